@@ -1,0 +1,25 @@
+// The system's own pseudo-random generator. Stored formats depend on its
+// exact sequence (built-in key tables, passphrase file, PAD generator), so
+// every step below is bit-exact and must never change.
+#pragma once
+#include <cstdint>
+
+class RandomGenerator {
+  public:
+    // The seed passes through IEEE single precision (nearest, ties to even):
+    // integers above 2^24 lose their low bits before they become the state.
+    void SeedRandom(double x);
+    double RandomFraction();                                    // [0, 1)
+    std::int64_t RandomInRange(std::int64_t a, std::int64_t b);  // inclusive, either order
+    void SeedRandomFromClock();
+    static double SecondsSinceMidnight();
+
+    std::uint32_t State() const { return state_; }
+
+  private:
+    std::uint32_t Advance() { return state_ = state_ * 134775813u + 1u; }
+    std::uint32_t state_ = 0;
+};
+
+// One instance per process; every user seeds it before drawing.
+RandomGenerator& TheRandomGenerator();

@@ -1,0 +1,23 @@
+// Memory for key material: zero-filled blocks and page-locked blocks, both
+// wiped before they are released. No <windows.h> here: the portable core
+// includes this header.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+namespace platform {
+
+// Zero-filled block; on failure returns nullptr and sets err (never 0).
+void* AllocZeroed(std::size_t size, std::uint32_t& err);
+// Wipes the whole block, then frees it. False (with err) when the system
+// refuses to free it; the block is wiped in any case.
+bool FreeZeroed(void* p, std::size_t size, std::uint32_t& err);
+
+// Committed, read-write, page-locked block that never reaches the page file.
+void* AllocLocked(std::size_t size, std::uint32_t& err);
+bool FreeLocked(void* p, std::size_t size, std::uint32_t& err);
+
+// Overwrites with zeros; the compiler may not drop it as a dead store.
+void SecureWipe(void* p, std::size_t size) noexcept;
+
+}  // namespace platform

@@ -1,0 +1,49 @@
+# Sourced by the scripts that run programs under Wine: one throwaway prefix
+# in the build tree, a persistent wineserver and, when there is no display,
+# an Xvfb of our own. wine_env_stop undoes whatever wine_env_start started.
+
+MVT_ROOT=${MVT_ROOT:-$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)}
+export MVT_WINE_DIR=${MVT_WINE_DIR:-$MVT_ROOT/build/wine}
+export WINEPREFIX=$MVT_WINE_DIR/prefix
+export WINEDEBUG=-all
+export WINEDLLOVERRIDES="mscoree,mshtml="
+export WINEARCH=win64
+
+_mvt_xvfb_pid=
+_mvt_wineserver_started=
+
+wine_env_start() {
+  mkdir -p "$MVT_WINE_DIR/home" "$MVT_WINE_DIR/logs"
+  if [ -z "${DISPLAY:-}" ]; then
+    # Xvfb picks a free display and writes its number to the pipe.
+    exec {_mvt_fd}< <(Xvfb -displayfd 1 -screen 0 1280x1024x24 -nolisten tcp \
+                        2>"$MVT_WINE_DIR/logs/xvfb.log" & echo "pid $!")
+    local line num
+    read -r line <&${_mvt_fd}; _mvt_xvfb_pid=${line#pid }
+    if ! read -r -t 20 num <&${_mvt_fd}; then
+      echo "wine-env: Xvfb did not start (see $MVT_WINE_DIR/logs/xvfb.log)" >&2
+      return 1
+    fi
+    exec {_mvt_fd}<&-
+    export DISPLAY=":$num"
+  fi
+  "$MVT_ROOT/scripts/wine-run" --init
+  HOME="$MVT_WINE_DIR/home" wineserver -p >>"$MVT_WINE_DIR/logs/wineserver.log" 2>&1
+  _mvt_wineserver_started=1
+  # Start Wine's own services now, with their output in a log: started later
+  # by a test, they would inherit its output pipe and keep CTest waiting.
+  "$MVT_ROOT/scripts/wine-run" wineboot >>"$MVT_WINE_DIR/logs/wineboot.log" 2>&1 </dev/null
+}
+
+wine_env_stop() {
+  if [ -n "$_mvt_wineserver_started" ]; then
+    HOME="$MVT_WINE_DIR/home" wineserver -k >/dev/null 2>&1 || true
+    HOME="$MVT_WINE_DIR/home" wineserver -w >/dev/null 2>&1 || true
+    _mvt_wineserver_started=
+  fi
+  if [ -n "$_mvt_xvfb_pid" ]; then
+    kill "$_mvt_xvfb_pid" 2>/dev/null || true
+    wait "$_mvt_xvfb_pid" 2>/dev/null || true
+    _mvt_xvfb_pid=
+  fi
+}

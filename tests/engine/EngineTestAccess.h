@@ -1,0 +1,19 @@
+// Reaches the engine's private keystream and tables for tests.
+#pragma once
+#include <cstdint>
+#include <span>
+
+#include "engine/ScEngine.h"
+
+struct EngineTestAccess {
+    static std::span<std::uint8_t> KeyTables(C_MVT_SC_ENGINE& e) { return {e.keyTables_, e.kKeyTablesSize}; }
+    static std::span<std::uint8_t> DataBuffer(C_MVT_SC_ENGINE& e) { return {e.dataBuffer_, e.kDataBufferSize}; }
+    static std::span<std::uint8_t> Staging(C_MVT_SC_ENGINE& e) { return {e.stagingBuffer_, e.kStagingBufferSize}; }
+    static std::span<std::uint8_t> CipherState(C_MVT_SC_ENGINE& e) { return {e.cipherState_, e.kCipherStateSize}; }
+    static std::span<std::uint32_t> RenewalPointers(C_MVT_SC_ENGINE& e) { return {e.renewalPointers_, 32}; }
+    static std::span<std::uint32_t> OutputPointers(C_MVT_SC_ENGINE& e) { return {e.outputPointers_, 16}; }
+    static bool KeyStateAllocated(C_MVT_SC_ENGINE& e) { return e.keyState_ && e.keyStateSave_; }
+    static void ApplyKeystream(C_MVT_SC_ENGINE& e, std::size_t n) { e.ApplyKeystream(n); }
+    static void ApplyKeystreamTo(C_MVT_SC_ENGINE& e, std::uint8_t* d, std::size_t n) { e.ApplyKeystreamTo(d, n); }
+    static std::uint32_t GeneratePad(C_MVT_SC_ENGINE& e) { return e.GeneratePad(); }
+};
