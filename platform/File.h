@@ -1,0 +1,104 @@
+// Files through the seam. Failures carry Windows error numbers, the common
+// language of every caller; the POSIX side maps errno onto them.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+namespace winerr {
+constexpr std::uint32_t kNone = 0;
+constexpr std::uint32_t kFileNotFound = 2;
+constexpr std::uint32_t kPathNotFound = 3;
+constexpr std::uint32_t kAccessDenied = 5;
+constexpr std::uint32_t kInvalidHandle = 6;
+constexpr std::uint32_t kSharingViolation = 32;
+constexpr std::uint32_t kHandleDiskFull = 39;
+constexpr std::uint32_t kFileExists = 80;
+constexpr std::uint32_t kInvalidParameter = 87;
+constexpr std::uint32_t kDiskFull = 112;
+constexpr std::uint32_t kAlreadyExists = 183;
+}  // namespace winerr
+
+enum class Access { Read, Write, ReadWrite };
+enum class Disposition { OpenExisting, CreateNew, CreateAlways, OpenAlways };
+
+// Share modes as Windows knows them; the POSIX side has no mandatory locks.
+enum Share : unsigned { kShareNone = 0, kShareRead = 1, kShareWrite = 2, kShareDelete = 4 };
+
+enum OpenFlag : unsigned {
+    kFlagNone = 0,
+    kFlagWriteThrough = 1,    // data reaches the disk before a write returns
+    kFlagSequentialScan = 2,
+    kFlagDeleteOnClose = 4,
+    kFlagHidden = 8,
+};
+
+// Times in FILETIME units (100 ns since 1601-01-01 UTC); 0 means "not known".
+struct FileTimes {
+    std::uint64_t creation = 0, lastAccess = 0, lastWrite = 0;
+};
+
+// One open file; move-only, closed by its destructor.
+class File {
+  public:
+    File() = default;
+    ~File() { Close(); }
+    File(File&& o) noexcept : h_(o.h_) { o.h_ = kNoHandle; }
+    File& operator=(File&& o) noexcept {
+        if (this != &o) { Close(); h_ = o.h_; o.h_ = kNoHandle; }
+        return *this;
+    }
+    File(const File&) = delete;
+    File& operator=(const File&) = delete;
+
+    // Returns false with err set when the file cannot be opened.
+    bool Open(const std::wstring& path, Access access, Disposition disposition, unsigned share, unsigned flags,
+              std::uint32_t& err);
+    bool IsOpen() const { return h_ != kNoHandle; }
+    void Close();
+
+    // got/written tell how much moved even when the call fails.
+    bool Read(void* buf, std::size_t n, std::size_t& got, std::uint32_t& err);
+    bool Write(const void* buf, std::size_t n, std::size_t& written, std::uint32_t& err);
+    bool Seek(std::uint64_t pos, std::uint32_t& err);
+    bool SetEnd(std::uint32_t& err);  // ends the file at the current position
+    bool Size(std::uint64_t& size, std::uint32_t& err) const;
+    bool Flush(std::uint32_t& err);
+    bool GetTimes(FileTimes& t, std::uint32_t& err) const;
+    bool SetTimes(const FileTimes& t, std::uint32_t& err);  // 0 fields stay as they are
+
+    // The HANDLE on Windows, the descriptor on POSIX.
+    std::intptr_t NativeHandle() const { return h_; }
+
+  private:
+    static constexpr std::intptr_t kNoHandle = -1;
+    std::intptr_t h_ = kNoHandle;
+};
+
+// Queries open existing files only: they never create one.
+bool FileExists(const std::wstring& path);       // a file, not a folder
+bool DirectoryExists(const std::wstring& path);
+bool FileSize(const std::wstring& path, std::uint64_t& size, std::uint32_t& err);
+
+bool ReadWholeFile(const std::wstring& path, std::vector<std::uint8_t>& out, std::uint32_t& err);
+
+// Written whole or not at all: a temporary file beside the target, flushed,
+// then renamed over it. On failure the old file stays as it was.
+bool WriteFileAtomic(const std::wstring& path, std::span<const std::uint8_t> data, std::uint32_t& err);
+
+bool RemoveFile(const std::wstring& path, std::uint32_t& err);
+bool RenameReplacing(const std::wstring& from, const std::wstring& to, std::uint32_t& err);
+bool CreateDirectories(const std::wstring& path, std::uint32_t& err);
+
+// A fresh folder for tests and temporary work, under the system's temp folder.
+std::wstring MakeTempDirectory(const std::wstring& prefix);
+bool RemoveTree(const std::wstring& path);
+
+// Path text as the system needs it; on Windows the identity.
+std::string ToNativePath(const std::wstring& path);
+
+}  // namespace platform

@@ -1,0 +1,199 @@
+#include "platform/File.h"
+
+#include <windows.h>
+
+namespace platform {
+
+namespace {
+
+HANDLE H(std::intptr_t h) { return reinterpret_cast<HANDLE>(h); }
+
+std::uint64_t FromFileTime(const FILETIME& ft) {
+    return (static_cast<std::uint64_t>(ft.dwHighDateTime) << 32) | ft.dwLowDateTime;
+}
+
+FILETIME ToFileTime(std::uint64_t v) {
+    FILETIME ft;
+    ft.dwLowDateTime = static_cast<DWORD>(v);
+    ft.dwHighDateTime = static_cast<DWORD>(v >> 32);
+    return ft;
+}
+
+bool Fail(std::uint32_t& err) {
+    err = GetLastError();
+    if (err == 0) err = winerr::kInvalidHandle;
+    return false;
+}
+
+}  // namespace
+
+bool File::Open(const std::wstring& path, Access access, Disposition disposition, unsigned share, unsigned flags,
+                std::uint32_t& err) {
+    Close();
+    DWORD acc = access == Access::Read ? GENERIC_READ : access == Access::Write ? GENERIC_WRITE
+                                                                                 : GENERIC_READ | GENERIC_WRITE;
+    DWORD sh = ((share & kShareRead) ? FILE_SHARE_READ : 0) | ((share & kShareWrite) ? FILE_SHARE_WRITE : 0) |
+               ((share & kShareDelete) ? FILE_SHARE_DELETE : 0);
+    DWORD disp = disposition == Disposition::OpenExisting ? OPEN_EXISTING
+                 : disposition == Disposition::CreateNew  ? CREATE_NEW
+                 : disposition == Disposition::CreateAlways ? CREATE_ALWAYS
+                                                            : OPEN_ALWAYS;
+    DWORD attr = (flags & kFlagHidden) ? FILE_ATTRIBUTE_HIDDEN : FILE_ATTRIBUTE_NORMAL;
+    if (flags & kFlagWriteThrough) attr |= FILE_FLAG_WRITE_THROUGH;
+    if (flags & kFlagSequentialScan) attr |= FILE_FLAG_SEQUENTIAL_SCAN;
+    if (flags & kFlagDeleteOnClose) attr |= FILE_FLAG_DELETE_ON_CLOSE;
+    HANDLE h = CreateFileW(path.c_str(), acc, sh, nullptr, disp, attr, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return Fail(err);
+    h_ = reinterpret_cast<std::intptr_t>(h);
+    err = 0;
+    return true;
+}
+
+void File::Close() {
+    if (h_ != kNoHandle) {
+        CloseHandle(H(h_));
+        h_ = kNoHandle;
+    }
+}
+
+bool File::Read(void* buf, std::size_t n, std::size_t& got, std::uint32_t& err) {
+    got = 0;
+    auto* p = static_cast<std::uint8_t*>(buf);
+    while (got < n) {
+        const DWORD chunk = static_cast<DWORD>(n - got > 0x40000000 ? 0x40000000 : n - got);
+        DWORD read = 0;
+        if (!ReadFile(H(h_), p + got, chunk, &read, nullptr)) return Fail(err);
+        if (read == 0) break;
+        got += read;
+    }
+    return true;
+}
+
+bool File::Write(const void* buf, std::size_t n, std::size_t& written, std::uint32_t& err) {
+    written = 0;
+    auto* p = static_cast<const std::uint8_t*>(buf);
+    while (written < n) {
+        const DWORD chunk = static_cast<DWORD>(n - written > 0x40000000 ? 0x40000000 : n - written);
+        DWORD done = 0;
+        if (!WriteFile(H(h_), p + written, chunk, &done, nullptr)) return Fail(err);
+        if (done == 0) { err = winerr::kDiskFull; return false; }
+        written += done;
+    }
+    return true;
+}
+
+bool File::Seek(std::uint64_t pos, std::uint32_t& err) {
+    LARGE_INTEGER li;
+    li.QuadPart = static_cast<LONGLONG>(pos);
+    return SetFilePointerEx(H(h_), li, nullptr, FILE_BEGIN) ? true : Fail(err);
+}
+
+bool File::SetEnd(std::uint32_t& err) { return SetEndOfFile(H(h_)) ? true : Fail(err); }
+
+bool File::Size(std::uint64_t& size, std::uint32_t& err) const {
+    LARGE_INTEGER li;
+    if (!GetFileSizeEx(H(h_), &li)) {
+        err = GetLastError();
+        return false;
+    }
+    size = static_cast<std::uint64_t>(li.QuadPart);
+    return true;
+}
+
+bool File::Flush(std::uint32_t& err) { return FlushFileBuffers(H(h_)) ? true : Fail(err); }
+
+bool File::GetTimes(FileTimes& t, std::uint32_t& err) const {
+    FILETIME c, a, w;
+    if (!GetFileTime(H(h_), &c, &a, &w)) {
+        err = GetLastError();
+        return false;
+    }
+    t = {FromFileTime(c), FromFileTime(a), FromFileTime(w)};
+    return true;
+}
+
+bool File::SetTimes(const FileTimes& t, std::uint32_t& err) {
+    FILETIME c = ToFileTime(t.creation), a = ToFileTime(t.lastAccess), w = ToFileTime(t.lastWrite);
+    if (!SetFileTime(H(h_), t.creation ? &c : nullptr, t.lastAccess ? &a : nullptr, t.lastWrite ? &w : nullptr))
+        return Fail(err);
+    return true;
+}
+
+bool FileExists(const std::wstring& path) {
+    DWORD a = GetFileAttributesW(path.c_str());
+    return a != INVALID_FILE_ATTRIBUTES && !(a & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+bool DirectoryExists(const std::wstring& path) {
+    DWORD a = GetFileAttributesW(path.c_str());
+    return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+bool FileSize(const std::wstring& path, std::uint64_t& size, std::uint32_t& err) {
+    WIN32_FILE_ATTRIBUTE_DATA d;
+    if (!GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &d)) return Fail(err);
+    size = (static_cast<std::uint64_t>(d.nFileSizeHigh) << 32) | d.nFileSizeLow;
+    return true;
+}
+
+bool RemoveFile(const std::wstring& path, std::uint32_t& err) {
+    return DeleteFileW(path.c_str()) ? true : Fail(err);
+}
+
+bool RenameReplacing(const std::wstring& from, const std::wstring& to, std::uint32_t& err) {
+    return MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) ? true
+                                                                                                     : Fail(err);
+}
+
+bool CreateDirectories(const std::wstring& path, std::uint32_t& err) {
+    if (path.empty() || DirectoryExists(path)) return true;
+    const auto cut = path.find_last_of(L"\\/");
+    if (cut != std::wstring::npos && cut > 0 && path[cut - 1] != L':') {
+        if (!CreateDirectories(path.substr(0, cut), err)) return false;
+    }
+    if (CreateDirectoryW(path.c_str(), nullptr) || GetLastError() == ERROR_ALREADY_EXISTS) return true;
+    return Fail(err);
+}
+
+std::wstring MakeTempDirectory(const std::wstring& prefix) {
+    wchar_t base[MAX_PATH + 1];
+    DWORD n = GetTempPathW(MAX_PATH, base);
+    std::wstring root(base, n);
+    for (unsigned i = 0;; ++i) {
+        std::wstring dir = root + prefix + std::to_wstring(GetCurrentProcessId()) + L"_" +
+                           std::to_wstring(GetTickCount64() % 100000) + L"_" + std::to_wstring(i);
+        if (CreateDirectoryW(dir.c_str(), nullptr)) return dir;
+        if (GetLastError() != ERROR_ALREADY_EXISTS) return {};
+    }
+}
+
+bool RemoveTree(const std::wstring& path) {
+    WIN32_FIND_DATAW fd;
+    HANDLE h = FindFirstFileW((path + L"\\*").c_str(), &fd);
+    if (h != INVALID_HANDLE_VALUE) {
+        do {
+            std::wstring name = fd.cFileName;
+            if (name == L"." || name == L"..") continue;
+            std::wstring full = path + L"\\" + name;
+            SetFileAttributesW(full.c_str(), FILE_ATTRIBUTE_NORMAL);
+            // Links and junctions are removed, never followed.
+            if ((fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && !(fd.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT))
+                RemoveTree(full);
+            else if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+                RemoveDirectoryW(full.c_str());
+            else
+                DeleteFileW(full.c_str());
+        } while (FindNextFileW(h, &fd));
+        FindClose(h);
+    }
+    return RemoveDirectoryW(path.c_str()) != 0;
+}
+
+std::string ToNativePath(const std::wstring& path) {
+    int n = WideCharToMultiByte(CP_UTF8, 0, path.c_str(), static_cast<int>(path.size()), nullptr, 0, nullptr, nullptr);
+    std::string out(static_cast<std::size_t>(n), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, path.c_str(), static_cast<int>(path.size()), out.data(), n, nullptr, nullptr);
+    return out;
+}
+
+}  // namespace platform
