@@ -8,32 +8,62 @@ namespace keystream {
 
 namespace {
 
-// New state from the old one: every state byte j is the running XOR, started
-// at the old S[31], of byte j of the 32 renewal streams.
-void Renew(const std::uint8_t* tables, const Registers& regs) {
-    std::uint8_t* s = regs.state;
+// Big-endian 16-bit positions of 8 byte pairs, widened to 32 bits.
+inline void Positions(__m128i pairs, __m128i baseLo, __m128i baseHi, std::uint32_t* out) {
+    const __m128i be = _mm_or_si128(_mm_slli_epi16(pairs, 8), _mm_srli_epi16(pairs, 8));
+    const __m128i zero = _mm_setzero_si128();
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_add_epi32(_mm_unpacklo_epi16(be, zero), baseLo));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 4), _mm_add_epi32(_mm_unpackhi_epi16(be, zero), baseHi));
+}
+
+inline __m128i TableBases(std::size_t first) {
+    return _mm_setr_epi32(static_cast<int>(first * kTableSize), static_cast<int>((first + 1) * kTableSize),
+                          static_cast<int>((first + 2) * kTableSize), static_cast<int>((first + 3) * kTableSize));
+}
+
+// XOR of all bytes up to each position inside one vector.
+inline __m128i PrefixXor(__m128i v) {
+    v = _mm_xor_si128(v, _mm_slli_si128(v, 1));
+    v = _mm_xor_si128(v, _mm_slli_si128(v, 2));
+    v = _mm_xor_si128(v, _mm_slli_si128(v, 4));
+    return _mm_xor_si128(v, _mm_slli_si128(v, 8));
+}
+
+// A renewal in three steps, so that its table reads can be spread over the
+// XOR work of the segment before it: every state byte j becomes the running
+// XOR, started at the old S[31], of byte j of the 32 renewal streams.
+struct Renewal {
+    const std::uint8_t* rows[kRenewalTables];
+    __m128i acc[5];
+};
+
+inline void StartRenewal(const std::uint8_t* tables, const Registers& regs, Renewal& rn) {
     std::uint32_t* r = regs.renewal;
-    for (std::size_t k = 0; k < kRenewalTables; ++k)
-        r[k] = static_cast<std::uint32_t>(k * kTableSize + s[2 * k] * 256u + s[2 * k + 1]);
-
-    __m128i x[kStateBytes / 16];
-    for (auto& v : x) v = _mm_setzero_si128();
-    for (std::size_t k = 0; k < kRenewalTables; ++k) {
-        const std::uint8_t* p = tables + r[k];
-        for (std::size_t v = 0; v < kStateBytes / 16; ++v)
-            x[v] = _mm_xor_si128(x[v], _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * v)));
-        r[k] += kStateBytes;
+    for (std::size_t q = 0; q < 4; ++q) {
+        const __m128i pairs = _mm_loadu_si128(reinterpret_cast<const __m128i*>(regs.state + 16 * q));
+        Positions(pairs, TableBases(8 * q), TableBases(8 * q + 4), r + 8 * q);
     }
-    alignas(16) std::uint8_t col[kStateBytes];
-    for (std::size_t v = 0; v < kStateBytes / 16; ++v)
-        _mm_store_si128(reinterpret_cast<__m128i*>(col + 16 * v), x[v]);
+    for (std::size_t k = 0; k < kRenewalTables; ++k) rn.rows[k] = tables + r[k];
+    for (auto& a : rn.acc) a = _mm_setzero_si128();
+}
 
-    std::uint8_t f = s[31];
-    for (std::size_t j = 0; j < kStateBytes; ++j) s[j] = f ^= col[j];
+inline void AccumulateRow(Renewal& rn, std::size_t k) {
+    const std::uint8_t* p = rn.rows[k];
+    for (std::size_t v = 0; v < 5; ++v)
+        rn.acc[v] = _mm_xor_si128(rn.acc[v], _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * v)));
+}
 
-    std::uint32_t* o = regs.output;
-    for (std::size_t k = 0; k < kOutputTables; ++k)
-        o[k] = static_cast<std::uint32_t>(kOutputTablesOffset + k * kTableSize + s[64 + 2 * k] * 256u + s[65 + 2 * k]);
+inline void FinishRenewal(Renewal& rn, const Registers& regs) {
+    std::uint8_t* s = regs.state;
+    __m128i carry = _mm_set1_epi8(static_cast<char>(s[31]));
+    for (std::size_t v = 0; v < 5; ++v) {
+        const __m128i x = _mm_xor_si128(PrefixXor(rn.acc[v]), carry);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(s + 16 * v), x);
+        carry = _mm_set1_epi8(static_cast<char>(s[16 * v + 15]));
+    }
+    const __m128i outPairs = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 64));
+    const __m128i off = _mm_set1_epi32(static_cast<int>(kOutputTablesOffset));
+    Positions(outPairs, _mm_add_epi32(TableBases(0), off), _mm_add_epi32(TableBases(4), off), regs.output);
 }
 
 // Streams shorter than a vector, for the tail of a segment.
@@ -64,17 +94,31 @@ inline std::size_t XorSse2(const std::uint8_t* const t[kOutputTables], std::uint
     return j;
 }
 
-void SegmentSse2(const std::uint8_t* tables, const std::uint32_t* o, std::uint8_t* d, std::size_t len) {
+// XORs one segment with its 8 output streams; when next is given, reads the
+// rows of the next renewal on the way, two every step of the main loop.
+void SegmentSse2(const std::uint8_t* tables, const std::uint32_t* o, std::uint8_t* d, std::size_t len, Renewal* next) {
     const std::uint8_t* t[kOutputTables];
     for (std::size_t k = 0; k < kOutputTables; ++k) t[k] = tables + o[k];
-    XorTail(t, d, XorSse2(t, d, 0, len), len);
+    std::size_t j = 0, row = 0;
+    for (; j + 64 <= len; j += 64) {
+        for (std::size_t h = 0; h < 64; h += 16) {
+            __m128i acc = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + j + h));
+            for (std::size_t k = 0; k < kOutputTables; ++k)
+                acc = _mm_xor_si128(acc, _mm_loadu_si128(reinterpret_cast<const __m128i*>(t[k] + j + h)));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(d + j + h), acc);
+        }
+        if (next && row < kRenewalTables) { AccumulateRow(*next, row); AccumulateRow(*next, row + 1); row += 2; }
+    }
+    XorTail(t, d, XorSse2(t, d, j, len), len);
+    if (next)
+        for (; row < kRenewalTables; ++row) AccumulateRow(*next, row);
 }
 
 __attribute__((target("avx2")))
-void SegmentAvx2(const std::uint8_t* tables, const std::uint32_t* o, std::uint8_t* d, std::size_t len) {
+void SegmentAvx2(const std::uint8_t* tables, const std::uint32_t* o, std::uint8_t* d, std::size_t len, Renewal* next) {
     const std::uint8_t* t[kOutputTables];
     for (std::size_t k = 0; k < kOutputTables; ++k) t[k] = tables + o[k];
-    std::size_t j = 0;
+    std::size_t j = 0, row = 0;
     for (; j + 64 <= len; j += 64) {
         __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + j));
         __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + j + 32));
@@ -84,14 +128,34 @@ void SegmentAvx2(const std::uint8_t* tables, const std::uint32_t* o, std::uint8_
         }
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + j), a);
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + j + 32), b);
+        if (next && row < kRenewalTables) { AccumulateRow(*next, row); AccumulateRow(*next, row + 1); row += 2; }
     }
     XorTail(t, d, XorSse2(t, d, j, len), len);
+    if (next)
+        for (; row < kRenewalTables; ++row) AccumulateRow(*next, row);
 }
 
-using SegmentFn = void (*)(const std::uint8_t*, const std::uint32_t*, std::uint8_t*, std::size_t);
+__attribute__((target("avx512f,avx512bw")))
+void SegmentAvx512(const std::uint8_t* tables, const std::uint32_t* o, std::uint8_t* d, std::size_t len, Renewal* next) {
+    const std::uint8_t* t[kOutputTables];
+    for (std::size_t k = 0; k < kOutputTables; ++k) t[k] = tables + o[k];
+    std::size_t j = 0, row = 0;
+    for (; j + 64 <= len; j += 64) {
+        __m512i a = _mm512_loadu_si512(d + j);
+        for (std::size_t k = 0; k < kOutputTables; ++k) a = _mm512_xor_si512(a, _mm512_loadu_si512(t[k] + j));
+        _mm512_storeu_si512(d + j, a);
+        if (next && row < kRenewalTables) { AccumulateRow(*next, row); AccumulateRow(*next, row + 1); row += 2; }
+    }
+    XorTail(t, d, XorSse2(t, d, j, len), len);
+    if (next)
+        for (; row < kRenewalTables; ++row) AccumulateRow(*next, row);
+}
+
+using SegmentFn = void (*)(const std::uint8_t*, const std::uint32_t*, std::uint8_t*, std::size_t, Renewal*);
 
 SegmentFn ChooseSegment() {
     __builtin_cpu_init();
+    if (__builtin_cpu_supports("avx512bw")) return SegmentAvx512;
     return __builtin_cpu_supports("avx2") ? SegmentAvx2 : SegmentSse2;
 }
 
@@ -100,17 +164,31 @@ const SegmentFn kSegment = ChooseSegment();
 }  // namespace
 
 void Apply(const std::uint8_t* tables, const Registers& regs, std::uint8_t* data, std::size_t n) {
-    for (std::size_t i = 0; i < n; i += kPeriod) {
-        Renew(tables, regs);
+    if (n == 0) return;
+    // Renewals form a chain of dependent table reads; the reads of the next
+    // renewal ride along with the XOR work of the current segment, so that
+    // their latency hides behind it.
+    Renewal rn;
+    StartRenewal(tables, regs, rn);
+    for (std::size_t k = 0; k < kRenewalTables; ++k) AccumulateRow(rn, k);
+    FinishRenewal(rn, regs);
+    for (std::size_t i = 0;;) {
         const std::size_t len = n - i < kPeriod ? n - i : kPeriod;
-        kSegment(tables, regs.output, data + i, len);
-        // Output positions advance one per byte served.
-        for (std::size_t k = 0; k < kOutputTables; ++k) regs.output[k] += static_cast<std::uint32_t>(len);
+        const bool more = len < n - i;
+        if (more) StartRenewal(tables, regs, rn);
+        kSegment(tables, regs.output, data + i, len, more ? &rn : nullptr);
+        if (!more) break;
+        FinishRenewal(rn, regs);
+        i += len;
     }
+    std::memset(&rn, 0, sizeof rn);
+    __asm__ __volatile__("" : : "r"(&rn) : "memory");
     std::memset(regs.renewal, 0, kRenewalTables * sizeof(std::uint32_t));
     std::memset(regs.output, 0, kOutputTables * sizeof(std::uint32_t));
 }
 
-const char* ImplementationName() { return kSegment == SegmentAvx2 ? "avx2" : "sse2"; }
+const char* ImplementationName() {
+    return kSegment == SegmentAvx512 ? "avx512" : kSegment == SegmentAvx2 ? "avx2" : "sse2";
+}
 
 }  // namespace keystream

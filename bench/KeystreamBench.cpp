@@ -1,0 +1,33 @@
+// Keystream throughput over whole 2 MiB blocks, the size a file run uses.
+#include <benchmark/benchmark.h>
+
+#include <numeric>
+#include <vector>
+
+#include "engine/Keystream.h"
+#include "engine/ScEngine.h"
+
+namespace {
+
+void BM_ApplyKeystream(benchmark::State& state) {
+    const std::size_t block = static_cast<std::size_t>(state.range(0));
+    std::vector<std::uint8_t> tables(C_MVT_SC_ENGINE::kKeyTablesSize);
+    std::uint32_t x = 2463534242u;
+    for (auto& b : tables) { x ^= x << 13; x ^= x >> 17; x ^= x << 5; b = static_cast<std::uint8_t>(x); }
+    std::vector<std::uint8_t> data(block, 0x5A);
+    alignas(16) std::uint8_t cipherState[96];
+    std::iota(cipherState, cipherState + 96, std::uint8_t{1});
+    std::uint32_t renewal[32], output[16];
+    const keystream::Registers regs{cipherState, renewal, output};
+    for (auto _ : state) {
+        keystream::Apply(tables.data(), regs, data.data(), data.size());
+        benchmark::DoNotOptimize(data.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(block));
+    state.SetLabel(keystream::ImplementationName());
+}
+
+}  // namespace
+
+BENCHMARK(BM_ApplyKeystream)->Arg(2 << 20)->Unit(benchmark::kMicrosecond);
