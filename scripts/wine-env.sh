@@ -28,6 +28,10 @@ wine_env_start() {
     export DISPLAY=":$num"
   fi
   "$MVT_ROOT/scripts/wine-run" --init
+  wine_drives_start
+  # Drive types are read when Wine's services start: begin with a fresh server.
+  HOME="$MVT_WINE_DIR/home" wineserver -k >/dev/null 2>&1 || true
+  HOME="$MVT_WINE_DIR/home" wineserver -w >/dev/null 2>&1 || true
   HOME="$MVT_WINE_DIR/home" wineserver -p >>"$MVT_WINE_DIR/logs/wineserver.log" 2>&1
   _mvt_wineserver_started=1
   # Start Wine's own services now, with their output in a log: started later
@@ -35,11 +39,36 @@ wine_env_start() {
   "$MVT_ROOT/scripts/wine-run" wineboot >>"$MVT_WINE_DIR/logs/wineboot.log" 2>&1 </dev/null
 }
 
+# Test drives for the programs under test, never the real disk:
+#   R: a folder seen as a removable drive (a USB stick),
+#   S: a folder seen as a CD-ROM drive,
+#   T: a tmpfs of 8 MiB seen as a fixed disk, so that a disk really fills.
+# Tests find the folders through MVT_DRIVE_R/S/T and skip when T: is not a
+# tmpfs (no permission to mount).
+_mvt_tmpfs_mounted=
+wine_drives_start() {
+  local d="$MVT_WINE_DIR/drives"
+  mkdir -p "$d/r" "$d/s" "$d/t"
+  if ! mountpoint -q "$d/t"; then
+    if mount -t tmpfs -o size=8m,mode=0777 tmpfs "$d/t" 2>/dev/null; then
+      _mvt_tmpfs_mounted=1
+    fi
+  fi
+  ln -sfn "$d/r" "$WINEPREFIX/dosdevices/r:"
+  ln -sfn "$d/s" "$WINEPREFIX/dosdevices/s:"
+  ln -sfn "$d/t" "$WINEPREFIX/dosdevices/t:"
+  export MVT_DRIVE_R="$d/r" MVT_DRIVE_S="$d/s" MVT_DRIVE_T="$d/t"
+}
+
 wine_env_stop() {
   if [ -n "$_mvt_wineserver_started" ]; then
     HOME="$MVT_WINE_DIR/home" wineserver -k >/dev/null 2>&1 || true
     HOME="$MVT_WINE_DIR/home" wineserver -w >/dev/null 2>&1 || true
     _mvt_wineserver_started=
+  fi
+  if [ -n "$_mvt_tmpfs_mounted" ]; then
+    umount "$MVT_WINE_DIR/drives/t" 2>/dev/null || true
+    _mvt_tmpfs_mounted=
   fi
   if [ -n "$_mvt_xvfb_pid" ]; then
     kill "$_mvt_xvfb_pid" 2>/dev/null || true
