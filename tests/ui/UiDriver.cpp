@@ -1,0 +1,571 @@
+#include "ui/UiDriver.h"
+
+#include <commctrl.h>
+
+#include <algorithm>
+#include <utility>
+
+namespace ui {
+
+namespace {
+
+constexpr Millis kPollInterval{10};
+
+class OwnedHandle {
+  public:
+    explicit OwnedHandle(HANDLE h) : h_(h == INVALID_HANDLE_VALUE ? nullptr : h) {}
+    ~OwnedHandle() {
+        if (h_) CloseHandle(h_);
+    }
+    OwnedHandle(const OwnedHandle&) = delete;
+    OwnedHandle& operator=(const OwnedHandle&) = delete;
+    HANDLE get() const { return h_; }
+
+  private:
+    HANDLE h_;
+};
+
+// Waits for at most one poll interval but wakes for the caller's own
+// messages, so a test thread that owns windows stays responsive.
+void PollPause(Millis remaining) {
+    const DWORD ms = static_cast<DWORD>(std::clamp<Millis::rep>(remaining.count(), 0, kPollInterval.count()));
+    MsgWaitForMultipleObjectsEx(0, nullptr, ms, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        TranslateMessage(&msg);
+        DispatchMessageW(&msg);
+    }
+}
+
+bool Matches(HWND w, const WindowQuery& q) {
+    if (q.visibleOnly && !IsWindowVisible(w)) return false;
+    if (q.processId != 0 && ProcessOf(w) != q.processId) return false;
+    if (!q.className.empty() && ClassOf(w) != q.className) return false;
+    if (!q.caption.empty()) {
+        auto text = GetText(w);
+        if (!text || *text != q.caption) return false;
+    }
+    return true;
+}
+
+struct TopSearch {
+    const WindowQuery* query;
+    std::vector<HWND> found;
+};
+
+BOOL CALLBACK CollectTop(HWND w, LPARAM lp) {
+    auto* s = reinterpret_cast<TopSearch*>(lp);
+    if (Matches(w, *s->query)) s->found.push_back(w);
+    return TRUE;
+}
+
+BOOL CALLBACK CollectChild(HWND w, LPARAM lp) {
+    reinterpret_cast<std::vector<HWND>*>(lp)->push_back(w);
+    return TRUE;
+}
+
+std::vector<HWND> Descendants(HWND parent) {
+    std::vector<HWND> all;
+    EnumChildWindows(parent, CollectChild, reinterpret_cast<LPARAM>(&all));
+    return all;
+}
+
+// A block of memory inside the process that owns a window, for messages
+// whose arguments point at structures (list views and other common controls).
+class RemoteBlock {
+  public:
+    RemoteBlock(HWND w, SIZE_T size)
+        : process_(OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, ProcessOf(w))) {
+        if (process_.get())
+            base_ = static_cast<char*>(VirtualAllocEx(process_.get(), nullptr, size, MEM_COMMIT | MEM_RESERVE,
+                                                      PAGE_READWRITE));
+    }
+    ~RemoteBlock() {
+        if (base_) VirtualFreeEx(process_.get(), base_, 0, MEM_RELEASE);
+    }
+    RemoteBlock(const RemoteBlock&) = delete;
+    RemoteBlock& operator=(const RemoteBlock&) = delete;
+
+    bool ok() const { return base_ != nullptr; }
+    char* At(SIZE_T offset) const { return base_ + offset; }
+    bool Write(SIZE_T offset, const void* data, SIZE_T size) const {
+        SIZE_T done = 0;
+        return WriteProcessMemory(process_.get(), At(offset), data, size, &done) && done == size;
+    }
+    bool Read(SIZE_T offset, void* data, SIZE_T size) const {
+        SIZE_T done = 0;
+        return ReadProcessMemory(process_.get(), At(offset), data, size, &done) && done == size;
+    }
+
+  private:
+    OwnedHandle process_;
+    char* base_ = nullptr;
+};
+
+constexpr int kListViewTextChars = 1024;
+
+std::optional<std::wstring> ListViewCell(HWND lv, RemoteBlock& block, int item, int column) {
+    LVITEMW it{};
+    it.iSubItem = column;
+    it.pszText = reinterpret_cast<LPWSTR>(block.At(sizeof(LVITEMW)));
+    it.cchTextMax = kListViewTextChars;
+    if (!block.Write(0, &it, sizeof(it))) return std::nullopt;
+    auto len = SendBounded(lv, LVM_GETITEMTEXTW, static_cast<WPARAM>(item), reinterpret_cast<LPARAM>(block.At(0)));
+    if (!len) return std::nullopt;
+    std::wstring text(static_cast<size_t>(std::clamp<LRESULT>(*len, 0, kListViewTextChars - 1)), L'\0');
+    if (!text.empty() && !block.Read(sizeof(LVITEMW), text.data(), text.size() * sizeof(wchar_t)))
+        return std::nullopt;
+    return text;
+}
+
+bool IsIcon(DWORD style) { return (style & SS_TYPEMASK) == SS_ICON || (style & SS_TYPEMASK) == SS_BITMAP; }
+
+}  // namespace
+
+Millis Deadline::Remaining() const {
+    auto left = std::chrono::duration_cast<Millis>(end_ - std::chrono::steady_clock::now());
+    return std::max(left, Millis{0});
+}
+
+bool WaitUntil(const std::function<bool()>& ready, Millis timeout) {
+    Deadline deadline(timeout);
+    for (;;) {
+        if (ready()) return true;
+        if (deadline.Expired()) return false;
+        PollPause(deadline.Remaining());
+    }
+}
+
+std::optional<LRESULT> SendBounded(HWND w, UINT msg, WPARAM wp, LPARAM lp, Millis timeout) {
+    DWORD_PTR result = 0;
+    if (!SendMessageTimeoutW(w, msg, wp, lp, SMTO_ABORTIFHUNG, static_cast<UINT>(timeout.count()), &result))
+        return std::nullopt;
+    return static_cast<LRESULT>(result);
+}
+
+//// Top-level windows ////
+
+std::vector<HWND> FindTopWindows(const WindowQuery& q) {
+    TopSearch s{&q, {}};
+    EnumWindows(CollectTop, reinterpret_cast<LPARAM>(&s));
+    return s.found;
+}
+
+HWND FindTopWindow(const WindowQuery& q) {
+    auto all = FindTopWindows(q);
+    return all.empty() ? nullptr : all.front();
+}
+
+HWND WaitForTopWindow(const WindowQuery& q, Millis timeout) {
+    HWND found = nullptr;
+    WaitUntil([&] { return (found = FindTopWindow(q)) != nullptr; }, timeout);
+    return found;
+}
+
+bool WaitForWindowGone(HWND w, Millis timeout) {
+    return WaitUntil([&] { return !IsWindow(w); }, timeout);
+}
+
+std::wstring ClassOf(HWND w) {
+    wchar_t name[256];
+    int n = GetClassNameW(w, name, 256);
+    return std::wstring(name, n > 0 ? static_cast<size_t>(n) : 0);
+}
+
+DWORD ProcessOf(HWND w) {
+    DWORD pid = 0;
+    GetWindowThreadProcessId(w, &pid);
+    return pid;
+}
+
+//// Controls ////
+
+std::vector<Control> EnumerateControls(HWND parent) {
+    std::vector<Control> out;
+    for (HWND w : Descendants(parent)) {
+        Control c;
+        c.hwnd = w;
+        c.id = GetDlgCtrlID(w);
+        c.className = ClassOf(w);
+        c.text = GetText(w).value_or(L"");
+        c.style = static_cast<DWORD>(GetWindowLongPtrW(w, GWL_STYLE));
+        c.visible = IsWindowVisible(w) != FALSE;
+        c.enabled = IsWindowEnabled(w) != FALSE;
+        out.push_back(std::move(c));
+    }
+    return out;
+}
+
+HWND FindControl(HWND parent, int id) {
+    if (HWND direct = GetDlgItem(parent, id)) return direct;
+    for (HWND w : Descendants(parent))
+        if (GetDlgCtrlID(w) == id) return w;
+    return nullptr;
+}
+
+HWND FindControlByText(HWND parent, const std::wstring& className, const std::wstring& text) {
+    for (HWND w : Descendants(parent))
+        if (_wcsicmp(ClassOf(w).c_str(), className.c_str()) == 0 && GetText(w) == text) return w;
+    return nullptr;
+}
+
+std::optional<std::wstring> GetText(HWND w) {
+    auto len = SendBounded(w, WM_GETTEXTLENGTH);
+    if (!len || *len < 0) return std::nullopt;
+    std::wstring text(static_cast<size_t>(*len) + 1, L'\0');
+    auto got = SendBounded(w, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()));
+    if (!got) return std::nullopt;
+    text.resize(static_cast<size_t>(std::clamp<LRESULT>(*got, 0, *len)));
+    return text;
+}
+
+bool SetText(HWND w, const std::wstring& text) {
+    auto r = SendBounded(w, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
+    return r && *r == TRUE;
+}
+
+bool WaitForText(HWND w, const std::wstring& text, Millis timeout) {
+    return WaitUntil([&] { return GetText(w) == text; }, timeout);
+}
+
+bool Click(HWND button) {
+    if (!button || !IsWindow(button) || !IsWindowVisible(button) || !IsWindowEnabled(button)) return false;
+    // A modal dialog disables its owner: a person cannot click behind it.
+    HWND root = GetAncestor(button, GA_ROOT);
+    if (root && !IsWindowEnabled(root)) return false;
+    return PostMessageW(button, BM_CLICK, 0, 0) != FALSE;
+}
+
+bool ClickById(HWND parent, int id) { return Click(FindControl(parent, id)); }
+
+int GetCheck(HWND button) {
+    auto r = SendBounded(button, BM_GETCHECK);
+    return r ? static_cast<int>(*r) : -1;
+}
+
+bool SetCheck(HWND button, bool checked, Millis timeout) {
+    const int want = checked ? BST_CHECKED : BST_UNCHECKED;
+    if (GetCheck(button) == want) return true;
+    if (!Click(button)) return false;
+    return WaitUntil([&] { return GetCheck(button) == want; }, timeout);
+}
+
+bool PostCommand(HWND window, int id) {
+    return PostMessageW(window, WM_COMMAND, MAKEWPARAM(id, 0), 0) != FALSE;
+}
+
+//// List boxes, combo boxes and list views ////
+
+namespace {
+
+// List boxes and combo boxes answer with the same shape of messages.
+std::optional<std::vector<std::wstring>> StringItems(HWND w, UINT count, UINT textLen, UINT getText) {
+    auto n = SendBounded(w, count);
+    if (!n || *n < 0) return std::nullopt;
+    std::vector<std::wstring> items;
+    for (LRESULT i = 0; i < *n; ++i) {
+        auto len = SendBounded(w, textLen, static_cast<WPARAM>(i));
+        if (!len || *len < 0) return std::nullopt;
+        std::wstring text(static_cast<size_t>(*len) + 1, L'\0');
+        auto got = SendBounded(w, getText, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text.data()));
+        if (!got || *got < 0) return std::nullopt;
+        text.resize(static_cast<size_t>(std::min(*got, *len)));
+        items.push_back(std::move(text));
+    }
+    return items;
+}
+
+// A selection made by the program does not notify the parent; a person's does.
+bool NotifyParent(HWND control, WORD code) {
+    HWND parent = GetParent(control);
+    return parent && PostMessageW(parent, WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(control), code),
+                                  reinterpret_cast<LPARAM>(control)) != FALSE;
+}
+
+}  // namespace
+
+std::optional<std::vector<std::wstring>> ListBoxItems(HWND listBox) {
+    return StringItems(listBox, LB_GETCOUNT, LB_GETTEXTLEN, LB_GETTEXT);
+}
+
+int ListBoxSelection(HWND listBox) {
+    auto r = SendBounded(listBox, LB_GETCURSEL);
+    return r ? static_cast<int>(*r) : LB_ERR;
+}
+
+bool SelectListBoxItem(HWND listBox, int index) {
+    if (!IsWindowEnabled(listBox)) return false;
+    auto r = SendBounded(listBox, LB_SETCURSEL, static_cast<WPARAM>(index));
+    if (!r || *r == LB_ERR) return false;
+    if (GetWindowLongPtrW(listBox, GWL_STYLE) & LBS_NOTIFY) return NotifyParent(listBox, LBN_SELCHANGE);
+    return true;
+}
+
+std::optional<std::vector<std::wstring>> ComboItems(HWND combo) {
+    return StringItems(combo, CB_GETCOUNT, CB_GETLBTEXTLEN, CB_GETLBTEXT);
+}
+
+int ComboSelection(HWND combo) {
+    auto r = SendBounded(combo, CB_GETCURSEL);
+    return r ? static_cast<int>(*r) : CB_ERR;
+}
+
+bool SelectComboItem(HWND combo, int index) {
+    if (!IsWindowEnabled(combo)) return false;
+    auto r = SendBounded(combo, CB_SETCURSEL, static_cast<WPARAM>(index));
+    if (!r || *r == CB_ERR) return false;
+    return NotifyParent(combo, CBN_SELCHANGE);
+}
+
+std::optional<std::vector<ListViewRow>> ListViewRows(HWND listView) {
+    auto count = SendBounded(listView, LVM_GETITEMCOUNT);
+    if (!count || *count < 0) return std::nullopt;
+    int columns = 1;
+    if (auto header = SendBounded(listView, LVM_GETHEADER); header && *header) {
+        auto n = SendBounded(reinterpret_cast<HWND>(*header), HDM_GETITEMCOUNT);
+        if (n && *n > 0) columns = static_cast<int>(*n);
+    }
+    RemoteBlock block(listView, sizeof(LVITEMW) + kListViewTextChars * sizeof(wchar_t));
+    if (!block.ok()) return std::nullopt;
+    std::vector<ListViewRow> rows;
+    for (int i = 0; i < *count; ++i) {
+        ListViewRow row;
+        for (int c = 0; c < columns; ++c) {
+            auto cell = ListViewCell(listView, block, i, c);
+            if (!cell) return std::nullopt;
+            row.cells.push_back(std::move(*cell));
+        }
+        auto state = SendBounded(listView, LVM_GETITEMSTATE, static_cast<WPARAM>(i),
+                                 LVIS_STATEIMAGEMASK | LVIS_SELECTED);
+        if (!state) return std::nullopt;
+        // State image 2 is the ticked box of LVS_EX_CHECKBOXES.
+        row.checked = ((static_cast<UINT>(*state) & LVIS_STATEIMAGEMASK) >> 12) == 2;
+        row.selected = (*state & LVIS_SELECTED) != 0;
+        rows.push_back(std::move(row));
+    }
+    return rows;
+}
+
+bool SetListViewChecked(HWND listView, int index, bool checked) {
+    RemoteBlock block(listView, sizeof(LVITEMW));
+    if (!block.ok()) return false;
+    LVITEMW it{};
+    it.stateMask = LVIS_STATEIMAGEMASK;
+    it.state = INDEXTOSTATEIMAGEMASK(checked ? 2 : 1);
+    if (!block.Write(0, &it, sizeof(it))) return false;
+    auto r = SendBounded(listView, LVM_SETITEMSTATE, static_cast<WPARAM>(index),
+                         reinterpret_cast<LPARAM>(block.At(0)));
+    return r && *r == TRUE;
+}
+
+//// Dialogs and message boxes ////
+
+std::vector<HWND> FindDialogs(DWORD processId) {
+    return FindTopWindows({L"#32770", L"", processId, true});
+}
+
+HWND WaitForMessageBox(DWORD processId, const std::wstring& caption, Millis timeout) {
+    return WaitForTopWindow({L"#32770", caption, processId, true}, timeout);
+}
+
+std::optional<MessageBoxInfo> ReadMessageBox(HWND box) {
+    auto caption = GetText(box);
+    if (!caption) return std::nullopt;
+    MessageBoxInfo info;
+    info.hwnd = box;
+    info.caption = std::move(*caption);
+    // The message is the box's text static: id 0xFFFF on Windows, 100 under
+    // Wine; taking every non-icon static covers both.
+    for (Control& c : EnumerateControls(box)) {
+        if (!c.visible) continue;
+        if (_wcsicmp(c.className.c_str(), L"Static") == 0 && !IsIcon(c.style) && !c.text.empty()) {
+            if (!info.text.empty()) info.text += L"\n";
+            info.text += c.text;
+        } else if (_wcsicmp(c.className.c_str(), L"Button") == 0) {
+            info.buttons.push_back(std::move(c));
+        }
+    }
+    return info;
+}
+
+//// Screenshots ////
+
+bool SaveWindowBitmap(HWND w, const std::wstring& path) {
+    RECT r;
+    if (!IsWindow(w) || !GetWindowRect(w, &r)) return false;
+    const int width = r.right - r.left, height = r.bottom - r.top;
+    if (width <= 0 || height <= 0) return false;
+    // Have it painted first: RDW_UPDATENOW sends WM_PAINT to the owning
+    // thread and returns once drawn. Only for a window that answers, since
+    // RedrawWindow itself has no deadline.
+    if (!SendBounded(w, WM_NULL)) return false;
+    RedrawWindow(w, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_UPDATENOW | RDW_ALLCHILDREN);
+
+    HDC screen = GetDC(nullptr);
+    if (!screen) return false;
+    HDC mem = CreateCompatibleDC(screen);
+    HBITMAP bmp = CreateCompatibleBitmap(screen, width, height);
+    bool ok = mem && bmp;
+    std::vector<BYTE> pixels;
+    BITMAPINFOHEADER bih{};
+    bih.biSize = sizeof(bih);
+    bih.biWidth = width;
+    bih.biHeight = height;  // bottom-up, as BMP files store it
+    bih.biPlanes = 1;
+    bih.biBitCount = 24;
+    bih.biCompression = BI_RGB;
+    const DWORD stride = (static_cast<DWORD>(width) * 3 + 3) & ~3u;
+    bih.biSizeImage = stride * static_cast<DWORD>(height);
+    if (ok) {
+        // Copy from the screen: PrintWindow cannot reach another process's
+        // drawing under Wine, the screen shows every window as drawn.
+        HGDIOBJ old = SelectObject(mem, bmp);
+        ok = BitBlt(mem, 0, 0, width, height, screen, r.left, r.top, SRCCOPY) != FALSE;
+        SelectObject(mem, old);
+    }
+    if (ok) {
+        pixels.resize(bih.biSizeImage);
+        ok = GetDIBits(mem, bmp, 0, static_cast<UINT>(height), pixels.data(), reinterpret_cast<BITMAPINFO*>(&bih),
+                       DIB_RGB_COLORS) == height;
+    }
+    if (bmp) DeleteObject(bmp);
+    if (mem) DeleteDC(mem);
+    ReleaseDC(nullptr, screen);
+    if (!ok) return false;
+
+    BITMAPFILEHEADER bfh{};
+    bfh.bfType = 0x4D42;  // "BM"
+    bfh.bfOffBits = sizeof(bfh) + sizeof(bih);
+    bfh.bfSize = bfh.bfOffBits + bih.biSizeImage;
+
+    OwnedHandle file(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
+                                 nullptr));
+    if (!file.get()) return false;
+    DWORD done = 0;
+    ok = WriteFile(file.get(), &bfh, sizeof(bfh), &done, nullptr) && done == sizeof(bfh) &&
+         WriteFile(file.get(), &bih, sizeof(bih), &done, nullptr) && done == sizeof(bih) &&
+         WriteFile(file.get(), pixels.data(), bih.biSizeImage, &done, nullptr) && done == bih.biSizeImage;
+    return ok;
+}
+
+//// Processes ////
+
+std::wstring QuoteArgument(const std::wstring& arg) {
+    if (!arg.empty() && arg.find_first_of(L" \t\n\v\"") == std::wstring::npos) return arg;
+    // Backslashes are literal unless they precede a quote: then they double.
+    std::wstring out = L"\"";
+    size_t backslashes = 0;
+    for (wchar_t ch : arg) {
+        if (ch == L'\\') {
+            ++backslashes;
+            continue;
+        }
+        if (ch == L'"')
+            out.append(backslashes * 2 + 1, L'\\');
+        else
+            out.append(backslashes, L'\\');
+        backslashes = 0;
+        out += ch;
+    }
+    out.append(backslashes * 2, L'\\');  // before the closing quote
+    out += L'"';
+    return out;
+}
+
+std::wstring BuildCommandLine(const std::wstring& program, const std::vector<std::wstring>& args) {
+    std::wstring line = QuoteArgument(program);
+    for (const auto& a : args) line += L" " + QuoteArgument(a);
+    return line;
+}
+
+std::wstring ProgramFolder() {
+    std::wstring path(MAX_PATH, L'\0');
+    for (;;) {
+        DWORD n = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+        if (n == 0) return {};
+        if (n < path.size()) {
+            path.resize(n);
+            break;
+        }
+        path.resize(path.size() * 2);
+    }
+    return path.substr(0, path.find_last_of(L"\\/") + 1);
+}
+
+ChildProcess::~ChildProcess() {
+    Kill();
+    Release();
+}
+
+ChildProcess::ChildProcess(ChildProcess&& o) noexcept
+    : process_(std::exchange(o.process_, nullptr)), job_(std::exchange(o.job_, nullptr)), id_(std::exchange(o.id_, 0)) {}
+
+ChildProcess& ChildProcess::operator=(ChildProcess&& o) noexcept {
+    if (this != &o) {
+        Kill();
+        Release();
+        process_ = std::exchange(o.process_, nullptr);
+        job_ = std::exchange(o.job_, nullptr);
+        id_ = std::exchange(o.id_, 0);
+    }
+    return *this;
+}
+
+DWORD ChildProcess::Start(const std::wstring& program, const std::vector<std::wstring>& args,
+                          const std::wstring& workFolder) {
+    Kill();
+    Release();
+    std::wstring line = BuildCommandLine(program, args);
+    STARTUPINFOW si{};
+    si.cb = sizeof(si);
+    PROCESS_INFORMATION pi{};
+    // Suspended until it sits in the job, so not even its first steps escape.
+    if (!CreateProcessW(program.c_str(), line.data(), nullptr, nullptr, FALSE, CREATE_SUSPENDED, nullptr,
+                        workFolder.empty() ? nullptr : workFolder.c_str(), &si, &pi))
+        return GetLastError();
+    process_ = pi.hProcess;
+    id_ = pi.dwProcessId;
+    job_ = CreateJobObjectW(nullptr, nullptr);
+    if (job_) {
+        JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
+        limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
+        // Without a job the owner's Kill() still ends the child; the job only
+        // covers a test that dies before it.
+        if (!SetInformationJobObject(job_, JobObjectExtendedLimitInformation, &limits, sizeof(limits)) ||
+            !AssignProcessToJobObject(job_, process_)) {
+            CloseHandle(job_);
+            job_ = nullptr;
+        }
+    }
+    ResumeThread(pi.hThread);
+    CloseHandle(pi.hThread);
+    return 0;
+}
+
+bool ChildProcess::Running() const {
+    return process_ && WaitForSingleObject(process_, 0) == WAIT_TIMEOUT;
+}
+
+std::optional<DWORD> ChildProcess::WaitExit(Millis timeout) {
+    if (!process_) return std::nullopt;
+    if (WaitForSingleObject(process_, static_cast<DWORD>(timeout.count())) != WAIT_OBJECT_0) return std::nullopt;
+    DWORD code = 0;
+    if (!GetExitCodeProcess(process_, &code)) return std::nullopt;
+    return code;
+}
+
+void ChildProcess::Kill() {
+    if (Running()) {
+        TerminateProcess(process_, kKilledExitCode);
+        WaitForSingleObject(process_, static_cast<DWORD>(kWaitTimeout.count()));
+    }
+}
+
+void ChildProcess::Release() {
+    if (job_) CloseHandle(job_);
+    if (process_) CloseHandle(process_);
+    job_ = process_ = nullptr;
+    id_ = 0;
+}
+
+}  // namespace ui

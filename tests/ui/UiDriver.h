@@ -1,0 +1,182 @@
+// Drives Win32 windows from a test the way a person would: find a window,
+// read what it shows, type into it, click it, answer its message boxes.
+// Everything goes through window messages, so the windows may belong to
+// another thread of the test or to a child process started under Wine.
+// Every wait is bounded by a deadline and polls; nothing sleeps blindly.
+#pragma once
+#include <windows.h>
+
+#include <chrono>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace ui {
+
+using Millis = std::chrono::milliseconds;
+
+// Long enough for a loaded Wine under Xvfb, short enough that a missing
+// window fails the test quickly.
+constexpr Millis kWaitTimeout{5000};
+// A window that does not answer one message within this is treated as hung.
+constexpr Millis kMessageTimeout{2000};
+
+class Deadline {
+  public:
+    explicit Deadline(Millis timeout) : end_(std::chrono::steady_clock::now() + timeout) {}
+    bool Expired() const { return std::chrono::steady_clock::now() >= end_; }
+    Millis Remaining() const;
+
+  private:
+    std::chrono::steady_clock::time_point end_;
+};
+
+// Polls `ready` until it holds or the deadline passes; the calling thread's
+// own messages are pumped meanwhile. Returns whether it held.
+bool WaitUntil(const std::function<bool()>& ready, Millis timeout = kWaitTimeout);
+
+// SendMessageTimeoutW: nullopt when the window is gone or does not answer.
+std::optional<LRESULT> SendBounded(HWND w, UINT msg, WPARAM wp = 0, LPARAM lp = 0,
+                                   Millis timeout = kMessageTimeout);
+
+//// Top-level windows ////
+
+struct WindowQuery {
+    std::wstring className;   // empty: any class
+    std::wstring caption;     // empty: any caption; otherwise the exact text
+    DWORD processId = 0;      // 0: any process
+    bool visibleOnly = true;  // a person sees only visible windows
+};
+
+std::vector<HWND> FindTopWindows(const WindowQuery& q);
+HWND FindTopWindow(const WindowQuery& q);  // the first match or nullptr
+HWND WaitForTopWindow(const WindowQuery& q, Millis timeout = kWaitTimeout);
+bool WaitForWindowGone(HWND w, Millis timeout = kWaitTimeout);
+
+std::wstring ClassOf(HWND w);
+DWORD ProcessOf(HWND w);
+
+//// Controls ////
+
+struct Control {
+    HWND hwnd = nullptr;
+    int id = 0;
+    std::wstring className;
+    std::wstring text;
+    DWORD style = 0;
+    bool visible = false;
+    bool enabled = false;
+};
+
+// Every descendant of `parent`, in the order Windows enumerates them.
+std::vector<Control> EnumerateControls(HWND parent);
+// A descendant by its control id, or nullptr.
+HWND FindControl(HWND parent, int id);
+// A descendant by class and exact text (e.g. a button by its caption), or nullptr.
+HWND FindControlByText(HWND parent, const std::wstring& className, const std::wstring& text);
+
+// The window's text; nullopt when it is gone or hung.
+std::optional<std::wstring> GetText(HWND w);
+bool SetText(HWND w, const std::wstring& text);
+bool WaitForText(HWND w, const std::wstring& text, Millis timeout = kWaitTimeout);
+
+// Clicks a button as the mouse would: posted, so a click that opens a modal
+// dialog does not block the test. Refuses (false) a button that a person
+// could not click: gone, hidden, disabled, or in a disabled window.
+bool Click(HWND button);
+bool ClickById(HWND parent, int id);
+// BST_CHECKED, BST_UNCHECKED, BST_INDETERMINATE, or -1 when unreadable.
+int GetCheck(HWND button);
+// Clicks the box when its state differs, then waits for the new state.
+bool SetCheck(HWND button, bool checked, Millis timeout = kWaitTimeout);
+// Posts WM_COMMAND with `id` to `window`, as a menu item or accelerator does.
+bool PostCommand(HWND window, int id);
+
+//// List boxes, combo boxes and list views ////
+
+std::optional<std::vector<std::wstring>> ListBoxItems(HWND listBox);
+int ListBoxSelection(HWND listBox);  // LB_ERR when none
+// Selects one item and, for LBS_NOTIFY boxes, tells the parent as a click would.
+bool SelectListBoxItem(HWND listBox, int index);
+
+std::optional<std::vector<std::wstring>> ComboItems(HWND combo);
+int ComboSelection(HWND combo);  // CB_ERR when none
+// Selects one item and tells the parent (CBN_SELCHANGE) as a person's choice would.
+bool SelectComboItem(HWND combo, int index);
+
+struct ListViewRow {
+    std::vector<std::wstring> cells;  // one per column
+    bool checked = false;
+    bool selected = false;
+};
+// List-view messages carry pointers, so the buffers live in the window's own
+// process; this works for the test's own windows too.
+std::optional<std::vector<ListViewRow>> ListViewRows(HWND listView);
+bool SetListViewChecked(HWND listView, int index, bool checked);
+
+//// Dialogs and message boxes ////
+
+struct MessageBoxInfo {
+    HWND hwnd = nullptr;
+    std::wstring caption;
+    std::wstring text;             // the message, statics joined by "\n"
+    std::vector<Control> buttons;  // visible buttons, with ids (IDOK, IDYES, ...)
+};
+
+// Visible dialogs ("#32770") of one process.
+std::vector<HWND> FindDialogs(DWORD processId);
+// A message box (or any dialog) of `processId` with this caption.
+HWND WaitForMessageBox(DWORD processId, const std::wstring& caption, Millis timeout = kWaitTimeout);
+std::optional<MessageBoxInfo> ReadMessageBox(HWND box);
+
+//// Screenshots ////
+
+// Saves what the screen shows of the window as a 24-bit BMP. The window
+// should be visible and on top; scripts turn the BMP into a PNG.
+bool SaveWindowBitmap(HWND w, const std::wstring& path);
+
+//// Processes ////
+
+// The command line CreateProcessW gets: each argument quoted so that
+// CommandLineToArgvW and the C runtime give it back unchanged.
+std::wstring QuoteArgument(const std::wstring& arg);
+std::wstring BuildCommandLine(const std::wstring& program, const std::vector<std::wstring>& args);
+
+// The folder of the running test program, with a trailing backslash.
+std::wstring ProgramFolder();
+
+// A program started by a test. It is killed when the owner goes, and it
+// lives in a kill-on-close job, so even a crashed test leaves nothing behind.
+class ChildProcess {
+  public:
+    static constexpr UINT kKilledExitCode = 0xDEAD;
+
+    ChildProcess() = default;
+    ~ChildProcess();
+    ChildProcess(ChildProcess&& o) noexcept;
+    ChildProcess& operator=(ChildProcess&& o) noexcept;
+    ChildProcess(const ChildProcess&) = delete;
+    ChildProcess& operator=(const ChildProcess&) = delete;
+
+    // Returns 0, or the Win32 error when the program cannot be started.
+    [[nodiscard]] DWORD Start(const std::wstring& program, const std::vector<std::wstring>& args,
+                              const std::wstring& workFolder = {});
+    DWORD Id() const { return id_; }
+    HANDLE Handle() const { return process_; }
+    bool Running() const;
+    // The exit code, or nullopt when it still runs at the deadline.
+    std::optional<DWORD> WaitExit(Millis timeout = kWaitTimeout);
+    // Ends the program if it still runs and waits (bounded) for the end;
+    // WaitExit then gives kKilledExitCode.
+    void Kill();
+
+  private:
+    void Release();
+
+    HANDLE process_ = nullptr;
+    HANDLE job_ = nullptr;
+    DWORD id_ = 0;
+};
+
+}  // namespace ui
