@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "engine/Crc32.h"
+#include "engine/KeyBlock.h"
 #include "engine/Random.h"
 #include "engine/ScEngineConst.h"
 #include "platform/Memory.h"
@@ -43,6 +45,9 @@ int C_MVT_SC_ENGINE::AllocateKeyMemory() {
 
 int C_MVT_SC_ENGINE::FreeKeyMemory() {
     int result = 1;
+    padLoaded_ = false;
+    padCheckValue_ = {};
+    activePhraseCheck_ = activePhraseCheckSave_ = passphraseCheckValue_ = {};
     const ZeroedBlock zeroed[] = {
         {&keyTables_, kKeyTablesSize}, {&dataBuffer_, kDataBufferSize}, {&stagingBuffer_, kStagingBufferSize}};
     for (const auto& b : zeroed) {
@@ -91,4 +96,519 @@ std::uint32_t C_MVT_SC_ENGINE::GeneratePad() {
         if (++c > 733) { c = 0; ++p; q += 5; }
     }
     return n;
+}
+
+/// PAD ///
+
+int C_MVT_SC_ENGINE::LoadPad(const std::wstring& path, std::uint8_t padCheck[8]) {
+    constexpr std::uint32_t kPadSize = C_MVT_SC_ENGINE_CONST::GetPadSize();
+    padFileName_ = path;
+    // Until the new tables are complete nothing may use the old check value.
+    padLoaded_ = false;
+    padCheckValue_ = {};
+    if (!Allocated()) return kPadUnreadable;
+
+    int failure = 0;
+    const std::uint32_t got = path.empty() ? GeneratePad() : ReadPadFile(path, failure);
+    int r = failure ? failure : got == kPadSize ? static_cast<int>(kPadSize) : C_MVT_SC_ENGINE_ERROR::SCERR_WRITE();
+    if (r == static_cast<int>(kPadSize)) r = ComputePadCheckValue();
+    if (r == kPadLoaded) {
+        padLoaded_ = true;
+        std::memcpy(padCheck, padCheckValue_.data(), 8);
+    } else {
+        platform::SecureWipe(keyTables_, kKeyTablesSize);
+    }
+    return r;
+}
+
+std::uint32_t C_MVT_SC_ENGINE::ReadPadFile(const std::wstring& path, int& failure) {
+    if (!platform::FileExists(path)) {
+        failure = kPadMissing;
+        return 0;
+    }
+    platform::File f;
+    std::uint32_t err = 0;
+    std::size_t got = 0;
+    if (!f.Open(path, platform::Access::Read, platform::Disposition::OpenExisting, platform::kShareNone,
+                platform::kFlagSequentialScan, err) ||
+        !f.Read(keyTables_, C_MVT_SC_ENGINE_CONST::GetPadSize(), got, err)) {
+        lastWinError_ = err;
+        failure = kPadUnreadable;
+        return 0;
+    }
+    return static_cast<std::uint32_t>(got);
+}
+
+int C_MVT_SC_ENGINE::ComputePadCheckValue() {
+    keyblock::PadCheckValue({keyTables_, cipherState_, renewalPointers_, outputPointers_},
+                            C_MVT_SC_ENGINE_CONST::GetPadSize(), padCheckValue_.data());
+    return 1;
+}
+
+/// Passphrase, key state and check values ///
+
+void C_MVT_SC_ENGINE::SetPassphrase(const std::uint8_t* block, std::size_t length, int roundsBase) {
+    roundsBase_ = roundsBase < 0 || roundsBase > keyblock::kMaxRoundsBase ? keyblock::kMaxRoundsBase : roundsBase;
+    std::memset(cipherState_, 0, kCipherStateSize);
+    std::memcpy(cipherState_, block, length < 64 ? length : 64);
+}
+
+int C_MVT_SC_ENGINE::DerivePassphraseKey(std::uint8_t check[8]) {
+    keyblock::PassphraseSetup({keyTables_, cipherState_, renewalPointers_, outputPointers_}, roundsBase_,
+                              passphraseCheckValue_.data(), keyState_);
+    activePhraseCheck_ = passphraseCheckValue_;
+    std::memcpy(check, passphraseCheckValue_.data(), 8);
+    return 1;
+}
+
+int C_MVT_SC_ENGINE::ComputePassphraseCheck(std::uint8_t check[8]) {
+    keyblock::PassphraseSetup({keyTables_, cipherState_, renewalPointers_, outputPointers_}, roundsBase_,
+                              passphraseCheckValue_.data(), nullptr);
+    std::memcpy(check, passphraseCheckValue_.data(), 8);
+    return 1;
+}
+
+void C_MVT_SC_ENGINE::SaveKeyState() {
+    std::memcpy(keyStateSave_, keyState_, kKeyStateSize);
+    platform::SecureWipe(keyState_, kKeyStateSize);
+    activePhraseCheckSave_ = activePhraseCheck_;
+    activePhraseCheck_ = {};
+}
+
+void C_MVT_SC_ENGINE::RestoreKeyState() {
+    std::memcpy(keyState_, keyStateSave_, kKeyStateSize);
+    platform::SecureWipe(keyStateSave_, kKeyStateSize);
+    activePhraseCheck_ = activePhraseCheckSave_;
+    activePhraseCheckSave_ = {};
+}
+
+int C_MVT_SC_ENGINE::ComputeDataCheckValue(const std::uint8_t* buf, std::size_t n, std::uint8_t check[8]) {
+    keyblock::DataCheckValue({keyTables_, cipherState_, renewalPointers_, outputPointers_}, keyState_, buf, n,
+                             dataCheckValue_.data());
+    std::memcpy(check, dataCheckValue_.data(), 8);
+    return 1;
+}
+
+void C_MVT_SC_ENGINE::CryptBuffer(std::uint8_t* buf, std::size_t n, int keyLengthCode) {
+    if (keyLengthCode == mvtformat::kKeyLengthCode) ApplyKeystreamTo(buf, n);
+}
+
+int C_MVT_SC_ENGINE::MakeSalt() {
+    fileSalt_ = {};
+    keyblock::SaltCounters& c = keyblock::TheSaltCounters();
+    c.Advance();
+    fileSalt_ = keyblock::ComputeSalt(c, localDateTime_());
+    return StartFileState();
+}
+
+int C_MVT_SC_ENGINE::StartFileState() {
+    keyblock::StartFileState({keyTables_, cipherState_, renewalPointers_, outputPointers_}, fileSalt_.data(),
+                             keyState_);
+    return 1;
+}
+
+int C_MVT_SC_ENGINE::SetSalt(const std::uint8_t salt[8]) {
+    dataCrc_ = kCrc32Start;
+    std::memcpy(fileSalt_.data(), salt, 8);
+    return StartFileState();
+}
+
+int C_MVT_SC_ENGINE::NewSalt(std::uint8_t salt[8]) {
+    dataCrc_ = kCrc32Start;
+    const int r = MakeSalt();
+    if (r == 1) std::memcpy(salt, fileSalt_.data(), 8);
+    return r;
+}
+
+void C_MVT_SC_ENGINE::GetFilePhraseCheck(std::uint8_t check[8]) const {
+    std::memcpy(check, filePhraseCheck_.data(), 8);
+}
+
+/// File runs ///
+
+namespace {
+
+using E = C_MVT_SC_ENGINE_ERROR;
+constexpr std::uint32_t kHeaderSize = C_MVT_SC_ENGINE_CONST::GetHeaderSize();
+
+bool IsDiskFull(std::uint32_t err) { return err == platform::winerr::kDiskFull || err == platform::winerr::kHandleDiskFull; }
+
+}  // namespace
+
+int C_MVT_SC_ENGINE::GetCryptPercent() const {
+    if (totalSize_ == 0) return 100;
+    const std::uint64_t done = totalSize_ > bytesLeft_ ? totalSize_ - bytesLeft_ : 0;
+    return static_cast<int>((done * 200 + totalSize_) / (2 * totalSize_));
+}
+
+void C_MVT_SC_ENGINE::InitHeader(int keyLengthCode, int keepFileTimes) {
+    header_ = mvtformat::NewHeader(static_cast<std::uint8_t>(keyLengthCode));
+    header_.padCheck = padCheckValue_;
+    header_.phraseCheck = activePhraseCheck_;
+    headerReady_ = true;
+    keepFileTimes_ = keepFileTimes != 0;
+    bytesDone_ = 0;
+}
+
+int C_MVT_SC_ENGINE::FailOpen(std::uint32_t err, bool target, const std::wstring& name) {
+    lastWinError_ = err;
+    if (!target) {
+        if (err == platform::winerr::kFileNotFound) return Fail(E::SCERR_SOURCE_NOT_FOUND());
+        if (err == platform::winerr::kAccessDenied || err == platform::winerr::kSharingViolation)
+            return Fail(E::SCERR_SOURCE_ACCESS());
+        return Fail(E::SCERR_GENERAL());
+    }
+    if (err == platform::winerr::kFileExists) return Fail(E::SCERR_TARGET_EXISTS());
+    if (err == platform::winerr::kAccessDenied)
+        return Fail(platform::FileExists(name) || platform::DirectoryExists(name) ? E::SCERR_TARGET_EXISTS()
+                                                                                  : E::SCERR_TARGET_ACCESS());
+    return Fail(E::SCERR_GENERAL());
+}
+
+int C_MVT_SC_ENGINE::FailWrite(std::uint32_t err) {
+    lastWinError_ = err;
+    return Fail(IsDiskFull(err) ? E::SCERR_DISK_FULL() : E::SCERR_WRITE());
+}
+
+void C_MVT_SC_ENGINE::StartRun() {
+    lastWinError_ = 0;
+    resultCode_ = 0;
+    source_.Close();
+    CloseTarget();
+    targetName_.clear();
+    finishedFlag_ = false;
+    progressFlag_ = false;
+}
+
+void C_MVT_SC_ENGINE::CloseTarget() {
+    target_.Close();
+    if (targetCreated_ && !targetComplete_) {
+        std::uint32_t ignored = 0;
+        platform::RemoveFile(targetName_, ignored);
+    }
+    targetCreated_ = false;
+    targetComplete_ = false;
+}
+
+void C_MVT_SC_ENGINE::CountProgress(std::uint64_t n) {
+    bytesDone_ += n;
+    bytesLeft_ = bytesLeft_ > n ? bytesLeft_ - n : 0;
+    percentAccumulator_ += n;
+    progressFlag_ = percentAccumulator_ > percentStep_;
+    if (progressFlag_) percentAccumulator_ = 0;
+    if (bytesLeft_ < 1) finishedFlag_ = true;
+}
+
+int C_MVT_SC_ENGINE::EncryptOpen(const std::wstring& source, const std::wstring& target, std::uint64_t sourceSize,
+                                 std::int64_t paddingUnit) {
+    StartRun();
+    firstReadCount_ = 0;
+    targetName_ = target.empty() ? source + L".mvt" : target;
+    // Only a complete header over a loaded PAD names the key the data is
+    // enciphered with; anything else would write a file nobody can open.
+    if (!Allocated() || !padLoaded_ || !headerReady_ || header_.keyLengthCode != mvtformat::kKeyLengthCode)
+        return Fail(E::SCERR_SETUP());
+    if (source.size() > mvtformat::kMaxPath) return Fail(E::SCERR_SOURCE_PATH_LONG());
+    if (targetName_.size() > mvtformat::kMaxPath) return Fail(E::SCERR_TARGET_PATH_LONG());
+    if (HasNonAnsiFileName(source)) return Fail(E::SCERR_NON_ANSI_NAME());
+
+    std::uint32_t err = 0;
+    if (!source_.Open(source, platform::Access::ReadWrite, platform::Disposition::OpenExisting, platform::kShareNone,
+                      platform::kFlagSequentialScan, err))
+        return FailOpen(err, false, source);
+    totalSize_ = sourceSize;
+
+    std::size_t got = 0;
+    if (!source_.Read(dataBuffer_, runBlockSize_, got, err)) {
+        lastWinError_ = err;
+        return Fail(E::SCERR_READ());
+    }
+    firstReadCount_ = static_cast<std::uint32_t>(got);
+    if (got >= kHeaderSize && mvtformat::HasMagic(dataBuffer_, got)) return Fail(E::SCERR_ALREADY_ENCRYPTED());
+
+    if (!target_.Open(targetName_, platform::Access::Write, platform::Disposition::CreateNew, platform::kShareNone,
+                      platform::kFlagWriteThrough, err))
+        return FailOpen(err, true, targetName_);
+    targetCreated_ = true;
+
+    if (MakeSalt() != 1) return Fail(E::SCERR_SETUP());
+    // The header names the key in use now, whatever was active at InitHeader.
+    header_.padCheck = padCheckValue_;
+    header_.phraseCheck = activePhraseCheck_;
+    header_.salt = fileSalt_;
+    platform::FileTimes times;
+    if (!source_.GetTimes(times, err)) times = {};
+    header_.creationTime = times.creation;
+    header_.lastWriteTime = times.lastWrite;
+
+    const std::vector<std::uint8_t> ext = mvtformat::StoredExtensionOf(source);
+    header_.extensionLength = static_cast<std::uint8_t>(ext.size());
+    mvtformat::StoreHeader(header_, stagingBuffer_);
+    if (!ext.empty()) std::memcpy(stagingBuffer_ + kHeaderSize, ext.data(), ext.size());
+    const std::size_t headLen = kHeaderSize + ext.size();
+    std::size_t written = 0;
+    const bool ok = target_.Write(stagingBuffer_, headLen, written, err);
+    std::memset(stagingBuffer_, kStagingFill, headLen);
+    if (!ok) return FailWrite(err);
+    if (written != headLen) return Fail(E::SCERR_WRITE());
+
+    targetSize_ = totalSize_ + headLen;
+    const std::uint64_t unit = paddingUnit < 1 || paddingUnit > C_MVT_SC_ENGINE_CONST::GetPaddingUnit()
+                                   ? C_MVT_SC_ENGINE_CONST::GetPaddingUnit()
+                                   : static_cast<std::uint64_t>(paddingUnit);
+    paddingCount_ = static_cast<std::uint32_t>(unit - targetSize_ % unit);
+
+    dataCrc_ = kCrc32Start;
+    bytesLeft_ = totalSize_;
+    percentStep_ = (totalSize_ + 50) / 100;
+    percentAccumulator_ = 0;
+    firstBlockPending_ = true;
+    return resultCode_;
+}
+
+int C_MVT_SC_ENGINE::EncryptStep() {
+    std::size_t n = 0;
+    std::uint32_t err = 0;
+    if (firstBlockPending_) {
+        firstBlockPending_ = false;
+        n = firstReadCount_;
+    } else {
+        if (!source_.Read(dataBuffer_, runBlockSize_, n, err)) {
+            lastWinError_ = err;
+            return Fail(E::SCERR_READ());
+        }
+        if (n == 0) {  // the source ended before the size given at open
+            finishedFlag_ = true;
+            return resultCode_;
+        }
+    }
+    // The last block is written up to the padding unit; finish cuts it back.
+    std::size_t w = n;
+    if (n != runBlockSize_) w = n + paddingCount_ < runBlockSize_ ? n + paddingCount_ : runBlockSize_;
+
+    if (header_.keyLengthCode == mvtformat::kKeyLengthCode) ApplyKeystreamTo(dataBuffer_, w);
+    if (n > 0) dataCrc_ = Crc32Update(dataBuffer_, n, dataCrc_);
+
+    std::size_t written = 0;
+    if (!target_.Write(dataBuffer_, w, written, err)) return FailWrite(err);
+    if (written != w) return Fail(E::SCERR_WRITE());
+    CountProgress(n);
+    return resultCode_;
+}
+
+int C_MVT_SC_ENGINE::EncryptFinish(int closeFiles) {
+    if (resultCode_ == 0 && finishedFlag_ && target_.IsOpen()) {
+        std::uint32_t err = 0;
+        if (paddingCount_ > 0 && (!target_.Seek(targetSize_, err) || !target_.SetEnd(err))) {
+            lastWinError_ = err;
+            Fail(E::SCERR_WRITE());
+        }
+        if (resultCode_ == 0) {
+            header_.dataCrc = dataCrc_;
+            std::uint8_t head[kHeaderSize];
+            mvtformat::StoreHeader(header_, head);
+            std::size_t written = 0;
+            if (!target_.Seek(0, err) || !target_.Write(head, kHeaderSize, written, err) || written != kHeaderSize) {
+                lastWinError_ = err;
+                Fail(E::SCERR_WRITE());
+            }
+        }
+        if (resultCode_ == 0) {
+            if (keepFileTimes_ && header_.creationTime && header_.lastWriteTime)
+                target_.SetTimes({header_.creationTime, header_.lastWriteTime, header_.lastWriteTime}, err);
+            targetComplete_ = true;
+        }
+    }
+    if (closeFiles) {
+        source_.Close();
+        CloseTarget();
+    }
+    return resultCode_;
+}
+
+int C_MVT_SC_ENGINE::DecryptOpen(const std::wstring& source, const std::wstring& target, std::uint64_t sourceSize) {
+    StartRun();
+    if (!Allocated() || !padLoaded_) return Fail(E::SCERR_SETUP());
+    if (source.size() > mvtformat::kMaxPath) return Fail(E::SCERR_SOURCE_PATH_LONG());
+
+    std::uint32_t err = 0;
+    if (!source_.Open(source, platform::Access::ReadWrite, platform::Disposition::OpenExisting, platform::kShareNone,
+                      platform::kFlagSequentialScan, err))
+        return FailOpen(err, false, source);
+    // The size on disk wins over the caller's, which may be stale.
+    totalSize_ = sourceSize;
+    std::uint64_t actual = 0;
+    if (source_.Size(actual, err)) totalSize_ = actual;
+    if (totalSize_ < kHeaderSize) return Fail(E::SCERR_TOO_SHORT());
+
+    std::uint8_t head[kHeaderSize];
+    std::size_t got = 0;
+    if (!source_.Read(head, kHeaderSize, got, err)) {
+        lastWinError_ = err;
+        return Fail(E::SCERR_READ());
+    }
+    if (got != kHeaderSize) return Fail(E::SCERR_TOO_SHORT());
+    header_ = mvtformat::LoadHeader(head);
+    headerReady_ = false;  // an encrypt run needs its own InitHeader again
+    if (const int r = mvtformat::CheckHeaderFormat(header_); r != 0) return Fail(r);
+    if (header_.padCheck != padCheckValue_) return Fail(E::SCERR_WRONG_PAD());
+    if (header_.phraseCheck != activePhraseCheck_) {
+        filePhraseCheck_ = header_.phraseCheck;
+        return Fail(E::SCERR_WRONG_PHRASE());
+    }
+
+    const std::size_t extLen = header_.extensionLength;
+    if (totalSize_ < kHeaderSize + extLen) return Fail(E::SCERR_TOO_SHORT());
+    std::uint8_t extBytes[mvtformat::kMaxExtension];
+    if (!source_.Read(extBytes, extLen, got, err)) {
+        lastWinError_ = err;
+        return Fail(E::SCERR_READ());
+    }
+    if (got != extLen) return Fail(E::SCERR_TOO_SHORT());
+    std::wstring ext;
+    if (!mvtformat::AcceptStoredExtension(extBytes, extLen, ext)) return Fail(E::SCERR_HEADER());
+
+    if (!target.empty()) {
+        targetName_ = target;
+    } else {
+        targetName_ = mvtformat::DecryptTargetName(source, ext);
+        const std::wstring_view name = mvtformat::FileNamePart(targetName_);
+        if (name.empty() || mvtformat::IsReservedDeviceName(name)) return Fail(E::SCERR_TARGET_ACCESS());
+    }
+    if (targetName_.size() > mvtformat::kMaxPath) return Fail(E::SCERR_TARGET_PATH_LONG());
+
+    if (!target_.Open(targetName_, platform::Access::ReadWrite, platform::Disposition::CreateNew,
+                      platform::kShareNone, platform::kFlagWriteThrough, err))
+        return FailOpen(err, true, targetName_);
+    targetCreated_ = true;
+
+    fileSalt_ = header_.salt;
+    if (StartFileState() != 1) return Fail(E::SCERR_SETUP());
+
+    targetSize_ = bytesLeft_ = totalSize_ - kHeaderSize - extLen;
+    plainCrc_ = dataCrc_ = kCrc32Start;
+    percentStep_ = (totalSize_ + 50) / 100;
+    percentAccumulator_ = 0;
+    return resultCode_;
+}
+
+int C_MVT_SC_ENGINE::DecryptStep() {
+    std::size_t n = 0;
+    std::uint32_t err = 0;
+    if (!source_.Read(dataBuffer_, header_.blockSize, n, err)) {
+        lastWinError_ = err;
+        return Fail(E::SCERR_READ());
+    }
+    if (n == 0) {
+        finishedFlag_ = true;
+        return resultCode_;
+    }
+    if (header_.crcFlag == 1) dataCrc_ = Crc32Update(dataBuffer_, n, dataCrc_);
+    ApplyKeystreamTo(dataBuffer_, n);  // the header test admits code 8 only
+    plainCrc_ = Crc32Update(dataBuffer_, n, plainCrc_);
+
+    std::size_t written = 0;
+    if (!target_.Write(dataBuffer_, n, written, err)) return FailWrite(err);
+    if (written != n) return Fail(E::SCERR_WRITE());
+    CountProgress(n);
+    return resultCode_;
+}
+
+int C_MVT_SC_ENGINE::DecryptFinish(int closeFiles) {
+    if (resultCode_ == 0 && finishedFlag_ && target_.IsOpen()) {
+        // A file cut short after open, or one whose data was cut off (even to
+        // nothing), must not pass as a complete file.
+        if (bytesLeft_ > 0) {
+            Fail(E::SCERR_TOO_SHORT());
+        } else if (header_.crcFlag == 1 && dataCrc_ != header_.dataCrc) {
+            Fail(E::SCERR_CRC());
+        } else {
+            std::uint32_t err = 0;
+            if (header_.creationTime && header_.lastWriteTime)
+                target_.SetTimes({header_.creationTime, header_.lastWriteTime, header_.lastWriteTime}, err);
+            targetComplete_ = true;
+        }
+    }
+    if (closeFiles) {
+        CloseTarget();
+        source_.Close();
+    }
+    return resultCode_;
+}
+
+int C_MVT_SC_ENGINE::CheckOpen(const std::wstring& path, int wholeFile) {
+    lastWinError_ = 0;
+    resultCode_ = 0;
+    check_.Close();
+    finishedFlag_ = true;
+    // Until the data is read, the check value matches no run.
+    checkCrc_ = ~dataCrc_;
+    std::uint32_t err = 0;
+    if (!check_.Open(path, platform::Access::Read, platform::Disposition::OpenExisting, platform::kShareNone,
+                     platform::kFlagSequentialScan, err)) {
+        lastWinError_ = err;
+        return Fail(E::SCERR_GENERAL());
+    }
+    const std::uint64_t size = targetSize_;
+    if (wholeFile) {
+        percentAccumulator_ = 0;
+        bytesLeft_ = size;
+    } else {
+        if (size < kHeaderSize) return resultCode_;
+        std::uint8_t head[kHeaderSize + mvtformat::kMaxExtension];
+        std::size_t got = 0;
+        if (!check_.Read(head, kHeaderSize, got, err)) {
+            lastWinError_ = err;
+            return Fail(E::SCERR_GENERAL());
+        }
+        if (got != kHeaderSize || !mvtformat::HasMagic(head, got)) return resultCode_;
+        const std::size_t extLen = head[mvtformat::kOffExtensionLength];
+        if (!check_.Read(head + kHeaderSize, extLen, got, err)) {
+            lastWinError_ = err;
+            return Fail(E::SCERR_GENERAL());
+        }
+        if (got != extLen) return resultCode_;
+        percentAccumulator_ = kHeaderSize + extLen;
+        bytesLeft_ = size > kHeaderSize + extLen ? size - (kHeaderSize + extLen) : 0;
+    }
+    checkCrc_ = kCrc32Start;
+    percentStep_ = (size + 50) / 100;
+    progressFlag_ = false;
+    finishedFlag_ = false;
+    return resultCode_;
+}
+
+int C_MVT_SC_ENGINE::CheckStep() {
+    std::size_t n = 0;
+    std::uint32_t err = 0;
+    if (!check_.Read(dataBuffer_, runBlockSize_, n, err)) {
+        lastWinError_ = err;
+        Fail(E::SCERR_GENERAL());
+        n = 0;
+    }
+    if (n > 0)
+        checkCrc_ = Crc32Update(dataBuffer_, n, checkCrc_);
+    else
+        finishedFlag_ = true;
+    bytesLeft_ = bytesLeft_ > n ? bytesLeft_ - n : 0;
+    percentAccumulator_ += n;
+    progressFlag_ = percentAccumulator_ > percentStep_;
+    if (progressFlag_) percentAccumulator_ = 0;
+    if (bytesLeft_ < 1) finishedFlag_ = true;
+    return resultCode_;
+}
+
+int C_MVT_SC_ENGINE::HasNonAnsiFileName(const std::wstring& path) {
+    return mvtformat::HasNonAnsiFileName(path) ? 1 : 0;
+}
+
+int C_MVT_SC_ENGINE::IsEncryptedFile(const std::wstring& path) {
+    platform::File f;
+    std::uint32_t err = 0;
+    if (!f.Open(path, platform::Access::Read, platform::Disposition::OpenExisting, platform::kShareRead,
+                platform::kFlagNone, err))
+        return 0;
+    std::uint8_t head[kHeaderSize];
+    std::size_t got = 0;
+    return f.Read(head, kHeaderSize, got, err) && got == kHeaderSize && mvtformat::HasMagic(head, got) ? 1 : 0;
 }

@@ -1,11 +1,16 @@
 // The cipher engine: owner of every buffer that holds key material, the key
-// tables and the keystream. One object per program, driven by one thread at
-// a time.
+// tables and the keystream, and of the encrypt, decrypt and check file runs.
+// One object per program, driven by one thread at a time.
 #pragma once
+#include <array>
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
+#include "engine/FileFormat.h"
 #include "engine/Keystream.h"
+#include "platform/Clock.h"
+#include "platform/File.h"
 
 // Fixed seed of the built-in key tables and of the default PAD. Files
 // encrypted with the default PAD depend on it: never change it.
@@ -21,16 +26,75 @@ class C_MVT_SC_ENGINE {
     static constexpr std::size_t kRenewalPointersSize = 128;
     static constexpr std::size_t kOutputPointersSize = 64;
     static constexpr std::uint8_t kStagingFill = 0xCC;
+    static constexpr std::size_t kRunBlockSize = 2097152;
+    static constexpr int kPadLoaded = 1, kPadMissing = -53, kPadUnreadable = -51;
+
+    using Check = mvtformat::Check;
 
     C_MVT_SC_ENGINE() = default;
     ~C_MVT_SC_ENGINE();
     C_MVT_SC_ENGINE(const C_MVT_SC_ENGINE&) = delete;
     C_MVT_SC_ENGINE& operator=(const C_MVT_SC_ENGINE&) = delete;
 
+    // Progress and results of the current run.
+    const std::wstring& GetPadFileName() const { return padFileName_; }
+    int GetKeyBits() const { return 16 * header_.keyLengthCode; }
+    const std::wstring& GetTargetFileName() const { return targetName_; }
+    // The open source of an encrypt or decrypt run, kept open after the
+    // finish so that the caller can overwrite it in place before closing.
+    platform::File& GetSourceHandle() { return source_; }
+    std::uint64_t GetCryptBytesDone() const { return bytesDone_; }
+    int GetCryptProgressFlag() const { return progressFlag_ ? 1 : 0; }
+    int GetCryptPercent() const;
+    int IsCryptFinished() const { return finishedFlag_ ? 1 : 0; }
+    std::uint64_t GetCryptBytesLeft() const { return bytesLeft_; }
+    std::uint32_t GetDataCrc() const { return dataCrc_; }
+    std::uint32_t GetPlainCrc() const { return plainCrc_; }
+    std::uint32_t GetCheckCrc() const { return checkCrc_; }
+    int GetCryptResult() const { return resultCode_; }
+    std::uint32_t GetLastWinError() const { return lastWinError_; }
+
+    // Key memory, PAD and passphrase.
     int AllocateKeyMemory();  // 1, or 0 with the error stored
     int FreeKeyMemory();      // 1, or 0 when a block could not be freed
+    int LoadPad(const std::wstring& path, std::uint8_t padCheck[8]);
+    int DerivePassphraseKey(std::uint8_t check[8]);
+    int ComputePassphraseCheck(std::uint8_t check[8]);
+    void SetPassphrase(const std::uint8_t* block, std::size_t length, int roundsBase);
+    void SaveKeyState();
+    void RestoreKeyState();
+    int ComputeDataCheckValue(const std::uint8_t* buf, std::size_t n, std::uint8_t check[8]);
+    void CryptBuffer(std::uint8_t* buf, std::size_t n, int keyLengthCode);
+    int SetSalt(const std::uint8_t salt[8]);
+    int NewSalt(std::uint8_t salt[8]);
     void ClearBuffers();
-    std::uint32_t GetLastWinError() const { return lastWinError_; }
+
+    // Encrypt run.
+    void InitHeader(int keyLengthCode, int keepFileTimes);
+    int EncryptOpen(const std::wstring& source, const std::wstring& target, std::uint64_t sourceSize,
+                    std::int64_t paddingUnit);
+    int EncryptStep();
+    int EncryptFinish(int closeFiles);
+    void EncryptCloseSource() { source_.Close(); }
+    void EncryptCloseTarget() { CloseTarget(); }
+    void ResetBytesDone() { bytesDone_ = 0; }
+
+    // Decrypt run.
+    int DecryptOpen(const std::wstring& source, const std::wstring& target, std::uint64_t sourceSize);
+    int DecryptStep();
+    int DecryptFinish(int closeFiles);
+    void DecryptCloseSource() { source_.Close(); }
+    void DecryptCloseTarget() { CloseTarget(); }
+    void GetFilePhraseCheck(std::uint8_t check[8]) const;
+
+    static int HasNonAnsiFileName(const std::wstring& path);
+    static int IsEncryptedFile(const std::wstring& path);
+    static int IsNotEncryptedFile(const std::wstring& path) { return 1 - IsEncryptedFile(path); }
+
+    // Check run over a file just written.
+    int CheckOpen(const std::wstring& path, int wholeFile);
+    int CheckStep();
+    void CheckClose() { check_.Close(); }
 
   private:
     friend struct EngineTestAccess;
@@ -38,6 +102,20 @@ class C_MVT_SC_ENGINE {
     void ApplyKeystream(std::size_t n) { ApplyKeystreamTo(dataBuffer_, n); }
     void ApplyKeystreamTo(std::uint8_t* data, std::size_t n);
     std::uint32_t GeneratePad();
+    std::uint32_t ReadPadFile(const std::wstring& path, int& failure);
+    int ComputePadCheckValue();
+    int MakeSalt();
+    int StartFileState();
+    bool Allocated() const { return keyTables_ != nullptr; }
+
+    int Fail(int code) { return resultCode_ = code; }
+    int FailOpen(std::uint32_t err, bool target, const std::wstring& name);
+    int FailWrite(std::uint32_t err);
+    void StartRun();
+    void CountProgress(std::uint64_t n);
+    // Closes the target; a target this run created and did not complete is
+    // removed, so a failed or cancelled run never leaves a short file.
+    void CloseTarget();
 
     std::uint8_t* keyTables_ = nullptr;
     std::uint8_t* dataBuffer_ = nullptr;
@@ -48,4 +126,35 @@ class C_MVT_SC_ENGINE {
     std::uint32_t* renewalPointers_ = nullptr;
     std::uint32_t* outputPointers_ = nullptr;
     std::uint32_t lastWinError_ = 0;
+
+    // Key material. The check value of the active key is kept apart from the
+    // last one computed: checking another passphrase never changes which key
+    // new headers name or decryption accepts.
+    Check padCheckValue_{};
+    Check passphraseCheckValue_{};
+    Check activePhraseCheck_{};
+    Check activePhraseCheckSave_{};
+    Check dataCheckValue_{};
+    Check fileSalt_{};
+    Check filePhraseCheck_{};
+    int roundsBase_ = 0;
+    bool padLoaded_ = false;
+    std::wstring padFileName_;
+    platform::LocalDateTime (*localDateTime_)() = platform::LocalDateAndTime;
+
+    // The current run.
+    mvtformat::EncryptedFileHeader header_{};
+    bool headerReady_ = false;
+    bool keepFileTimes_ = false;
+    std::wstring targetName_;
+    platform::File source_, target_, check_;
+    bool targetCreated_ = false;
+    bool targetComplete_ = false;
+    std::uint64_t totalSize_ = 0, targetSize_ = 0, bytesDone_ = 0, bytesLeft_ = 0;
+    std::uint64_t percentStep_ = 0, percentAccumulator_ = 0;
+    bool progressFlag_ = false, finishedFlag_ = false, firstBlockPending_ = false;
+    std::uint32_t firstReadCount_ = 0, paddingCount_ = 0;
+    std::uint32_t dataCrc_ = 0, plainCrc_ = 0, checkCrc_ = 0;
+    std::size_t runBlockSize_ = kRunBlockSize;
+    int resultCode_ = 0;
 };

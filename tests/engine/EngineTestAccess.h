@@ -1,4 +1,4 @@
-// Reaches the engine's private keystream and tables for tests.
+// Reaches the engine's private keystream, tables and run state for tests.
 #pragma once
 #include <cstdint>
 #include <span>
@@ -13,7 +13,13 @@ struct EngineTestAccess {
     static std::span<std::uint32_t> RenewalPointers(C_MVT_SC_ENGINE& e) { return {e.renewalPointers_, 32}; }
     static std::span<std::uint32_t> OutputPointers(C_MVT_SC_ENGINE& e) { return {e.outputPointers_, 16}; }
     static bool KeyStateAllocated(C_MVT_SC_ENGINE& e) { return e.keyState_ && e.keyStateSave_; }
+    static std::span<std::uint8_t> KeyState(C_MVT_SC_ENGINE& e) { return {e.keyState_, e.kKeyStateSize}; }
+    static std::span<std::uint8_t> KeyStateSave(C_MVT_SC_ENGINE& e) { return {e.keyStateSave_, e.kKeyStateSize}; }
     static void ApplyKeystream(C_MVT_SC_ENGINE& e, std::size_t n) { e.ApplyKeystream(n); }
     static void ApplyKeystreamTo(C_MVT_SC_ENGINE& e, std::uint8_t* d, std::size_t n) { e.ApplyKeystreamTo(d, n); }
     static std::uint32_t GeneratePad(C_MVT_SC_ENGINE& e) { return e.GeneratePad(); }
+    static void SetClock(C_MVT_SC_ENGINE& e, platform::LocalDateTime (*clock)()) { e.localDateTime_ = clock; }
+    static const mvtformat::Check& FileSalt(C_MVT_SC_ENGINE& e) { return e.fileSalt_; }
+    static const mvtformat::Check& ActivePhraseCheck(C_MVT_SC_ENGINE& e) { return e.activePhraseCheck_; }
+    static int RoundsBase(C_MVT_SC_ENGINE& e) { return e.roundsBase_; }
 };
