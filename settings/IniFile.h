@@ -1,0 +1,71 @@
+// The settings file mvt.ini: read into a bound settings object and favourites
+// list, and written back from them as a whole new file.
+#pragma once
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "settings/IniData.h"
+#include "settings/IniFav.h"
+
+class C_MVT_INIFILE {
+  public:
+    // Results of ReadIniFile and WriteIniFile besides 0 and the file-system
+    // error numbers (Windows error codes).
+    static constexpr std::int32_t kNotSetUp = 99;       // SETCONST has not run
+    static constexpr std::int32_t kNoPath = 52;
+    static constexpr std::int32_t kNotFound = 53;       // reading only
+    static constexpr std::int32_t kTooLarge = -6;       // reading only
+    static constexpr std::uint64_t kMaxFileSize = 10485760;
+
+    // Neither is owned; the favourites may stay unbound.
+    void SetFavoritesObject(C_MVT_INI_FAV* fav) { fav_ = fav; }
+    void SetSettingsObject(C_MVT_INI_DATA* data) { data_ = data; }
+
+    const std::wstring& IniPath() const { return path_; }
+    void SetIniPath(const std::wstring& path) { path_ = path; }
+    std::int32_t DetectEncoding() const { return detect_ ? 1 : 0; }
+    std::int32_t IsLoaded() const { return loaded_ ? 1 : 0; }
+
+    // Effective on the first call only.
+    void InitIniFile(const std::wstring& path, std::int32_t detect);
+    void SetIniDefaults();
+    [[nodiscard]] std::int32_t ReadIniFile();
+    [[nodiscard]] std::int32_t WriteIniFile();
+
+    // How the finished file reaches the disk; a test puts a failing one here.
+    using Writer = bool (*)(const std::wstring& path, std::span<const std::uint8_t> data, std::uint32_t& err);
+    void SetWriter(Writer w) { writer_ = w; }
+
+  private:
+    std::wstring path_;
+    C_MVT_INI_DATA* data_ = nullptr;
+    C_MVT_INI_FAV* fav_ = nullptr;
+    bool detect_ = false;
+    bool loaded_ = false;
+    bool initialised_ = false;
+    Writer writer_ = nullptr;
+};
+
+namespace ini {
+
+// The keys of the file in their fixed order.
+struct IniKey {
+    const wchar_t* key;
+    IniSetting setting;  // IniSetting::Count for "LinkLabel="
+};
+extern const IniKey kIniKeys[32];
+
+// The file's bytes as text: UTF-16 LE, or with detect set and no sign of
+// UTF-16, the system's ANSI code page.
+std::wstring DecodeIniBytes(std::span<const std::uint8_t> bytes, bool detect);
+// Defaults first, then the text's settings and favourites (when bound).
+void ApplyIniText(const std::wstring& text, C_MVT_INI_DATA& data, C_MVT_INI_FAV* fav);
+// The leading decimal number of a value, rounded half to even and held to
+// the signed 32-bit range; 0 when the text does not start with a number.
+std::int32_t ReadIniNumber(const std::wstring& text);
+// The whole file as written: UTF-16 LE with its byte-order mark, CR LF lines.
+std::vector<std::uint8_t> FormatIniFile(const C_MVT_INI_DATA& data, const C_MVT_INI_FAV* fav);
+
+}  // namespace ini

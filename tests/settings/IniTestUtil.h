@@ -1,0 +1,69 @@
+// Helpers shared by the settings-file tests.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/File.h"
+#include "settings/IniData.h"
+#include "settings/IniFav.h"
+
+namespace initest {
+
+struct TempDir {
+    std::wstring path = platform::MakeTempDirectory(L"mvt_ini_");
+    ~TempDir() { platform::RemoveTree(path); }
+    std::wstring operator/(const std::wstring& name) const { return path + L"\\" + name; }
+};
+
+// The constants that the main program, the initialisation program and setup use.
+inline void SetUpAsMainProgram(C_MVT_INI_DATA& d) { d.SETCONST(L"Morvantide", -1, 6, 64); }
+
+// UTF-16 LE bytes of ASCII or BMP text, with the byte-order mark when asked.
+inline std::vector<std::uint8_t> Utf16(const std::wstring& text, bool bom = true) {
+    std::vector<std::uint8_t> out;
+    if (bom) out = {0xFF, 0xFE};
+    for (wchar_t c : text) {
+        const auto v = static_cast<std::uint32_t>(c);
+        out.push_back(static_cast<std::uint8_t>(v & 0xFF));
+        out.push_back(static_cast<std::uint8_t>((v >> 8) & 0xFF));
+    }
+    return out;
+}
+
+inline std::vector<std::uint8_t> Bytes(const std::string& s) { return {s.begin(), s.end()}; }
+
+inline bool WriteBytes(const std::wstring& path, const std::vector<std::uint8_t>& bytes) {
+    std::uint32_t err = 0;
+    return platform::WriteFileAtomic(path, bytes, err);
+}
+
+inline std::vector<std::wstring> FavList(const C_MVT_INI_FAV& f) {
+    std::vector<std::wstring> out;
+    for (std::int32_t i = f.P_FAVLBOUND(); i <= f.P_FAVUBOUND(); ++i) out.push_back(f.GETFAVORIT(i));
+    return out;
+}
+
+// A file system made of a table: paths compare without regard to case, as on Windows.
+class FakeFs final : public FavFileSystem {
+  public:
+    std::vector<std::wstring> roots, folders, files;
+    std::vector<std::wstring> DriveRoots() const override { return roots; }
+    bool IsFolder(const std::wstring& p) const override { return Has(folders, p); }
+    bool IsFile(const std::wstring& p) const override { return Has(files, p); }
+    std::wstring FullPath(const std::wstring& p) const override { return p; }
+
+  private:
+    static std::wstring Up(std::wstring s) {
+        for (auto& c : s) c = (c >= L'a' && c <= L'z') ? static_cast<wchar_t>(c - 32) : c;
+        return s;
+    }
+    static bool Has(const std::vector<std::wstring>& v, const std::wstring& p) {
+        for (const auto& x : v) {
+            if (Up(x) == Up(p)) return true;
+        }
+        return false;
+    }
+};
+
+}  // namespace initest
