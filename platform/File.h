@@ -21,6 +21,7 @@ constexpr std::uint32_t kFileExists = 80;
 constexpr std::uint32_t kInvalidParameter = 87;
 constexpr std::uint32_t kDiskFull = 112;
 constexpr std::uint32_t kAlreadyExists = 183;
+constexpr std::uint32_t kCantAccessFile = 1920;  // a link where a file was wanted
 }  // namespace winerr
 
 enum class Access { Read, Write, ReadWrite };
@@ -35,6 +36,7 @@ enum OpenFlag : unsigned {
     kFlagSequentialScan = 2,
     kFlagDeleteOnClose = 4,
     kFlagHidden = 8,
+    kFlagNoFollow = 16,  // a link or junction is refused (kCantAccessFile), never followed
 };
 
 // Times in FILETIME units (100 ns since 1601-01-01 UTC); 0 means "not known".
@@ -74,6 +76,14 @@ class File {
     // The HANDLE on Windows, the descriptor on POSIX.
     std::intptr_t NativeHandle() const { return h_; }
 
+    // Borrows a handle that someone else owns; Detach hands it back unclosed.
+    void Attach(std::intptr_t h) { Close(); h_ = h; }
+    std::intptr_t Detach() { const std::intptr_t h = h_; h_ = kNoHandle; return h; }
+
+    // Claims the disk space of the first size bytes now, so that a full disk
+    // shows here rather than in a later write.
+    bool Allocate(std::uint64_t size, std::uint32_t& err);
+
   private:
     static constexpr std::intptr_t kNoHandle = -1;
     std::intptr_t h_ = kNoHandle;
@@ -97,6 +107,20 @@ bool CreateDirectories(const std::wstring& path, std::uint32_t& err);
 // A fresh folder for tests and temporary work, under the system's temp folder.
 std::wstring MakeTempDirectory(const std::wstring& prefix);
 bool RemoveTree(const std::wstring& path);
+
+// Whether the file carries the read-only mark (on POSIX: no write permission
+// for anyone). Some systems let a privileged user write such files anyway.
+bool HasReadOnlyAttribute(const std::wstring& path);
+
+// The volume that holds path: bytes this user may still write, and its size.
+bool VolumeSpace(const std::wstring& path, std::uint64_t& freeBytes, std::uint64_t& totalBytes, std::uint32_t& err);
+
+// The allocation unit of the volume whose root is given.
+bool VolumeClusterSize(const std::wstring& root, std::uint32_t& bytes, std::uint32_t& err);
+
+// A new empty file in folder under a name the system makes unique, starting
+// with prefix; name receives its full path.
+bool MakeUniqueFile(const std::wstring& folder, const std::wstring& prefix, std::wstring& name, std::uint32_t& err);
 
 // Path text as the system needs it; on Windows the identity.
 std::string ToNativePath(const std::wstring& path);

@@ -6,6 +6,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include "platform/Clock.h"
@@ -87,8 +88,13 @@ bool File::Open(const std::wstring& path, Access access, Disposition disposition
         case Disposition::OpenAlways: of |= O_CREAT; break;
     }
     if (flags & kFlagWriteThrough) of |= O_DSYNC;
+    if (flags & kFlagNoFollow) of |= O_NOFOLLOW;
     const std::string native = ToNativePath(path);
     const int fd = ::open(native.c_str(), of | O_CLOEXEC, 0644);
+    if (fd < 0 && errno == ELOOP && (flags & kFlagNoFollow)) {
+        err = winerr::kCantAccessFile;
+        return false;
+    }
     if (fd < 0) return Fail(err);
     struct stat st{};
     if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
@@ -163,6 +169,43 @@ bool File::GetTimes(FileTimes& t, std::uint32_t& err) const {
 bool File::SetTimes(const FileTimes& t, std::uint32_t& err) {
     const timespec ts[2] = {FromFileTime(t.lastAccess), FromFileTime(t.lastWrite ? t.lastWrite : t.creation)};
     return ::futimens(static_cast<int>(h_), ts) == 0 ? true : Fail(err);
+}
+
+bool File::Allocate(std::uint64_t size, std::uint32_t& err) {
+    const int rc = ::posix_fallocate(static_cast<int>(h_), 0, static_cast<off_t>(size));
+    if (rc == 0) return true;
+    err = MapErrno(rc);
+    return false;
+}
+
+bool HasReadOnlyAttribute(const std::wstring& path) {
+    struct stat st{};
+    return ::stat(ToNativePath(path).c_str(), &st) == 0 && (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
+}
+
+bool VolumeSpace(const std::wstring& path, std::uint64_t& freeBytes, std::uint64_t& totalBytes, std::uint32_t& err) {
+    struct statvfs sv{};
+    if (::statvfs(ToNativePath(path).c_str(), &sv) != 0) return Fail(err);
+    freeBytes = static_cast<std::uint64_t>(sv.f_bavail) * sv.f_frsize;
+    totalBytes = static_cast<std::uint64_t>(sv.f_blocks) * sv.f_frsize;
+    return true;
+}
+
+bool VolumeClusterSize(const std::wstring& root, std::uint32_t& bytes, std::uint32_t& err) {
+    struct statvfs sv{};
+    if (::statvfs(ToNativePath(root).c_str(), &sv) != 0) return Fail(err);
+    bytes = static_cast<std::uint32_t>(sv.f_frsize);
+    return true;
+}
+
+bool MakeUniqueFile(const std::wstring& folder, const std::wstring& prefix, std::wstring& name, std::uint32_t& err) {
+    std::string tmpl = ToNativePath(folder) + "/" + ToNativePath(prefix) + "XXXXXX";
+    const int fd = ::mkstemp(tmpl.data());
+    if (fd < 0) return Fail(err);
+    ::close(fd);
+    // Back to the caller's separators: only the ASCII suffix is new.
+    name = folder + L"/" + prefix + std::wstring(tmpl.end() - 6, tmpl.end());
+    return true;
 }
 
 bool FileExists(const std::wstring& path) {

@@ -42,8 +42,17 @@ bool File::Open(const std::wstring& path, Access access, Disposition disposition
     if (flags & kFlagWriteThrough) attr |= FILE_FLAG_WRITE_THROUGH;
     if (flags & kFlagSequentialScan) attr |= FILE_FLAG_SEQUENTIAL_SCAN;
     if (flags & kFlagDeleteOnClose) attr |= FILE_FLAG_DELETE_ON_CLOSE;
+    if (flags & kFlagNoFollow) attr |= FILE_FLAG_OPEN_REPARSE_POINT;
     HANDLE h = CreateFileW(path.c_str(), acc, sh, nullptr, disp, attr, nullptr);
     if (h == INVALID_HANDLE_VALUE) return Fail(err);
+    if (flags & kFlagNoFollow) {
+        BY_HANDLE_FILE_INFORMATION info;
+        if (!GetFileInformationByHandle(h, &info) || (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
+            CloseHandle(h);
+            err = winerr::kCantAccessFile;
+            return false;
+        }
+    }
     h_ = reinterpret_cast<std::intptr_t>(h);
     err = 0;
     return true;
@@ -116,6 +125,44 @@ bool File::SetTimes(const FileTimes& t, std::uint32_t& err) {
     FILETIME c = ToFileTime(t.creation), a = ToFileTime(t.lastAccess), w = ToFileTime(t.lastWrite);
     if (!SetFileTime(H(h_), t.creation ? &c : nullptr, t.lastAccess ? &a : nullptr, t.lastWrite ? &w : nullptr))
         return Fail(err);
+    return true;
+}
+
+bool File::Allocate(std::uint64_t size, std::uint32_t& err) {
+    FILE_ALLOCATION_INFO info;
+    info.AllocationSize.QuadPart = static_cast<LONGLONG>(size);
+    return SetFileInformationByHandle(H(h_), FileAllocationInfo, &info, sizeof(info)) ? true : Fail(err);
+}
+
+bool HasReadOnlyAttribute(const std::wstring& path) {
+    const DWORD a = GetFileAttributesW(path.c_str());
+    return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_READONLY);
+}
+
+bool VolumeSpace(const std::wstring& path, std::uint64_t& freeBytes, std::uint64_t& totalBytes, std::uint32_t& err) {
+    ULARGE_INTEGER avail, total, totalFree;
+    if (!GetDiskFreeSpaceExW(path.c_str(), &avail, &total, &totalFree)) return Fail(err);
+    freeBytes = avail.QuadPart;
+    totalBytes = total.QuadPart;
+    return true;
+}
+
+bool VolumeClusterSize(const std::wstring& root, std::uint32_t& bytes, std::uint32_t& err) {
+    ULARGE_INTEGER avail, total, totalFree;
+    DWORD sectorsPerCluster = 0, bytesPerSector = 0, freeClusters = 0, clusters = 0;
+    DWORD serial = 0, maxName = 0, fsFlags = 0;
+    if (!GetDiskFreeSpaceExW(root.c_str(), &avail, &total, &totalFree) ||
+        !GetDiskFreeSpaceW(root.c_str(), &sectorsPerCluster, &bytesPerSector, &freeClusters, &clusters) ||
+        !GetVolumeInformationW(root.c_str(), nullptr, 0, &serial, &maxName, &fsFlags, nullptr, 0))
+        return Fail(err);
+    bytes = sectorsPerCluster * bytesPerSector;
+    return true;
+}
+
+bool MakeUniqueFile(const std::wstring& folder, const std::wstring& prefix, std::wstring& name, std::uint32_t& err) {
+    wchar_t buf[MAX_PATH + 1];
+    if (!GetTempFileNameW(folder.c_str(), prefix.c_str(), 0, buf)) return Fail(err);
+    name = buf;
     return true;
 }
 
