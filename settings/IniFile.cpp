@@ -270,6 +270,10 @@ std::vector<std::uint8_t> FormatIniFile(const C_MVT_INI_DATA& data, const C_MVT_
             const std::wstring path = fav->GETFAVORIT(i);
             // A line break inside a path would turn its tail into a line of its own.
             if (path.empty() || HasControl(path)) continue;
+            // The reader keeps what follows a line's first "=", and takes a
+            // leading ";" for a comment: a leading "=" brings such paths back whole.
+            if (path.find(L'=') != std::wstring::npos || path.front() == L';' || path.front() == L'\xFEFF')
+                text += L'=';
             text += path;
             text += L"\r\n";
         }

@@ -275,6 +275,14 @@ TEST(IniFile, ReaderRulesForFavorites) {
                                             L"**\\Documents\\letters", L"C:\\dup", L"C:\\DUP", L"[Favorites]"};
     EXPECT_EQ(FavList(f.fav), want);
 
+    // Paths that the reader would cut come back whole from a written file.
+    const std::vector<std::wstring> awkward = {L"C:\\my=folder", L";odd", L"\xFEFF" L"mark", L"=", L"b"};
+    f.fav.FAVINIT();
+    for (const auto& p : awkward) f.fav.ADDFAVORIT(p);
+    ASSERT_EQ(f.file.WriteIniFile(), 0);
+    ASSERT_EQ(f.file.ReadIniFile(), 0);
+    EXPECT_EQ(FavList(f.fav), awkward);
+
     ASSERT_EQ(f.ReadText(L"[Morvantide]\r\nLanguage=1\r\n"), 0);
     EXPECT_EQ(f.fav.P_FAVCOUNT(), 0);
     EXPECT_EQ(f.fav.P_FAVUBOUND(), -1);
