@@ -48,11 +48,13 @@ int C_WIPE_ENGINE::OpenWipeFile(const std::wstring& path, int passCount, std::in
     // Read access too, so that a pass can be checked through the same handle.
     // A link is refused: wiping it must not reach its target. A read-only
     // file stays untouched even where the system would let an administrator
-    // write it.
+    // write it. No write-through: the flush that ends every pass puts the
+    // pass on the disk, and syncing each 128 KiB write made a pass six times
+    // slower than the disk.
     if (platform::HasReadOnlyAttribute(path))
         lastWinError_ = winerr::kAccessDenied;
     else if (owned_.Open(path, platform::Access::ReadWrite, platform::Disposition::OpenExisting, platform::kShareNone,
-                    platform::kFlagWriteThrough | platform::kFlagNoFollow, err))
+                         platform::kFlagNoFollow, err))
         target_ = &owned_;
     else
         lastWinError_ = err;

@@ -101,9 +101,11 @@ int C_WIPE_FREESPACE::ReserveStep() {
     const std::wstring name = MakeTempFileName(folder);
     if (name.empty()) return Fail(lastWinError_);
     platform::RemoveFile(name, err);
+    // Like the file wipe, the flush at the end of every pass takes the place
+    // of write-through.
     File file;
     if (!file.Open(name, platform::Access::Write, platform::Disposition::CreateNew, platform::kShareNone,
-                   platform::kFlagWriteThrough | platform::kFlagDeleteOnClose | platform::kFlagHidden, err))
+                   platform::kFlagDeleteOnClose | platform::kFlagHidden, err))
         return Fail(err);
     // Quotas and file-system metadata can leave less room than the volume
     // reports: a file that does not fit is halved until it does.
