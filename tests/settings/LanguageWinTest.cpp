@@ -32,10 +32,10 @@ struct Sample {
 const Sample kSamples[] = {
     {L"de", L"Deutsch", L"Verschl\u00FCsseln"},
     {L"en", L"English", L"Encrypt"},
-    {L"hu", L"Magyar", nullptr},
-    {L"tr", L"T\u00FCrk\u00E7e", nullptr},
-    {L"fr", L"Fran\u00E7ais", nullptr},
-    {L"kr", L"\uD55C\uAD6D\uC5B4 (Korean)", nullptr},
+    {L"hu", L"Magyar", L"Titkos\u00EDt\u00E1s"},
+    {L"tr", L"T\u00FCrk\u00E7e", L"\u015Eifrele"},
+    {L"fr", L"Fran\u00E7ais", L"Chiffrer"},
+    {L"kr", L"\uD55C\uAD6D\uC5B4 (Korean)", L"\uC554\uD638\uD654"},
 };
 
 // Pieces of the agreement texts that a wrong code page would break.
