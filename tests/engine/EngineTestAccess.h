@@ -22,4 +22,6 @@ struct EngineTestAccess {
     static const mvtformat::Check& FileSalt(C_MVT_SC_ENGINE& e) { return e.fileSalt_; }
     static const mvtformat::Check& ActivePhraseCheck(C_MVT_SC_ENGINE& e) { return e.activePhraseCheck_; }
     static int RoundsBase(C_MVT_SC_ENGINE& e) { return e.roundsBase_; }
+    static std::uint32_t PaddingCount(C_MVT_SC_ENGINE& e) { return e.paddingCount_; }
+    static const mvtformat::Check& PadCheck(C_MVT_SC_ENGINE& e) { return e.padCheckValue_; }
 };

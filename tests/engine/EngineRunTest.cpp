@@ -1,0 +1,471 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "EngineTestAccess.h"
+#include "EngineTestUtil.h"
+#include "engine/Crc32.h"
+#include "engine/FileFormat.h"
+#include "engine/KeyBlock.h"
+#include "engine/ScEngineConst.h"
+#include "platform/File.h"
+
+namespace {
+
+using A = EngineTestAccess;
+using E = C_MVT_SC_ENGINE_ERROR;
+using Check = std::array<std::uint8_t, 8>;
+
+// One engine over the built-in tables with the passphrase "secret": making
+// the tables is slow under the sanitizers.
+C_MVT_SC_ENGINE& Shared() {
+    static C_MVT_SC_ENGINE* e = [] {
+        auto* engine = new C_MVT_SC_ENGINE;
+        PrepareEngine(*engine, L"", L"secret");
+        return engine;
+    }();
+    ActivatePhrase(*e, L"secret");
+    return *e;
+}
+
+std::wstring Repeat(std::size_t n) { return std::wstring(n, L'n'); }
+
+}  // namespace
+
+TEST(EncryptRun, RoundTripAcrossStateAndBlockEdges) {
+    C_MVT_SC_ENGINE& e = Shared();
+    for (std::size_t size : {0u, 1u, 3073u, 3074u, 65465u, 2097152u, 2097153u}) {
+        SCOPED_TRACE(size);
+        TempDir dir;
+        const Bytes plain = PatternBytes(size, static_cast<std::uint32_t>(size));
+        WriteFileBytes(dir / L"f.txt", plain);
+        ASSERT_EQ(EncryptFile(e, dir / L"f.txt"), 0);
+        const std::uint32_t dataCrc = e.GetDataCrc();
+        EXPECT_EQ(e.GetTargetFileName(), dir / L"f.txt.mvt");
+
+        const Bytes enc = ReadFileBytes(dir / L"f.txt.mvt");
+        ASSERT_EQ(enc.size(), 68 + 3 + size);  // padding cut back
+        const auto h = mvtformat::LoadHeader(enc.data());
+        EXPECT_EQ(mvtformat::CheckHeaderFormat(h), 0);
+        EXPECT_EQ(h.extensionLength, 3);
+        EXPECT_EQ(std::string(enc.begin() + 68, enc.begin() + 71), "txt");
+        EXPECT_EQ(h.dataCrc, Crc32Update(enc.data() + 71, size, kCrc32Start));
+        EXPECT_EQ(h.dataCrc, dataCrc);
+        EXPECT_EQ(h.phraseCheck, A::ActivePhraseCheck(e));
+        EXPECT_EQ(h.padCheck, A::PadCheck(e));
+
+        // The keystream runs once per 2 MiB block, renewed at each block.
+        Bytes model = plain;
+        ASSERT_EQ(e.SetSalt(h.salt.data()), 1);
+        for (std::size_t at = 0; at < size; at += 2097152) e.CryptBuffer(model.data() + at, std::min<std::size_t>(2097152, size - at), 8);
+        EXPECT_TRUE(std::equal(model.begin(), model.end(), enc.begin() + 71));
+
+        std::uint32_t err = 0;
+        ASSERT_TRUE(platform::RemoveFile(dir / L"f.txt", err));
+        ASSERT_EQ(DecryptFile(e, dir / L"f.txt.mvt"), 0);
+        EXPECT_EQ(e.GetTargetFileName(), dir / L"f.txt");
+        EXPECT_EQ(ReadFileBytes(dir / L"f.txt"), plain);
+        EXPECT_EQ(e.GetPlainCrc(), Crc32Update(plain.data(), plain.size(), kCrc32Start));
+        EXPECT_EQ(e.GetDataCrc(), dataCrc);
+    }
+}
+
+TEST(EncryptRun, PaddingReachesTheUnitAndIsCutBack) {
+    C_MVT_SC_ENGINE& e = Shared();
+    const struct { std::size_t size; std::int64_t unit; std::uint32_t padding; } kCases[] = {
+        {100, 4096, 4096 - 171},
+        {4096 - 71, 4096, 4096},   // already a multiple: a whole unit more
+        {100, 0, 65536 - 171},     // out of range: 65,536
+        {100, 100000, 65536 - 171},
+        {100, -5, 65536 - 171},
+        {100, 1, 1},
+        {2097152, 512, 512 - 71},  // a full last block is written without it
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.unit);
+        TempDir dir;
+        WriteFileBytes(dir / L"p.bin", PatternBytes(c.size, 1));
+        e.InitHeader(8, 0);
+        ASSERT_EQ(e.EncryptOpen(dir / L"p.bin", L"", c.size, c.unit), 0);
+        EXPECT_EQ(A::PaddingCount(e), c.padding);
+        while (!e.IsCryptFinished()) ASSERT_EQ(e.EncryptStep(), 0);
+        ASSERT_EQ(e.EncryptFinish(1), 0);
+        std::uint64_t size = 0;
+        std::uint32_t err = 0;
+        ASSERT_TRUE(platform::FileSize(dir / L"p.bin.mvt", size, err));
+        EXPECT_EQ(size, c.size + 71);
+    }
+}
+
+TEST(EncryptRun, OpenFailuresAndTheirCodes) {
+    C_MVT_SC_ENGINE& e = Shared();
+    TempDir dir;
+    WriteFileBytes(dir / L"plain.txt", PatternBytes(500, 2));
+    WriteFileBytes(dir / L"taken.mvt", PatternBytes(10, 3));
+    std::uint32_t err = 0;
+    ASSERT_TRUE(platform::CreateDirectories(dir / L"folder.mvt", err));
+    ASSERT_EQ(EncryptFile(e, dir / L"plain.txt", dir / L"done.mvt"), 0);
+    const std::wstring longName = dir / Repeat(256 - dir.path.size());
+
+    const struct { const char* what; std::wstring source, target; int code; } kCases[] = {
+        {"missing source", dir / L"missing.txt", {}, E::SCERR_SOURCE_NOT_FOUND()},
+        {"long source", longName, {}, E::SCERR_SOURCE_PATH_LONG()},
+        {"long target", dir / L"plain.txt", longName, E::SCERR_TARGET_PATH_LONG()},
+        {"wide extension", dir / L"x.\u65E5\u672C", {}, E::SCERR_NON_ANSI_NAME()},
+        {"already encrypted", dir / L"done.mvt", dir / L"again.mvt", E::SCERR_ALREADY_ENCRYPTED()},
+        {"target file exists", dir / L"plain.txt", dir / L"taken.mvt", E::SCERR_TARGET_EXISTS()},
+        {"target folder exists", dir / L"plain.txt", dir / L"folder.mvt", E::SCERR_TARGET_EXISTS()},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(EncryptFile(e, c.source, c.target), c.code);
+        EXPECT_EQ(e.GetCryptResult(), c.code);
+    }
+    EXPECT_FALSE(Exists(dir / L"again.mvt"));
+    EXPECT_EQ(ReadFileBytes(dir / L"taken.mvt"), PatternBytes(10, 3));  // never removed: not ours
+    EXPECT_TRUE(platform::DirectoryExists(dir / L"folder.mvt"));
+    EXPECT_EQ(ReadFileBytes(dir / L"plain.txt"), PatternBytes(500, 2));
+}
+
+TEST(EncryptRun, RefusedWithoutAKeyThatAFileCouldName) {
+    TempDir dir;
+    WriteFileBytes(dir / L"a.txt", PatternBytes(10, 2));
+    C_MVT_SC_ENGINE fresh;
+    ASSERT_EQ(fresh.AllocateKeyMemory(), 1);
+    EXPECT_EQ(EncryptFile(fresh, dir / L"a.txt"), E::SCERR_SETUP());  // no PAD loaded
+
+    // A key-length code other than 8 would write the data unenciphered into
+    // a file that no reader accepts.
+    C_MVT_SC_ENGINE& e = Shared();
+    e.InitHeader(16, 0);
+    EXPECT_EQ(e.EncryptOpen(dir / L"a.txt", L"", 10, 4096), E::SCERR_SETUP());
+    EXPECT_EQ(e.GetKeyBits(), 256);
+    e.EncryptFinish(1);
+    EXPECT_FALSE(Exists(dir / L"a.txt.mvt"));
+}
+
+// A passphrase checked on the side never changes which key new headers name
+// or which files decryption accepts.
+TEST(EncryptRun, CheckingAnotherPassphraseKeepsTheActiveKey) {
+    TempDir dir;
+    const Bytes plain = PatternBytes(5000, 4);
+    WriteFileBytes(dir / L"a.txt", plain);
+    Check p1{}, p2{};
+    {
+        C_MVT_SC_ENGINE e;
+        ASSERT_EQ(e.AllocateKeyMemory(), 1);
+        ASSERT_EQ(e.LoadPad(L"", p1.data()), 1);
+        SetEnginePassphrase(e, L"P1");
+        e.DerivePassphraseKey(p1.data());
+        SetEnginePassphrase(e, L"P2");
+        e.ComputePassphraseCheck(p2.data());
+        ASSERT_NE(p1, p2);
+        ASSERT_EQ(EncryptFile(e, dir / L"a.txt", dir / L"a.mvt"), 0);
+    }
+    C_MVT_SC_ENGINE e;
+    PrepareEngine(e, L"", L"P1");
+    ASSERT_EQ(DecryptFile(e, dir / L"a.mvt", dir / L"back.txt"), 0);
+    EXPECT_EQ(ReadFileBytes(dir / L"back.txt"), plain);
+}
+
+TEST(DecryptRun, EveryAcceptanceRuleHasItsCodeAndLeavesNoFile) {
+    TempDir dir;
+    const Bytes plain = PatternBytes(5000, 6);
+    WriteFileBytes(dir / L"src.txt", plain);
+    C_MVT_SC_ENGINE& e = Shared();
+    ASSERT_EQ(EncryptFile(e, dir / L"src.txt", dir / L"good.mvt"), 0);
+    const Bytes good = ReadFileBytes(dir / L"good.mvt");
+    Check fileCheck{};
+    std::copy(good.begin() + 36, good.begin() + 44, fileCheck.begin());
+
+    auto flip = [&](std::size_t at, std::uint8_t bit) { Bytes b = good; b[at] ^= bit; return b; };
+    auto cut = [&](std::size_t n) { return Bytes(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(n)); };
+    auto ext = [&](const char* three) { Bytes b = good; std::copy(three, three + 3, b.begin() + 68); return b; };
+    const struct { const char* what; Bytes file; int code; } kCases[] = {
+        {"magic", flip(3, 0x01), E::SCERR_NOT_ENCRYPTED()},
+        {"block size", flip(14, 0x80), E::SCERR_HEADER()},
+        {"format number", flip(16, 0x01), E::SCERR_HEADER()},
+        {"format byte", flip(20, 0x01), E::SCERR_HEADER()},
+        {"key length code", flip(21, 0x10), E::SCERR_HEADER()},
+        {"PAD check value", flip(30, 0x04), E::SCERR_WRONG_PAD()},
+        {"passphrase check value", flip(40, 0x02), E::SCERR_WRONG_PHRASE()},
+        {"data CRC", flip(25, 0x01), E::SCERR_CRC()},
+        {"extension length", flip(22, 0x01), E::SCERR_CRC()},
+        {"data byte", flip(71 + 4000, 0x20), E::SCERR_CRC()},
+        {"last data byte", flip(good.size() - 1, 0x01), E::SCERR_CRC()},
+        {"cut by one byte", cut(good.size() - 1), E::SCERR_CRC()},
+        {"cut to the header and extension", cut(71), E::SCERR_CRC()},
+        {"cut inside the extension", cut(70), E::SCERR_TOO_SHORT()},
+        {"cut inside the header", cut(67), E::SCERR_TOO_SHORT()},
+        {"empty", {}, E::SCERR_TOO_SHORT()},
+        {"not encrypted", PatternBytes(500, 7), E::SCERR_NOT_ENCRYPTED()},
+        {"extension with a separator", ext("a\\b"), E::SCERR_HEADER()},
+        {"extension going up", ext("/.."), E::SCERR_HEADER()},
+        {"extension with a drive", ext("c:x"), E::SCERR_HEADER()},
+        {"extension with a control", ext("a\nb"), E::SCERR_HEADER()},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.what);
+        WriteFileBytes(dir / L"case.txt.mvt", c.file);
+        EXPECT_EQ(DecryptFile(e, dir / L"case.txt.mvt"), c.code);
+        EXPECT_FALSE(Exists(dir / L"case.txt"));
+        EXPECT_FALSE(Exists(dir / L"case.a"));
+        EXPECT_EQ(ReadFileBytes(dir / L"case.txt.mvt"), c.file);
+    }
+
+    // Another passphrase, another PAD.
+    WriteFileBytes(dir / L"case.txt.mvt", good);
+    ActivatePhrase(e, L"not the one");
+    EXPECT_EQ(DecryptFile(e, dir / L"case.txt.mvt"), E::SCERR_WRONG_PHRASE());
+    Check stored{};
+    e.GetFilePhraseCheck(stored.data());
+    EXPECT_EQ(stored, fileCheck);
+    C_MVT_SC_ENGINE other;
+    WriteFileBytes(dir / L"PAD", PatternBytes(3293184, 8));
+    PrepareEngine(other, dir / L"PAD", L"secret");
+    EXPECT_EQ(DecryptFile(other, dir / L"case.txt.mvt"), E::SCERR_WRONG_PAD());
+    EXPECT_FALSE(Exists(dir / L"case.txt"));
+    ActivatePhrase(e, L"secret");
+    EXPECT_EQ(DecryptFile(e, dir / L"case.txt.mvt"), 0);
+    EXPECT_EQ(ReadFileBytes(dir / L"case.txt"), plain);
+}
+
+TEST(DecryptRun, NamesAndExistingTargets) {
+    C_MVT_SC_ENGINE& e = Shared();
+    TempDir dir;
+    WriteFileBytes(dir / L"report.doc", PatternBytes(300, 9));
+    ASSERT_EQ(EncryptFile(e, dir / L"report.doc", dir / L"renamed.MVT.mv2"), 0);
+    ASSERT_EQ(EncryptFile(e, dir / L"report.doc", dir / L"report.doc.mvt"), 0);
+
+    // The existing plain file is neither replaced nor removed.
+    EXPECT_EQ(DecryptFile(e, dir / L"report.doc.mvt"), E::SCERR_TARGET_EXISTS());
+    EXPECT_EQ(ReadFileBytes(dir / L"report.doc"), PatternBytes(300, 9));
+
+    ASSERT_EQ(DecryptFile(e, dir / L"renamed.MVT.mv2"), 0);
+    EXPECT_EQ(e.GetTargetFileName(), dir / L"renamed.doc");
+    EXPECT_EQ(ReadFileBytes(dir / L"renamed.doc"), PatternBytes(300, 9));
+
+    // A file without an extension comes back without one.
+    WriteFileBytes(dir / L"README", PatternBytes(30, 1));
+    ASSERT_EQ(EncryptFile(e, dir / L"README"), 0);
+    std::uint32_t err = 0;
+    ASSERT_TRUE(platform::RemoveFile(dir / L"README", err));
+    ASSERT_EQ(DecryptFile(e, dir / L"README.mvt"), 0);
+    EXPECT_EQ(ReadFileBytes(dir / L"README"), PatternBytes(30, 1));
+}
+
+TEST(EngineRuns, FileTimesTravelThroughTheHeader) {
+    C_MVT_SC_ENGINE& e = Shared();
+    TempDir dir;
+    const std::uint64_t t = 132000000000000000ull;  // 2019-04-14
+    WriteFileBytes(dir / L"t.txt", PatternBytes(100, 1));
+    {
+        platform::File f;
+        std::uint32_t err = 0;
+        ASSERT_TRUE(f.Open(dir / L"t.txt", platform::Access::ReadWrite, platform::Disposition::OpenExisting,
+                           platform::kShareNone, 0, err));
+        ASSERT_TRUE(f.SetTimes({t, t, t}, err));
+    }
+    ASSERT_EQ(EncryptFile(e, dir / L"t.txt"), 0);  // keeps the times
+    const Bytes enc = ReadFileBytes(dir / L"t.txt.mvt");
+    const auto h = mvtformat::LoadHeader(enc.data());
+    EXPECT_EQ(h.lastWriteTime, t);
+    EXPECT_NE(h.creationTime, 0u);
+
+    auto lastWrite = [](const std::wstring& path) {
+        platform::File f;
+        platform::FileTimes times;
+        std::uint32_t err = 0;
+        EXPECT_TRUE(f.Open(path, platform::Access::Read, platform::Disposition::OpenExisting, platform::kShareRead, 0,
+                           err));
+        EXPECT_TRUE(f.GetTimes(times, err));
+        return times.lastWrite;
+    };
+    EXPECT_EQ(lastWrite(dir / L"t.txt.mvt"), t);
+    ASSERT_EQ(DecryptFile(e, dir / L"t.txt.mvt", dir / L"back.txt"), 0);
+    EXPECT_EQ(lastWrite(dir / L"back.txt"), t);
+}
+
+TEST(EngineRuns, CheckRunRereadsWhatWasWritten) {
+    C_MVT_SC_ENGINE& e = Shared();
+    TempDir dir;
+    WriteFileBytes(dir / L"c.txt", PatternBytes(3000000, 2));
+    ASSERT_EQ(EncryptFile(e, dir / L"c.txt"), 0);
+    auto check = [&](const std::wstring& path, int whole) {
+        int r = e.CheckOpen(path, whole);
+        while (r == 0 && !e.IsCryptFinished()) r = e.CheckStep();
+        e.CheckClose();
+        return r;
+    };
+    ASSERT_EQ(check(dir / L"c.txt.mvt", 0), 0);
+    EXPECT_EQ(e.GetCheckCrc(), e.GetDataCrc());
+
+    std::uint32_t err = 0;
+    ASSERT_TRUE(platform::RemoveFile(dir / L"c.txt", err));
+    ASSERT_EQ(DecryptFile(e, dir / L"c.txt.mvt"), 0);
+    ASSERT_EQ(check(dir / L"c.txt", 1), 0);
+    EXPECT_EQ(e.GetCheckCrc(), e.GetPlainCrc());
+
+    // Not an encrypted file: finished at once, matching nothing.
+    ASSERT_EQ(EncryptFile(e, dir / L"c.txt", dir / L"d.mvt"), 0);
+    ASSERT_EQ(check(dir / L"c.txt", 0), 0);
+    EXPECT_NE(e.GetCheckCrc(), e.GetDataCrc());
+    EXPECT_EQ(check(dir / L"missing", 1), E::SCERR_GENERAL());
+    EXPECT_EQ(e.GetLastWinError(), platform::winerr::kFileNotFound);
+}
+
+TEST(EngineRuns, SourceThatGrewOrShrankFailsTheCheck) {
+    C_MVT_SC_ENGINE& e = Shared();
+    TempDir dir;
+    WriteFileBytes(dir / L"g.txt", PatternBytes(10000, 3));
+    for (std::uint64_t given : {5000u, 20000u}) {
+        SCOPED_TRACE(given);
+        e.InitHeader(8, 0);
+        const std::wstring target = dir / (L"g" + std::to_wstring(given) + L".mvt");
+        int r = e.EncryptOpen(dir / L"g.txt", target, given, 4096);
+        while (r == 0 && !e.IsCryptFinished()) r = e.EncryptStep();
+        ASSERT_EQ(e.EncryptFinish(1), 0);
+        std::uint64_t size = 0;
+        std::uint32_t err = 0;
+        ASSERT_TRUE(platform::FileSize(target, size, err));
+        EXPECT_EQ(size, given + 71);  // cut to the size given at open
+        r = e.CheckOpen(target, 0);
+        while (r == 0 && !e.IsCryptFinished()) r = e.CheckStep();
+        e.CheckClose();
+        EXPECT_NE(e.GetCheckCrc(), e.GetDataCrc());
+    }
+}
+
+TEST(EngineRuns, ProgressFigures) {
+    C_MVT_SC_ENGINE& e = Shared();
+    TempDir dir;
+    const std::size_t size = 5 * 1048576 + 7;
+    WriteFileBytes(dir / L"big.bin", PatternBytes(size, 5));
+    e.InitHeader(8, 0);
+    e.ResetBytesDone();
+    ASSERT_EQ(e.EncryptOpen(dir / L"big.bin", L"", size, 4096), 0);
+    EXPECT_EQ(e.GetCryptPercent(), 0);
+    EXPECT_EQ(e.GetCryptBytesLeft(), size);
+    std::vector<int> percents;
+    while (!e.IsCryptFinished()) {
+        ASSERT_EQ(e.EncryptStep(), 0);
+        percents.push_back(e.GetCryptPercent());
+        EXPECT_EQ(e.GetCryptProgressFlag(), 1);  // 2 MiB is more than 1 %
+    }
+    EXPECT_EQ(percents, (std::vector<int>{40, 80, 100}));
+    EXPECT_EQ(e.GetCryptBytesDone(), size);
+    EXPECT_EQ(e.GetCryptBytesLeft(), 0u);
+    ASSERT_EQ(e.EncryptFinish(1), 0);
+
+    // Sizes beyond 32 bits; a run that is never finished leaves no target.
+    e.InitHeader(8, 0);
+    ASSERT_EQ(e.EncryptOpen(dir / L"big.bin", dir / L"huge.mvt", 3ull << 31, 4096), 0);
+    EXPECT_EQ(e.GetCryptBytesLeft(), 3ull << 31);
+    ASSERT_EQ(e.EncryptStep(), 0);
+    EXPECT_EQ(e.GetCryptBytesLeft(), (3ull << 31) - 2097152);
+    EXPECT_EQ(e.GetCryptPercent(), 0);
+    e.EncryptCloseTarget();
+    e.EncryptCloseSource();
+    EXPECT_FALSE(Exists(dir / L"huge.mvt"));
+
+    // An empty source is done at once.
+    WriteFileBytes(dir / L"empty.txt", {});
+    ASSERT_EQ(EncryptFile(e, dir / L"empty.txt"), 0);
+    EXPECT_EQ(e.GetCryptPercent(), 100);
+    EXPECT_EQ(e.GetDataCrc(), 0xFFFFFFFFu);
+}
+
+TEST(EngineRuns, SourceStaysOpenForTheCallerAfterFinish) {
+    C_MVT_SC_ENGINE& e = Shared();
+    TempDir dir;
+    WriteFileBytes(dir / L"w.txt", PatternBytes(5000, 1));
+    e.InitHeader(8, 0);
+    int r = e.EncryptOpen(dir / L"w.txt", L"", 5000, 4096);
+    while (r == 0 && !e.IsCryptFinished()) r = e.EncryptStep();
+    ASSERT_EQ(e.EncryptFinish(0), 0);
+    e.EncryptCloseTarget();
+    EXPECT_TRUE(Exists(dir / L"w.txt.mvt"));  // complete: kept
+
+    platform::File& source = e.GetSourceHandle();
+    ASSERT_TRUE(source.IsOpen());
+    std::uint32_t err = 0;
+    std::size_t written = 0;
+    const Bytes zeros(5000, 0);
+    ASSERT_TRUE(source.Seek(0, err));
+    ASSERT_TRUE(source.Write(zeros.data(), zeros.size(), written, err));
+    ASSERT_TRUE(source.Flush(err));
+    e.EncryptCloseSource();
+    EXPECT_FALSE(e.GetSourceHandle().IsOpen());
+    EXPECT_EQ(ReadFileBytes(dir / L"w.txt"), zeros);
+}
+
+TEST(EngineRuns, RecognisesEncryptedFiles) {
+    C_MVT_SC_ENGINE& e = Shared();
+    TempDir dir;
+    WriteFileBytes(dir / L"x.txt", PatternBytes(10, 1));
+    ASSERT_EQ(EncryptFile(e, dir / L"x.txt"), 0);
+    const auto magic = C_MVT_SC_ENGINE_CONST::GetFileMagic();
+    Bytes header67(magic.begin(), magic.end());
+    header67.resize(67);
+    WriteFileBytes(dir / L"short.mvt", header67);
+    header67.resize(68);
+    WriteFileBytes(dir / L"bare.mvt", header67);
+    const struct { std::wstring path; int encrypted; } kCases[] = {
+        {dir / L"x.txt.mvt", 1}, {dir / L"bare.mvt", 1}, {dir / L"short.mvt", 0},
+        {dir / L"x.txt", 0},     {dir / L"missing", 0},
+    };
+    for (const auto& c : kCases) {
+        EXPECT_EQ(C_MVT_SC_ENGINE::IsEncryptedFile(c.path), c.encrypted);
+        EXPECT_EQ(C_MVT_SC_ENGINE::IsNotEncryptedFile(c.path), 1 - c.encrypted);
+    }
+    EXPECT_EQ(C_MVT_SC_ENGINE::HasNonAnsiFileName(L"C:\\a\\b.\u0100"), 1);
+    EXPECT_EQ(C_MVT_SC_ENGINE::HasNonAnsiFileName(L"C:\\a\\b.\u00FF"), 0);
+
+    Bytes buf = PatternBytes(100, 1);
+    e.CryptBuffer(buf.data(), buf.size(), 16);  // only code 8 enciphers
+    EXPECT_EQ(buf, PatternBytes(100, 1));
+    e.CryptBuffer(buf.data(), buf.size(), 8);
+    EXPECT_NE(buf, PatternBytes(100, 1));
+}
+
+TEST(LoadPad, CodesAndAFailedLoadLeavesNothingInUse) {
+    TempDir dir;
+    const Bytes pad = PatternBytes(3293184, 21);
+    WriteFileBytes(dir / L"PAD", pad);
+    Bytes shorter = pad;
+    shorter.pop_back();
+    WriteFileBytes(dir / L"short", shorter);
+    Bytes longer = pad;
+    longer.push_back(1);
+    WriteFileBytes(dir / L"long", longer);
+    std::uint32_t err = 0;
+    ASSERT_TRUE(platform::CreateDirectories(dir / L"folder", err));
+    WriteFileBytes(dir / L"a.txt", PatternBytes(10, 1));
+
+    C_MVT_SC_ENGINE e;
+    ASSERT_EQ(e.AllocateKeyMemory(), 1);
+    Check good{}, out{};
+    ASSERT_EQ(e.LoadPad(dir / L"PAD", good.data()), 1);
+    EXPECT_EQ(e.GetPadFileName(), dir / L"PAD");
+    ASSERT_EQ(e.LoadPad(dir / L"long", out.data()), 1);  // its first 3,293,184 bytes
+    EXPECT_EQ(out, good);
+
+    const struct { std::wstring path; int code; } kCases[] = {
+        {dir / L"short", E::SCERR_WRITE()},
+        {dir / L"missing", -53},
+        {dir / L"folder", -53},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.code);
+        ASSERT_EQ(e.LoadPad(dir / L"PAD", good.data()), 1);
+        ActivatePhrase(e, L"secret");
+        out.fill(0x77);
+        EXPECT_EQ(e.LoadPad(c.path, out.data()), c.code);
+        EXPECT_EQ(out, (Check{0x77, 0x77, 0x77, 0x77, 0x77, 0x77, 0x77, 0x77}));  // not written
+        EXPECT_EQ(A::PadCheck(e), Check{});
+        auto t = A::KeyTables(e);
+        EXPECT_TRUE(std::all_of(t.begin(), t.end(), [](auto b) { return b == 0; }));
+        EXPECT_EQ(EncryptFile(e, dir / L"a.txt"), E::SCERR_SETUP());
+        EXPECT_FALSE(Exists(dir / L"a.txt.mvt"));
+    }
+}
