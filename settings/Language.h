@@ -3,6 +3,7 @@
 // come from the program's own text resources (RCDATA 2 to 5). Texts that a
 // resource language lacks show the English text.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <span>

@@ -35,7 +35,7 @@ C_LANGUAGE BuiltTable() {
 }  // namespace
 
 TEST(LanguageParser, TagsInResourceTexts) {
-    enum class Enc { Utf16Bom, Utf16NoBom, Ansi };
+    enum class Enc { Utf16Bom, Utf16NoBom, Ansi, NoBytes };
     struct Case {
         const char* name;
         std::wstring text;
@@ -63,7 +63,7 @@ TEST(LanguageParser, TagsInResourceTexts) {
         {"UTF-16 without the mark reads as ANSI: no tag matches", L"<1>hu</1><2>Magyar</2>", Enc::Utf16NoBom, 0,
          {{1, L""}, {2, L""}}},
         {"ANSI text in code page 1252", L"<2>Fran\u00E7ais</2>", Enc::Ansi, 0, {{2, L"Fran\u00E7ais"}}},
-        {"an empty resource fails", L"", Enc::Utf16Bom, -1, {}},
+        {"an empty resource fails", L"", Enc::NoBytes, -1, {}},
         {"a resource of only the mark fails", L"", Enc::Utf16Bom, -1, {}},
     };
     for (const Case& c : kCases) {
@@ -71,10 +71,9 @@ TEST(LanguageParser, TagsInResourceTexts) {
         std::vector<std::uint8_t> bytes;
         if (c.enc == Enc::Ansi) {
             for (wchar_t ch : c.text) bytes.push_back(static_cast<std::uint8_t>(ch));
-        } else {
+        } else if (c.enc != Enc::NoBytes) {
             bytes = Utf16LeBytes(c.text, c.enc == Enc::Utf16Bom);
         }
-        if (std::string(c.name) == "an empty resource fails") bytes.clear();
         C_LANGUAGE t = BuiltTable();
         EXPECT_EQ(t.ParseLanguageText(2, DecodeTextResource(bytes, DecodeCp1252)), c.result);
         for (const auto& [id, text] : c.want) EXPECT_EQ(t.GetLanguageText(2, id), text) << "id " << id;
