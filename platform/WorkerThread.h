@@ -1,0 +1,30 @@
+// The one way the suite runs slow work off the GUI thread: start a worker,
+// keep the caller's windows answering while it runs, then hand back how it
+// ended. Every worker of every program goes through RunWorkerAndPump.
+#pragma once
+#include <cstdint>
+#include <functional>
+
+namespace platform {
+
+enum class WorkerEnd {
+    Finished,    // the work ran to its end
+    Threw,       // the work threw; the exception stopped at the thread entry
+    NotStarted,  // the thread could not be created (win32 holds the error)
+};
+
+struct [[nodiscard]] WorkerOutcome {
+    WorkerEnd end = WorkerEnd::NotStarted;
+    std::uint32_t win32 = 0;
+    bool Finished() const { return end == WorkerEnd::Finished; }
+};
+
+// Runs work on a new thread and returns once it has ended. Meanwhile the
+// calling thread handles its window messages (on Windows it sleeps in
+// MsgWaitForMultipleObjectsEx between them, so it never spins); a WM_QUIT
+// that arrives meanwhile is posted again after the worker ended. The worker
+// has COM initialised for its lifetime. The results travel in whatever the
+// work captures: the thread's end orders its writes before the return.
+WorkerOutcome RunWorkerAndPump(const std::function<void()>& work);
+
+}  // namespace platform

@@ -1,0 +1,86 @@
+#include <windows.h>
+#include <objbase.h>
+#include <process.h>
+
+#include "platform/WorkerThread.h"
+
+namespace platform {
+
+namespace {
+
+struct WorkerJob {
+    const std::function<void()>* work;
+    WorkerEnd end = WorkerEnd::Threw;
+};
+
+// The thread entry: COM for the thread's lifetime, and no exception leaves it.
+unsigned __stdcall WorkerEntry(void* p) {
+    auto* job = static_cast<WorkerJob*>(p);
+    const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    try {
+        (*job->work)();
+        job->end = WorkerEnd::Finished;
+    } catch (...) {
+        job->end = WorkerEnd::Threw;
+    }
+    if (SUCCEEDED(com)) CoUninitialize();
+    return 0;
+}
+
+bool IsDialogWindow(HWND w) {
+    wchar_t cls[16] = {};
+    return w && GetClassNameW(w, cls, 16) > 0 && lstrcmpW(cls, L"#32770") == 0;
+}
+
+// Handles what is queued now; false once WM_QUIT was taken off the queue.
+bool PumpPending(WPARAM& quitCode) {
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        if (msg.message == WM_QUIT) {
+            quitCode = msg.wParam;
+            return false;
+        }
+        // Keyboard navigation in the dialogs that stay open meanwhile.
+        const HWND root = msg.hwnd ? GetAncestor(msg.hwnd, GA_ROOT) : nullptr;
+        if (IsDialogWindow(root) && IsDialogMessageW(root, &msg)) continue;
+        TranslateMessage(&msg);
+        DispatchMessageW(&msg);
+    }
+    return true;
+}
+
+}  // namespace
+
+WorkerOutcome RunWorkerAndPump(const std::function<void()>& work) {
+    WorkerJob job{&work};
+    // _beginthreadex sets up the C runtime for the thread.
+    const uintptr_t started = _beginthreadex(nullptr, 0, WorkerEntry, &job, 0, nullptr);
+    if (started == 0) return {WorkerEnd::NotStarted, GetLastError() ? GetLastError() : ERROR_NOT_ENOUGH_MEMORY};
+    const HANDLE thread = reinterpret_cast<HANDLE>(started);
+
+    bool quit = false;
+    WPARAM quitCode = 0;
+    for (;;) {
+        // After a WM_QUIT the posted messages stay queued for the loop above
+        // us; messages that the worker sends to our windows are still
+        // answered, or the worker would wait for us forever.
+        const DWORD wake = quit ? QS_SENDMESSAGE : QS_ALLINPUT;
+        const DWORD r = MsgWaitForMultipleObjectsEx(1, &thread, INFINITE, wake, MWMO_INPUTAVAILABLE);
+        if (r == WAIT_OBJECT_0) break;
+        if (r == WAIT_FAILED) {
+            WaitForSingleObject(thread, INFINITE);
+            break;
+        }
+        if (quit) {
+            MSG msg;
+            PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
+        } else if (!PumpPending(quitCode)) {
+            quit = true;
+        }
+    }
+    CloseHandle(thread);
+    if (quit) PostQuitMessage(static_cast<int>(quitCode));
+    return {job.end, 0};
+}
+
+}  // namespace platform
