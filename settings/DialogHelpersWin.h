@@ -1,0 +1,92 @@
+// Dialog and shell helpers that the dialogs and runs share. Win32 only;
+// the portable rules behind them are in DialogHelpers.h. All run on the
+// thread that owns the dialogs.
+#pragma once
+#include <windows.h>
+#include <commctrl.h>
+#include <objbase.h>
+#include <shellapi.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "settings/DialogHelpers.h"
+
+class cHtmlHelp;
+
+// COM for one call; uninitialised only when this call initialised it
+// (S_FALSE counts too), never when the thread runs another apartment model.
+class ComScope {
+  public:
+    ComScope() : hr_(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)) {}
+    ~ComScope() {
+        if (SUCCEEDED(hr_)) CoUninitialize();
+    }
+    ComScope(const ComScope&) = delete;
+    ComScope& operator=(const ComScope&) = delete;
+
+  private:
+    HRESULT hr_;
+};
+
+int GetListColumnWidth(HWND list, int column);
+LRESULT SetListColumnWidth(HWND list, int column, int width);
+std::wstring TimestampText();  // local time, yyyymmdd_hhmmss
+HFONT CreateBoldFont(HFONT font);  // the caller deletes it
+int FitControlToText(HWND dialog, int controlId, bool dialogUnits);
+
+// ShellExecuteEx without waiting; verb, file and folder longer than 259
+// characters fail with ERROR_FILENAME_EXCED_RANGE instead of being cut, and
+// the parameters are passed whole.
+bool ShellExecuteVerb(HWND owner, const std::wstring& verb, const std::wstring& file, const std::wstring& parameters,
+                      const std::wstring& folder, int showCommand);
+
+// The shell's recycle-bin functions; tests put their own in place.
+struct RecycleBinSeam {
+    std::function<HRESULT(const wchar_t* root, SHQUERYRBINFO* info)> query;
+    std::function<HRESULT(HWND owner, const wchar_t* root, DWORD flags)> empty;
+};
+// Empties the bin of the drive without confirmation or sound, and only when
+// it holds something. nullptr: the shell's own functions.
+void EmptyRecycleBin(HWND owner, const std::wstring& root, const RecycleBinSeam* seam = nullptr);
+
+BOOL AnimateWindowDynamic(HWND window, DWORD milliseconds, DWORD flags);
+void CenterWindow(HWND window);
+HWND VisibleWindowOrZero(HWND window);
+// folder\name of every *.exe file in the folder (not folders); pending
+// messages are handled after each. The count, or -1 when nothing matched.
+int ListExeFiles(const std::wstring& folder, std::vector<std::wstring>& list);
+void ChangeToDrive(const std::wstring& path);
+
+// The drive type query and the shell's format dialog; tests put their own
+// in place so that nothing is ever formatted.
+struct FormatDriveSeam {
+    std::function<UINT(const std::wstring& root)> driveType;
+    std::function<DWORD(HWND owner, UINT drive, UINT formatId, UINT options)> formatDialog;
+};
+constexpr int kFormatRefused = -2;
+// The format dialog's result, or -2 for a drive of a type that is not offered.
+int FormatDrive(HWND owner, int letter, int option, bool quick, const FormatDriveSeam* seam = nullptr);
+
+struct BrowseFolderRequest {
+    RefusedFolders refused;
+    HICON smallIcon = nullptr, largeIcon = nullptr;
+};
+// True with the chosen folder; false on cancel.
+bool BrowseForFolder(HWND owner, const std::wstring& startFolder, const std::wstring& title,
+                     const BrowseFolderRequest& request, std::wstring& chosen);
+
+// True when a device-change event reports that the program's own drive
+// ("E:") was removed. The first form takes the drive of the running program.
+bool IsOwnDriveRemoved(WPARAM code, LPARAM data);
+bool IsOwnDriveRemoved(WPARAM code, LPARAM data, const std::wstring& ownDrive);
+
+void SetMenuItemMark(HMENU menu, int item);
+int CenteredMessageBox(HWND owner, const std::wstring& text, const std::wstring& caption, UINT style);
+int PathSmallIcon(const std::wstring& path, HIMAGELIST images);
+
+// A help tip: the help popup when help is available and the language is not
+// Korean, otherwise (or when the popup cannot be shown) a centred message
+// box captioned "Info". The text comes from the caller's text table.
+void ShowHelpOrInfo(const cHtmlHelp* help, bool koreanLanguage, HWND owner, const std::wstring& text, int x, int y);

@@ -1,0 +1,356 @@
+#include "settings/DialogHelpersWin.h"
+
+#include <dbt.h>
+#include <shlobj.h>
+
+#include <cstdlib>
+
+#include "settings/HtmlHelp.h"
+#include "settings/WindowsInfo.h"
+
+namespace {
+
+constexpr std::size_t kShellFieldMax = 259;
+
+ScreenRect RectOf(HWND w) {
+    RECT r{};
+    GetWindowRect(w, &r);
+    return {r.left, r.top, r.right, r.bottom};
+}
+
+int ScreenWidth() { return GetSystemMetrics(SM_CXSCREEN); }
+int ScreenHeight() { return GetSystemMetrics(SM_CYSCREEN); }
+
+void MoveOnly(HWND w, ScreenPoint p) {
+    SetWindowPos(w, nullptr, p.x, p.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+// Where a window goes over its owner; a minimised owner has no useful
+// rectangle, so the window goes to the middle of the screen instead.
+ScreenPoint PlaceOverOwner(HWND owner, HWND w, bool atOwnersLeftEdge) {
+    const ScreenRect box = RectOf(w);
+    if (IsIconic(owner))
+        return CenterOnScreenPos(box.Width(), box.Height(), 0, ScreenWidth(), ScreenHeight());
+    const ScreenRect o = RectOf(owner);
+    return atOwnersLeftEdge ? BrowseDialogPos(o, box.Width(), box.Height(), ScreenWidth(), ScreenHeight())
+                            : CenterBoxOnOwnerPos(o, box.Width(), box.Height(), ScreenWidth(), ScreenHeight());
+}
+
+//// Centring hook ////
+
+struct CentringSlot {
+    HWND owner = nullptr;
+    HHOOK hook = nullptr;
+};
+thread_local CentringSlot t_centring;
+
+void RemoveCentringHook() {
+    if (t_centring.hook) UnhookWindowsHookEx(t_centring.hook);
+    t_centring = {};
+}
+
+LRESULT CALLBACK CentringHookProc(int code, WPARAM wp, LPARAM lp) {
+    HHOOK hook = t_centring.hook;
+    if (code == HCBT_ACTIVATE) {
+        HWND box = reinterpret_cast<HWND>(wp);
+        wchar_t cls[16] = {};
+        GetClassNameW(box, cls, 16);
+        if (wcscmp(cls, L"#32770") == 0) {
+            if (t_centring.owner && IsWindow(t_centring.owner))
+                MoveOnly(box, PlaceOverOwner(t_centring.owner, box, false));
+            RemoveCentringHook();
+            return 0;
+        }
+    }
+    return CallNextHookEx(hook, code, wp, lp);
+}
+
+//// Folder dialog ////
+
+struct BrowseContext {
+    HWND owner;
+    const std::wstring* start;
+    const BrowseFolderRequest* request;
+};
+
+// Some shells validate the selection after the callback has run and turn
+// OK back on; a zero-time timer greys it out again once they are done.
+constexpr UINT_PTR kRefuseAgainTimer = 0x4D56;
+
+void CALLBACK RefuseAgain(HWND dlg, UINT, UINT_PTR id, DWORD) {
+    KillTimer(dlg, id);
+    SendMessageW(dlg, BFFM_ENABLEOK, 0, FALSE);
+}
+
+int CALLBACK BrowseCallback(HWND dlg, UINT msg, LPARAM lp, LPARAM data) {
+    const auto* ctx = reinterpret_cast<const BrowseContext*>(data);
+    if (msg == BFFM_INITIALIZED) {
+        if (ctx->request->smallIcon)
+            SendMessageW(dlg, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(ctx->request->smallIcon));
+        if (ctx->request->largeIcon)
+            SendMessageW(dlg, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(ctx->request->largeIcon));
+        if (!ctx->start->empty())
+            SendMessageW(dlg, BFFM_SETSELECTIONW, TRUE, reinterpret_cast<LPARAM>(ctx->start->c_str()));
+        if (ctx->owner) MoveOnly(dlg, PlaceOverOwner(ctx->owner, dlg, true));
+    } else if (msg == BFFM_SELCHANGED) {
+        wchar_t path[MAX_PATH] = {};
+        if (!SHGetPathFromIDListW(reinterpret_cast<PCIDLIST_ABSOLUTE>(lp), path)) path[0] = 0;
+        SendMessageW(dlg, BFFM_SETSTATUSTEXTW, 0, reinterpret_cast<LPARAM>(path));
+        const DWORD attr = path[0] ? GetFileAttributesW(path) : INVALID_FILE_ATTRIBUTES;
+        const bool isFolder = attr != INVALID_FILE_ATTRIBUTES && (attr & FILE_ATTRIBUTE_DIRECTORY);
+        const bool system = attr != INVALID_FILE_ATTRIBUTES && (attr & FILE_ATTRIBUTE_SYSTEM);
+        if (IsBrowseSelectionRefused(path, isFolder, system, ctx->request->refused)) {
+            SendMessageW(dlg, BFFM_ENABLEOK, 0, FALSE);
+            SetTimer(dlg, kRefuseAgainTimer, 0, RefuseAgain);
+        } else {
+            KillTimer(dlg, kRefuseAgainTimer);
+        }
+    }
+    return 0;
+}
+
+// Wine's shell never returns from ShellExecuteEx when asked to go through
+// the context-menu handlers; there the plain path runs the same verbs.
+bool ContextMenuExecutionHangs() {
+    HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+    return ntdll && GetProcAddress(ntdll, "wine_get_version");
+}
+
+void PumpPendingMessages() {
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        if (msg.message == WM_QUIT) {
+            // The caller's loop must still see the request to end.
+            PostQuitMessage(static_cast<int>(msg.wParam));
+            return;
+        }
+        TranslateMessage(&msg);
+        DispatchMessageW(&msg);
+    }
+}
+
+}  // namespace
+
+int GetListColumnWidth(HWND list, int column) {
+    return static_cast<int>(SendMessageW(list, LVM_GETCOLUMNWIDTH, static_cast<WPARAM>(column), 0));
+}
+
+LRESULT SetListColumnWidth(HWND list, int column, int width) {
+    return SendMessageW(list, LVM_SETCOLUMNWIDTH, static_cast<WPARAM>(column), MAKELPARAM(width & 0xFFFF, 0));
+}
+
+std::wstring TimestampText() {
+    SYSTEMTIME t;
+    GetLocalTime(&t);
+    return FormatTimestamp(t.wYear, t.wMonth, t.wDay, t.wHour, t.wMinute, t.wSecond);
+}
+
+HFONT CreateBoldFont(HFONT font) {
+    LOGFONTW lf = {};
+    if (!font || GetObjectW(font, sizeof(lf), &lf) == 0) return nullptr;
+    lf.lfWeight = FW_BOLD;
+    return CreateFontIndirectW(&lf);
+}
+
+int FitControlToText(HWND dialog, int controlId, bool dialogUnits) {
+    HWND control = GetDlgItem(dialog, controlId);
+    if (!control) return 0;
+    const int len = GetWindowTextLengthW(control);
+    std::wstring text(static_cast<std::size_t>(len) + 1, L'\0');
+    text.resize(static_cast<std::size_t>(GetWindowTextW(control, text.data(), len + 1)));
+    SIZE extent{};
+    if (HDC dc = GetDC(control)) {
+        HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(control, WM_GETFONT, 0, 0)));
+        GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &extent);
+        SelectObject(dc, old);
+        ReleaseDC(control, dc);
+    }
+    int w = extent.cx + 1, h = extent.cy + 1;
+    if (!dialogUnits) {
+        SetWindowPos(control, nullptr, 0, 0, w, h, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+        return w;
+    }
+    // Pixels to dialog units and back through the dialog's own base units.
+    RECT base{0, 0, 4, 8};
+    MapDialogRect(dialog, &base);
+    if (base.right <= 0 || base.bottom <= 0) return 0;
+    const int wDlu = MulDiv(extent.cx, 4, base.right) + 1, hDlu = MulDiv(extent.cy, 8, base.bottom) + 1;
+    RECT size{0, 0, wDlu, hDlu};
+    MapDialogRect(dialog, &size);
+    SetWindowPos(control, nullptr, 0, 0, size.right, size.bottom, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    return wDlu;
+}
+
+bool ShellExecuteVerb(HWND owner, const std::wstring& verb, const std::wstring& file, const std::wstring& parameters,
+                      const std::wstring& folder, int showCommand) {
+    if (verb.size() > kShellFieldMax || file.size() > kShellFieldMax || folder.size() > kShellFieldMax) {
+        SetLastError(ERROR_FILENAME_EXCED_RANGE);
+        return false;
+    }
+    SHELLEXECUTEINFOW sei = {};
+    sei.cbSize = sizeof(sei);
+    sei.fMask = SEE_MASK_UNICODE | (ContextMenuExecutionHangs() ? 0 : SEE_MASK_INVOKEIDLIST);
+    sei.hwnd = owner;
+    sei.lpVerb = verb.empty() ? nullptr : verb.c_str();
+    sei.lpFile = file.empty() ? nullptr : file.c_str();
+    sei.lpParameters = parameters.empty() ? nullptr : parameters.c_str();
+    sei.lpDirectory = folder.empty() ? nullptr : folder.c_str();
+    sei.nShow = showCommand;
+    return ShellExecuteExW(&sei) != FALSE;
+}
+
+void EmptyRecycleBin(HWND owner, const std::wstring& root, const RecycleBinSeam* seam) {
+    SystemLibrary shell(L"shell32.dll");
+    RecycleBinSeam shellSeam;
+    if (!seam) {
+        auto query = shell.Find<HRESULT(WINAPI*)(LPCWSTR, LPSHQUERYRBINFO)>("SHQueryRecycleBinW");
+        auto empty = shell.Find<HRESULT(WINAPI*)(HWND, LPCWSTR, DWORD)>("SHEmptyRecycleBinW");
+        if (!query || !empty) return;
+        shellSeam.query = query;
+        shellSeam.empty = empty;
+        seam = &shellSeam;
+    }
+    if (!seam->query || !seam->empty) return;
+    SHQUERYRBINFO info = {};
+    info.cbSize = sizeof(info);
+    if (FAILED(seam->query(root.c_str(), &info)) || info.i64NumItems < 1) return;
+    seam->empty(owner, root.c_str(), SHERB_NOCONFIRMATION | SHERB_NOSOUND);
+}
+
+BOOL AnimateWindowDynamic(HWND window, DWORD milliseconds, DWORD flags) {
+    SystemLibrary user(L"user32.dll");
+    auto animate = user.Find<BOOL(WINAPI*)(HWND, DWORD, DWORD)>("AnimateWindow");
+    return animate ? animate(window, milliseconds, flags) : FALSE;
+}
+
+void CenterWindow(HWND window) {
+    const bool child = (GetWindowLongW(window, GWL_STYLE) & WS_CHILD) != 0;
+    HWND parent = child ? GetParent(window) : GetWindow(window, GW_OWNER);
+    const ScreenRect w = RectOf(window);
+    if (!parent || IsIconic(parent)) {
+        MoveOnly(window, CenterOnScreenPos(w.Width(), w.Height(), GetSystemMetrics(SM_CYCAPTION), ScreenWidth(),
+                                           ScreenHeight()));
+        return;
+    }
+    ScreenPoint p = CenterOverParentPos(RectOf(parent), w.Width(), w.Height());
+    if (child) {
+        POINT client{p.x, p.y};
+        ScreenToClient(parent, &client);
+        p = {client.x, client.y};
+    }
+    MoveOnly(window, p);
+}
+
+HWND VisibleWindowOrZero(HWND window) { return window && IsWindowVisible(window) ? window : nullptr; }
+
+int ListExeFiles(const std::wstring& folder, std::vector<std::wstring>& list) {
+    const std::wstring base = !folder.empty() && folder.back() == L'\\' ? folder : folder + L"\\";
+    WIN32_FIND_DATAW fd;
+    HANDLE h = FindFirstFileW((base + L"*.exe").c_str(), &fd);
+    if (h == INVALID_HANDLE_VALUE) return -1;
+    int count = 0;
+    do {
+        if (!(fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
+            list.push_back(base + fd.cFileName);
+            ++count;
+        }
+        PumpPendingMessages();
+    } while (FindNextFileW(h, &fd));
+    FindClose(h);
+    return count;
+}
+
+void ChangeToDrive(const std::wstring& path) {
+    if (path.empty()) return;
+    const std::wstring drive = std::wstring(1, path[0]) + L":";
+    SetCurrentDirectoryW(drive.c_str());
+}
+
+int FormatDrive(HWND owner, int letter, int option, bool quick, const FormatDriveSeam* seam) {
+    const UINT options = FormatDialogOption(option, quick);
+    const bool typeTest = letter != 0;
+    if (letter < 'A' || letter > 'Z') letter = 'A';
+    if (typeTest) {
+        const std::wstring root = std::wstring(1, static_cast<wchar_t>(letter)) + L":\\";
+        const UINT type = seam && seam->driveType ? seam->driveType(root) : GetDriveTypeW(root.c_str());
+        if (!FormatDriveTypeAccepted(type)) return kFormatRefused;
+    }
+    const UINT drive = static_cast<UINT>(letter - 'A');
+    if (seam && seam->formatDialog) return static_cast<int>(seam->formatDialog(owner, drive, SHFMT_ID_DEFAULT, options));
+    SystemLibrary shell(L"shell32.dll");
+    auto format = shell.Find<DWORD(WINAPI*)(HWND, UINT, UINT, UINT)>("SHFormatDrive");
+    if (!format) return static_cast<int>(SHFMT_ERROR);
+    return static_cast<int>(format(owner, drive, SHFMT_ID_DEFAULT, options));
+}
+
+bool BrowseForFolder(HWND owner, const std::wstring& startFolder, const std::wstring& title,
+                     const BrowseFolderRequest& request, std::wstring& chosen) {
+    ComScope com;
+    BrowseContext ctx{owner, &startFolder, &request};
+    BROWSEINFOW bi = {};
+    bi.hwndOwner = owner;
+    bi.lpszTitle = title.c_str();
+    bi.ulFlags = BIF_RETURNONLYFSDIRS | BIF_STATUSTEXT | BIF_DONTGOBELOWDOMAIN;
+    bi.lpfn = BrowseCallback;
+    bi.lParam = reinterpret_cast<LPARAM>(&ctx);
+    PIDLIST_ABSOLUTE pidl = SHBrowseForFolderW(&bi);
+    if (!pidl) return false;
+    wchar_t path[MAX_PATH] = {};
+    const bool ok = SHGetPathFromIDListW(pidl, path) != FALSE;
+    CoTaskMemFree(pidl);
+    if (ok) chosen = path;
+    return ok;
+}
+
+bool IsOwnDriveRemoved(WPARAM code, LPARAM data, const std::wstring& ownDrive) {
+    if (code != DBT_DEVICEREMOVECOMPLETE || data == 0) return false;
+    DEV_BROADCAST_HDR hdr;
+    MoveMemoryBlock(&hdr, reinterpret_cast<const void*>(data), sizeof(hdr));
+    if (hdr.dbch_devicetype != DBT_DEVTYP_VOLUME) return false;
+    DEV_BROADCAST_VOLUME volume;
+    MoveMemoryBlock(&volume, reinterpret_cast<const void*>(data), sizeof(volume));
+    return UnitMaskHasDrive(volume.dbcv_unitmask, ownDrive);
+}
+
+bool IsOwnDriveRemoved(WPARAM code, LPARAM data) {
+    wchar_t self[MAX_PATH] = {};
+    GetModuleFileNameW(nullptr, self, MAX_PATH);
+    return IsOwnDriveRemoved(code, data, std::wstring(self, wcsnlen(self, MAX_PATH)));
+}
+
+void SetMenuItemMark(HMENU menu, int item) {
+    if (item == 0) return;
+    const UINT pos = static_cast<UINT>(std::abs(item) - 1);
+    MENUITEMINFOW mi = {};
+    mi.cbSize = sizeof(mi);
+    mi.fMask = MIIM_STATE | MIIM_FTYPE;
+    if (!GetMenuItemInfoW(menu, pos, TRUE, &mi)) return;
+    if (item < 0) mi.fState |= MFS_DEFAULT;
+    else mi.fType |= MFT_RIGHTJUSTIFY;
+    SetMenuItemInfoW(menu, pos, TRUE, &mi);
+}
+
+int CenteredMessageBox(HWND owner, const std::wstring& text, const std::wstring& caption, UINT style) {
+    RemoveCentringHook();
+    t_centring.owner = owner;
+    t_centring.hook = SetWindowsHookExW(WH_CBT, CentringHookProc, nullptr, GetCurrentThreadId());
+    const int result = MessageBoxW(owner, text.c_str(), caption.c_str(), style);
+    RemoveCentringHook();  // the box may never have been activated
+    return result;
+}
+
+int PathSmallIcon(const std::wstring& path, HIMAGELIST images) {
+    SHFILEINFOW sfi = {};
+    if (!SHGetFileInfoW(path.c_str(), 0, &sfi, sizeof(sfi), SHGFI_SYSICONINDEX | SHGFI_ICON | SHGFI_SMALLICON) ||
+        !sfi.hIcon)
+        return 0;
+    const int index = ImageList_AddIcon(images, sfi.hIcon);
+    DestroyIcon(sfi.hIcon);
+    return index < 0 ? 0 : ImageList_GetImageCount(images);
+}
+
+void ShowHelpOrInfo(const cHtmlHelp* help, bool koreanLanguage, HWND owner, const std::wstring& text, int x, int y) {
+    if (help && help->IsHelpAvailable() && !koreanLanguage && help->ShowTextPopup(text, x, y)) return;
+    // Without a popup the tip must still reach the user.
+    CenteredMessageBox(owner, text, L"Info", MB_ICONINFORMATION);
+}

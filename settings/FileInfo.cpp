@@ -1,0 +1,94 @@
+#include "settings/FileInfo.h"
+
+#include "platform/File.h"
+#include "settings/DialogHelpers.h"
+
+namespace {
+
+void DropTrailingBackslashes(std::wstring& s) {
+    while (!s.empty() && s.back() == L'\\') s.pop_back();
+}
+
+// The file or folder exists; either blocks a free name.
+bool NameTaken(const std::wstring& path) { return platform::FileExists(path) || platform::DirectoryExists(path); }
+
+}  // namespace
+
+std::wstring cFileInfo::PathRoot(const std::wstring& path) const {
+    std::wstring p = path;
+    DropTrailingBackslashes(p);
+    if (p.size() < 2) return {};
+    if (p.compare(0, 2, L"\\\\") != 0) return p.substr(0, p.find(L'\\'));
+    std::size_t server = p.find(L'\\', 2);
+    if (server == std::wstring::npos || server == 2) return {};
+    std::size_t share = p.find(L'\\', server + 1);
+    std::wstring root = p.substr(0, share);
+    if (root.size() == server + 1) return {};
+    return root;
+}
+
+std::wstring cFileInfo::NumberedFreePath(const std::wstring& path) const {
+    if (!NameTaken(path)) return path;
+    const std::size_t slash = path.find_last_of(L'\\');
+    const std::size_t nameStart = slash == std::wstring::npos ? 0 : slash + 1;
+    std::size_t dot = path.find_last_of(L'.');
+    if (dot == std::wstring::npos || dot < nameStart || dot == nameStart) dot = path.size();
+    const std::wstring stem = path.substr(0, dot), ext = path.substr(dot);
+    for (unsigned n = 1;; ++n) {
+        std::wstring candidate = stem + L" (" + std::to_wstring(n) + L")" + ext;
+        if (!NameTaken(candidate)) return candidate;
+    }
+}
+
+std::int64_t cFileInfo::FileSize(const std::wstring& path) const {
+    platform::File f;
+    std::uint32_t err = 0;
+    std::uint64_t size = 0;
+    if (!f.Open(path, platform::Access::Read, platform::Disposition::OpenExisting, platform::kShareNone, 0, err) ||
+        !f.Size(size, err))
+        return -static_cast<std::int64_t>(err);
+    return static_cast<std::int64_t>(size);
+}
+
+bool cFileInfo::CanOpenFile(const std::wstring& path) const {
+    platform::File f;
+    std::uint32_t err = 0;
+    return f.Open(path, platform::Access::ReadWrite, platform::Disposition::OpenExisting, platform::kShareNone, 0,
+                  err);
+}
+
+std::wstring cFileInfo::QuotedPathList(const std::wstring& folder, const std::wstring& names) const {
+    std::wstring out;
+    std::size_t start = 0;
+    while (start < names.size()) {
+        std::size_t end = names.find(L'\0', start);
+        if (end == std::wstring::npos) end = names.size();
+        if (end > start) out += L"\"" + folder + names.substr(start, end - start) + L"\" ";
+        start = end + 1;
+    }
+    if (out.empty()) return folder + names.substr(0, names.find(L'\0'));
+    const std::size_t first = out.find_first_not_of(L' ');
+    const std::size_t last = out.find_last_not_of(L' ');
+    return out.substr(first, last - first + 1);
+}
+
+std::wstring cFileInfo::DriveRootText(const std::wstring& path) {
+    std::wstring p = path;
+    if (!p.empty() && p.front() == L'"') p.erase(0, 1);
+    if (!p.empty() && p.back() == L'"') p.pop_back();
+    p = UpperPath(p);
+    if (p.size() == 2) p += L'\\';
+    return p;
+}
+
+std::wstring cFileInfo::ShortcutFolder(std::wstring folder) {
+    DropTrailingBackslashes(folder);
+    if (folder.size() == 2 && folder[1] == L':') folder += L'\\';
+    return folder;
+}
+
+int cFileInfo::ShortcutShowCommand(int show) {
+    if (show == 2) return 7;  // SW_SHOWMINNOACTIVE
+    if (show == 3) return 3;  // SW_SHOWMAXIMIZED
+    return 1;                 // SW_SHOWNORMAL
+}

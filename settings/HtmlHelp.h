@@ -1,0 +1,26 @@
+// The HTML Help control, loaded at run time so that the program also runs
+// where it is missing: callers ask IsHelpAvailable and fall back themselves.
+// Win32 only.
+#pragma once
+#include <windows.h>
+
+#include <string>
+
+#include "settings/WindowsInfo.h"
+
+class cHtmlHelp {
+  public:
+    cHtmlHelp() : control_(L"hhctrl.ocx") {}
+
+    bool IsHelpAvailable() const { return control_.IsLoaded(); }
+    // A help-tip popup 25 pixels right of and below (x, y), or of the cursor
+    // when both are -1. The popup's window, or nullptr.
+    HWND ShowTextPopup(const std::wstring& text, int x, int y) const;
+    // Opens the file's default topic owned by the window; x and y are not used.
+    HWND ShowHelp(HWND owner, const std::wstring& path, int x, int y) const;
+    // Closes every help window this process opened.
+    HWND CloseAllHelp(HWND owner) const;
+
+  private:
+    SystemLibrary control_;
+};

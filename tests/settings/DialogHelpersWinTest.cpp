@@ -1,0 +1,365 @@
+#include <gtest/gtest.h>
+
+#include <windows.h>
+#include <dbt.h>
+#include <shlobj.h>
+
+#include <thread>
+
+#include "WindowsInfoTestUtil.h"
+#include "resources/version/Version.h"
+#include "settings/DialogHelpersWin.h"
+#include "settings/HtmlHelp.h"
+
+using namespace witest;
+
+namespace {
+
+const std::wstring kProduct = L"" MVT_PRODUCT;
+
+HWND MakeTopWindow(const wchar_t* caption, int x, int y, int w, int h, HWND owner = nullptr) {
+    return CreateWindowExW(0, L"STATIC", caption, WS_OVERLAPPEDWINDOW | WS_VISIBLE, x, y, w, h, owner, nullptr,
+                           GetModuleHandleW(nullptr), nullptr);
+}
+
+RECT RectOfWindow(HWND w) {
+    RECT r{};
+    GetWindowRect(w, &r);
+    return r;
+}
+
+// Runs `show` on its own thread (a message box blocks its caller), waits for
+// the box, hands it to `look`, then closes it.
+void WithMessageBox(const std::wstring& caption, const std::function<void(HWND)>& showOnThread,
+                    const std::function<void(HWND)>& look) {
+    std::thread t([&] { showOnThread(nullptr); });
+    HWND box = nullptr;
+    const bool seen = WaitFor([&] { return (box = FindOwnWindow(L"#32770", caption)) != nullptr; });
+    if (seen) {
+        look(box);
+        PostMessageW(box, WM_COMMAND, IDOK, 0);
+    }
+    t.join();
+    EXPECT_TRUE(seen) << "no message box captioned as expected";
+}
+
+DEV_BROADCAST_VOLUME VolumeEvent(DWORD mask, DWORD type = DBT_DEVTYP_VOLUME) {
+    DEV_BROADCAST_VOLUME v = {};
+    v.dbcv_size = sizeof(v);
+    v.dbcv_devicetype = type;
+    v.dbcv_unitmask = mask;
+    return v;
+}
+
+}  // namespace
+
+TEST(CenteredMessageBox, CentresOnItsOwnerWithTheProductCaption) {
+    const struct {
+        int x, y, w, h;
+        bool centred;
+    } owners[] = {{300, 200, 640, 480, true}, {0, 0, 120, 90, false}};
+    for (const auto& o : owners) {
+        SCOPED_TRACE(o.x);
+        RECT ownerRect{}, boxRect{};
+        int result = 0;
+        WithMessageBox(
+            kProduct,
+            [&](HWND) {
+                HWND owner = MakeTopWindow(L"owner", o.x, o.y, o.w, o.h);
+                ownerRect = RectOfWindow(owner);
+                result = CenteredMessageBox(owner, L"The file does not exist.", kProduct, MB_OK | MB_ICONINFORMATION);
+                DestroyWindow(owner);
+            },
+            [&](HWND box) { boxRect = RectOfWindow(box); });
+        EXPECT_EQ(result, IDOK);
+        if (o.centred) {
+            EXPECT_NEAR((boxRect.left + boxRect.right) / 2, (ownerRect.left + ownerRect.right) / 2, 1);
+            EXPECT_NEAR((boxRect.top + boxRect.bottom) / 2, (ownerRect.top + ownerRect.bottom) / 2, 1);
+        } else {
+            // Centring would push it against the corner; it keeps its distance.
+            EXPECT_EQ(boxRect.left, 60);
+            EXPECT_EQ(boxRect.top, 60);
+        }
+    }
+}
+
+TEST(ShowHelpOrInfo, KoreanShowsAMessageBoxCaptionedInfo) {
+    cHtmlHelp help;
+    std::wstring text;
+    WithMessageBox(
+        L"Info", [&](HWND) { ShowHelpOrInfo(&help, true, nullptr, L"Tip 279", -1, -1); },
+        [&](HWND box) {
+            for (HWND c = GetWindow(box, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT))
+                if (WindowText(c) == L"Tip 279") text = L"Tip 279";
+        });
+    EXPECT_EQ(text, L"Tip 279");
+    // Without a help control at all, the same.
+    WithMessageBox(L"Info", [&](HWND) { ShowHelpOrInfo(nullptr, false, nullptr, L"Tip", 10, 10); }, [](HWND) {});
+}
+
+TEST(CenterWindow, OverAParentInTheCornerStaysOnScreen) {
+    HWND parent = MakeTopWindow(L"parent", 0, 0, 100, 80);
+    HWND w = MakeTopWindow(L"child", 500, 500, 400, 300, parent);
+    CenterWindow(w);
+    RECT r = RectOfWindow(w);
+    EXPECT_EQ(r.left, 10);
+    EXPECT_EQ(r.top, 10);
+    EXPECT_EQ(r.right - r.left, 400);
+
+    MoveWindow(parent, 100, 100, 800, 600, FALSE);
+    CenterWindow(w);
+    r = RectOfWindow(w);
+    EXPECT_EQ(r.left, 300);
+    EXPECT_EQ(r.top, 262);
+    DestroyWindow(w);
+    DestroyWindow(parent);
+}
+
+TEST(IsOwnDriveRemoved, SyntheticDeviceChangeEvents) {
+    constexpr DWORD E = 1u << 4, F = 1u << 5;
+    DEV_BROADCAST_VOLUME v = VolumeEvent(E | F);
+    const LPARAM data = reinterpret_cast<LPARAM>(&v);
+    EXPECT_TRUE(IsOwnDriveRemoved(DBT_DEVICEREMOVECOMPLETE, data, L"E:"));  // with a higher drive
+    EXPECT_TRUE(IsOwnDriveRemoved(DBT_DEVICEREMOVECOMPLETE, data, L"F:"));
+    v = VolumeEvent(E);
+    EXPECT_TRUE(IsOwnDriveRemoved(DBT_DEVICEREMOVECOMPLETE, data, L"e:\\apps\\mvt.exe"));  // alone
+    v = VolumeEvent(F);
+    EXPECT_FALSE(IsOwnDriveRemoved(DBT_DEVICEREMOVECOMPLETE, data, L"E:"));  // without it
+    v = VolumeEvent(E);
+    EXPECT_FALSE(IsOwnDriveRemoved(DBT_DEVICEARRIVAL, data, L"E:"));
+    EXPECT_FALSE(IsOwnDriveRemoved(DBT_DEVICEREMOVECOMPLETE, 0, L"E:"));
+    v = VolumeEvent(E, DBT_DEVTYP_PORT);
+    EXPECT_FALSE(IsOwnDriveRemoved(DBT_DEVICEREMOVECOMPLETE, data, L"E:"));
+
+    // The drive of the running program.
+    wchar_t self[MAX_PATH] = {};
+    GetModuleFileNameW(nullptr, self, MAX_PATH);
+    ASSERT_EQ(self[1], L':');
+    const DWORD own = 1u << (towupper(self[0]) - L'A');
+    v = VolumeEvent(own | 1u);
+    EXPECT_TRUE(IsOwnDriveRemoved(DBT_DEVICEREMOVECOMPLETE, data));
+    v = VolumeEvent(~own);
+    EXPECT_FALSE(IsOwnDriveRemoved(DBT_DEVICEREMOVECOMPLETE, data));
+}
+
+TEST(SetMenuItemMark, DefaultItemAndRightJustified) {
+    HMENU menu = CreatePopupMenu();
+    AppendMenuW(menu, MF_STRING, 100, L"Open");
+    AppendMenuW(menu, MF_STRING, 101, L"Help");
+    SetMenuItemMark(menu, -1);
+    EXPECT_EQ(GetMenuDefaultItem(menu, TRUE, 0), 0u);
+    SetMenuItemMark(menu, 2);
+    MENUITEMINFOW mi = {};
+    mi.cbSize = sizeof(mi);
+    mi.fMask = MIIM_FTYPE | MIIM_STATE | MIIM_STRING;
+    wchar_t text[32] = {};
+    mi.dwTypeData = text;
+    mi.cch = 32;
+    ASSERT_TRUE(GetMenuItemInfoW(menu, 1, TRUE, &mi));
+    EXPECT_TRUE(mi.fType & MFT_RIGHTJUSTIFY);
+    EXPECT_FALSE(mi.fState & MFS_DEFAULT);
+    EXPECT_STREQ(text, L"Help");
+    SetMenuItemMark(menu, 0);
+    SetMenuItemMark(menu, 9);  // no such item: nothing happens
+    DestroyMenu(menu);
+}
+
+TEST(FormatDrive, GoesThroughTheSeamWithTheRightDriveAndOption) {
+    struct Call {
+        UINT drive = 0, id = 0, options = 0;
+        int count = 0;
+    } call;
+    std::wstring askedRoot;
+    UINT type = DRIVE_REMOVABLE;
+    FormatDriveSeam seam;
+    seam.driveType = [&](const std::wstring& root) { return askedRoot = root, type; };
+    seam.formatDialog = [&](HWND, UINT d, UINT id, UINT opt) -> DWORD {
+        call = {d, id, opt, call.count + 1};
+        return 0;
+    };
+    EXPECT_EQ(FormatDrive(nullptr, 'E', 2, true, &seam), 0);
+    EXPECT_EQ(askedRoot, L"E:\\");
+    EXPECT_EQ(call.drive, 4u);
+    EXPECT_EQ(call.id, static_cast<UINT>(SHFMT_ID_DEFAULT));
+    EXPECT_EQ(call.options, 1u);
+
+    for (UINT refusedType : {0u, 4u, 5u, 6u}) {
+        type = refusedType;
+        EXPECT_EQ(FormatDrive(nullptr, 'E', 0, false, &seam), kFormatRefused) << refusedType;
+    }
+    EXPECT_EQ(call.count, 1);
+
+    // No letter: drive A without a type test; a letter out of range: A, tested.
+    askedRoot.clear();
+    EXPECT_EQ(FormatDrive(nullptr, 0, 0, false, &seam), 0);
+    EXPECT_EQ(askedRoot, L"");
+    EXPECT_EQ(call.drive, 0u);
+    type = DRIVE_FIXED;
+    EXPECT_EQ(FormatDrive(nullptr, 'e', 1, false, &seam), 0);
+    EXPECT_EQ(askedRoot, L"A:\\");
+    EXPECT_EQ(call.count, 3);
+}
+
+TEST(EmptyRecycleBin, EmptiesOnlyABinWithItems) {
+    long long items = 0;
+    HRESULT queryResult = S_OK;
+    int empties = 0;
+    DWORD flags = 0;
+    std::wstring root;
+    RecycleBinSeam seam;
+    seam.query = [&](const wchar_t* r, SHQUERYRBINFO* info) {
+        root = r;
+        info->i64NumItems = items;
+        return queryResult;
+    };
+    seam.empty = [&](HWND, const wchar_t*, DWORD f) {
+        ++empties;
+        flags = f;
+        return S_OK;
+    };
+    EmptyRecycleBin(nullptr, L"R:\\", &seam);
+    EXPECT_EQ(root, L"R:\\");
+    EXPECT_EQ(empties, 0);
+    items = 3;
+    EmptyRecycleBin(nullptr, L"R:\\", &seam);
+    EXPECT_EQ(empties, 1);
+    EXPECT_EQ(flags, static_cast<DWORD>(SHERB_NOCONFIRMATION | SHERB_NOSOUND));
+    queryResult = E_FAIL;
+    EmptyRecycleBin(nullptr, L"R:\\", &seam);
+    EXPECT_EQ(empties, 1);
+}
+
+TEST(ShellExecuteVerb, PassesLongParametersWholeAndRefusesLongPaths) {
+    TempFolder dir;
+    const std::wstring probe = ProgramFolder() + L"\\settings_probe_mvt.exe";
+    const std::wstring out = dir / L"cmdline.txt";
+    const std::wstring tail(2000, L'p');
+    ASSERT_TRUE(ShellExecuteVerb(nullptr, L"open", probe, L"\"" + out + L"\" " + tail, dir.path, SW_HIDE));
+    std::wstring line;
+    EXPECT_TRUE(WaitFor([&] { return (line = ReadWide(out)).find(tail) != std::wstring::npos; }));
+
+    const std::wstring longPath = L"C:\\" + std::wstring(260, L'x') + L".exe";
+    SetLastError(0);
+    EXPECT_FALSE(ShellExecuteVerb(nullptr, L"open", longPath, L"", L"", SW_HIDE));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILENAME_EXCED_RANGE));
+    EXPECT_FALSE(ShellExecuteVerb(nullptr, L"", probe, L"", L"C:\\" + std::wstring(260, L'd'), SW_HIDE));
+}
+
+TEST(ListExeFiles, ProgramFilesOnlyAndTheQuitRequestSurvives) {
+    TempFolder dir;
+    ASSERT_TRUE(WriteText(dir / L"a.exe", "MZ"));
+    ASSERT_TRUE(WriteText(dir / L"B.EXE", "MZ"));
+    ASSERT_TRUE(WriteText(dir / L"notes.txt", "x"));
+    ASSERT_TRUE(CreateDirectoryW((dir / L"folder.exe").c_str(), nullptr));
+    std::vector<std::wstring> list;
+    PostQuitMessage(7);
+    EXPECT_EQ(ListExeFiles(dir.path, list), 2);
+    MSG msg;
+    ASSERT_TRUE(PeekMessageW(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
+    EXPECT_EQ(msg.wParam, 7u);
+    std::sort(list.begin(), list.end());
+    EXPECT_EQ(list, (std::vector<std::wstring>{dir / L"B.EXE", dir / L"a.exe"}));
+
+    TempFolder empty;
+    list.clear();
+    EXPECT_EQ(ListExeFiles(empty.path, list), -1);
+    EXPECT_TRUE(list.empty());
+}
+
+TEST(ChangeToDrive, MakesTheDriveCurrent) {
+    wchar_t before[MAX_PATH] = {};
+    GetCurrentDirectoryW(MAX_PATH, before);
+    ASSERT_TRUE(SetCurrentDirectoryW(L"C:\\windows"));
+    ChangeToDrive(L"");
+    wchar_t now[MAX_PATH] = {};
+    GetCurrentDirectoryW(MAX_PATH, now);
+    EXPECT_STREQ(now, L"C:\\windows");
+    ChangeToDrive(std::wstring(1, before[0]) + L":\\somewhere");
+    GetCurrentDirectoryW(MAX_PATH, now);
+    EXPECT_EQ(towupper(now[0]), towupper(before[0]));
+    SetCurrentDirectoryW(before);
+}
+
+TEST(DialogHelpers, FontsIconsTimestampAndVisibility) {
+    HFONT bold = CreateBoldFont(static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT)));
+    ASSERT_NE(bold, nullptr);
+    LOGFONTW lf = {};
+    GetObjectW(bold, sizeof(lf), &lf);
+    EXPECT_EQ(lf.lfWeight, FW_BOLD);
+    DeleteObject(bold);
+
+    HIMAGELIST images = ImageList_Create(16, 16, ILC_COLOR32 | ILC_MASK, 4, 4);
+    EXPECT_EQ(PathSmallIcon(L"C:\\windows", images), 1);
+    EXPECT_EQ(PathSmallIcon(L"C:\\windows\\notepad.exe", images), 2);
+    ImageList_Destroy(images);
+
+    const std::wstring ts = TimestampText();
+    ASSERT_EQ(ts.size(), 15u);
+    EXPECT_EQ(ts[8], L'_');
+    EXPECT_EQ(ts.find_first_not_of(L"0123456789_"), std::wstring::npos);
+
+    HWND hidden = CreateWindowExW(0, L"STATIC", L"", WS_OVERLAPPED, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+    EXPECT_EQ(VisibleWindowOrZero(hidden), nullptr);
+    ShowWindow(hidden, SW_SHOWNOACTIVATE);
+    EXPECT_EQ(VisibleWindowOrZero(hidden), hidden);
+    DestroyWindow(hidden);
+}
+
+TEST(FitControlToText, LongerTextGivesAWiderControl) {
+    HWND parent = MakeTopWindow(L"fit", 50, 50, 600, 200);
+    HWND label = CreateWindowExW(0, L"STATIC", L"Key", WS_CHILD | WS_VISIBLE, 5, 5, 300, 30, parent,
+                                 reinterpret_cast<HMENU>(8013), nullptr, nullptr);
+    SendMessageW(label, WM_SETFONT, reinterpret_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT)), FALSE);
+    const int narrow = FitControlToText(parent, 8013, false);
+    RECT r{};
+    GetWindowRect(label, &r);
+    EXPECT_EQ(r.right - r.left, narrow);
+    SetWindowTextW(label, L"Key length of the passphrase");
+    const int wide = FitControlToText(parent, 8013, false);
+    EXPECT_GT(wide, narrow);
+    EXPECT_GT(FitControlToText(parent, 8013, true), 0);
+    DestroyWindow(parent);
+}
+
+TEST(BrowseForFolder, GreysOutOkForARefusedFolder) {
+    TempFolder dir;
+    const std::wstring data = dir / L"Data";
+    ASSERT_TRUE(CreateDirectoryW(data.c_str(), nullptr));
+    for (bool refuse : {true, false}) {
+        SCOPED_TRACE(refuse);
+        BrowseFolderRequest request;
+        if (refuse) request.refused.dataFolder = data;
+        std::wstring chosen;
+        bool result = true;
+        std::thread t([&] { result = BrowseForFolder(nullptr, data, L"Choose a folder", request, chosen); });
+        HWND dlg = nullptr;
+        HWND ok = nullptr;
+        const bool shown = WaitFor([&] {
+            dlg = FindOwnWindow(L"#32770", L"");
+            ok = dlg ? GetDlgItem(dlg, IDOK) : nullptr;
+            if (!ok) return false;
+            // The status line names the selection once it has been handled.
+            for (HWND c = GetWindow(dlg, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT))
+                if (_wcsicmp(WindowText(c).c_str(), data.c_str()) == 0) return true;
+            // Wine's tree sometimes ignores the first selection while it is
+            // still filling; select the folder the way a user would again.
+            DWORD_PTR r = 0;
+            SendMessageTimeoutW(dlg, BFFM_SETSELECTIONW, TRUE, reinterpret_cast<LPARAM>(data.c_str()),
+                                SMTO_ABORTIFHUNG, 2000, &r);
+            return false;
+        });
+        EXPECT_TRUE(shown);
+        if (!shown && dlg) {
+            for (HWND c = GetWindow(dlg, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT))
+                ADD_FAILURE() << "child text: " << testing::PrintToString(WindowText(c));
+        }
+        if (ok && refuse) {
+            EXPECT_TRUE(WaitFor([&] { return !IsWindowEnabled(ok); }));
+        } else if (ok) {
+            EXPECT_TRUE(IsWindowEnabled(ok));
+        }
+        if (dlg) PostMessageW(dlg, WM_COMMAND, IDCANCEL, 0);
+        t.join();
+        EXPECT_FALSE(result);
+    }
+}
