@@ -133,7 +133,9 @@ std::wstring FavoriteFromLine(const std::wstring& line) {
     const auto first = s.find_first_not_of(L" \"");
     if (first == std::wstring::npos) return {};
     s = s.substr(first, s.find_last_not_of(L" \"") - first + 1);
-    while (!s.empty() && s.back() == L'\\') s.pop_back();
+    // Blanks that stood before a trailing backslash go too: Windows drops
+    // them from a path, and written back they would not read the same.
+    while (!s.empty() && (s.back() == L'\\' || s.back() == L' ')) s.pop_back();
     if (s.empty()) return {};
     // A quote left inside would end the path early in a parameter text and
     // let the rest pass as switches; a control character names no file.

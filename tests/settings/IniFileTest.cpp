@@ -265,6 +265,7 @@ TEST(IniFile, ReaderRulesForFavorites) {
                          L"\"C:\\x\" /S \"C:\\y\"\r\n"    // refused: a quote inside
                          L"C:\\with\"quote\r\n"           // refused
                          L"**\\Documents\\letters\\\\\r\n"
+                         L"Fav2=\"C:\\Trail  \\\r\n"
                          L"C:\\dup\r\n  C:\\dup  \r\nC:\\DUP\r\n"
                          L";C:\\commented\r\n"
                          L"\\\\\r\n\"\"\r\n=\r\n"
@@ -272,7 +273,7 @@ TEST(IniFile, ReaderRulesForFavorites) {
               0);
     EXPECT_EQ(f.data.I_LANGUAGE(), 1);
     const std::vector<std::wstring> want = {L"C:\\My Files", L"D:\\", L"E:\\", L"b", L"2",
-                                            L"**\\Documents\\letters", L"C:\\dup", L"C:\\DUP", L"[Favorites]"};
+                                            L"**\\Documents\\letters", L"C:\\Trail", L"C:\\dup", L"C:\\DUP", L"[Favorites]"};
     EXPECT_EQ(FavList(f.fav), want);
 
     // Paths that the reader would cut come back whole from a written file.
