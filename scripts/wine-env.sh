@@ -42,7 +42,8 @@ wine_env_start() {
 # Test drives for the programs under test, never the real disk:
 #   R: a folder seen as a removable drive (a USB stick),
 #   S: a folder seen as a CD-ROM drive,
-#   T: a tmpfs of 8 MiB seen as a fixed disk, so that a disk really fills.
+#   T: a tmpfs of 16 MiB seen as a fixed disk, so that a disk really fills
+#      (the free-space wipe tests fill it; nothing else may rely on its space).
 # Tests find the folders through MVT_DRIVE_R/S/T and skip when T: is not a
 # tmpfs (no permission to mount).
 _mvt_tmpfs_mounted=
@@ -50,7 +51,7 @@ wine_drives_start() {
   local d="$MVT_WINE_DIR/drives"
   mkdir -p "$d/r" "$d/s" "$d/t"
   if ! mountpoint -q "$d/t"; then
-    if mount -t tmpfs -o size=8m,mode=0777 tmpfs "$d/t" 2>/dev/null; then
+    if mount -t tmpfs -o size=16m,mode=0777 tmpfs "$d/t" 2>/dev/null; then
       _mvt_tmpfs_mounted=1
     fi
   fi

@@ -89,30 +89,30 @@ std::vector<std::string> TmpfsMounts() {
 }  // namespace
 
 ScratchVolume::ScratchVolume() {
-    const std::wstring drive = L"W:\\";
+    const std::wstring drive = L"T:\\";
     ULARGE_INTEGER avail, total, totalFree;
     if (!GetDiskFreeSpaceExW(drive.c_str(), &avail, &total, &totalFree)) {
-        why = "drive W: is not mapped to a scratch tmpfs (scripts/wipe-drive up before the wineserver starts)";
+        why = "drive T: is not mapped to a scratch tmpfs (scripts/test maps it before the wineserver starts)";
         return;
     }
     // Wine learns its drives when the wineserver starts; a drive mapped later
     // answers the volume query with an error.
     std::uint32_t cluster = 0, err = 0;
     if (!VolumeClusterSize(drive, cluster, err)) {
-        why = "drive W: was mapped after the wineserver started: it does not know the volume yet";
+        why = "drive T: was mapped after the wineserver started: it does not know the volume yet";
         return;
     }
     // Refuse anything that could be the real disk.
     if (total.QuadPart > kMaxScratch) {
-        why = "drive W: is larger than 64 MiB: not a scratch volume, refusing to fill it";
+        why = "drive T: is larger than 64 MiB: not a scratch volume, refusing to fill it";
         return;
     }
-    // A marker written through W: must show up in a host tmpfs mount.
+    // A marker written through T: must show up in a host tmpfs mount.
     const std::string marker = "mvt-scratch-" + std::to_string(GetCurrentProcessId()) + ".tmp";
     const std::wstring wmarker = drive + std::wstring(marker.begin(), marker.end());
     HANDLE h = CreateFileW(wmarker.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_FLAG_DELETE_ON_CLOSE, nullptr);
     if (h == INVALID_HANDLE_VALUE) {
-        why = "cannot write to drive W:";
+        why = "cannot write to drive T:";
         return;
     }
     bool onTmpfs = false;
@@ -124,7 +124,7 @@ ScratchVolume::ScratchVolume() {
     }
     CloseHandle(h);
     if (!onTmpfs) {
-        why = "drive W: does not map to a tmpfs mount point: refusing to fill it";
+        why = "drive T: does not map to a tmpfs mount point: refusing to fill it";
         return;
     }
     root = drive;

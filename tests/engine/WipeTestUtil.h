@@ -48,7 +48,7 @@ bool MakeFileLink(const std::wstring& link, const std::wstring& target);
 std::vector<std::wstring> EntriesStartingWith(const std::wstring& folder, const std::wstring& prefix);
 
 // A small volume of its own (a tmpfs of a few MiB), never the real disk.
-// Natively the test mounts one; under Wine the host maps drive W: to one
+// Natively the test mounts one; under Wine the host maps drive T: to one
 // before the run. root is empty, with why set, when there is none.
 struct ScratchVolume {
     ScratchVolume();
