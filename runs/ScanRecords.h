@@ -235,11 +235,16 @@ class cMvtScanObjectsData {
 
 //// Result codes ////
 
+// <windows.h> defines DRIVE_CDROM as a number: files that include it reach
+// this code as DriveCdRom().
+#pragma push_macro("DRIVE_CDROM")
+#undef DRIVE_CDROM
 class cMvtScanParamsError {
   public:
     static constexpr std::int32_t DRIVE_OK() { return 0; }
     static constexpr std::int32_t DRIVE_NOROOT() { return -1; }
     static constexpr std::int32_t DRIVE_CDROM() { return -2; }
+    static constexpr std::int32_t DriveCdRom() { return DRIVE_CDROM(); }
     static constexpr std::int32_t DRIVE_NOINFO() { return -4; }
     static constexpr std::int32_t OBJ_TOOLONG() { return -1; }
     static constexpr std::int32_t OBJ_NOTFOUND() { return -2; }
@@ -253,6 +258,7 @@ class cMvtScanParamsError {
     // whatever it points to was never tested, so it is not processed.
     static constexpr std::int32_t OBJ_LINK() { return -9; }
 };
+#pragma pop_macro("DRIVE_CDROM")
 
 class cMvtScanObjectsError {
   public:
