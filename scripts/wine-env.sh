@@ -43,22 +43,27 @@ wine_env_start() {
 #   R: a folder seen as a removable drive (a USB stick),
 #   S: a folder seen as a CD-ROM drive,
 #   T: a tmpfs of 16 MiB seen as a fixed disk, so that a disk really fills
-#      (the free-space wipe tests fill it; nothing else may rely on its space).
-# Tests find the folders through MVT_DRIVE_R/S/T and skip when T: is not a
-# tmpfs (no permission to mount).
+#      (the free-space wipe tests fill it; nothing else may rely on its space),
+#   U: a tmpfs of 8 MiB seen as a fixed disk, for runs that must meet a full
+#      disk (encryption and decryption tests).
+# Tests find the folders through MVT_DRIVE_R/S/T/U and skip when T: or U: is
+# not a tmpfs (no permission to mount).
 _mvt_tmpfs_mounted=
 wine_drives_start() {
   local d="$MVT_WINE_DIR/drives"
-  mkdir -p "$d/r" "$d/s" "$d/t"
-  if ! mountpoint -q "$d/t"; then
-    if mount -t tmpfs -o size=16m,mode=0777 tmpfs "$d/t" 2>/dev/null; then
-      _mvt_tmpfs_mounted=1
+  mkdir -p "$d/r" "$d/s" "$d/t" "$d/u"
+  local size t
+  for t in t:16m u:8m; do
+    size=${t#*:}; t=${t%:*}
+    if ! mountpoint -q "$d/$t" && mount -t tmpfs -o "size=$size,mode=0777" tmpfs "$d/$t" 2>/dev/null; then
+      _mvt_tmpfs_mounted="$_mvt_tmpfs_mounted $d/$t"
     fi
-  fi
+  done
   ln -sfn "$d/r" "$WINEPREFIX/dosdevices/r:"
   ln -sfn "$d/s" "$WINEPREFIX/dosdevices/s:"
   ln -sfn "$d/t" "$WINEPREFIX/dosdevices/t:"
-  export MVT_DRIVE_R="$d/r" MVT_DRIVE_S="$d/s" MVT_DRIVE_T="$d/t"
+  ln -sfn "$d/u" "$WINEPREFIX/dosdevices/u:"
+  export MVT_DRIVE_R="$d/r" MVT_DRIVE_S="$d/s" MVT_DRIVE_T="$d/t" MVT_DRIVE_U="$d/u"
 }
 
 wine_env_stop() {
@@ -67,10 +72,11 @@ wine_env_stop() {
     HOME="$MVT_WINE_DIR/home" wineserver -w >/dev/null 2>&1 || true
     _mvt_wineserver_started=
   fi
-  if [ -n "$_mvt_tmpfs_mounted" ]; then
-    umount "$MVT_WINE_DIR/drives/t" 2>/dev/null || true
-    _mvt_tmpfs_mounted=
-  fi
+  local m
+  for m in $_mvt_tmpfs_mounted; do
+    umount "$m" 2>/dev/null || true
+  done
+  _mvt_tmpfs_mounted=
   if [ -n "$_mvt_xvfb_pid" ]; then
     kill "$_mvt_xvfb_pid" 2>/dev/null || true
     wait "$_mvt_xvfb_pid" 2>/dev/null || true
