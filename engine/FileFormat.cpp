@@ -149,6 +149,9 @@ bool AcceptStoredExtension(const std::uint8_t* bytes, std::size_t n, std::wstrin
         if (u < 0x20 || u == 0x7F) return false;
         if (std::wstring_view(L"\\/:*?\"<>|").find(c) != std::wstring_view::npos) return false;
     }
+    // The writer never stores a dot at either end; Windows would drop a
+    // trailing one, so the file would not land under the name it reads.
+    if (!ext.empty() && (ext.front() == L'.' || ext.back() == L'.')) return false;
     return ext.find(L"..") == std::wstring::npos;
 }
 

@@ -63,7 +63,7 @@ std::vector<std::uint8_t> StoredExtensionOf(std::wstring_view path);
 
 // The stored extension as the reader takes it: blanks trimmed. False when it
 // could steer the decrypted file elsewhere (separator, ':', '..', control or
-// wildcard character). Device names are a matter of the whole target name:
+// wildcard character, a dot at either end). Device names are a matter of the whole target name:
 // "report.aux" is an ordinary file.
 bool AcceptStoredExtension(const std::uint8_t* bytes, std::size_t n, std::wstring& ext);
 
