@@ -1,0 +1,156 @@
+#include "app/MainState.h"
+
+#include <cwctype>
+#include <new>
+
+#include "engine/CheckSum.h"
+#include "engine/ScEngineConst.h"
+#include "settings/DialogHelpers.h"
+#include "settings/Language.h"
+
+std::wstring LowerPath(std::wstring s) {
+    for (auto& c : s) {
+        if ((c >= L'A' && c <= L'Z') || (c >= 0xC0 && c <= 0xDE && c != 0xD7))
+            c = static_cast<wchar_t>(c + 0x20);
+        else if (c > 0xFF)
+            c = static_cast<wchar_t>(std::towlower(static_cast<std::wint_t>(c)));
+    }
+    return s;
+}
+
+std::wstring WithOneBackslash(std::wstring folder) {
+    while (!folder.empty() && folder.back() == L'\\') folder.pop_back();
+    if (folder.empty()) return {};
+    return folder + L'\\';
+}
+
+bool IsInProgramFiles(const std::wstring& programFolder, const std::wstring& programFilesFolder) {
+    const std::wstring program = WithOneBackslash(LowerPath(programFolder));
+    const std::wstring programFiles = WithOneBackslash(LowerPath(programFilesFolder));
+    // An unknown Program Files folder contains nothing (an empty prefix
+    // would take every folder for an installed one).
+    if (programFiles.empty()) return false;
+    return program.size() >= programFiles.size() && program.compare(0, programFiles.size(), programFiles) == 0;
+}
+
+std::wstring DataFolderFor(const std::wstring& programFolder, const std::wstring& programFilesFolder,
+                           const std::wstring& appDataFolder, const std::wstring& programFolderName) {
+    // Without an application-data folder an installed program would get a
+    // relative data folder; its own folder is the one place that is known.
+    if (IsInProgramFiles(programFolder, programFilesFolder) && !appDataFolder.empty())
+        return WithOneBackslash(WithOneBackslash(appDataFolder) + programFolderName);
+    return WithOneBackslash(programFolder);
+}
+
+namespace {
+
+std::wstring FolderOf(const std::wstring& file) {
+    const std::size_t slash = file.find_last_of(L'\\');
+    return slash == std::wstring::npos ? std::wstring() : file.substr(0, slash + 1);
+}
+
+std::wstring LastComponent(std::wstring folder) {
+    while (!folder.empty() && folder.back() == L'\\') folder.pop_back();
+    const std::size_t slash = folder.find_last_of(L'\\');
+    return slash == std::wstring::npos ? folder : folder.substr(slash + 1);
+}
+
+}  // namespace
+
+MainPaths BuildMainPaths(const PathSources& s) {
+    MainPaths p;
+    p.ProgramFolder = WithOneBackslash(FolderOf(s.programFile));
+    p.PadProgramPath = p.ProgramFolder + L"Tessivo.exe";
+    p.InitProgramPath = p.ProgramFolder + L"init.exe";
+    p.CopyProgramPath = p.ProgramFolder + L"mvtcopy.exe";
+
+    p.WindowsFolder = UpperPath(WithOneBackslash(s.windowsFolder));
+    p.DesktopFolder = UpperPath(WithOneBackslash(s.desktopFolder));
+    p.SendToFolder = UpperPath(WithOneBackslash(s.sendToFolder));
+    p.ProgramFilesFolder = LowerPath(WithOneBackslash(s.programFilesFolder));
+    p.ProgramFolderName = LastComponent(p.ProgramFolder);
+
+    p.DataFolder = DataFolderFor(p.ProgramFolder, p.ProgramFilesFolder, s.appDataFolder, p.ProgramFolderName);
+    p.WindowsDrive = p.WindowsFolder.substr(0, 2);
+    p.ProgramFolder = UpperPath(p.ProgramFolder);
+    p.ProgramPath = LowerPath(s.programFile);
+    p.ProgramDriveRoot = s.programDriveRoot.empty() ? std::wstring() : UpperPath(WithOneBackslash(s.programDriveRoot));
+    p.ProgramDrive = p.ProgramDriveRoot.empty() ? std::wstring() : p.ProgramDriveRoot.substr(0, p.ProgramDriveRoot.size() - 1);
+    p.PadPath = p.DataFolder + L"PAD";
+    p.SplashBitmapPath = p.DataFolder + L"mvt.bmp";
+    p.SettingsFilePath = p.DataFolder + L"mvt.ini";
+    p.PhraseFilePath = p.DataFolder + L"mvt.phr";
+    p.DataFolder = UpperPath(p.DataFolder);
+    return p;
+}
+
+void BuildLinkPaths(MainPaths& paths, const std::wstring& linkLabel) {
+    paths.DesktopLinkPath = LowerPath(paths.DesktopFolder) + linkLabel + L".lnk";
+    paths.SendToLinkPath = LowerPath(paths.SendToFolder) + linkLabel + L".lnk";
+}
+
+std::wstring ProgramVersionText(int major, int minor, int build) {
+    auto digits = [](int v, int width) {
+        std::wstring t = std::to_wstring(v);
+        return t.size() < static_cast<std::size_t>(width) ? std::wstring(width - t.size(), L'0') + t : t;
+    };
+    return digits(major, 2) + digits(minor, 2) + digits(build, 4);
+}
+
+std::wstring KeyLengthTextFor(std::uint32_t keyLenCodeMax) {
+    return std::to_wstring(16u * keyLenCodeMax) + L" Bit";
+}
+
+std::wstring IoErrorText(int number) {
+    static constexpr struct {
+        int number;
+        const wchar_t* text;
+    } kTexts[] = {
+        {5, L"Illegal function call"},  {6, L"Overflow"},
+        {7, L"Out of memory"},          {9, L"Subscript/Pointer out of range"},
+        {11, L"Division by zero"},      {24, L"Device timeout"},
+        {51, L"Internal error"},        {52, L"Bad file name or number"},
+        {53, L"File not found"},        {54, L"Bad file mode"},
+        {55, L"File is open"},          {57, L"Device I/O error"},
+        {58, L"File already exists"},   {61, L"Disk full"},
+        {62, L"Input past end"},        {63, L"Bad record number"},
+        {64, L"Bad file name"},         {67, L"Too many files"},
+        {68, L"Device unavailable"},    {69, L"Comm error"},
+        {70, L"Permission denied"},     {71, L"Disk not ready"},
+        {72, L"Disk media error"},      {74, L"Rename across disks"},
+        {75, L"Path/file access error"}, {76, L"Path not found"},
+    };
+    for (const auto& t : kTexts)
+        if (t.number == number) return t.text;
+    return std::to_wstring(number);
+}
+
+int FixedFontHeight(int logPixelsY) { return -(9 * logPixelsY) / 72; }
+
+std::wstring InstanceFailureMessage(std::uint32_t win32Error) {
+    return L"Initialization error or program is corrupt. (" + std::to_wstring(win32Error) + L")";
+}
+
+void FillEngineValues(MainState& s) {
+    s.ProgramVersion = ProgramVersionText(2, 4, 33);
+    const std::string engine = C_MVT_SC_ENGINE_CONST::GetEngineVersion().substr(0, 8);
+    s.EngineVersion.assign(engine.begin(), engine.end());
+    s.KeyLengthText = KeyLengthTextFor(C_MVT_SC_ENGINE_CONST::GetKeyLenCodeMax());
+    s.PadSize = C_MVT_SC_ENGINE_CONST::GetPadSize();
+}
+
+std::wstring PadStatusText(const C_LANGUAGE& texts, const std::uint8_t padCheck[8]) {
+    return texts.GetText(IsDefaultPad(padCheck) == 1 ? 127 : 126);
+}
+
+bool MainState::AllocateWorkBuffer() {
+    if (!workBuffer_) workBuffer_.reset(new (std::nothrow) std::uint8_t[kWorkBufferSize]);
+    return workBuffer_ != nullptr;
+}
+
+void MainState::ReleaseWorkBuffer() { workBuffer_.reset(); }
+
+MainState& TheMainState() {
+    static MainState state;
+    return state;
+}

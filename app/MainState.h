@@ -1,0 +1,186 @@
+// The main program's process-wide state: the paths and values start-up
+// works out once, the flags of the command line and the settings, the work
+// buffer, the data-folder rule, the I/O error texts and the dialog state
+// through which the main window, the dialogs and the runs coordinate.
+// Portable; the fonts, icons and tray record are in MainStateWin.h.
+#pragma once
+#include <array>
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+
+struct HWND__;  // the type windows.h names HWND, so this header stays portable
+
+inline constexpr std::size_t kMaxPathChars = 260;
+inline constexpr std::size_t kWorkBufferSize = 1048576;
+
+// Written once by start-up. Folders end with "\".
+struct MainPaths {
+    std::wstring ProgramFolder;      // upper case once the data-file paths are built
+    std::wstring ProgramPath;        // lower case
+    std::wstring ProgramFolderName;  // last component, no backslashes
+    std::wstring DataFolder;         // upper case once the data-file paths are built
+    std::wstring WindowsFolder;      // upper case
+    std::wstring DesktopFolder;      // upper case
+    std::wstring SendToFolder;       // upper case
+    std::wstring ProgramFilesFolder; // lower case
+    std::wstring WindowsDrive;       // "C:"
+    std::wstring ProgramDriveRoot;   // "E:\"
+    std::wstring ProgramDrive;       // "E:"
+    std::wstring PadPath;
+    std::wstring SplashBitmapPath;
+    std::wstring SettingsFilePath;
+    std::wstring PhraseFilePath;
+    std::wstring PadProgramPath;
+    std::wstring InitProgramPath;
+    std::wstring CopyProgramPath;
+    std::wstring DesktopLinkPath;  // built once the settings give the link label
+    std::wstring SendToLinkPath;
+};
+
+// What start-up asks the system for; every folder as the system gives it.
+struct PathSources {
+    std::wstring programFile;         // full path of the running program file
+    std::wstring windowsFolder;
+    std::wstring desktopFolder;       // shell folder 0
+    std::wstring sendToFolder;        // shell folder 9
+    std::wstring programFilesFolder;  // shell folder 38
+    std::wstring appDataFolder;       // shell folder 26
+    std::wstring programDriveRoot;    // the root of the program file's path, without "\"
+};
+
+//// Rules ////
+
+// Lower case for paths, the counterpart of UpperPath: ASCII and Latin-1 by
+// fixed rules, so no locale changes what a path compares equal to.
+std::wstring LowerPath(std::wstring s);
+// Trailing backslashes removed, then exactly one appended ("" stays "").
+std::wstring WithOneBackslash(std::wstring folder);
+
+// The program is installed when its folder lies below the Program Files
+// folder: both with one trailing "\", compared without case, so that
+// "Program Files2" is not below "Program Files".
+bool IsInProgramFiles(const std::wstring& programFolder, const std::wstring& programFilesFolder);
+// The data-folder rule of every program of the suite: installed programs
+// keep their data in the roaming application-data folder + the program
+// folder's name, portable ones beside the program file.
+std::wstring DataFolderFor(const std::wstring& programFolder, const std::wstring& programFilesFolder,
+                           const std::wstring& appDataFolder, const std::wstring& programFolderName);
+
+// Every path of MainPaths but the two link paths.
+MainPaths BuildMainPaths(const PathSources& s);
+void BuildLinkPaths(MainPaths& paths, const std::wstring& linkLabel);
+
+// 2.4.33 as "02040033".
+std::wstring ProgramVersionText(int major, int minor, int build);
+// 16 times the largest key length code, then " Bit": "128 Bit".
+std::wstring KeyLengthTextFor(std::uint32_t keyLenCodeMax);
+
+// The text of an I/O error number of the settings and passphrase files;
+// a number without a text reads as its decimal digits.
+std::wstring IoErrorText(int number);
+
+// ProgramVersion, EngineVersion, KeyLengthText and PadSize.
+struct MainState;
+void FillEngineValues(MainState& s);
+
+// The fixed font's height for the screen's LOGPIXELSY (points 9).
+int FixedFontHeight(int logPixelsY);
+
+// The main window's PAD status line: text 127 for the default PAD, else 126.
+class C_LANGUAGE;
+std::wstring PadStatusText(const C_LANGUAGE& texts, const std::uint8_t padCheck[8]);
+
+// The text shown when the single-instance mutex cannot be created.
+std::wstring InstanceFailureMessage(std::uint32_t win32Error);
+
+//// The state ////
+
+// Where the parameter text of the next run came from. A text that another
+// process handed over never starts encrypting or decrypting by itself: the
+// run waits for the user's button, whatever its switches say.
+enum class RunOrigin { Direct, HandedOver };
+
+struct MainState {
+    MainPaths Paths;
+
+    std::wstring ProgramVersion;  // "02040033"
+    std::wstring EngineVersion;   // at most 8 characters
+    std::wstring KeyLengthText;   // "128 Bit"
+    std::uint32_t PadSize = 0;
+    std::array<std::uint8_t, 8> PadCheckValue{};
+
+    // Read once at start-up.
+    bool IsNtPlatform = false;
+    bool IsVersion51OrLater = false;
+
+    // Set by the command line and the settings; never changed afterwards
+    // except InTray, which follows the main window.
+    bool UsbMode = false;
+    bool PathGiven = false;
+    bool PadProgramMissing = false;
+    bool StartVisible = true;
+    bool InTray = false;
+    bool UsbAdfs = false;
+
+    // Dialog state. Flags that a worker reads or writes are atomics; the
+    // rest belongs to the GUI thread.
+    std::atomic<HWND__*> MainWindow{nullptr};
+    std::atomic<HWND__*> CurrentDialog{nullptr};
+    std::atomic<bool> MainBusy{false};
+    std::atomic<bool> MainReady{false};
+    std::atomic<bool> EndRequested{false};
+    std::atomic<bool> RunInProgress{false};
+    std::atomic<bool> CancelRequested{false};
+    std::atomic<bool> CancelConfirmPending{false};
+    std::atomic<int> IdleSeconds{0};
+    std::atomic<bool> ProgramTimerExpired{false};
+    bool WaitCursor = false;
+    bool TrayIconPresent = false;
+    bool StatusShown = false;
+    bool MenuAttached = false;
+    bool DestroyPosted = false;
+    bool HelpOpen = false;
+    bool SettingsChanged = false;
+    bool ChannelsChanged = false;
+    bool FavoritesRunRequested = false;
+
+    // The passphrase text that the dialogs fill just before a phrase
+    // thread runs; the threads and the shutdown overwrite it in place.
+    std::wstring PassphraseString;
+
+    // The parameter text of the next run and where it came from.
+    std::wstring ParameterText;
+    RunOrigin ParameterOrigin = RunOrigin::Direct;
+
+    void SetParameterText(std::wstring text, RunOrigin origin) {
+        ParameterText = std::move(text);
+        ParameterOrigin = origin;
+    }
+    // False for a handed-over text: its run waits for the user.
+    bool RunMayStartByItself() const { return ParameterOrigin == RunOrigin::Direct; }
+
+    // A user action: the idle count starts again, unless the program timer
+    // has already expired.
+    void ResetIdle() {
+        if (!ProgramTimerExpired.load()) IdleSeconds.store(0);
+    }
+    // Every dialog of the program is the current one while it exists.
+    void EnterDialog(HWND__* dialog) { CurrentDialog.store(dialog); }
+    void LeaveDialog() { CurrentDialog.store(MainWindow.load()); }
+
+    // The 1 MiB buffer through which file check values read their files.
+    bool AllocateWorkBuffer();
+    void ReleaseWorkBuffer();
+    std::span<std::uint8_t> WorkBuffer() const {
+        return workBuffer_ ? std::span<std::uint8_t>(workBuffer_.get(), kWorkBufferSize) : std::span<std::uint8_t>();
+    }
+
+  private:
+    std::unique_ptr<std::uint8_t[]> workBuffer_;
+};
+
+MainState& TheMainState();

@@ -1,0 +1,57 @@
+// The main program's Win32 state: the fixed font, the icons, the tray
+// record, and the start-up queries that fill the portable state.
+#pragma once
+#include <windows.h>
+#include <shellapi.h>
+
+#include <string>
+
+#include "app/MainState.h"
+#include "runs/RunFigures.h"
+
+struct MainResources {
+    HFONT FixedFont = nullptr;
+    HICON ProgramIcon32 = nullptr;   // "#500"
+    HICON ProgramIcon16 = nullptr;   // "#500", shared: the system releases it
+    HICON ProgressIcon16 = nullptr;  // "#906"
+    HICON MainPicture32 = nullptr;   // "#904"
+    // Outcome icons by OutcomeIcon: the refused one exists only small.
+    HICON WarningIcon16 = nullptr, WarningIcon32 = nullptr;
+    HICON FatalIcon16 = nullptr, FatalIcon32 = nullptr;
+    HICON InfoIcon16 = nullptr, InfoIcon32 = nullptr;
+    HICON RefusedIcon16 = nullptr;
+    NOTIFYICONDATAW TrayIconData{};
+};
+
+MainResources& TheMainResources();
+
+inline constexpr UINT kTrayCallbackMessage = 1424;
+
+// Courier New, 9 points on this screen.
+LOGFONTW InitFixedFont();
+bool CreateFixedFont(MainResources& r);
+// The program's icons from module and the outcome icons from the system's
+// stock set (the system's own numbered icons do not load everywhere).
+// Missing ones stay null.
+void LoadMainIcons(MainResources& r, HINSTANCE module);
+// The outcome icon for display; null for OutcomeIcon::None.
+HICON OutcomeIconHandle(const MainResources& r, OutcomeIcon outcome, bool large);
+// Deletes the font and every owned icon; the shared program icon is left
+// to the system.
+void ReleaseMainResources(MainResources& r);
+
+// The tray record of the main window: size of the full record, callback
+// message 1424, the small program icon and the tip cut to 127 characters.
+void FillTrayIconData(MainResources& r, HWND mainWindow, HINSTANCE module, const std::wstring& tip);
+
+// Start-up: the program file, the Windows and shell folders and the data
+// folder; the Windows version flags.
+void FillMainPaths(MainState& s, HMODULE module);
+
+// The receiving side of a hand-over: the text of control 1010 becomes the
+// parameter text of the next run, marked as handed over.
+void TakeHandedOverText(MainState& s, HWND mainWindow);
+
+// A single-instance mutex that cannot be created ends the program with
+// this message instead of silently.
+void ReportInstanceFailure(DWORD win32Error);

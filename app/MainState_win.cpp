@@ -1,0 +1,135 @@
+#include "app/MainStateWin.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "platform/SingleInstanceWin.h"
+#include "settings/FileInfo.h"
+#include "settings/WindowsInfo.h"
+
+MainResources& TheMainResources() {
+    static MainResources resources;
+    return resources;
+}
+
+LOGFONTW InitFixedFont() {
+    LOGFONTW lf{};
+    const HDC screen = GetDC(nullptr);
+    lf.lfHeight = FixedFontHeight(screen ? GetDeviceCaps(screen, LOGPIXELSY) : 96);
+    if (screen) ReleaseDC(nullptr, screen);
+    lf.lfWeight = FW_NORMAL;
+    lf.lfCharSet = DEFAULT_CHARSET;
+    lf.lfPitchAndFamily = 0;
+    lstrcpynW(lf.lfFaceName, L"Courier New", LF_FACESIZE);
+    return lf;
+}
+
+bool CreateFixedFont(MainResources& r) {
+    if (!r.FixedFont) {
+        const LOGFONTW lf = InitFixedFont();
+        r.FixedFont = CreateFontIndirectW(&lf);
+    }
+    return r.FixedFont != nullptr;
+}
+
+namespace {
+
+HICON LoadProgramIcon(HINSTANCE module, int id, int size, UINT flags = 0) {
+    return static_cast<HICON>(LoadImageW(module, MAKEINTRESOURCEW(id), IMAGE_ICON, size, size, flags));
+}
+
+// A stock icon in the wanted size, owned by the caller.
+HICON StockIcon(LPCWSTR id, int size) {
+    const HICON shared = static_cast<HICON>(LoadImageW(nullptr, id, IMAGE_ICON, 0, 0, LR_SHARED | LR_DEFAULTSIZE));
+    if (!shared) return nullptr;
+    return static_cast<HICON>(CopyImage(shared, IMAGE_ICON, size, size, 0));
+}
+
+}  // namespace
+
+void LoadMainIcons(MainResources& r, HINSTANCE module) {
+    r.ProgramIcon32 = LoadProgramIcon(module, 500, 32);
+    r.ProgramIcon16 = LoadProgramIcon(module, 500, 16, LR_SHARED);
+    r.ProgressIcon16 = LoadProgramIcon(module, 906, 16);
+    r.MainPicture32 = LoadProgramIcon(module, 904, 32);
+    r.WarningIcon16 = StockIcon(IDI_WARNING, 16);
+    r.WarningIcon32 = StockIcon(IDI_WARNING, 32);
+    r.FatalIcon16 = StockIcon(IDI_ERROR, 16);
+    r.FatalIcon32 = StockIcon(IDI_ERROR, 32);
+    r.InfoIcon16 = StockIcon(IDI_INFORMATION, 16);
+    r.InfoIcon32 = StockIcon(IDI_INFORMATION, 32);
+    r.RefusedIcon16 = StockIcon(IDI_SHIELD, 16);
+    if (!r.RefusedIcon16) r.RefusedIcon16 = StockIcon(IDI_APPLICATION, 16);
+}
+
+HICON OutcomeIconHandle(const MainResources& r, OutcomeIcon outcome, bool large) {
+    switch (outcome) {
+        case OutcomeIcon::Fatal: return large ? r.FatalIcon32 : r.FatalIcon16;
+        case OutcomeIcon::Warning: return large ? r.WarningIcon32 : r.WarningIcon16;
+        case OutcomeIcon::AlreadyOrForeign: return large ? r.InfoIcon32 : r.InfoIcon16;
+        case OutcomeIcon::Refused: return r.RefusedIcon16;
+        case OutcomeIcon::None: break;
+    }
+    return nullptr;
+}
+
+void ReleaseMainResources(MainResources& r) {
+    if (r.FixedFont) DeleteObject(r.FixedFont);
+    r.FixedFont = nullptr;
+    for (HICON* icon : {&r.ProgramIcon32, &r.ProgressIcon16, &r.MainPicture32, &r.WarningIcon16, &r.WarningIcon32,
+                        &r.FatalIcon16, &r.FatalIcon32, &r.InfoIcon16, &r.InfoIcon32, &r.RefusedIcon16}) {
+        if (*icon) DestroyIcon(*icon);
+        *icon = nullptr;
+    }
+    r.ProgramIcon16 = nullptr;
+}
+
+void FillTrayIconData(MainResources& r, HWND mainWindow, HINSTANCE module, const std::wstring& tip) {
+    NOTIFYICONDATAW& d = r.TrayIconData;
+    d = NOTIFYICONDATAW{};
+    d.cbSize = sizeof(d);
+    d.hWnd = mainWindow;
+    d.uID = static_cast<UINT>(reinterpret_cast<UINT_PTR>(module));
+    d.uFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP;
+    d.uCallbackMessage = kTrayCallbackMessage;
+    d.hIcon = r.ProgramIcon16;
+    lstrcpynW(d.szTip, tip.c_str(), static_cast<int>(std::min<std::size_t>(tip.size(), 127) + 1));
+}
+
+namespace {
+
+std::wstring ModuleFileName(HMODULE module) {
+    std::vector<wchar_t> buf(MAX_PATH);
+    for (;;) {
+        const DWORD n = GetModuleFileNameW(module, buf.data(), static_cast<DWORD>(buf.size()));
+        if (n == 0) return {};
+        if (n < buf.size()) return std::wstring(buf.data(), n);
+        buf.resize(buf.size() * 2);  // cut: ask again with more room
+    }
+}
+
+}  // namespace
+
+void FillMainPaths(MainState& s, HMODULE module) {
+    const C_WINDOWS_INFO windows;
+    PathSources src;
+    src.programFile = ModuleFileName(module);
+    src.windowsFolder = windows.WindowsFolder();
+    src.desktopFolder = windows.ShellFolder(0x0000);       // CSIDL_DESKTOP
+    src.sendToFolder = windows.ShellFolder(0x0009);        // CSIDL_SENDTO
+    src.programFilesFolder = windows.ShellFolder(0x0026);  // CSIDL_PROGRAM_FILES
+    src.appDataFolder = windows.ShellFolder(0x001A);       // CSIDL_APPDATA
+    const std::size_t slash = src.programFile.find_last_of(L'\\');
+    src.programDriveRoot = cFileInfo().PathRoot(src.programFile.substr(0, slash == std::wstring::npos ? 0 : slash));
+    s.Paths = BuildMainPaths(src);
+    s.IsNtPlatform = windows.IsNtPlatform() != 0;
+    s.IsVersion51OrLater = windows.IsVersion51OrLater() != 0;
+}
+
+void TakeHandedOverText(MainState& s, HWND mainWindow) {
+    s.SetParameterText(instance::ReadHandOverText(mainWindow), RunOrigin::HandedOver);
+}
+
+void ReportInstanceFailure(DWORD win32Error) {
+    MessageBoxW(nullptr, InstanceFailureMessage(win32Error).c_str(), L"Morvantide", MB_OK | MB_ICONERROR);
+}

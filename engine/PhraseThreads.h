@@ -1,0 +1,82 @@
+// Passphrase check and key derivation on a worker thread. Deriving from a
+// passphrase takes hundreds of thousands of table reads, so the dialogs
+// never run it on the GUI thread: a launcher runs one of the two thread
+// classes to its end while the caller's windows keep answering.
+//
+// The threads read the program's passphrase text (the program passes its
+// PassphraseString in) and overwrite it with random characters after use,
+// in its own buffer, so that no copy of the passphrase stays behind.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+class C_MVT_SC_ENGINE;
+struct HWND__;  // the type windows.h names HWND
+
+// Computes the passphrase check value of the text without touching the
+// engine's key state.
+class phraseCheck_class {
+  public:
+    phraseCheck_class(C_MVT_SC_ENGINE& engine, std::wstring& passphraseString)
+        : engine_(engine), phrase_(passphraseString) {}
+
+    void P_DLG(HWND__* dialog) { dialog_ = dialog; }  // stored only
+    void P_DLGVIEW(int view) { view_ = view == 1 ? 1 : 0; }
+    void P_HASH(std::uint8_t* hash) { hash_ = hash; }  // receives 8 bytes
+    void P_DELPHR(int overwrite) { delPhr_ = overwrite == 1 ? 1 : 0; }
+    int P_RESULT() const { return result_; }
+
+    void Run();  // the thread method
+
+  private:
+    C_MVT_SC_ENGINE& engine_;
+    std::wstring& phrase_;
+    HWND__* dialog_ = nullptr;
+    int view_ = 0;
+    std::uint8_t* hash_ = nullptr;
+    int delPhr_ = 0;
+    int result_ = 0;
+};
+
+// Derives the engine's key state from the text and returns the same check
+// value; always overwrites the text.
+class phraseInit_class {
+  public:
+    phraseInit_class(C_MVT_SC_ENGINE& engine, std::wstring& passphraseString)
+        : engine_(engine), phrase_(passphraseString) {}
+
+    void P_DLG(HWND__* dialog) { dialog_ = dialog; }
+    void P_DLGVIEW(int view) { view_ = view == 1 ? 1 : 0; }
+    void P_HASH(std::uint8_t* hash) { hash_ = hash; }
+    int P_RESULT() const { return result_; }
+
+    void Run();
+
+  private:
+    C_MVT_SC_ENGINE& engine_;
+    std::wstring& phrase_;
+    HWND__* dialog_ = nullptr;
+    int view_ = 0;
+    std::uint8_t* hash_ = nullptr;
+    int result_ = 0;
+};
+
+// Run the thread to its end; 1 when the check value (and for PhraseInit
+// the key state) was computed, else 0. Without an overwrite flag the check
+// thread overwrites the text.
+int PhraseCheck(C_MVT_SC_ENGINE& engine, std::wstring& passphraseString, HWND__* dialog, int view,
+                std::uint8_t hash[8], int overwrite = 1);
+int PhraseInit(C_MVT_SC_ENGINE& engine, std::wstring& passphraseString, HWND__* dialog, int view,
+               std::uint8_t hash[8]);
+
+// Reseeds the generator from the clock and overwrites every code unit of
+// the text, in place, with a random code 1..65534; the length stays.
+void WipePassphrase(std::wstring& passphraseString);
+
+// 1 when one of the first length UTF-16 code units at text is above
+// U+00FF; 0 otherwise, and 0 unless elementSize is 2 and length positive.
+int HasNonAnsiText(const void* text, std::ptrdiff_t length, int elementSize);
+// The same for a text of the program's own strings.
+int HasNonAnsiText(std::wstring_view text);

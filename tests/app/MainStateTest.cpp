@@ -1,0 +1,163 @@
+#include <gtest/gtest.h>
+
+#include "app/MainState.h"
+#include "engine/CheckSum.h"
+#include "settings/Language.h"
+
+namespace {
+
+TEST(DataFolderRule, InstalledOnlyBelowTheProgramFilesFolder) {
+    constexpr const wchar_t* kAppData = L"C:\\Users\\u\\AppData\\Roaming\\";
+    constexpr struct {
+        const wchar_t* programFolder;
+        const wchar_t* programFiles;
+        const wchar_t* want;
+    } kCases[] = {
+        // The comparison ignores case and trailing backslashes.
+        {L"C:\\PROGRAM FILES\\X\\", L"c:\\program files\\", L"C:\\Users\\u\\AppData\\Roaming\\X\\"},
+        {L"C:\\Program Files\\Morvantide", L"C:\\Program Files\\\\", L"C:\\Users\\u\\AppData\\Roaming\\Morvantide\\"},
+        {L"C:\\Program Files\\Äpfel\\", L"C:\\PROGRAM FILES", L"C:\\Users\\u\\AppData\\Roaming\\Äpfel\\"},
+        // The prefix includes the backslash: a sibling folder is not below.
+        {L"C:\\Program Files2\\X\\", L"C:\\Program Files\\", L"C:\\Program Files2\\X\\"},
+        {L"C:\\Program Files Extra\\X\\", L"C:\\Program Files\\", L"C:\\Program Files Extra\\X\\"},
+        {L"R:\\Morvantide\\\\", L"C:\\Program Files\\", L"R:\\Morvantide\\"},
+        // Without a known Program Files folder nothing counts as installed.
+        {L"\\\\server\\share\\X\\", L"", L"\\\\server\\share\\X\\"},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(testing::PrintToString(std::wstring(c.programFolder)));
+        std::wstring name = c.programFolder;
+        while (!name.empty() && name.back() == L'\\') name.pop_back();
+        name = name.substr(name.find_last_of(L'\\') + 1);
+        EXPECT_EQ(DataFolderFor(c.programFolder, c.programFiles, kAppData, name), c.want);
+    }
+}
+
+TEST(DataFolderRule, WithoutAnApplicationDataFolderTheDataStayBesideTheProgram) {
+    EXPECT_EQ(DataFolderFor(L"C:\\Program Files\\X\\", L"C:\\Program Files\\", L"", L"X"), L"C:\\Program Files\\X\\");
+}
+
+TEST(MainPaths, StartUpPathsFromTheSystemFolders) {
+    PathSources s;
+    s.programFile = L"C:\\Program Files\\Morvantide\\MVT.exe";
+    s.windowsFolder = L"C:\\windows";
+    s.desktopFolder = L"C:\\Users\\u\\Desktop\\";
+    s.sendToFolder = L"C:\\Users\\u\\SendTo";
+    s.programFilesFolder = L"C:\\Program Files";
+    s.appDataFolder = L"C:\\Users\\u\\AppData\\Roaming\\";
+    s.programDriveRoot = L"c:";
+    MainPaths p = BuildMainPaths(s);
+    EXPECT_EQ(p.ProgramFolder, L"C:\\PROGRAM FILES\\MORVANTIDE\\");
+    EXPECT_EQ(p.ProgramPath, L"c:\\program files\\morvantide\\mvt.exe");
+    EXPECT_EQ(p.ProgramFolderName, L"Morvantide");
+    EXPECT_EQ(p.DataFolder, L"C:\\USERS\\U\\APPDATA\\ROAMING\\MORVANTIDE\\");
+    EXPECT_EQ(p.WindowsFolder, L"C:\\WINDOWS\\");
+    EXPECT_EQ(p.WindowsDrive, L"C:");
+    EXPECT_EQ(p.SendToFolder, L"C:\\USERS\\U\\SENDTO\\");
+    EXPECT_EQ(p.ProgramFilesFolder, L"c:\\program files\\");
+    EXPECT_EQ(p.ProgramDriveRoot, L"C:\\");
+    EXPECT_EQ(p.ProgramDrive, L"C:");
+    // The data-file paths keep the case the folders had.
+    EXPECT_EQ(p.PadPath, L"C:\\Users\\u\\AppData\\Roaming\\Morvantide\\PAD");
+    EXPECT_EQ(p.SettingsFilePath, L"C:\\Users\\u\\AppData\\Roaming\\Morvantide\\mvt.ini");
+    EXPECT_EQ(p.PhraseFilePath, L"C:\\Users\\u\\AppData\\Roaming\\Morvantide\\mvt.phr");
+    EXPECT_EQ(p.SplashBitmapPath, L"C:\\Users\\u\\AppData\\Roaming\\Morvantide\\mvt.bmp");
+    EXPECT_EQ(p.PadProgramPath, L"C:\\Program Files\\Morvantide\\Tessivo.exe");
+    EXPECT_EQ(p.InitProgramPath, L"C:\\Program Files\\Morvantide\\init.exe");
+    EXPECT_EQ(p.CopyProgramPath, L"C:\\Program Files\\Morvantide\\mvtcopy.exe");
+
+    BuildLinkPaths(p, L"Morvantide 2");
+    EXPECT_EQ(p.DesktopLinkPath, L"c:\\users\\u\\desktop\\Morvantide 2.lnk");
+    EXPECT_EQ(p.SendToLinkPath, L"c:\\users\\u\\sendto\\Morvantide 2.lnk");
+}
+
+TEST(MainPaths, APortableProgramKeepsItsDataBesideItself) {
+    PathSources s;
+    s.programFile = L"R:\\Tools\\mvt.exe";
+    s.programFilesFolder = L"C:\\Program Files\\";
+    s.appDataFolder = L"C:\\Users\\u\\AppData\\Roaming\\";
+    s.programDriveRoot = L"r:";
+    const MainPaths p = BuildMainPaths(s);
+    EXPECT_EQ(p.DataFolder, L"R:\\TOOLS\\");
+    EXPECT_EQ(p.PadPath, L"R:\\Tools\\PAD");
+    EXPECT_EQ(p.ProgramDriveRoot, L"R:\\");
+}
+
+TEST(MainValues, VersionKeyLengthAndFont) {
+    EXPECT_EQ(ProgramVersionText(2, 4, 33), L"02040033");
+    EXPECT_EQ(KeyLengthTextFor(8), L"128 Bit");
+    MainState s;
+    FillEngineValues(s);
+    EXPECT_EQ(s.ProgramVersion, L"02040033");
+    EXPECT_EQ(s.EngineVersion, L"02060128");
+    EXPECT_EQ(s.KeyLengthText, L"128 Bit");
+    EXPECT_EQ(s.PadSize, 3293184u);
+    EXPECT_EQ(FixedFontHeight(96), -12);
+    EXPECT_EQ(FixedFontHeight(120), -15);
+    EXPECT_EQ(FixedFontHeight(100), -12);  // integer division cuts toward zero
+}
+
+TEST(IoErrors, NumbersAndTheirTexts) {
+    EXPECT_EQ(IoErrorText(53), L"File not found");
+    EXPECT_EQ(IoErrorText(61), L"Disk full");
+    EXPECT_EQ(IoErrorText(76), L"Path not found");
+    EXPECT_EQ(IoErrorText(5), L"Illegal function call");
+    EXPECT_EQ(IoErrorText(99), L"99");  // no text: the number itself
+}
+
+TEST(PadStatus, DefaultOrOwnPadInTheCurrentLanguage) {
+    C_LANGUAGE texts(kMainLastTextId, MainProgramTexts());
+    texts.InitLanguages();
+    texts.LoadBuiltinTexts();
+    std::uint8_t defaultPad[8];
+    for (int i = 0; i < 8; ++i) {
+        const auto hex = [](wchar_t c) { return c <= L'9' ? c - L'0' : c - L'A' + 10; };
+        const int at = i < 4 ? 2 * i : 2 * i + 1;  // skip the "-"
+        defaultPad[i] = static_cast<std::uint8_t>(hex(kDefaultPadFingerprint[at]) * 16 + hex(kDefaultPadFingerprint[at + 1]));
+    }
+    std::uint8_t ownPad[8] = {1, 2, 3, 4, 5, 6, 7, 8};
+    texts.SetCurrentLanguage(1);
+    EXPECT_EQ(PadStatusText(texts, defaultPad), L"Default-PAD is active");
+    EXPECT_EQ(PadStatusText(texts, ownPad), L"Random-PAD is active");
+    texts.SetCurrentLanguage(0);
+    EXPECT_EQ(PadStatusText(texts, defaultPad), L"Standard-PAD ist aktiv");
+    EXPECT_EQ(PadStatusText(texts, ownPad), L"Eigenes-PAD ist aktiv");
+}
+
+TEST(DialogState, IdleResetAndCurrentDialog) {
+    MainState s;
+    s.IdleSeconds = 30;
+    s.ResetIdle();
+    EXPECT_EQ(s.IdleSeconds.load(), 0);
+    s.IdleSeconds = 30;
+    s.ProgramTimerExpired = true;
+    s.ResetIdle();  // an expired timer is never wound back
+    EXPECT_EQ(s.IdleSeconds.load(), 30);
+
+    auto* main = reinterpret_cast<HWND__*>(0x10);
+    auto* dialog = reinterpret_cast<HWND__*>(0x20);
+    s.MainWindow = main;
+    s.EnterDialog(dialog);
+    EXPECT_EQ(s.CurrentDialog.load(), dialog);
+    s.LeaveDialog();
+    EXPECT_EQ(s.CurrentDialog.load(), main);
+}
+
+TEST(DialogState, AHandedOverTextNeverStartsARunByItself) {
+    MainState s;
+    s.SetParameterText(L"\"C:\\a.txt\" \"/E\"", RunOrigin::HandedOver);
+    EXPECT_FALSE(s.RunMayStartByItself());
+    s.SetParameterText(L"\"C:\\a.txt\" \"/E\"", RunOrigin::Direct);
+    EXPECT_TRUE(s.RunMayStartByItself());
+}
+
+TEST(WorkBuffer, OneMebibyteUntilReleased) {
+    MainState s;
+    EXPECT_TRUE(s.WorkBuffer().empty());
+    ASSERT_TRUE(s.AllocateWorkBuffer());
+    EXPECT_EQ(s.WorkBuffer().size(), 1048576u);
+    s.ReleaseWorkBuffer();
+    EXPECT_TRUE(s.WorkBuffer().empty());
+}
+
+}  // namespace
