@@ -188,6 +188,30 @@ TEST(SingleInstance, AMutexThatCannotBeCreatedIsReportedWithAMessage) {
     EXPECT_EQ(probe.WaitExit(), std::optional<DWORD>(PROBE_EXIT_FAILED));
 }
 
+// The other programs' form brings their running dialog back to the front.
+TEST(SingleInstance, EnsureSingleInstanceRestoresTheRunningDialog) {
+    const std::wstring name = FreshMutexName();
+    InstanceLookup first = EnsureSingleInstance(name, kSetupInstanceMarker, CTL_INSTANCE_NAME);
+    ASSERT_EQ(first.state, InstanceState::First);
+    const HWND dialog = CreateWindowExW(0, L"STATIC", L"running", WS_POPUP | WS_CAPTION, 0, 0, 200, 100, nullptr,
+                                        nullptr, nullptr, nullptr);
+    ASSERT_NE(dialog, nullptr);
+    CreateWindowExW(0, L"STATIC", L"MUTEX", WS_CHILD | WS_VISIBLE, 0, 0, 5, 5, dialog,
+                    reinterpret_cast<HMENU>(static_cast<INT_PTR>(CTL_INSTANCE_NAME)), nullptr, nullptr);
+    MarkInstanceWindow(dialog, kSetupInstanceMarker, name, CTL_INSTANCE_NAME);
+    EXPECT_FALSE(IsWindowVisible(GetDlgItem(dialog, CTL_INSTANCE_NAME)));
+    ShowWindow(dialog, SW_MINIMIZE);
+
+    InstanceLookup second = EnsureSingleInstance(name, kSetupInstanceMarker, CTL_INSTANCE_NAME);
+    EXPECT_EQ(second.state, InstanceState::Another);
+    EXPECT_EQ(second.running, dialog);
+    EXPECT_FALSE(IsIconic(dialog));
+    EXPECT_TRUE(IsWindowVisible(dialog));
+    // Another program's marker does not find it.
+    EXPECT_EQ(FindRunningInstance(name, kStarterInstanceMarker, CTL_INSTANCE_NAME).running, nullptr);
+    DestroyWindow(dialog);
+}
+
 TEST(SingleInstance, StatusBoxesOfANullOrForeignWindowReadFalse) {
     EXPECT_FALSE(AcceptsHandedInPath(nullptr));
     EXPECT_FALSE(IsProcessingRun(nullptr));
