@@ -135,7 +135,9 @@ void C_MVT_INI_DATA::I_LINKLABEL(const std::wstring& label) {
         if (std::wstring_view(L"\\/:*?<>|\"").find(c) != std::wstring_view::npos || c < 0x20) c = L'_';
     }
     const auto maxLen = static_cast<std::size_t>(std::clamp<std::int32_t>(linkLabelMaxLen_, 1, kLinkLabelBuffer));
-    linkLabel_ = ini::CutText(t, maxLen);
+    // The cut may end at a blank; the file writes the label trimmed, and a
+    // shortcut name never ends in one.
+    linkLabel_ = ini::TrimBlanks(ini::CutText(t, maxLen));
 }
 
 void C_MVT_INI_DATA::SETCONST(const std::wstring& productName, std::int32_t linkLabelMaxLen, std::int32_t phrMinLen,

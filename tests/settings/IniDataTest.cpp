@@ -101,6 +101,7 @@ TEST(IniData, LinkLabelIsTrimmedMadeAFileNameAndCut) {
         {L"    ", L"Morvantide"},
         {L"", L"Morvantide"},
         {hundred, hundred.substr(0, 64)},
+        {std::wstring(63, L'b') + L" c", std::wstring(63, L'b')},
         // A line break would start a line of its own in the settings file.
         {L"Label\r\nLanguage=5", L"Label__Language=5"},
         {L"Tab\there", L"Tab_here"},
