@@ -39,7 +39,7 @@ TEST(EncryptRun, RoundTripAcrossStateAndBlockEdges) {
         TempDir dir;
         const Bytes plain = PatternBytes(size, static_cast<std::uint32_t>(size));
         WriteFileBytes(dir / L"f.txt", plain);
-        ASSERT_EQ(EncryptFile(e, dir / L"f.txt"), 0);
+        ASSERT_EQ(RunEncrypt(e, dir / L"f.txt"), 0);
         const std::uint32_t dataCrc = e.GetDataCrc();
         EXPECT_EQ(e.GetTargetFileName(), dir / L"f.txt.mvt");
 
@@ -62,7 +62,7 @@ TEST(EncryptRun, RoundTripAcrossStateAndBlockEdges) {
 
         std::uint32_t err = 0;
         ASSERT_TRUE(platform::RemoveFile(dir / L"f.txt", err));
-        ASSERT_EQ(DecryptFile(e, dir / L"f.txt.mvt"), 0);
+        ASSERT_EQ(RunDecrypt(e, dir / L"f.txt.mvt"), 0);
         EXPECT_EQ(e.GetTargetFileName(), dir / L"f.txt");
         EXPECT_EQ(ReadFileBytes(dir / L"f.txt"), plain);
         EXPECT_EQ(e.GetPlainCrc(), Crc32Update(plain.data(), plain.size(), kCrc32Start));
@@ -104,7 +104,7 @@ TEST(EncryptRun, OpenFailuresAndTheirCodes) {
     WriteFileBytes(dir / L"taken.mvt", PatternBytes(10, 3));
     std::uint32_t err = 0;
     ASSERT_TRUE(platform::CreateDirectories(dir / L"folder.mvt", err));
-    ASSERT_EQ(EncryptFile(e, dir / L"plain.txt", dir / L"done.mvt"), 0);
+    ASSERT_EQ(RunEncrypt(e, dir / L"plain.txt", dir / L"done.mvt"), 0);
     const std::wstring longName = dir / Repeat(256 - dir.path.size());
 
     const struct { const char* what; std::wstring source, target; int code; } kCases[] = {
@@ -118,7 +118,7 @@ TEST(EncryptRun, OpenFailuresAndTheirCodes) {
     };
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.what);
-        EXPECT_EQ(EncryptFile(e, c.source, c.target), c.code);
+        EXPECT_EQ(RunEncrypt(e, c.source, c.target), c.code);
         EXPECT_EQ(e.GetCryptResult(), c.code);
     }
     EXPECT_FALSE(Exists(dir / L"again.mvt"));
@@ -132,7 +132,7 @@ TEST(EncryptRun, RefusedWithoutAKeyThatAFileCouldName) {
     WriteFileBytes(dir / L"a.txt", PatternBytes(10, 2));
     C_MVT_SC_ENGINE fresh;
     ASSERT_EQ(fresh.AllocateKeyMemory(), 1);
-    EXPECT_EQ(EncryptFile(fresh, dir / L"a.txt"), E::SCERR_SETUP());  // no PAD loaded
+    EXPECT_EQ(RunEncrypt(fresh, dir / L"a.txt"), E::SCERR_SETUP());  // no PAD loaded
 
     // A key-length code other than 8 would write the data unenciphered into
     // a file that no reader accepts.
@@ -160,11 +160,11 @@ TEST(EncryptRun, CheckingAnotherPassphraseKeepsTheActiveKey) {
         SetEnginePassphrase(e, L"P2");
         e.ComputePassphraseCheck(p2.data());
         ASSERT_NE(p1, p2);
-        ASSERT_EQ(EncryptFile(e, dir / L"a.txt", dir / L"a.mvt"), 0);
+        ASSERT_EQ(RunEncrypt(e, dir / L"a.txt", dir / L"a.mvt"), 0);
     }
     C_MVT_SC_ENGINE e;
     PrepareEngine(e, L"", L"P1");
-    ASSERT_EQ(DecryptFile(e, dir / L"a.mvt", dir / L"back.txt"), 0);
+    ASSERT_EQ(RunDecrypt(e, dir / L"a.mvt", dir / L"back.txt"), 0);
     EXPECT_EQ(ReadFileBytes(dir / L"back.txt"), plain);
 }
 
@@ -173,7 +173,7 @@ TEST(DecryptRun, EveryAcceptanceRuleHasItsCodeAndLeavesNoFile) {
     const Bytes plain = PatternBytes(5000, 6);
     WriteFileBytes(dir / L"src.txt", plain);
     C_MVT_SC_ENGINE& e = Shared();
-    ASSERT_EQ(EncryptFile(e, dir / L"src.txt", dir / L"good.mvt"), 0);
+    ASSERT_EQ(RunEncrypt(e, dir / L"src.txt", dir / L"good.mvt"), 0);
     const Bytes good = ReadFileBytes(dir / L"good.mvt");
     Check fileCheck{};
     std::copy(good.begin() + 36, good.begin() + 44, fileCheck.begin());
@@ -207,7 +207,7 @@ TEST(DecryptRun, EveryAcceptanceRuleHasItsCodeAndLeavesNoFile) {
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.what);
         WriteFileBytes(dir / L"case.txt.mvt", c.file);
-        EXPECT_EQ(DecryptFile(e, dir / L"case.txt.mvt"), c.code);
+        EXPECT_EQ(RunDecrypt(e, dir / L"case.txt.mvt"), c.code);
         EXPECT_FALSE(Exists(dir / L"case.txt"));
         EXPECT_FALSE(Exists(dir / L"case.a"));
         EXPECT_EQ(ReadFileBytes(dir / L"case.txt.mvt"), c.file);
@@ -216,17 +216,17 @@ TEST(DecryptRun, EveryAcceptanceRuleHasItsCodeAndLeavesNoFile) {
     // Another passphrase, another PAD.
     WriteFileBytes(dir / L"case.txt.mvt", good);
     ActivatePhrase(e, L"not the one");
-    EXPECT_EQ(DecryptFile(e, dir / L"case.txt.mvt"), E::SCERR_WRONG_PHRASE());
+    EXPECT_EQ(RunDecrypt(e, dir / L"case.txt.mvt"), E::SCERR_WRONG_PHRASE());
     Check stored{};
     e.GetFilePhraseCheck(stored.data());
     EXPECT_EQ(stored, fileCheck);
     C_MVT_SC_ENGINE other;
     WriteFileBytes(dir / L"PAD", PatternBytes(3293184, 8));
     PrepareEngine(other, dir / L"PAD", L"secret");
-    EXPECT_EQ(DecryptFile(other, dir / L"case.txt.mvt"), E::SCERR_WRONG_PAD());
+    EXPECT_EQ(RunDecrypt(other, dir / L"case.txt.mvt"), E::SCERR_WRONG_PAD());
     EXPECT_FALSE(Exists(dir / L"case.txt"));
     ActivatePhrase(e, L"secret");
-    EXPECT_EQ(DecryptFile(e, dir / L"case.txt.mvt"), 0);
+    EXPECT_EQ(RunDecrypt(e, dir / L"case.txt.mvt"), 0);
     EXPECT_EQ(ReadFileBytes(dir / L"case.txt"), plain);
 }
 
@@ -234,23 +234,23 @@ TEST(DecryptRun, NamesAndExistingTargets) {
     C_MVT_SC_ENGINE& e = Shared();
     TempDir dir;
     WriteFileBytes(dir / L"report.doc", PatternBytes(300, 9));
-    ASSERT_EQ(EncryptFile(e, dir / L"report.doc", dir / L"renamed.MVT.mv2"), 0);
-    ASSERT_EQ(EncryptFile(e, dir / L"report.doc", dir / L"report.doc.mvt"), 0);
+    ASSERT_EQ(RunEncrypt(e, dir / L"report.doc", dir / L"renamed.MVT.mv2"), 0);
+    ASSERT_EQ(RunEncrypt(e, dir / L"report.doc", dir / L"report.doc.mvt"), 0);
 
     // The existing plain file is neither replaced nor removed.
-    EXPECT_EQ(DecryptFile(e, dir / L"report.doc.mvt"), E::SCERR_TARGET_EXISTS());
+    EXPECT_EQ(RunDecrypt(e, dir / L"report.doc.mvt"), E::SCERR_TARGET_EXISTS());
     EXPECT_EQ(ReadFileBytes(dir / L"report.doc"), PatternBytes(300, 9));
 
-    ASSERT_EQ(DecryptFile(e, dir / L"renamed.MVT.mv2"), 0);
+    ASSERT_EQ(RunDecrypt(e, dir / L"renamed.MVT.mv2"), 0);
     EXPECT_EQ(e.GetTargetFileName(), dir / L"renamed.doc");
     EXPECT_EQ(ReadFileBytes(dir / L"renamed.doc"), PatternBytes(300, 9));
 
     // A file without an extension comes back without one.
     WriteFileBytes(dir / L"README", PatternBytes(30, 1));
-    ASSERT_EQ(EncryptFile(e, dir / L"README"), 0);
+    ASSERT_EQ(RunEncrypt(e, dir / L"README"), 0);
     std::uint32_t err = 0;
     ASSERT_TRUE(platform::RemoveFile(dir / L"README", err));
-    ASSERT_EQ(DecryptFile(e, dir / L"README.mvt"), 0);
+    ASSERT_EQ(RunDecrypt(e, dir / L"README.mvt"), 0);
     EXPECT_EQ(ReadFileBytes(dir / L"README"), PatternBytes(30, 1));
 }
 
@@ -266,7 +266,7 @@ TEST(EngineRuns, FileTimesTravelThroughTheHeader) {
                            platform::kShareNone, 0, err));
         ASSERT_TRUE(f.SetTimes({t, t, t}, err));
     }
-    ASSERT_EQ(EncryptFile(e, dir / L"t.txt"), 0);  // keeps the times
+    ASSERT_EQ(RunEncrypt(e, dir / L"t.txt"), 0);  // keeps the times
     const Bytes enc = ReadFileBytes(dir / L"t.txt.mvt");
     const auto h = mvtformat::LoadHeader(enc.data());
     EXPECT_EQ(h.lastWriteTime, t);
@@ -282,7 +282,7 @@ TEST(EngineRuns, FileTimesTravelThroughTheHeader) {
         return times.lastWrite;
     };
     EXPECT_EQ(lastWrite(dir / L"t.txt.mvt"), t);
-    ASSERT_EQ(DecryptFile(e, dir / L"t.txt.mvt", dir / L"back.txt"), 0);
+    ASSERT_EQ(RunDecrypt(e, dir / L"t.txt.mvt", dir / L"back.txt"), 0);
     EXPECT_EQ(lastWrite(dir / L"back.txt"), t);
 }
 
@@ -290,7 +290,7 @@ TEST(EngineRuns, CheckRunRereadsWhatWasWritten) {
     C_MVT_SC_ENGINE& e = Shared();
     TempDir dir;
     WriteFileBytes(dir / L"c.txt", PatternBytes(3000000, 2));
-    ASSERT_EQ(EncryptFile(e, dir / L"c.txt"), 0);
+    ASSERT_EQ(RunEncrypt(e, dir / L"c.txt"), 0);
     auto check = [&](const std::wstring& path, int whole) {
         int r = e.CheckOpen(path, whole);
         while (r == 0 && !e.IsCryptFinished()) r = e.CheckStep();
@@ -302,12 +302,12 @@ TEST(EngineRuns, CheckRunRereadsWhatWasWritten) {
 
     std::uint32_t err = 0;
     ASSERT_TRUE(platform::RemoveFile(dir / L"c.txt", err));
-    ASSERT_EQ(DecryptFile(e, dir / L"c.txt.mvt"), 0);
+    ASSERT_EQ(RunDecrypt(e, dir / L"c.txt.mvt"), 0);
     ASSERT_EQ(check(dir / L"c.txt", 1), 0);
     EXPECT_EQ(e.GetCheckCrc(), e.GetPlainCrc());
 
     // Not an encrypted file: finished at once, matching nothing.
-    ASSERT_EQ(EncryptFile(e, dir / L"c.txt", dir / L"d.mvt"), 0);
+    ASSERT_EQ(RunEncrypt(e, dir / L"c.txt", dir / L"d.mvt"), 0);
     ASSERT_EQ(check(dir / L"c.txt", 0), 0);
     EXPECT_NE(e.GetCheckCrc(), e.GetDataCrc());
     EXPECT_EQ(check(dir / L"missing", 1), E::SCERR_GENERAL());
@@ -370,7 +370,7 @@ TEST(EngineRuns, ProgressFigures) {
 
     // An empty source is done at once.
     WriteFileBytes(dir / L"empty.txt", {});
-    ASSERT_EQ(EncryptFile(e, dir / L"empty.txt"), 0);
+    ASSERT_EQ(RunEncrypt(e, dir / L"empty.txt"), 0);
     EXPECT_EQ(e.GetCryptPercent(), 100);
     EXPECT_EQ(e.GetDataCrc(), 0xFFFFFFFFu);
 }
@@ -403,7 +403,7 @@ TEST(EngineRuns, RecognisesEncryptedFiles) {
     C_MVT_SC_ENGINE& e = Shared();
     TempDir dir;
     WriteFileBytes(dir / L"x.txt", PatternBytes(10, 1));
-    ASSERT_EQ(EncryptFile(e, dir / L"x.txt"), 0);
+    ASSERT_EQ(RunEncrypt(e, dir / L"x.txt"), 0);
     const auto magic = C_MVT_SC_ENGINE_CONST::GetFileMagic();
     Bytes header67(magic.begin(), magic.end());
     header67.resize(67);
@@ -465,7 +465,7 @@ TEST(LoadPad, CodesAndAFailedLoadLeavesNothingInUse) {
         EXPECT_EQ(A::PadCheck(e), Check{});
         auto t = A::KeyTables(e);
         EXPECT_TRUE(std::all_of(t.begin(), t.end(), [](auto b) { return b == 0; }));
-        EXPECT_EQ(EncryptFile(e, dir / L"a.txt"), E::SCERR_SETUP());
+        EXPECT_EQ(RunEncrypt(e, dir / L"a.txt"), E::SCERR_SETUP());
         EXPECT_FALSE(Exists(dir / L"a.txt.mvt"));
     }
 }

@@ -49,7 +49,7 @@ void PrepareEngine(C_MVT_SC_ENGINE& e, const std::wstring& pad, const std::wstri
     ActivatePhrase(e, phrase);
 }
 
-int EncryptFile(C_MVT_SC_ENGINE& e, const std::wstring& source, const std::wstring& target, std::int64_t unit) {
+int RunEncrypt(C_MVT_SC_ENGINE& e, const std::wstring& source, const std::wstring& target, std::int64_t unit) {
     std::uint64_t size = 0;
     std::uint32_t err = 0;
     platform::FileSize(source, size, err);
@@ -60,7 +60,7 @@ int EncryptFile(C_MVT_SC_ENGINE& e, const std::wstring& source, const std::wstri
     return r ? r : f;
 }
 
-int DecryptFile(C_MVT_SC_ENGINE& e, const std::wstring& source, const std::wstring& target) {
+int RunDecrypt(C_MVT_SC_ENGINE& e, const std::wstring& source, const std::wstring& target) {
     std::uint64_t size = 0;
     std::uint32_t err = 0;
     platform::FileSize(source, size, err);

@@ -27,9 +27,9 @@ void PrepareEngine(C_MVT_SC_ENGINE& e, const std::wstring& pad, const std::wstri
 void ActivatePhrase(C_MVT_SC_ENGINE& e, const std::wstring& phrase);
 
 // Whole runs as the work loops drive them; the first non-zero code, else 0.
-int EncryptFile(C_MVT_SC_ENGINE& e, const std::wstring& source, const std::wstring& target = {},
+int RunEncrypt(C_MVT_SC_ENGINE& e, const std::wstring& source, const std::wstring& target = {},
                 std::int64_t unit = 4096);
-int DecryptFile(C_MVT_SC_ENGINE& e, const std::wstring& source, const std::wstring& target = {});
+int RunDecrypt(C_MVT_SC_ENGINE& e, const std::wstring& source, const std::wstring& target = {});
 
 // Folder of the committed golden files.
 std::wstring GoldenDir();

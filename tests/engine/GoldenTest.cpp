@@ -73,7 +73,7 @@ Bytes Reencrypt(const Golden& g, const TempDir& dir) {
     SetTimes(source, kTime);
     keyblock::TheSaltCounters() = {g.salt.c1 - 1, g.salt.c2};  // advanced once per salt
     gNow = g.at;
-    EXPECT_EQ(EncryptFile(e, source), 0);
+    EXPECT_EQ(RunEncrypt(e, source), 0);
     return ReadFileBytes(source + L".mvt");
 }
 
@@ -114,7 +114,7 @@ TEST(Golden, FilesDecryptToTheirPlaintexts) {
         WriteFileBytes(enc, ReadFileBytes(GoldenPath(g.name + L".mvt")));
         C_MVT_SC_ENGINE& e = EngineFor(g.ownPad);
         ActivatePhrase(e, g.phrase);
-        ASSERT_EQ(DecryptFile(e, enc), 0);
+        ASSERT_EQ(RunDecrypt(e, enc), 0);
         EXPECT_EQ(e.GetTargetFileName(), dir / g.name);  // the stored extension, Latin-1 included
         EXPECT_EQ(ReadFileBytes(dir / g.name), ReadFileBytes(GoldenPath(g.name)));
         const Bytes head = ReadFileBytes(enc);

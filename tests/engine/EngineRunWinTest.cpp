@@ -1,0 +1,56 @@
+// File runs against files that another process holds open: Windows sharing
+// rules, which the POSIX side does not have.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include "EngineTestUtil.h"
+#include "engine/ScEngineConst.h"
+
+namespace {
+
+using E = C_MVT_SC_ENGINE_ERROR;
+
+struct Held {
+    HANDLE h;
+    explicit Held(const std::wstring& path)
+        : h(CreateFileW(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr)) {}
+    ~Held() { if (h != INVALID_HANDLE_VALUE) CloseHandle(h); }
+};
+
+}  // namespace
+
+TEST(EngineRunWin, FilesHeldByAnotherProcess) {
+    TempDir dir;
+    WriteFileBytes(dir / L"PAD", PatternBytes(3293184, 3));
+    WriteFileBytes(dir / L"a.txt", PatternBytes(100, 1));
+    C_MVT_SC_ENGINE e;
+    ASSERT_EQ(e.AllocateKeyMemory(), 1);
+    std::uint8_t check[8];
+    {
+        Held pad(dir / L"PAD");
+        ASSERT_NE(pad.h, INVALID_HANDLE_VALUE);
+        EXPECT_EQ(e.LoadPad(dir / L"PAD", check), -51);
+        EXPECT_EQ(e.GetLastWinError(), static_cast<std::uint32_t>(ERROR_SHARING_VIOLATION));
+    }
+    ASSERT_EQ(e.LoadPad(dir / L"PAD", check), 1);
+    ActivatePhrase(e, L"secret");
+    {
+        Held source(dir / L"a.txt");
+        EXPECT_EQ(RunEncrypt(e, dir / L"a.txt"), E::SCERR_SOURCE_ACCESS());
+        EXPECT_FALSE(Exists(dir / L"a.txt.mvt"));
+    }
+    ASSERT_EQ(RunEncrypt(e, dir / L"a.txt", dir / L"a.mvt"), 0);
+    {
+        Held source(dir / L"a.mvt");
+        EXPECT_EQ(RunDecrypt(e, dir / L"a.mvt", dir / L"b.txt"), E::SCERR_SOURCE_ACCESS());
+        EXPECT_FALSE(Exists(dir / L"b.txt"));
+    }
+    // While the run holds its source, nobody else can open it.
+    std::uint64_t size = 100;
+    e.InitHeader(8, 0);
+    ASSERT_EQ(e.EncryptOpen(dir / L"a.txt", dir / L"c.mvt", size, 4096), 0);
+    Held other(dir / L"a.txt");
+    EXPECT_EQ(other.h, INVALID_HANDLE_VALUE);
+    e.EncryptFinish(1);
+}
