@@ -1,0 +1,542 @@
+#include "runs/CryptLoops.h"
+
+#include "engine/ScEngine.h"
+#include "engine/ScEngineConst.h"
+#include "engine/WipeEngine.h"
+#include "engine/WipeFreeSpace.h"
+#include "platform/Clock.h"
+#include "platform/File.h"
+#include "runs/ScanRecords.h"
+#include "runs/ScanSystem.h"
+#include "settings/DialogHelpers.h"
+#include "settings/IniData.h"
+#include "settings/Language.h"
+
+namespace {
+
+using E = C_MVT_SC_ENGINE_ERROR;
+using namespace cryptctl;
+
+constexpr std::int64_t kBigFile = 1048576;
+constexpr std::uint64_t kDisplayMs = 150;
+constexpr std::uint64_t kPhaseTextMs = 100;
+
+enum class Class { Refused, Skipped, Already, Foreign, Fatal };
+
+struct Outcome {
+    OutcomeIcon icon;
+    int text;
+    bool targetExtra;
+    std::int32_t RunStatistics::*counter;
+    Class cls;
+};
+
+OutcomeIcon IconOf(Class c) {
+    switch (c) {
+        case Class::Refused: return OutcomeIcon::Refused;
+        case Class::Skipped: return OutcomeIcon::Warning;
+        case Class::Already:
+        case Class::Foreign: return OutcomeIcon::AlreadyOrForeign;
+        case Class::Fatal: return OutcomeIcon::Fatal;
+    }
+    return OutcomeIcon::None;
+}
+
+// The outcome of an engine result; nothing for 0 or a code the table lacks
+// (which then counts as a crypt error).
+Outcome ResultOutcome(int r, bool encrypt) {
+    const int crypt = encrypt ? 181 : 182;
+    auto o = [](int text, bool target, std::int32_t RunStatistics::*c, Class cls) {
+        return Outcome{IconOf(cls), text, target, c, cls};
+    };
+    if (r == E::SCERR_SOURCE_PATH_LONG()) return o(171, false, &RunStatistics::pathTooLong, Class::Skipped);
+    if (r == E::SCERR_TARGET_PATH_LONG()) return o(171, true, &RunStatistics::pathTooLong, Class::Skipped);
+    if (r == E::SCERR_SOURCE_NOT_FOUND()) return o(169, false, &RunStatistics::notFound, Class::Skipped);
+    if (r == E::SCERR_TARGET_EXISTS()) return o(170, true, &RunStatistics::targetExists, Class::Skipped);
+    if (r == E::SCERR_DISK_FULL()) return o(178, false, &RunStatistics::noSpace, Class::Skipped);
+    if (r == E::SCERR_VERIFY()) return o(185, false, &RunStatistics::writeFailed, Class::Fatal);
+    if (r == E::SCERR_SOURCE_ACCESS()) return o(172, false, &RunStatistics::accessDenied, Class::Fatal);
+    if (r == E::SCERR_TARGET_ACCESS()) return o(172, true, &RunStatistics::accessDenied, Class::Fatal);
+    if (encrypt) {
+        if (r == E::SCERR_NON_ANSI_NAME()) return o(165, false, &RunStatistics::invalidExtension, Class::Skipped);
+        if (r == E::SCERR_ALREADY_ENCRYPTED())
+            return o(157, false, &RunStatistics::alreadyEncrypted, Class::Already);
+    } else {
+        if (r == E::SCERR_HEADER()) return o(159, false, &RunStatistics::otherVersion, Class::Foreign);
+        if (r == E::SCERR_WRONG_PAD()) return o(160, false, &RunStatistics::otherPad, Class::Foreign);
+        if (r == E::SCERR_WRONG_PHRASE()) return o(161, false, &RunStatistics::otherPassphrase, Class::Foreign);
+        if (r == E::SCERR_CRC()) return o(180, false, &RunStatistics::corruptFiles, Class::Fatal);
+        if (r == E::SCERR_NOT_ENCRYPTED() || r == E::SCERR_TOO_SHORT())
+            return o(158, false, &RunStatistics::alreadyDecrypted, Class::Already);
+    }
+    return o(crypt, false, &RunStatistics::cryptErrors, Class::Fatal);
+}
+
+std::wstring FolderOf(const std::wstring& path) {
+    const auto cut = path.find_last_of(L"\\/");
+    return cut == std::wstring::npos ? std::wstring() : path.substr(0, cut + 1);
+}
+std::wstring NameOf(const std::wstring& path) {
+    const auto cut = path.find_last_of(L"\\/");
+    return cut == std::wstring::npos ? path : path.substr(cut + 1);
+}
+
+// One loop over the file list; encrypt and decrypt differ only where the
+// flag says so.
+class Loop {
+  public:
+    Loop(CryptRun& run, bool encrypt) : r_(run), enc_(encrypt) {}
+    int Run();
+
+  private:
+    bool Cancelled() const { return r_.cancel && r_.cancel->load() != 0; }
+    void ResetIdle() {
+        if (r_.idleSeconds && !(r_.programTimerExpired && r_.programTimerExpired->load())) r_.idleSeconds->store(0);
+    }
+    std::wstring T(int id) const { return r_.texts ? r_.texts->GetText(id) : std::wstring(); }
+    void Text(int control, const std::wstring& text) {
+        if (r_.view) r_.view->SetText(control, text);
+    }
+    void Bar(int control, int percent) {
+        if (r_.view) r_.view->SetBar(control, percent);
+    }
+    bool Remove(const std::wstring& path) {
+        if (r_.removeFile) return r_.removeFile(path);
+        std::uint32_t err = 0;
+        return platform::RemoveFile(path, err);
+    }
+    void Mark(std::int32_t i, OutcomeIcon icon, int text, const std::wstring& extra) {
+        r_.files->SETMARK(i, 0);
+        r_.files->SETICON(i, static_cast<std::int32_t>(icon));
+        r_.files->SETMSGID(i, text);
+        r_.files->SETMSGEXTRA(i, extra);
+    }
+    void Count(const Outcome& o) {
+        RunStatistics& s = *r_.stats;
+        ++(s.*o.counter);
+        switch (o.cls) {
+            case Class::Refused: ++s.refused; break;
+            case Class::Skipped: ++s.skipped; break;
+            case Class::Already: ++s.alreadyDone; break;
+            case Class::Foreign: ++s.foreign; break;
+            case Class::Fatal: ++s.failed; s.fatal = 1; break;
+        }
+    }
+    void Apply(std::int32_t i, const Outcome& o, const std::wstring& extra) {
+        Mark(i, o.icon, o.text, extra);
+        Count(o);
+    }
+    void Simple(std::int32_t i, Class cls, int text, std::int32_t RunStatistics::*counter, const std::wstring& extra) {
+        Apply(i, Outcome{IconOf(cls), text, false, counter, cls}, extra);
+    }
+
+    // The 0.15 s display of the current entry.
+    void Display(bool force);
+    void PhaseText(const std::wstring& phase) {
+        if (phase != shownPhase_) {
+            Text(kPhase, phase);
+            shownPhase_ = phase;
+        }
+    }
+    std::wstring ActionText() const { return T(enc_ ? 24 : 25); }
+
+    bool Open(const std::wstring& path, std::int64_t size, std::uint32_t cluster);
+    int Step() { return enc_ ? r_.engine->EncryptStep() : r_.engine->DecryptStep(); }
+    void CloseSource() { enc_ ? r_.engine->EncryptCloseSource() : r_.engine->DecryptCloseSource(); }
+    void KeyLine(int filePasses);
+    int CheckTarget(const std::wstring& target, std::uint32_t expected);
+    // Overwrites the open source; false with wipeFailed set on an error.
+    void Overwrite(int filePasses, std::uint32_t cluster, bool& wipeFailed);
+    void WipeMarkedDrives();
+
+    CryptRun& r_;
+    const bool enc_;
+    bool big_ = false;
+    int openResult_ = 0;
+    std::int32_t position_ = 0;
+    std::wstring path_, shownFolder_, shownPhase_, keyLine_;
+    bool displayPending_ = false;
+    std::uint64_t lastDisplay_ = 0;
+    int filePercent_ = -1, phasePercent_ = -1;
+};
+
+void Loop::Display(bool force) {
+    if (!r_.view || !displayPending_) return;
+    const std::uint64_t now = platform::MonotonicMilliseconds();
+    if (!force && now - lastDisplay_ < kDisplayMs) return;
+    lastDisplay_ = now;
+    displayPending_ = false;
+    const std::wstring folder = FolderOf(path_);
+    if (folder != shownFolder_) {
+        Text(kPath, folder);
+        shownFolder_ = folder;
+    }
+    Text(kName, NameOf(path_));
+    Text(kCounter, std::to_wstring(position_) + L" / " + std::to_wstring(r_.totals->files));
+}
+
+bool Loop::Open(const std::wstring& path, std::int64_t size, std::uint32_t cluster) {
+    const auto n = static_cast<std::uint64_t>(size < 0 ? 0 : size);
+    openResult_ = enc_ ? r_.engine->EncryptOpen(path, L"", n, cluster) : r_.engine->DecryptOpen(path, L"", n);
+    return openResult_ == 0;
+}
+
+void Loop::KeyLine(int filePasses) {
+    if (!r_.view) return;
+    std::wstring line = std::to_wstring(r_.engine->GetKeyBits()) + L" Bit " + T(enc_ ? 26 : 27);
+    if (filePasses > 0) line += L", " + T(47) + L" (" + std::to_wstring(filePasses) + T(101) + L")";
+    if (line != keyLine_) {
+        Text(kKeyLine, line);
+        keyLine_ = line;
+    }
+}
+
+int Loop::CheckTarget(const std::wstring& target, std::uint32_t expected) {
+    C_MVT_SC_ENGINE& e = *r_.engine;
+    int res = e.CheckOpen(target, enc_ ? 0 : 1);
+    const std::uint64_t start = platform::MonotonicMilliseconds();
+    bool phaseShown = false;
+    if (big_ && r_.view) Bar(kFileBar, 100);
+    while (res == 0 && !Cancelled() && !e.IsCryptFinished()) {
+        ResetIdle();
+        res = e.CheckStep();
+        if (big_ && r_.view) {
+            if (e.GetCryptProgressFlag() && e.GetCryptPercent() > phasePercent_) {
+                phasePercent_ = e.GetCryptPercent();
+                Bar(kPhaseBar, phasePercent_);
+            }
+            if (!phaseShown && platform::MonotonicMilliseconds() - start > kPhaseTextMs) {
+                PhaseText(ActionText() + L", " + T(48));
+                phaseShown = true;
+            }
+        }
+        Display(false);
+    }
+    e.CheckClose();
+    if (res == 0 && !Cancelled() && e.GetCheckCrc() != expected) res = E::SCERR_VERIFY();
+    return res;
+}
+
+void Loop::Overwrite(int filePasses, std::uint32_t cluster, bool& wipeFailed) {
+    C_WIPE_ENGINE& w = *r_.wipe;
+    wipeFailed = w.OpenWipeHandle(r_.engine->GetSourceHandle(), filePasses, cluster) != 0;
+    const std::uint64_t start = platform::MonotonicMilliseconds();
+    bool phaseShown = false;
+    for (int pass = 1; !wipeFailed && pass <= filePasses && !Cancelled(); ++pass) {
+        int res = w.BeginWipePass(pass);
+        int shown = -1;
+        while (res == 0 && !Cancelled() && !w.IsWipePassDone()) {
+            ResetIdle();
+            res = w.WipeStep();
+            if (big_ && r_.view) {
+                Bar(kFileBar, 100);
+                if (w.GetWipeProgressFlag() && w.GetWipePercent() > shown) {
+                    shown = w.GetWipePercent();
+                    Bar(kPhaseBar, shown);
+                }
+                if (!phaseShown && platform::MonotonicMilliseconds() - start > kPhaseTextMs) {
+                    PhaseText(ActionText() + L", " + T(47));
+                    phaseShown = true;
+                }
+            }
+            Display(false);
+        }
+        if (res != 0) wipeFailed = true;
+    }
+    w.CloseWipe();
+    if (r_.view) PhaseText(ActionText());
+}
+
+int Loop::Run() {
+    C_MVT_SC_ENGINE& e = *r_.engine;
+    const C_MVT_INI_DATA& ini = *r_.settings;
+    cMvtScanObjectsData& files = *r_.files;
+    RunStatistics& st = *r_.stats;
+    st.fatal = 0;
+    st.entries = r_.totals->files;
+    position_ = 0;
+
+    const bool kill = enc_ ? ini.I_KILLAFTERENCRYPTFILE() == 1 : ini.I_KILLAFTERDECRYPTFILE() == 1;
+    const int passes = kill ? (enc_ ? ini.I_WIPEAFTERENCRYPTFILEPASS() : ini.I_WIPEAFTERDECRYPTFILEPASS()) : -1;
+
+    if (r_.view) {
+        Bar(kFileBar, 0);
+        Bar(kPhaseBar, 0);
+    }
+    if (enc_)
+        e.InitHeader(ini.I_ENCRYPTKEYLEN(), ini.I_FILETIMESTAMP());
+    else
+        e.ResetBytesDone();
+    r_.wipe->ResetWipe();
+
+    bool stop = false;
+    for (std::int32_t i = files.P_LBOUND(); i <= files.P_UBOUND() && !stop; ++i) {
+        // A list without files keeps one blank entry: nothing to do there.
+        if (files.GETPATH(i).empty()) continue;
+        ResetIdle();
+        path_ = files.GETPATH(i);
+        const std::int64_t size = files.GETSIZE(i);
+        const std::int32_t kind = files.GETKIND(i);
+        const std::uint32_t attr = files.GETATTRIBUTES(i);
+        const std::int32_t code = files.GETERROR(i);
+        big_ = size > kBigFile;
+        const std::int32_t drive = r_.objects ? r_.objects->GETDRIVEINDEX(files.GETOBJECTINDEX(i)) : 0;
+        const std::uint32_t cluster = r_.drives->GETCLUSTERSIZE(drive);
+        const std::int32_t driveType = r_.drives->GETDRIVETYPE(drive);
+        const bool network = driveType == static_cast<std::int32_t>(scandrive::kRemote);
+        if (r_.countRefused) ++position_;
+
+        if (code == cMvtScanObjectsError::FILE_EXCLUDED()) {
+            if (kind == 1)
+                Simple(i, Class::Refused, 184, &RunStatistics::excludedFiles, path_);
+            else
+                Simple(i, Class::Refused, 183, &RunStatistics::excludedFolders, path_);
+            continue;
+        }
+        if (attr & scanattr::kSystem) {
+            if (kind == 1)
+                Simple(i, Class::Refused, 163, &RunStatistics::systemFiles, path_);
+            else
+                Simple(i, Class::Refused, 162, &RunStatistics::systemFolders, path_);
+            continue;
+        }
+        if (!r_.countRefused) ++position_;
+        if (code == cMvtScanObjectsError::FILE_NOTFOUND()) {
+            Simple(i, Class::Skipped, 172, &RunStatistics::accessDenied, path_);
+            continue;
+        }
+        if (code == cMvtScanObjectsError::FILE_TOOLONG()) {
+            Simple(i, Class::Skipped, 171, &RunStatistics::pathTooLong, path_);
+            continue;
+        }
+
+        const std::int32_t doneMark = enc_ ? 1 : -1;
+        auto alreadyState = [&] {
+            return enc_ ? C_MVT_SC_ENGINE::IsEncryptedFile(path_) == 1 : C_MVT_SC_ENGINE::IsNotEncryptedFile(path_) == 1;
+        };
+        auto markAlready = [&] {
+            if (enc_)
+                Simple(i, Class::Already, 157, &RunStatistics::alreadyEncrypted, path_);
+            else
+                Simple(i, Class::Already, 158, &RunStatistics::alreadyDecrypted, path_);
+        };
+        if (files.GETPROCESSED(i) == 0 && (attr & (scanattr::kHidden | scanattr::kReadOnly)) && alreadyState())
+            files.SETPROCESSED(i, doneMark);
+        if (files.GETPROCESSED(i) == doneMark) {
+            markAlready();
+            continue;
+        }
+        if (attr & scanattr::kHidden) {
+            Simple(i, Class::Skipped, 193, &RunStatistics::hiddenFiles, path_);
+            continue;
+        }
+        if (attr & scanattr::kReadOnly) {
+            Simple(i, Class::Skipped, 164, &RunStatistics::readOnlyFiles, path_);
+            continue;
+        }
+        if (big_ && !network) {
+            // 64-bit throughout: a large file or many files on a drive with
+            // big clusters must not wrap the figure.
+            const std::int64_t need = size + C_MVT_SC_ENGINE_CONST::GetPaddingUnit() +
+                                      static_cast<std::int64_t>(r_.drives->GETFILECOUNT(drive)) * cluster;
+            if (r_.drives->GETFREEBYTES(drive) < need) {
+                if (alreadyState()) {
+                    files.SETPROCESSED(i, doneMark);
+                    markAlready();
+                } else {
+                    Simple(i, Class::Skipped, 178, &RunStatistics::noSpace, path_);
+                }
+                continue;
+            }
+        }
+
+        int filePasses = passes;
+        if (!network) {
+            if (enc_ && r_.drives->GETWIPEMARK(drive) > 0) filePasses = 0;
+            if (!enc_ && r_.usbAdfs && !r_.programDrive.empty() &&
+                UpperPath(r_.drives->GETROOT(drive)) == UpperPath(r_.programDrive))
+                filePasses = 0;
+        }
+
+        displayPending_ = true;
+        Display(false);
+        filePercent_ = phasePercent_ = -1;
+        shownPhase_.clear();
+
+        // The target is this run's own only when the open succeeded: the
+        // engine creates it new and refuses a name that exists, and removes
+        // whatever it created when the open itself fails.
+        const bool opened = Open(path_, size, cluster);
+        int res = openResult_;
+        if (enc_ || opened) KeyLine(filePasses);
+        while (res == 0 && !Cancelled() && !e.IsCryptFinished()) {
+            ResetIdle();
+            res = Step();
+            if (big_ && r_.view && e.GetCryptProgressFlag()) {
+                if (e.GetCryptPercent() > filePercent_) {
+                    filePercent_ = e.GetCryptPercent();
+                    Bar(kFileBar, filePercent_);
+                }
+                if (shownPhase_.empty()) {
+                    Bar(kPhaseBar, 0);
+                    PhaseText(ActionText());
+                }
+            }
+            Display(false);
+        }
+        if (opened) {
+            const int f = enc_ ? e.EncryptFinish(0) : e.DecryptFinish(0);
+            if (res == 0 && !Cancelled()) res = f;
+        }
+        const std::wstring target = e.GetTargetFileName();
+        if (enc_)
+            e.EncryptCloseTarget();
+        else
+            e.DecryptCloseTarget();
+
+        if (res == 0 && !Cancelled()) res = CheckTarget(target, enc_ ? e.GetDataCrc() : e.GetPlainCrc());
+
+        if (opened && (res != 0 || Cancelled()) && !target.empty() && platform::FileExists(target))
+            Remove(target);
+        if (Cancelled()) {
+            CloseSource();
+            break;
+        }
+        if (res != 0) {
+            const Outcome o = ResultOutcome(res, enc_);
+            if (o.cls == Class::Already) files.SETPROCESSED(i, doneMark);
+            Apply(i, o, o.targetExtra && !target.empty() ? target : path_);
+            CloseSource();
+            if (o.cls == Class::Fatal) break;
+            continue;
+        }
+
+        if (filePasses < 0) {
+            CloseSource();
+            ++st.done;
+            continue;
+        }
+        if (filePasses == 0) {
+            CloseSource();
+            if (!Remove(path_)) {
+                Simple(i, Class::Fatal, 190, &RunStatistics::deleteFailed, path_);
+                break;
+            }
+            ++st.done;
+            continue;
+        }
+        bool wipeFailed = false;
+        Overwrite(filePasses, cluster, wipeFailed);
+        CloseSource();
+        if (wipeFailed) {
+            Simple(i, Class::Fatal, 188, &RunStatistics::wipeFailed, path_);
+            break;
+        }
+        // A source cut short by a cancel during its overwrite is deleted
+        // all the same: its target is complete and checked.
+        if (!Remove(path_)) {
+            if (enc_)
+                Simple(i, Class::Fatal, 191, &RunStatistics::overwrittenNotDeleted, path_);
+            else
+                Simple(i, Class::Fatal, 190, &RunStatistics::deleteFailed, path_);
+            break;
+        }
+        if (Cancelled()) break;
+        ++st.done;
+    }
+
+    if (!enc_) st.bytesDone = static_cast<std::int64_t>(e.GetCryptBytesDone());
+    if (r_.view) {
+        Bar(kFileBar, 100);
+        Bar(kPhaseBar, 100);
+    }
+    if (enc_ && st.fatal == 0 && !Cancelled()) WipeMarkedDrives();
+    if (enc_) st.bytesDone = static_cast<std::int64_t>(e.GetCryptBytesDone());
+    e.ClearBuffers();
+    return st.fatal;
+}
+
+void Loop::WipeMarkedDrives() {
+    cMvtScanDriveData& d = *r_.drives;
+    for (std::int32_t k = d.P_LBOUND(); k <= d.P_UBOUND(); ++k) {
+        const std::int32_t mark = d.GETWIPEMARK(k);
+        if (mark <= 0 || !r_.freeSpace) continue;
+        if (r_.view) {
+            Text(kKeyLine, d.GETFILESYSTEM(k) + L", " + FormatByteSize(d.GETCLUSTERSIZE(k)) + L", " + T(100) + L": " +
+                               std::to_wstring(mark));
+            Text(kPath, T(40) + L" " + d.GETROOT(k));
+            Text(kName, L"");
+            Bar(kPhaseBar, 0);
+        }
+        static const std::atomic<std::int32_t> kNever{0};
+        const int res = WipeDriveAndFreeSpace(*r_.freeSpace, *r_.texts, r_.view, {kIcon, kPhaseBar, kCounter, kPhase},
+                                              d.GETROOTPATH(k), mark, r_.cancel ? *r_.cancel : kNever, r_.idleSeconds);
+        if (Cancelled()) break;
+        if (res == 0) {
+            Bar(kPhaseBar, 100);
+        } else {
+            d.SETMSGSTYLE(k, static_cast<std::int32_t>(OutcomeIcon::Warning));
+            d.SETMSGID(k, 189);
+            ++r_.stats->freeSpaceWipeFailed;
+            ++r_.stats->skipped;
+        }
+    }
+}
+
+}  // namespace
+
+int FileActionLoop1(CryptRun& run) { return Loop(run, true).Run(); }
+int FileActionLoop0(CryptRun& run) { return Loop(run, false).Run(); }
+int RunCryptLoop(CryptRun& run, int action) { return action == 1 ? FileActionLoop1(run) : FileActionLoop0(run); }
+
+int WipeDriveAndFreeSpace(C_WIPE_FREESPACE& fs, const C_LANGUAGE& texts, CryptView* view,
+                          const FreeSpaceControls& c, const std::wstring& root, int passes,
+                          const std::atomic<std::int32_t>& cancel, std::atomic<int>* idleSeconds) {
+    auto text = [&](int control, const std::wstring& t) {
+        if (view && control) view->SetText(control, t);
+    };
+    auto cancelled = [&] { return cancel.load() != 0; };
+    if (view && c.icon) view->SetDriveIcon(c.icon, root);
+
+    std::uint64_t freeBytes = 0, total = 0;
+    std::uint32_t err = 0;
+    if (!platform::VolumeSpace(root, freeBytes, total, err)) freeBytes = 0;
+    text(c.sizeLabel, FormatByteSize(freeBytes));
+    text(c.statusLabel, texts.GetText(267) + L" " + texts.GetText(99));
+
+    int r = fs.StartFreeSpace(root, passes);
+    if (r == 0) {
+        r = 1;
+        while (r == 1 && !cancelled()) r = fs.ReserveStep();
+        if (r == 1) r = 0;  // cancelled while reserving
+    }
+    if (r != 0 || cancelled()) {
+        text(c.statusLabel, texts.GetText(270));
+    } else if (fs.GetReservedBytes() >= 1) {
+        text(c.sizeLabel, FormatByteSize(fs.GetReservedBytes()));
+        text(c.statusLabel, texts.GetText(99));
+        int shown = -1;
+        for (int pass = 1; pass <= passes; ++pass) {
+            r = fs.BeginFreeSpacePass(pass);
+            if (passes > 1)
+                text(c.statusLabel, texts.GetText(99) + L" ( " + std::to_wstring(pass) + L"/" +
+                                        std::to_wstring(passes) + L" )");
+            while (r == 0 && !cancelled() && !fs.IsFreeSpacePassDone()) {
+                if (idleSeconds) idleSeconds->store(0);
+                r = fs.FreeSpaceWriteStep();
+                if (view && c.bar && fs.GetFreeSpaceProgressFlag() && fs.GetFreeSpacePercent() > shown) {
+                    shown = fs.GetFreeSpacePercent();
+                    view->SetBar(c.bar, shown);
+                }
+            }
+            if (r != 0 || cancelled()) break;
+        }
+        text(c.statusLabel, texts.GetText(cancelled() ? 269 : r != 0 ? 270 : 266));
+    }
+    if (view) view->EnableClose(false);
+    const int truncate = cancelled() ? 1 : 0;
+    while (fs.ReleaseStep(truncate) == 1) {
+    }
+    if (view) view->EnableClose(true);
+    return r;
+}

@@ -1,0 +1,76 @@
+// A processing run without a dialog: engine with the default PAD and a
+// passphrase, settings, texts and the scan records of real files in a
+// temporary folder, for the work-loop tests natively and under Wine.
+#pragma once
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/ScEngine.h"
+#include "engine/WipeEngine.h"
+#include "engine/WipeFreeSpace.h"
+#include "runs/CryptLoops.h"
+#include "runs/RunFigures.h"
+#include "runs/ScanRecords.h"
+#include "settings/IniData.h"
+#include "settings/Language.h"
+
+namespace looptest {
+
+using Bytes = std::vector<std::uint8_t>;
+
+Bytes Pattern(std::size_t n, std::uint32_t seed);
+void WriteBytes(const std::wstring& path, const Bytes& b);
+Bytes ReadBytes(const std::wstring& path);
+bool Exists(const std::wstring& path);
+
+// One file of the selection as the object scan would list it.
+struct Item {
+    std::wstring path;
+    std::uint32_t attributes = 0;
+    std::int32_t code = 0;
+    std::int32_t kind = 1;
+};
+
+// Records the progress the loop shows; may cancel at a chosen moment.
+class RecordingView : public CryptView {
+  public:
+    void SetText(int control, const std::wstring& text) override;
+    void SetBar(int control, int percent) override;
+    std::vector<std::pair<int, std::wstring>> texts;
+    std::vector<std::pair<int, int>> bars;
+    std::atomic<std::int32_t>* cancel = nullptr;
+    int cancelOnBar = 0, cancelAtPercent = 101;
+};
+
+class Harness {
+  public:
+    explicit Harness(const std::wstring& phrase = L"correct horse");
+    ~Harness();
+
+    void UsePhrase(const std::wstring& phrase);
+    // The selection: one folder object on one drive with the given figures.
+    void Select(const std::vector<Item>& items, std::int64_t freeBytes = INT64_C(1) << 40,
+                std::uint32_t cluster = 4096, std::int32_t driveType = 3, std::int32_t wipeMark = 0,
+                const std::wstring& root = L"C:");
+    int Run(int action);
+
+    std::wstring dir;
+    C_MVT_SC_ENGINE engine;
+    C_WIPE_ENGINE wipe;
+    C_WIPE_FREESPACE freeSpace;
+    C_MVT_INI_DATA ini;
+    C_LANGUAGE texts{kMainLastTextId, MainProgramTexts()};
+    cMvtScanObjectsData files;
+    cMvtScanObjectData objects;
+    cMvtScanDriveData drives;
+    RunTotals totals;
+    RunStatistics stats;
+    std::atomic<std::int32_t> cancel{0};
+    std::atomic<int> idle{0};
+    CryptRun run;
+};
+
+}  // namespace looptest

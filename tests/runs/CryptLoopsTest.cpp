@@ -1,0 +1,304 @@
+// The encrypt and decrypt work loops on real files: round trips, every
+// decision before the engine, result outcomes, cleanup of targets and the
+// way sources are deleted.
+#include <gtest/gtest.h>
+
+#include "CryptLoopTestUtil.h"
+#include "platform/File.h"
+#include "runs/ScanSystem.h"
+
+using namespace looptest;
+
+namespace {
+
+std::wstring In(const Harness& h, const std::wstring& name) {
+    const wchar_t sep = h.dir.find(L'\\') != std::wstring::npos ? L'\\' : L'/';
+    return h.dir + sep + name;
+}
+
+constexpr int kKeep = -1;
+
+struct RoundTripCase {
+    const char* what;
+    int killEncrypt, passesEncrypt;  // kill flag and passes after encryption
+    int killDecrypt, passesDecrypt;
+};
+
+TEST(CryptLoops, RoundTripRestoresEveryFileAndDeletesSourcesAsTheSettingsSay) {
+    constexpr RoundTripCase kCases[] = {
+        {"keep sources", 0, 0, 0, 0},
+        {"delete without overwrite", 1, 0, 1, 0},
+        {"overwrite twice, then delete", 1, 2, 1, 1},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.what);
+        Harness h;
+        const std::vector<std::pair<std::wstring, std::size_t>> spec = {
+            {L"empty.txt", 0}, {L"one.bin", 1}, {L"big file.dat", 3 * 1048576 + 17},
+            {L"Gr\u00fc\u00dfe \u00e4\u00f6\u00fc.doc", 5000}, {L"noext", 70000}};
+        std::vector<Item> items;
+        std::vector<Bytes> content;
+        for (std::size_t k = 0; k < spec.size(); ++k) {
+            content.push_back(Pattern(spec[k].second, static_cast<std::uint32_t>(k + 1)));
+            WriteBytes(In(h, spec[k].first), content.back());
+            items.push_back({In(h, spec[k].first)});
+        }
+        h.ini.I_KILLAFTERENCRYPTFILE(c.killEncrypt);
+        h.ini.I_WIPEAFTERENCRYPTFILEPASS(c.passesEncrypt);
+        h.ini.I_KILLAFTERDECRYPTFILE(c.killDecrypt);
+        h.ini.I_WIPEAFTERDECRYPTFILEPASS(c.passesDecrypt);
+        h.Select(items);
+        ASSERT_EQ(h.Run(1), 0);
+        EXPECT_EQ(h.stats.done, 5);
+        EXPECT_EQ(h.stats.entries, 5);
+        EXPECT_EQ(h.stats.failed + h.stats.skipped + h.stats.alreadyDone, 0);
+        EXPECT_GT(h.stats.bytesDone, 3 * 1048576);
+        std::vector<Item> encrypted;
+        for (const auto& it : items) {
+            EXPECT_TRUE(Exists(it.path + L".mvt"));
+            EXPECT_EQ(Exists(it.path), c.killEncrypt == 0);
+            EXPECT_EQ(C_MVT_SC_ENGINE::IsEncryptedFile(it.path + L".mvt"), 1);
+            if (c.killEncrypt == 0) {
+                std::uint32_t err = 0;
+                platform::RemoveFile(it.path, err);
+            }
+            encrypted.push_back({it.path + L".mvt"});
+        }
+
+        h.Select(encrypted);
+        ASSERT_EQ(h.Run(2), 0);
+        EXPECT_EQ(h.stats.done, 5);
+        for (std::size_t k = 0; k < items.size(); ++k) {
+            EXPECT_EQ(ReadBytes(items[k].path), content[k]) << k;
+            EXPECT_EQ(Exists(encrypted[k].path), c.killDecrypt == 0);
+        }
+    }
+}
+
+TEST(CryptLoops, EntriesRefusedOrSkippedBeforeTheEngineKeepTheirFilesAndLetTheRunGoOn) {
+    Harness h;
+    const Bytes plain = Pattern(100, 7);
+    struct Case {
+        const wchar_t* name;
+        std::uint32_t attributes;
+        std::int32_t code, kind;
+        int text;
+        OutcomeIcon icon;
+        std::int32_t RunStatistics::*counter;
+    } cases[] = {
+        {L"excluded.txt", 0, cMvtScanObjectsError::FILE_EXCLUDED(), 1, 184, OutcomeIcon::Refused,
+         &RunStatistics::excludedFiles},
+        {L"excludedDir", 0, cMvtScanObjectsError::FILE_EXCLUDED(), 2, 183, OutcomeIcon::Refused,
+         &RunStatistics::excludedFolders},
+        {L"system.txt", scanattr::kSystem, 0, 1, 163, OutcomeIcon::Refused, &RunStatistics::systemFiles},
+        {L"gone.txt", 0, cMvtScanObjectsError::FILE_NOTFOUND(), 1, 172, OutcomeIcon::Warning,
+         &RunStatistics::accessDenied},
+        {L"long.txt", 0, cMvtScanObjectsError::FILE_TOOLONG(), 1, 171, OutcomeIcon::Warning,
+         &RunStatistics::pathTooLong},
+        {L"hidden.txt", scanattr::kHidden, 0, 1, 193, OutcomeIcon::Warning, &RunStatistics::hiddenFiles},
+        {L"readonly.txt", scanattr::kReadOnly, 0, 1, 164, OutcomeIcon::Warning, &RunStatistics::readOnlyFiles},
+        {L"plain.txt", 0, 0, 1, 0, OutcomeIcon::None, nullptr},
+    };
+    std::vector<Item> items;
+    for (const auto& c : cases) {
+        WriteBytes(In(h, c.name), plain);
+        items.push_back({In(h, c.name), c.attributes, c.code, c.kind});
+    }
+    h.ini.I_KILLAFTERENCRYPTFILE(1);
+    h.ini.I_WIPEAFTERENCRYPTFILEPASS(0);
+    h.Select(items);
+    ASSERT_EQ(h.Run(1), 0);
+    for (std::int32_t i = 0; i < static_cast<std::int32_t>(std::size(cases)); ++i) {
+        const auto& c = cases[i];
+        SCOPED_TRACE(testing::Message() << "entry " << i);
+        EXPECT_EQ(h.files.GETMSGID(i), c.text);
+        EXPECT_EQ(h.files.GETICON(i), static_cast<std::int32_t>(c.icon));
+        if (c.counter) {
+            EXPECT_EQ(h.stats.*c.counter, 1);
+            EXPECT_EQ(ReadBytes(In(h, c.name)), plain);
+            EXPECT_FALSE(Exists(In(h, c.name) + L".mvt"));
+        }
+    }
+    EXPECT_EQ(h.stats.refused, 3);
+    EXPECT_EQ(h.stats.skipped, 4);
+    EXPECT_EQ(h.stats.done, 1);
+    EXPECT_FALSE(Exists(In(h, L"plain.txt")));
+}
+
+TEST(CryptLoops, AlreadyDoneFilesAreReportedNotProcessed) {
+    Harness h;
+    WriteBytes(In(h, L"a.txt"), Pattern(10, 1));
+    WriteBytes(In(h, L"b.txt"), Pattern(10, 2));
+    h.Select({{In(h, L"a.txt")}});
+    ASSERT_EQ(h.Run(1), 0);
+    const Bytes encrypted = ReadBytes(In(h, L"a.txt.mvt"));
+
+    // Encrypting an encrypted file and a read-only encrypted one; decrypting a plain one.
+    h.Select({{In(h, L"a.txt.mvt")}, {In(h, L"a.txt.mvt"), scanattr::kReadOnly}});
+    ASSERT_EQ(h.Run(1), 0);
+    for (int i : {0, 1}) {
+        EXPECT_EQ(h.files.GETMSGID(i), 157);
+        EXPECT_EQ(h.files.GETPROCESSED(i), 1);
+        EXPECT_EQ(h.files.GETICON(i), static_cast<std::int32_t>(OutcomeIcon::AlreadyOrForeign));
+    }
+    EXPECT_EQ(h.stats.alreadyEncrypted, 2);
+    EXPECT_EQ(h.stats.alreadyDone, 2);
+    EXPECT_FALSE(Exists(In(h, L"a.txt.mvt.mvt")));
+    EXPECT_EQ(ReadBytes(In(h, L"a.txt.mvt")), encrypted);
+
+    h.Select({{In(h, L"b.txt")}});
+    ASSERT_EQ(h.Run(2), 0);
+    EXPECT_EQ(h.files.GETMSGID(0), 158);
+    EXPECT_EQ(h.stats.alreadyDecrypted, 1);
+}
+
+TEST(CryptLoops, AnExistingTargetIsNeverTouchedAndIsNamedInTheOutcome) {
+    Harness h;
+    const Bytes mine = Pattern(3000, 3), theirs = Pattern(50, 4);
+    WriteBytes(In(h, L"x.txt"), mine);
+    WriteBytes(In(h, L"x.txt.mvt"), theirs);
+    WriteBytes(In(h, L"y.txt"), mine);
+    h.ini.I_KILLAFTERENCRYPTFILE(1);
+    h.Select({{In(h, L"x.txt")}, {In(h, L"y.txt")}});
+    ASSERT_EQ(h.Run(1), 0);
+    EXPECT_EQ(h.files.GETMSGID(0), 170);
+    EXPECT_EQ(h.files.GETMSGEXTRA(0), In(h, L"x.txt.mvt"));
+    EXPECT_EQ(h.stats.targetExists, 1);
+    EXPECT_EQ(ReadBytes(In(h, L"x.txt.mvt")), theirs);
+    EXPECT_EQ(ReadBytes(In(h, L"x.txt")), mine);
+    EXPECT_EQ(h.stats.done, 1);  // the run went on
+    EXPECT_TRUE(Exists(In(h, L"y.txt.mvt")));
+}
+
+TEST(CryptLoops, ForeignFilesAreCountedAndTheRunGoesOn) {
+    Harness h(L"first passphrase");
+    WriteBytes(In(h, L"f.txt"), Pattern(500, 5));
+    WriteBytes(In(h, L"g.txt"), Pattern(500, 6));
+    h.Select({{In(h, L"f.txt")}});
+    ASSERT_EQ(h.Run(1), 0);
+    h.UsePhrase(L"second passphrase");
+    h.Select({{In(h, L"g.txt")}});
+    ASSERT_EQ(h.Run(1), 0);
+
+    h.ini.I_KILLAFTERDECRYPTFILE(1);
+    h.Select({{In(h, L"f.txt.mvt")}, {In(h, L"g.txt.mvt")}});
+    std::uint32_t err = 0;
+    platform::RemoveFile(In(h, L"f.txt"), err);
+    platform::RemoveFile(In(h, L"g.txt"), err);
+    ASSERT_EQ(h.Run(2), 0);
+    EXPECT_EQ(h.files.GETMSGID(0), 161);
+    EXPECT_EQ(h.files.GETICON(0), static_cast<std::int32_t>(OutcomeIcon::AlreadyOrForeign));
+    EXPECT_EQ(h.stats.otherPassphrase, 1);
+    EXPECT_EQ(h.stats.foreign, 1);
+    EXPECT_EQ(h.stats.done, 1);
+    EXPECT_TRUE(Exists(In(h, L"f.txt.mvt")));
+    EXPECT_FALSE(Exists(In(h, L"f.txt")));
+    EXPECT_EQ(ReadBytes(In(h, L"g.txt")), Pattern(500, 6));
+}
+
+TEST(CryptLoops, TooLittleSpaceSkipsABigFileUnlessItIsAlreadyDone) {
+    Harness h;
+    WriteBytes(In(h, L"big.dat"), Pattern(3 * 1048576, 8));
+    h.Select({{In(h, L"big.dat")}}, /*freeBytes=*/3 * 1048576);
+    ASSERT_EQ(h.Run(1), 0);
+    EXPECT_EQ(h.files.GETMSGID(0), 178);
+    EXPECT_EQ(h.stats.noSpace, 1);
+    EXPECT_FALSE(Exists(In(h, L"big.dat.mvt")));
+
+    // Cluster size times the drive's file count is part of the need, in 64 bits.
+    h.Select({{In(h, L"big.dat")}}, /*freeBytes=*/INT64_C(5) * 1024 * 1048576, /*cluster=*/65536);
+    h.drives.SETFILECOUNT(0, 100000);
+    ASSERT_EQ(h.Run(1), 0);
+    EXPECT_EQ(h.files.GETMSGID(0), 178);
+
+    // A network drive is not tested.
+    h.Select({{In(h, L"big.dat")}}, 0, 4096, static_cast<std::int32_t>(scandrive::kRemote));
+    ASSERT_EQ(h.Run(1), 0);
+    EXPECT_EQ(h.stats.done, 1);
+    h.Select({{In(h, L"big.dat.mvt")}}, 0);
+    ASSERT_EQ(h.Run(1), 0);
+    EXPECT_EQ(h.files.GETMSGID(0), 157);
+}
+
+TEST(CryptLoops, CancelLeavesTheFileInWorkWhole) {
+    struct Case {
+        const char* what;
+        int bar, percent;
+    } cases[] = {{"during encryption", cryptctl::kFileBar, 1}, {"during the check", cryptctl::kFileBar, 100}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Harness h;
+        const Bytes big = Pattern(5 * 1048576, 9);
+        WriteBytes(In(h, L"big.dat"), big);
+        WriteBytes(In(h, L"later.txt"), Pattern(10, 1));
+        RecordingView view;
+        view.cancel = &h.cancel;
+        view.cancelOnBar = c.bar;
+        view.cancelAtPercent = c.percent;
+        h.run.view = &view;
+        h.ini.I_KILLAFTERENCRYPTFILE(1);
+        h.ini.I_WIPEAFTERENCRYPTFILEPASS(1);
+        h.Select({{In(h, L"big.dat")}, {In(h, L"later.txt")}});
+        EXPECT_EQ(h.Run(1), 0);
+        EXPECT_EQ(ReadBytes(In(h, L"big.dat")), big);
+        EXPECT_FALSE(Exists(In(h, L"big.dat.mvt")));
+        EXPECT_FALSE(Exists(In(h, L"later.txt.mvt")));
+        EXPECT_EQ(h.stats.done, 0);
+    }
+}
+
+TEST(CryptLoops, AFailedDeleteStopsTheRunWithTheSourceNamed) {
+    Harness h;
+    WriteBytes(In(h, L"a.txt"), Pattern(10, 1));
+    WriteBytes(In(h, L"b.txt"), Pattern(10, 2));
+    for (int passes : {0, 2}) {
+        SCOPED_TRACE(passes);
+        h.ini.I_KILLAFTERENCRYPTFILE(1);
+        h.ini.I_WIPEAFTERENCRYPTFILEPASS(passes);
+        h.run.removeFile = [&](const std::wstring& p) {
+            std::uint32_t err = 0;
+            return p.size() >= 4 && p.substr(p.size() - 4) == L".mvt" && platform::RemoveFile(p, err);
+        };
+        h.Select({{In(h, L"a.txt")}, {In(h, L"b.txt")}});
+        EXPECT_EQ(h.Run(1), 1);
+        EXPECT_EQ(h.files.GETMSGID(0), passes ? 191 : 190);
+        EXPECT_EQ(h.files.GETICON(0), static_cast<std::int32_t>(OutcomeIcon::Fatal));
+        EXPECT_EQ(h.stats.failed, 1);
+        EXPECT_EQ(h.stats.fatal, 1);
+        EXPECT_EQ(h.files.GETMSGID(1), 0);  // never reached
+        EXPECT_FALSE(Exists(In(h, L"b.txt.mvt")));
+        std::uint32_t err = 0;
+        platform::RemoveFile(In(h, L"a.txt.mvt"), err);
+        WriteBytes(In(h, L"a.txt"), Pattern(10, 1));
+    }
+}
+
+TEST(CryptLoops, ProgressShowsTheFileCounterAndKeyLine) {
+    Harness h;
+    WriteBytes(In(h, L"big.dat"), Pattern(3 * 1048576, 2));
+    RecordingView view;
+    h.run.view = &view;
+    h.ini.I_KILLAFTERENCRYPTFILE(1);
+    h.ini.I_WIPEAFTERENCRYPTFILEPASS(3);
+    h.Select({{In(h, L"big.dat")}});
+    ASSERT_EQ(h.Run(1), 0);
+    auto has = [&](int control, const std::wstring& text) {
+        for (const auto& [c, t] : view.texts)
+            if (c == control && t == text) return true;
+        return false;
+    };
+    EXPECT_TRUE(has(cryptctl::kCounter, L"1 / 1"));
+    EXPECT_TRUE(has(cryptctl::kName, L"big.dat"));
+    EXPECT_TRUE(has(cryptctl::kKeyLine, L"128 Bit Encryption, Delete (3-pass)"));
+    int last = -1;
+    bool rising = true;
+    for (const auto& [c, p] : view.bars)
+        if (c == cryptctl::kFileBar) {
+            if (p < last && p != 0) rising = false;
+            last = p;
+        }
+    EXPECT_TRUE(rising);
+    EXPECT_EQ(last, 100);
+}
+
+}  // namespace

@@ -1,0 +1,101 @@
+// The work loops against what only Windows does: a source another program
+// holds open, a target name the system refuses, and a disk that
+// fills up during encryption (the 8 MiB tmpfs drive U:).
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include "CryptLoopTestUtil.h"
+#include "platform/File.h"
+
+using namespace looptest;
+
+namespace {
+
+std::wstring In(const std::wstring& dir, const std::wstring& name) { return dir + L"\\" + name; }
+
+TEST(CryptLoopsWin, ALockedSourceStopsTheRunAndNothingIsLeftBehind) {
+    Harness h;
+    const Bytes data = Pattern(4000, 1);
+    WriteBytes(In(h.dir, L"locked.txt"), data);
+    WriteBytes(In(h.dir, L"after.txt"), data);
+    HANDLE lock = CreateFileW(In(h.dir, L"locked.txt").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(lock, INVALID_HANDLE_VALUE);
+    h.ini.I_KILLAFTERENCRYPTFILE(1);
+    h.Select({{In(h.dir, L"locked.txt")}, {In(h.dir, L"after.txt")}});
+    EXPECT_EQ(h.Run(1), 1);
+    CloseHandle(lock);
+    EXPECT_EQ(h.files.GETMSGID(0), 172);
+    EXPECT_EQ(h.files.GETICON(0), static_cast<std::int32_t>(OutcomeIcon::Fatal));
+    EXPECT_EQ(h.stats.accessDenied, 1);
+    EXPECT_EQ(h.files.GETMSGID(1), 0);
+    EXPECT_FALSE(Exists(In(h.dir, L"locked.txt.mvt")));
+    EXPECT_FALSE(Exists(In(h.dir, L"after.txt.mvt")));
+    EXPECT_EQ(ReadBytes(In(h.dir, L"after.txt")), data);
+}
+
+TEST(CryptLoopsWin, APreExistingTargetSurvivesAFailedDecryption) {
+    // The target name comes from inside the encrypted file: a file of that
+    // name that is held open must survive the refused run untouched.
+    Harness h;
+    const Bytes plain = Pattern(3000, 2), other = Pattern(40, 3);
+    WriteBytes(In(h.dir, L"doc.txt"), plain);
+    h.Select({{In(h.dir, L"doc.txt")}});
+    ASSERT_EQ(h.Run(1), 0);
+    WriteBytes(In(h.dir, L"doc.txt"), other);
+    HANDLE lock = CreateFileW(In(h.dir, L"doc.txt").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(lock, INVALID_HANDLE_VALUE);
+    h.ini.I_KILLAFTERDECRYPTFILE(1);
+    h.Select({{In(h.dir, L"doc.txt.mvt")}});
+    h.Run(2);
+    CloseHandle(lock);
+    EXPECT_NE(h.files.GETMSGID(0), 0);
+    EXPECT_EQ(ReadBytes(In(h.dir, L"doc.txt")), other);
+    EXPECT_TRUE(Exists(In(h.dir, L"doc.txt.mvt")));
+}
+
+TEST(CryptLoopsWin, AFolderWhereTheTargetWouldGoIsLeftAloneAndTheRunGoesOn) {
+    // The system refuses the target; the name exists, so the file is
+    // skipped and nothing of that name is removed.
+    Harness h;
+    const Bytes data = Pattern(1000, 4);
+    WriteBytes(In(h.dir, L"a.txt"), data);
+    WriteBytes(In(h.dir, L"b.txt"), data);
+    ASSERT_TRUE(CreateDirectoryW(In(h.dir, L"a.txt.mvt").c_str(), nullptr));
+    h.ini.I_KILLAFTERENCRYPTFILE(1);
+    h.Select({{In(h.dir, L"a.txt")}, {In(h.dir, L"b.txt")}});
+    EXPECT_EQ(h.Run(1), 0);
+    EXPECT_EQ(h.files.GETMSGID(0), 170);
+    EXPECT_EQ(h.files.GETMSGEXTRA(0), In(h.dir, L"a.txt.mvt"));
+    EXPECT_TRUE(platform::DirectoryExists(In(h.dir, L"a.txt.mvt")));
+    EXPECT_EQ(ReadBytes(In(h.dir, L"a.txt")), data);
+    EXPECT_EQ(h.stats.done, 1);
+    EXPECT_TRUE(Exists(In(h.dir, L"b.txt.mvt")));
+}
+
+// U: is an 8 MiB tmpfs under the test Wine prefix; absent elsewhere.
+bool ScratchDriveU() {
+    return GetDriveTypeW(L"U:\\") == DRIVE_FIXED && std::getenv("MVT_DRIVE_U") != nullptr;
+}
+
+TEST(CryptLoopsWin, AFullDiskSkipsTheFileKeepsItsSourceAndLeavesNoPartialTarget) {
+    if (!ScratchDriveU()) GTEST_SKIP() << "drive U: (8 MiB tmpfs, MVT_DRIVE_U) is not mapped in this Wine prefix";
+    const std::wstring dir = L"U:\\loopfull";
+    CreateDirectoryW(dir.c_str(), nullptr);
+    Harness h;
+    const Bytes data = Pattern(5 * 1048576, 5);
+    WriteBytes(In(dir, L"big.dat"), data);
+    h.ini.I_KILLAFTERENCRYPTFILE(1);
+    // The drive scan saw room enough: the disk fills during the run.
+    h.Select({{In(dir, L"big.dat")}}, INT64_C(1) << 40, 4096, DRIVE_FIXED, 0, L"U:");
+    EXPECT_EQ(h.Run(1), 0);
+    EXPECT_EQ(h.files.GETMSGID(0), 178);
+    EXPECT_EQ(h.stats.noSpace, 1);
+    EXPECT_EQ(ReadBytes(In(dir, L"big.dat")), data);
+    EXPECT_FALSE(Exists(In(dir, L"big.dat.mvt")));
+    std::uint32_t err = 0;
+    platform::RemoveFile(In(dir, L"big.dat"), err);
+    RemoveDirectoryW(dir.c_str());
+}
+
+}  // namespace
