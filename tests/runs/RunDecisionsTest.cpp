@@ -1,0 +1,129 @@
+// Which button presses itself, wipe marks and the selection caption, and
+// the refusal messages of a parameter scan.
+#include <gtest/gtest.h>
+
+#include "runs/RunDecisions.h"
+#include "runs/ScanRecords.h"
+#include "settings/Language.h"
+
+namespace {
+
+C_LANGUAGE& English() {
+    static C_LANGUAGE t = [] {
+        C_LANGUAGE l(kMainLastTextId, MainProgramTexts());
+        l.InitLanguages();
+        l.LoadBuiltinTexts();
+        l.SetCurrentLanguage(C_LANGUAGE::EnglishIndex());
+        return l;
+    }();
+    return t;
+}
+
+TEST(RunDecisions, DecideRunMode) {
+    auto totals = [](int enc, int plain, std::int64_t bytes) {
+        RunTotals t;
+        t.countEncrypted = enc;
+        t.countPlain = plain;
+        t.totalBytes = bytes;
+        return t;
+    };
+    const std::int64_t mb = 1048576;
+    struct {
+        const char* what;
+        bool allFiles, allNetwork;
+        int viewMb;
+        RunTotals t;
+        int mode;
+        bool direct;
+        int want;
+    } cases[] = {
+        {"small plain files start encrypting", true, false, 5, totals(0, 1, mb), 0, true, 1},
+        {"small encrypted files start decrypting", true, false, 5, totals(2, 0, mb), 0, true, 2},
+        {"threshold 0 asks", true, false, 0, totals(0, 1, mb), 0, true, 0},
+        {"at the threshold asks", true, false, 1, totals(0, 1, mb), 0, true, 0},
+        {"mixed asks", true, false, 5, totals(1, 1, mb), 0, true, 0},
+        {"network asks", true, true, 5, totals(0, 1, mb), 0, true, 0},
+        {"folders ask", false, false, 5, totals(0, 0, 0), 0, true, 0},
+        {"/E forces decrypt of plain files", true, false, 5, totals(0, 1, mb), 2, true, 2},
+        {"/V on a mixed folder selection", false, false, 0, totals(0, 0, 0), 1, true, 1},
+        {"handed over never starts by itself", true, false, 5, totals(0, 1, mb), 0, false, 0},
+        {"handed over ignores /V", true, false, 5, totals(0, 1, mb), 1, false, 0},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(DecideRunMode(c.allFiles, c.allNetwork, c.viewMb, c.t, c.mode, c.direct), c.want) << c.what;
+}
+
+TEST(RunDecisions, WipeMarksAndSelectionCaption) {
+    cMvtScanObjectData o;
+    cMvtScanDriveData d;
+    d.DIMDRIVES(0, 1, 2);
+    d.SETDRIVE(0, L"D:", L"NTFS", 3, 4096, 0, 0);
+    d.SETDRIVE(1, L"E:", L"FAT32", 2, 4096, 0, 0);
+    o.DIMOBJECTS(0, 0, 1);
+    o.SETOBJECT(0, L"D:", 3, 0, 0, 0);
+    DriveScanRules rules{false, L"E:", 1, 3};
+    EXPECT_EQ(EvaluateDriveScan(o, d, rules, English()), L"Drive D:");
+    EXPECT_EQ(d.GETWIPEMARK(0), 3);
+    EXPECT_EQ(d.GETWIPEMARK(1), 0);
+
+    // The program's own USB drive is marked once; a drive selection keeps that mark.
+    o.DIMOBJECTS(0, 2, 3);
+    o.SETOBJECT(0, L"E:\\a.txt", 1, -1, 1, 0);
+    o.SETOBJECT(1, L"E:\\Docs\\", 2, 0, 1, 0);
+    o.SETOBJECT(2, L"E:", 3, 0, 1, 0);
+    rules = {true, L"E:", 1, 0};
+    EXPECT_EQ(EvaluateDriveScan(o, d, rules, English()), L"\"a.txt\" \"Docs\" \"E:\"");
+    EXPECT_EQ(d.GETWIPEMARK(1), 1);
+    EXPECT_EQ(d.GETWIPEMARK(0), 0);
+}
+
+TEST(RunDecisions, FirstRefusalMessage) {
+    const std::wstring cr2 = L"\r\r";
+    struct {
+        std::int32_t code, type;
+        std::wstring want;
+        std::int32_t style;
+    } cases[] = {
+        {-2, 1, L"C:\\x.txt" + cr2 + L"Selection not possible.", 0x30},
+        {-4, 1, L"C:\\x.txt" + cr2 + L"Files in the program folder have not been processed." + cr2 +
+                    L"Selection not possible.", 0x30},
+        {-8, 1, L"C:\\x.txt" + cr2 + L"Permission denied." + cr2 + L"Possible reasons:\r" +
+                    English().GetText(175) + L"\r" + English().GetText(176) + L"\r" + English().GetText(177), 0x30},
+        {-5, 2, L"C:\\x.txt" + cr2 + L"Excluded folders are not processed." + cr2 + L"Selection not possible.", 0x30},
+        {-1, 1, L"C:\\x.txt" + cr2 + L"The path is longer than 255 characters." + cr2 + L"Selection not possible.",
+         0x10},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.code);
+        cMvtScanObjectData o;
+        cMvtScanDriveData d;
+        o.DIMOBJECTS(0, 1, 2);
+        o.SETOBJECT(0, L"C:\\x.txt", c.type, 0, 0, c.code);
+        o.SETOBJECT(1, L"C:\\second.txt", 1, 0, 0, -2);  // only the first is shown
+        FillRefusalMessages(o, d, English());
+        const RefusalMessage m = FirstRefusal(o, d, English());
+        EXPECT_TRUE(m.found);
+        EXPECT_EQ(m.text, c.want);
+        EXPECT_EQ(m.style, c.style);
+    }
+
+    cMvtScanObjectData o;
+    cMvtScanDriveData d;
+    o.DIMOBJECTS(0, 0, 1);
+    o.SETOBJECT(0, L"S:\\a.txt", 1, 0, 0, 0);
+    d.DIMDRIVES(0, 0, 1);
+    d.SETDRIVE(0, L"S:", L"CDFS", 5, 2048, 0, -2);
+    FillRefusalMessages(o, d, English());
+    const RefusalMessage m = FirstRefusal(o, d, English());
+    EXPECT_EQ(m.text, L"Drive S:" + cr2 + L"Files and folders on CD/DVD drives are readonly." + cr2 +
+                          L"Selection not possible.");
+
+    cMvtScanObjectData clean;
+    cMvtScanDriveData none;
+    clean.DIMOBJECTS(0, 0, 1);
+    clean.SETOBJECT(0, L"C:\\ok.txt", 1, -1, 0, 0);
+    FillRefusalMessages(clean, none, English());
+    EXPECT_FALSE(FirstRefusal(clean, none, English()).found);
+}
+
+}  // namespace
