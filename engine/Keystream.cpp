@@ -43,7 +43,15 @@ inline void StartRenewal(const std::uint8_t* tables, const Registers& regs, Rene
         const __m128i pairs = _mm_loadu_si128(reinterpret_cast<const __m128i*>(regs.state + 16 * q));
         Positions(pairs, TableBases(8 * q), TableBases(8 * q + 4), r + 8 * q);
     }
-    for (std::size_t k = 0; k < kRenewalTables; ++k) rn.rows[k] = tables + r[k];
+    // The rows are read once: fetch them past the second-level cache, which
+    // is better kept for the output tables that every byte reads.
+    for (std::size_t k = 0; k < kRenewalTables; ++k) {
+        rn.rows[k] = tables + r[k];
+        const char* p = reinterpret_cast<const char*>(rn.rows[k]);
+        _mm_prefetch(p, _MM_HINT_NTA);
+        _mm_prefetch(p + 64, _MM_HINT_NTA);
+        _mm_prefetch(p + kStateBytes - 1, _MM_HINT_NTA);
+    }
     for (auto& a : rn.acc) a = _mm_setzero_si128();
 }
 
@@ -120,6 +128,7 @@ void SegmentAvx2(const std::uint8_t* tables, const std::uint32_t* o, std::uint8_
     for (std::size_t k = 0; k < kOutputTables; ++k) t[k] = tables + o[k];
     std::size_t j = 0, row = 0;
     for (; j + 64 <= len; j += 64) {
+        _mm_prefetch(reinterpret_cast<const char*>(d + j + 512), _MM_HINT_NTA);
         __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + j));
         __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + j + 32));
         for (std::size_t k = 0; k < kOutputTables; ++k) {
@@ -135,27 +144,10 @@ void SegmentAvx2(const std::uint8_t* tables, const std::uint32_t* o, std::uint8_
         for (; row < kRenewalTables; ++row) AccumulateRow(*next, row);
 }
 
-__attribute__((target("avx512f,avx512bw")))
-void SegmentAvx512(const std::uint8_t* tables, const std::uint32_t* o, std::uint8_t* d, std::size_t len, Renewal* next) {
-    const std::uint8_t* t[kOutputTables];
-    for (std::size_t k = 0; k < kOutputTables; ++k) t[k] = tables + o[k];
-    std::size_t j = 0, row = 0;
-    for (; j + 64 <= len; j += 64) {
-        __m512i a = _mm512_loadu_si512(d + j);
-        for (std::size_t k = 0; k < kOutputTables; ++k) a = _mm512_xor_si512(a, _mm512_loadu_si512(t[k] + j));
-        _mm512_storeu_si512(d + j, a);
-        if (next && row < kRenewalTables) { AccumulateRow(*next, row); AccumulateRow(*next, row + 1); row += 2; }
-    }
-    XorTail(t, d, XorSse2(t, d, j, len), len);
-    if (next)
-        for (; row < kRenewalTables; ++row) AccumulateRow(*next, row);
-}
-
 using SegmentFn = void (*)(const std::uint8_t*, const std::uint32_t*, std::uint8_t*, std::size_t, Renewal*);
 
 SegmentFn ChooseSegment() {
     __builtin_cpu_init();
-    if (__builtin_cpu_supports("avx512bw")) return SegmentAvx512;
     return __builtin_cpu_supports("avx2") ? SegmentAvx2 : SegmentSse2;
 }
 
@@ -187,8 +179,6 @@ void Apply(const std::uint8_t* tables, const Registers& regs, std::uint8_t* data
     std::memset(regs.output, 0, kOutputTables * sizeof(std::uint32_t));
 }
 
-const char* ImplementationName() {
-    return kSegment == SegmentAvx512 ? "avx512" : kSegment == SegmentAvx2 ? "avx2" : "sse2";
-}
+const char* ImplementationName() { return kSegment == SegmentAvx2 ? "avx2" : "sse2"; }
 
 }  // namespace keystream
