@@ -81,7 +81,7 @@ struct FileBench {
         const int f = engine.DecryptFinish(1);
         return r ? r : f;
     }
-    // A copy in the same blocks through the same seam, write-through as the runs write.
+    // A copy in the same blocks through the same seam, flushed at the end as the runs are.
     void Copy(const std::wstring& target) {
         platform::File in, out;
         std::uint32_t err = 0;
@@ -90,8 +90,9 @@ struct FileBench {
         in.Open(plain, platform::Access::Read, platform::Disposition::OpenExisting, platform::kShareNone,
                 platform::kFlagSequentialScan, err);
         out.Open(target, platform::Access::Write, platform::Disposition::CreateNew, platform::kShareNone,
-                 platform::kFlagWriteThrough, err);
+                 platform::kFlagNone, err);
         while (in.Read(buf.data(), buf.size(), got, err) && got > 0) out.Write(buf.data(), got, written, err);
+        out.Flush(err);
     }
     static std::vector<std::uint8_t>& CopyBuffer() {
         static std::vector<std::uint8_t> buf(2 << 20);

@@ -326,8 +326,10 @@ int C_MVT_SC_ENGINE::EncryptOpen(const std::wstring& source, const std::wstring&
     firstReadCount_ = static_cast<std::uint32_t>(got);
     if (got >= kHeaderSize && mvtformat::HasMagic(dataBuffer_, got)) return Fail(E::SCERR_ALREADY_ENCRYPTED());
 
+    // No write-through: the target is flushed whole when it is finished,
+    // before anyone may wipe the source (see FlushTarget).
     if (!target_.Open(targetName_, platform::Access::Write, platform::Disposition::CreateNew, platform::kShareNone,
-                      platform::kFlagWriteThrough, err))
+                      platform::kFlagNone, err))
         return FailOpen(err, true, targetName_);
     targetCreated_ = true;
 
@@ -396,6 +398,17 @@ int C_MVT_SC_ENGINE::EncryptStep() {
     return resultCode_;
 }
 
+// A finished target is on the disk before the run reports success, so a
+// source wiped afterwards is never the only copy. One flush at the end costs
+// far less than writing every block through.
+bool C_MVT_SC_ENGINE::FlushTarget() {
+    std::uint32_t err = 0;
+    if (target_.Flush(err)) return true;
+    lastWinError_ = err;
+    Fail(err == platform::winerr::kDiskFull ? E::SCERR_DISK_FULL() : E::SCERR_WRITE());
+    return false;
+}
+
 int C_MVT_SC_ENGINE::EncryptFinish(int closeFiles) {
     if (resultCode_ == 0 && finishedFlag_ && target_.IsOpen()) {
         std::uint32_t err = 0;
@@ -416,7 +429,7 @@ int C_MVT_SC_ENGINE::EncryptFinish(int closeFiles) {
         if (resultCode_ == 0) {
             if (keepFileTimes_ && header_.creationTime && header_.lastWriteTime)
                 target_.SetTimes({header_.creationTime, header_.lastWriteTime, header_.lastWriteTime}, err);
-            targetComplete_ = true;
+            if (FlushTarget()) targetComplete_ = true;
         }
     }
     if (closeFiles) {
@@ -478,7 +491,7 @@ int C_MVT_SC_ENGINE::DecryptOpen(const std::wstring& source, const std::wstring&
     if (targetName_.size() > mvtformat::kMaxPath) return Fail(E::SCERR_TARGET_PATH_LONG());
 
     if (!target_.Open(targetName_, platform::Access::ReadWrite, platform::Disposition::CreateNew,
-                      platform::kShareNone, platform::kFlagWriteThrough, err))
+                      platform::kShareNone, platform::kFlagNone, err))
         return FailOpen(err, true, targetName_);
     targetCreated_ = true;
 
@@ -526,7 +539,7 @@ int C_MVT_SC_ENGINE::DecryptFinish(int closeFiles) {
             std::uint32_t err = 0;
             if (header_.creationTime && header_.lastWriteTime)
                 target_.SetTimes({header_.creationTime, header_.lastWriteTime, header_.lastWriteTime}, err);
-            targetComplete_ = true;
+            if (FlushTarget()) targetComplete_ = true;
         }
     }
     if (closeFiles) {

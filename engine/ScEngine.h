@@ -116,6 +116,7 @@ class C_MVT_SC_ENGINE {
     // Closes the target; a target this run created and did not complete is
     // removed, so a failed or cancelled run never leaves a short file.
     void CloseTarget();
+    bool FlushTarget();
 
     std::uint8_t* keyTables_ = nullptr;
     std::uint8_t* dataBuffer_ = nullptr;
