@@ -1,0 +1,205 @@
+#include "runs/EndReport.h"
+
+#include "runs/ScanRecords.h"
+#include "settings/DialogHelpers.h"
+#include "settings/Language.h"
+
+namespace {
+
+using S = RunStatistics;
+
+struct Group {
+    int condition;  // 0 always, 1 encrypt, 2 decrypt, 3 counted refusals, 4 all+encrypt, 5 all+decrypt, 6 drives
+    std::int32_t S::*counter;
+    int heading, outcome;
+};
+
+constexpr Group kGroups[] = {
+    {1, &S::cryptErrors, 209, 181},        {2, &S::cryptErrors, 210, 182},
+    {0, &S::writeFailed, 213, 185},        {0, &S::corruptFiles, 208, 180},
+    {0, &S::accessDenied, 206, 172},       {0, &S::deleteFailed, 216, 190},
+    {0, &S::wipeFailed, 214, 188},         {0, &S::overwrittenNotDeleted, 217, 191},
+    {0, &S::hiddenFiles, 218, 193},        {0, &S::readOnlyFiles, 201, 164},
+    {0, &S::noSpace, 207, 178},            {0, &S::invalidExtension, 202, 165},
+    {0, &S::pathTooLong, 205, 171},        {0, &S::notFound, 203, 169},
+    {0, &S::targetExists, 204, 170},       {2, &S::otherVersion, 196, 159},
+    {2, &S::otherPad, 197, 160},           {2, &S::otherPassphrase, 198, 161},
+    {6, &S::freeSpaceWipeFailed, 215, 189}, {3, &S::systemFolders, 199, 162},
+    {3, &S::systemFiles, 200, 163},        {3, &S::excludedFolders, 211, 183},
+    {3, &S::excludedFiles, 212, 184},      {4, &S::alreadyEncrypted, 194, 157},
+    {5, &S::alreadyDecrypted, 195, 158},
+};
+
+bool Applies(const Group& g, const ReportInput& in) {
+    switch (g.condition) {
+        case 1: case 6: return in.action == 1;
+        case 2: return in.action == 2;
+        case 3: return in.countRefused;
+        case 4: return in.all && in.action == 1;
+        case 5: return in.all && in.action == 2;
+        default: return true;
+    }
+}
+
+std::uint32_t HeadingColor(OutcomeIcon icon) {
+    switch (icon) {
+        case OutcomeIcon::Warning: return reportcolor::kOrangeRed;
+        case OutcomeIcon::Fatal: return reportcolor::kRed;
+        default: return reportcolor::kBlue;
+    }
+}
+
+std::wstring NoTrailingBackslash(std::wstring p) {
+    while (!p.empty() && p.back() == L'\\') p.pop_back();
+    return p;
+}
+std::wstring FolderOf(const std::wstring& p) {
+    const std::wstring t = NoTrailingBackslash(p);
+    const auto cut = t.find_last_of(L'\\');
+    return cut == std::wstring::npos ? std::wstring() : t.substr(0, cut);
+}
+std::wstring NameOf(const std::wstring& p) {
+    const std::wstring t = NoTrailingBackslash(p);
+    const auto cut = t.find_last_of(L'\\');
+    return cut == std::wstring::npos ? t : t.substr(cut + 1);
+}
+
+class Builder {
+  public:
+    explicit Builder(const ReportInput& in) : in_(in) {}
+    void Add(const Group& g, bool drives) {
+        bool started = false;
+        const auto head = [&](OutcomeIcon icon) {
+            if (!rows_.empty()) Spacers(HeadingColor(icon));
+            ReportRow r;
+            r.kind = ReportRowKind::Heading;
+            r.icon = icon;
+            r.text = T(g.heading);
+            if (icon == OutcomeIcon::Fatal) r.text += L" " + T(269);
+            r.background = reportcolor::kRowBack;
+            r.textColor = HeadingColor(icon);
+            rows_.push_back(r);
+            lastColor_ = r.textColor;
+            started = true;
+        };
+        if (!drives) {
+            const cMvtScanObjectsData& f = *in_.files;
+            for (std::int32_t i = f.P_LBOUND(); i <= f.P_UBOUND() && rows_.size() <= kReportRowCap; ++i) {
+                if (f.GETMSGID(i) != g.outcome || f.GETPATH(i).empty()) continue;
+                if (!started) head(static_cast<OutcomeIcon>(f.GETICON(i)));
+                ReportRow r;
+                r.kind = ReportRowKind::File;
+                r.iconPath = f.GETMSGEXTRA(i);
+                r.text = f.GETKIND(i) == 3 ? T(40) + L" " + f.GETMSGEXTRA(i) : f.GETMSGEXTRA(i);
+                r.background = reportcolor::kRowBack;
+                r.key = i;
+                rows_.push_back(r);
+            }
+        } else if (in_.drives) {
+            const cMvtScanDriveData& d = *in_.drives;
+            for (std::int32_t k = d.P_LBOUND(); k <= d.P_UBOUND() && rows_.size() <= kReportRowCap; ++k) {
+                if (d.GETMSGID(k) != g.outcome) continue;
+                if (!started) head(static_cast<OutcomeIcon>(d.GETMSGSTYLE(k)));
+                ReportRow r;
+                r.kind = ReportRowKind::Drive;
+                r.iconPath = d.GETROOTPATH(k);
+                r.text = T(40) + L" " + d.GETROOT(k);
+                r.background = reportcolor::kRowBack;
+                r.key = -(k + 1);
+                rows_.push_back(r);
+            }
+        }
+    }
+    std::vector<ReportRow> Finish() {
+        Spacers(lastColor_);
+        return std::move(rows_);
+    }
+
+  private:
+    void Spacers(std::uint32_t color) {
+        for (int n = 0; n < 2; ++n) {
+            ReportRow r;
+            r.textColor = color;
+            rows_.push_back(r);
+        }
+    }
+    std::wstring T(int id) const { return in_.texts->GetText(id); }
+    const ReportInput& in_;
+    std::vector<ReportRow> rows_;
+    std::uint32_t lastColor_ = reportcolor::kBlack;
+};
+
+}  // namespace
+
+std::vector<ReportRow> BuildReportRows(const ReportInput& in) {
+    Builder b(in);
+    for (const Group& g : kGroups)
+        if ((in.stats->*g.counter) > 0 && Applies(g, in)) b.Add(g, g.condition == 6);
+    return b.Finish();
+}
+
+OutcomeIcon ReportSummaryIcon(const RunStatistics& s) {
+    if (s.failed > 0) return OutcomeIcon::Fatal;
+    if (s.skipped > 0) return OutcomeIcon::Warning;
+    return OutcomeIcon::AlreadyOrForeign;
+}
+
+std::wstring ReportTotalText(const ReportInput& in) {
+    const RunStatistics& s = *in.stats;
+    std::wstring t = std::to_wstring(s.entries);
+    if ((in.action == 1 || in.action == 2) && s.alreadyDone > 0)
+        t += L"   ( " + FillPlaceholders(in.texts->GetText(in.action == 1 ? 155 : 156), std::to_wstring(s.alreadyDone)) +
+             L" )";
+    return t;
+}
+
+std::wstring ReportKeyPath(const ReportInput& in, std::int32_t key, bool folder) {
+    if (key >= 0 && in.files && key >= in.files->P_LBOUND() && key <= in.files->P_UBOUND()) {
+        const std::wstring p = NoTrailingBackslash(in.files->GETMSGEXTRA(key));
+        return folder ? FolderOf(p) : p;
+    }
+    if (key < 0 && in.drives) {
+        const std::int32_t d = -key - 1;
+        if (d >= in.drives->P_LBOUND() && d <= in.drives->P_UBOUND()) return in.drives->GETROOT(d);
+    }
+    return {};
+}
+
+std::wstring ReportSelectPath(const ReportInput& in, std::int32_t key) {
+    const std::wstring p = ReportKeyPath(in, key, false);
+    return p.size() >= 256 ? FolderOf(p) : p;
+}
+
+std::optional<ReportInfo> ReportInfoMessage(const ReportInput& in, std::int32_t key) {
+    const C_LANGUAGE& t = *in.texts;
+    const auto styleOf = [](OutcomeIcon icon) -> std::uint32_t {
+        return icon == OutcomeIcon::Fatal ? 0x10 : icon == OutcomeIcon::Warning ? 0x30 : 0x40;
+    };
+    if (key >= 0 && in.files && key >= in.files->P_LBOUND() && key <= in.files->P_UBOUND()) {
+        const cMvtScanObjectsData& f = *in.files;
+        const auto icon = static_cast<OutcomeIcon>(f.GETICON(key));
+        const std::int32_t kind = f.GETKIND(key);
+        std::wstring base = t.GetText(f.GETMSGID(key));
+        if (icon == OutcomeIcon::Fatal) base += L" " + t.GetText(269);
+        if (f.GETMSGID(key) == 172)
+            base += L"\r\r" + t.GetText(173) + L"\r" + t.GetText(kind == 2 ? 174 : 175) + L"\r" + t.GetText(176) +
+                    L"\r" + t.GetText(177);
+        const std::wstring extra = f.GETMSGEXTRA(key);
+        std::wstring text;
+        if (kind == 3)
+            text = t.GetText(40) + L" " + extra + L"\r\r" + base;
+        else
+            text = t.GetText(114) + L":\r" + FolderOf(extra) + L"\r\r" + t.GetText(kind == 2 ? 41 : 42) + L":\r" +
+                   NameOf(extra) + L"\r\r\r" + base;
+        return ReportInfo{text, styleOf(icon)};
+    }
+    if (key < 0 && in.drives) {
+        const std::int32_t d = -key - 1;
+        if (d < in.drives->P_LBOUND() || d > in.drives->P_UBOUND()) return std::nullopt;
+        const auto icon = static_cast<OutcomeIcon>(in.drives->GETMSGSTYLE(d));
+        std::wstring base = t.GetText(in.drives->GETMSGID(d));
+        if (icon == OutcomeIcon::Fatal) base += L" " + t.GetText(269);
+        return ReportInfo{t.GetText(40) + L" " + in.drives->GETROOT(d) + L"\r\r" + base, styleOf(icon)};
+    }
+    return std::nullopt;
+}

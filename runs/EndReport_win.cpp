@@ -1,0 +1,319 @@
+#include <windows.h>
+#include <commctrl.h>
+#include <shellapi.h>
+
+#include <algorithm>
+#include <optional>
+#include <string>
+
+#include "runs/EndReport.h"
+#include "runs/ProcessRunIds.h"
+#include "runs/ProcessRunWin.h"
+#include "settings/DialogHelpersWin.h"
+#include "settings/Language.h"
+
+namespace {
+
+constexpr UINT_PTR kFillTimer = 9540;
+
+struct ReportState {
+    ReportInput input;
+    std::vector<ReportRow> rows;
+    HIMAGELIST images = nullptr;
+    HICON bigIcon = nullptr;
+    bool filling = false;
+    bool closePosted = false;
+};
+
+ReportState* StateOf(HWND dialog) { return reinterpret_cast<ReportState*>(GetWindowLongPtrW(dialog, DWLP_USER)); }
+std::wstring T(const ReportState& s, int id) { return s.input.texts->GetText(id); }
+
+LPCWSTR StockIcon(OutcomeIcon icon) {
+    switch (icon) {
+        case OutcomeIcon::Fatal: return IDI_ERROR;
+        case OutcomeIcon::Warning: return IDI_WARNING;
+        default: return IDI_INFORMATION;
+    }
+}
+
+int MeasureText(HWND dialog, const std::wstring& text) {
+    HDC dc = GetDC(dialog);
+    HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(dialog, WM_GETFONT, 0, 0)));
+    SIZE size{};
+    GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size);
+    SelectObject(dc, old);
+    ReleaseDC(dialog, dc);
+    return size.cx;
+}
+
+void Place(HWND dialog, int id, int x, int y, int w, int h) {
+    RECT r{x, y, x + w, y + h};
+    MapDialogRect(dialog, &r);
+    SetWindowPos(GetDlgItem(dialog, id), nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top, SWP_NOZORDER);
+}
+
+void Layout(HWND dialog) {
+    RECT client;
+    GetClientRect(dialog, &client);
+    RECT unit{0, 0, 4, 8};
+    MapDialogRect(dialog, &unit);
+    const int w = MulDiv(client.right, 4, unit.right), h = MulDiv(client.bottom, 8, unit.bottom);
+    Place(dialog, IDB_REPORT_OK, w - 79, 55, 63, 15);
+    Place(dialog, IDC_REPORT_LIST, 3, 80, w - 6, h - 82);
+    HWND list = GetDlgItem(dialog, IDC_REPORT_LIST);
+    ListView_SetColumnWidth(list, 1, LVSCW_AUTOSIZE);
+    RECT lr;
+    GetClientRect(list, &lr);
+    const int rest = lr.right - ListView_GetColumnWidth(list, 1) - 3;
+    if (ListView_GetColumnWidth(list, 0) < rest) ListView_SetColumnWidth(list, 0, rest);
+}
+
+void SetLabels(HWND dialog, ReportState& s) {
+    const RunStatistics& st = *s.input.stats;
+    const std::wstring l1 = T(s, 146) + L":";
+    const std::wstring l2 = T(s, s.input.action == 1 ? 147 : s.input.action == 2 ? 148 : 149) + L":";
+    const std::wstring l3 = T(s, 150) + L":";
+    int widest = 0;
+    for (const auto* t : {&l1, &l2, &l3}) widest = std::max(widest, MeasureText(dialog, *t));
+    RECT unit{0, 0, 4, 8};
+    MapDialogRect(dialog, &unit);
+    const int L = (MulDiv(widest, 4, unit.right) * 2 + 1) / 3;
+    SetDlgItemTextW(dialog, IDT_REPORT_TOTALLABEL, l1.c_str());
+    SetDlgItemTextW(dialog, IDT_REPORT_DONELABEL, l2.c_str());
+    SetDlgItemTextW(dialog, IDT_REPORT_NOTLABEL, l3.c_str());
+    Place(dialog, IDT_REPORT_TOTALLABEL, 45, 14, L + 4, 10);
+    Place(dialog, IDT_REPORT_DONELABEL, 45, 26, L + 4, 10);
+    Place(dialog, IDT_REPORT_NOTLABEL, 45, 44, L + 4, 10);
+    Place(dialog, IDT_REPORT_TOTAL, 50 + L, 14, 200, 10);
+    Place(dialog, IDT_REPORT_DONE, 50 + L, 26, 60, 10);
+    Place(dialog, IDT_REPORT_NOT, 50 + L, 44, 60, 10);
+    SetDlgItemTextW(dialog, IDT_REPORT_TOTAL, ReportTotalText(s.input).c_str());
+    SetDlgItemTextW(dialog, IDT_REPORT_DONE, std::to_wstring(st.done).c_str());
+    SetDlgItemTextW(dialog, IDT_REPORT_NOT, std::to_wstring(st.entries - st.done - st.alreadyDone).c_str());
+    SetDlgItemTextW(dialog, IDB_REPORT_OK, T(s, 32).c_str());
+    s.bigIcon = static_cast<HICON>(LoadImageW(nullptr, StockIcon(ReportSummaryIcon(st)), IMAGE_ICON, 0, 0,
+                                              LR_SHARED | LR_DEFAULTSIZE));
+    SendDlgItemMessageW(dialog, IDI_REPORT_ICON, STM_SETICON, reinterpret_cast<WPARAM>(s.bigIcon), 0);
+}
+
+void FillReportList(HWND dialog, ReportState& s) {
+    HWND list = GetDlgItem(dialog, IDC_REPORT_LIST);
+    s.images = ImageList_Create(16, 16, ILC_COLOR32 | ILC_MASK, 8, 8);
+    ListView_SetImageList(list, s.images, LVSIL_SMALL);
+    ListView_SetExtendedListViewStyle(list, LVS_EX_FULLROWSELECT);
+    const int widths[5] = {200, 100, 1, 1, 1};
+    for (int c = 0; c < 5; ++c) {
+        LVCOLUMNW col{};
+        col.mask = LVCF_WIDTH | LVCF_FMT;
+        col.fmt = c >= 2 ? LVCFMT_RIGHT : LVCFMT_LEFT;
+        col.cx = widths[c];
+        ListView_InsertColumn(list, c, &col);
+    }
+    s.rows = BuildReportRows(s.input);
+    const RunStatistics& st = *s.input.stats;
+    const std::wstring notProcessed = std::to_wstring(st.entries - st.done - st.alreadyDone);
+    int n = 0;
+    for (const ReportRow& r : s.rows) {
+        int image = -1;
+        if (r.kind == ReportRowKind::Heading) {
+            HICON icon = static_cast<HICON>(LoadImageW(nullptr, StockIcon(r.icon), IMAGE_ICON, 16, 16, LR_SHARED));
+            image = icon ? ImageList_AddIcon(s.images, icon) : -1;
+        } else if (r.kind == ReportRowKind::File || r.kind == ReportRowKind::Drive) {
+            image = PathSmallIcon(r.iconPath, s.images);
+            if (r.key && *r.key >= 0) {
+                SetDlgItemTextW(dialog, IDT_REPORT_NOT, (std::to_wstring(*r.key) + L" / " + notProcessed).c_str());
+                SetDlgItemTextW(dialog, IDT_REPORT_STATUS, r.text.c_str());
+            }
+        }
+        LVITEMW item{};
+        item.mask = LVIF_TEXT | (image >= 0 ? LVIF_IMAGE : 0);
+        item.iItem = n;
+        item.iImage = image;
+        item.pszText = const_cast<wchar_t*>(r.text.c_str());
+        ListView_InsertItem(list, &item);
+        const std::wstring cells[3] = {std::to_wstring(r.background), std::to_wstring(r.textColor),
+                                       r.key ? std::to_wstring(*r.key) : std::wstring()};
+        for (int c = 0; c < 3; ++c) ListView_SetItemText(list, n, c + 2, const_cast<wchar_t*>(cells[c].c_str()));
+        ++n;
+    }
+    ListView_SetColumnWidth(list, 0, LVSCW_AUTOSIZE);
+    Layout(dialog);
+}
+
+std::optional<std::int32_t> SelectedKey(HWND dialog, const ReportState& s) {
+    const int i = ListView_GetNextItem(GetDlgItem(dialog, IDC_REPORT_LIST), -1, LVNI_SELECTED);
+    if (i < 0 || static_cast<std::size_t>(i) >= s.rows.size()) return std::nullopt;
+    return s.rows[static_cast<std::size_t>(i)].key;
+}
+
+void ShowMenu(HWND dialog, const ReportState& s) {
+    HWND list = GetDlgItem(dialog, IDC_REPORT_LIST);
+    if (ListView_GetSelectedCount(list) != 1) return;
+    const UINT grey = SelectedKey(dialog, s) ? 0 : MF_GRAYED;
+    HMENU menu = CreatePopupMenu();
+    AppendMenuW(menu, MF_STRING | grey, IDM_REPORT_INFO, T(s, 152).c_str());
+    AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+    AppendMenuW(menu, MF_STRING | grey, IDM_REPORT_OPEN, T(s, 153).c_str());
+    AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+    AppendMenuW(menu, MF_STRING | grey, IDM_REPORT_PROPERTIES, T(s, 154).c_str());
+    SetMenuDefaultItem(menu, IDM_REPORT_INFO, FALSE);
+    POINT p;
+    GetCursorPos(&p);
+    SetForegroundWindow(dialog);
+    TrackPopupMenuEx(menu, TPM_RIGHTBUTTON, p.x, p.y, dialog, nullptr);
+    DestroyMenu(menu);
+}
+
+// Explorer by its full path in the Windows folder, never found by search.
+void OpenFolderLocation(HWND dialog, const std::wstring& path) {
+    wchar_t windows[MAX_PATH];
+    const UINT n = GetWindowsDirectoryW(windows, MAX_PATH);
+    if (n == 0 || n >= MAX_PATH) return;
+    std::wstring explorer(windows, n);
+    if (explorer.back() != L'\\') explorer += L'\\';
+    explorer += L"explorer.exe";
+    ShellExecuteVerb(dialog, L"open", explorer, L"/e,/select,\"" + path + L"\"", L"", SW_SHOWNORMAL);
+}
+
+INT_PTR CALLBACK ReportListProc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
+    ReportState* s = StateOf(dialog);
+    ProcessRunContext& c = TheProcessRun();
+    INT_PTR result = FALSE;
+    switch (msg) {
+        case WM_INITDIALOG:
+            SetWindowLongPtrW(dialog, DWLP_USER, lp);
+            s = reinterpret_cast<ReportState*>(lp);
+            c.currentDialog = dialog;
+            SetWindowTextW(dialog, L"Morvantide");
+            SetLabels(dialog, *s);
+            Layout(dialog);
+            CenterWindow(dialog);
+            SetTimer(dialog, kFillTimer, 50, nullptr);
+            return TRUE;
+        case WM_TIMER:
+            if (wp == kFillTimer) {
+                KillTimer(dialog, kFillTimer);
+                s->filling = true;
+                SetCursor(LoadCursorW(nullptr, IDC_WAIT));
+                EnableMenuItem(GetSystemMenu(dialog, FALSE), SC_CLOSE, MF_BYCOMMAND | MF_GRAYED);
+                FillReportList(dialog, *s);
+                const RunStatistics& st = *s->input.stats;
+                SetDlgItemTextW(dialog, IDT_REPORT_NOT, std::to_wstring(st.entries - st.done - st.alreadyDone).c_str());
+                SetDlgItemTextW(dialog, IDT_REPORT_STATUS, T(*s, 151).c_str());
+                EnableWindow(GetDlgItem(dialog, IDB_REPORT_OK), TRUE);
+                EnableWindow(GetDlgItem(dialog, IDC_REPORT_LIST), TRUE);
+                EnableMenuItem(GetSystemMenu(dialog, FALSE), SC_CLOSE, MF_BYCOMMAND | MF_ENABLED);
+                s->filling = false;
+                SetCursor(LoadCursorW(nullptr, IDC_ARROW));
+            }
+            result = TRUE;
+            break;
+        case WM_SETCURSOR:
+            if (s && s->filling) {
+                SetCursor(LoadCursorW(nullptr, IDC_WAIT));
+                SetWindowLongPtrW(dialog, DWLP_MSGRESULT, TRUE);
+                return TRUE;
+            }
+            break;
+        case WM_SIZE:
+            if (s) Layout(dialog);
+            break;
+        case WM_NOTIFY: {
+            const auto* h = reinterpret_cast<const NMHDR*>(lp);
+            if (!s || h->idFrom != IDC_REPORT_LIST) break;
+            if (h->code == NM_CUSTOMDRAW) {
+                auto* cd = reinterpret_cast<NMLVCUSTOMDRAW*>(lp);
+                LRESULT r = CDRF_DODEFAULT;
+                if (cd->nmcd.dwDrawStage == CDDS_PREPAINT || cd->nmcd.dwDrawStage == CDDS_ITEMPREPAINT) {
+                    r = CDRF_NOTIFYITEMDRAW | CDRF_NOTIFYSUBITEMDRAW;
+                } else if (cd->nmcd.dwDrawStage == (CDDS_ITEMPREPAINT | CDDS_SUBITEM)) {
+                    const std::size_t i = cd->nmcd.dwItemSpec;
+                    if (i < s->rows.size()) {
+                        cd->clrTextBk = s->rows[i].background;
+                        cd->clrText = s->rows[i].textColor;
+                    }
+                    r = CDRF_NEWFONT;
+                }
+                SetWindowLongPtrW(dialog, DWLP_MSGRESULT, r);
+                return TRUE;
+            }
+            if (h->code == LVN_ITEMCHANGED) c.ResetIdle();
+            if (h->code == NM_DBLCLK) SendMessageW(dialog, WM_COMMAND, IDM_REPORT_INFO, 0);
+            if (h->code == NM_RCLICK) ShowMenu(dialog, *s);
+            break;
+        }
+        case WM_COMMAND:
+            switch (LOWORD(wp)) {
+                case IDM_REPORT_INFO:
+                    if (auto key = s ? SelectedKey(dialog, *s) : std::nullopt)
+                        if (auto info = ReportInfoMessage(s->input, *key))
+                            CenteredMessageBox(dialog, info->text, L"Morvantide", info->style);
+                    return TRUE;
+                case IDM_REPORT_OPEN:
+                    if (auto key = s ? SelectedKey(dialog, *s) : std::nullopt) {
+                        const std::wstring p = ReportSelectPath(s->input, *key);
+                        if (!p.empty()) OpenFolderLocation(dialog, p);
+                    }
+                    return TRUE;
+                case IDM_REPORT_PROPERTIES:
+                    if (auto key = s ? SelectedKey(dialog, *s) : std::nullopt) {
+                        const std::wstring p = ReportKeyPath(s->input, *key, false);
+                        if (!p.empty()) {
+                            SHELLEXECUTEINFOW info{};
+                            info.cbSize = sizeof(info);
+                            info.fMask = SEE_MASK_INVOKEIDLIST;
+                            info.hwnd = dialog;
+                            info.lpVerb = L"properties";
+                            info.lpFile = p.c_str();
+                            info.nShow = SW_SHOW;
+                            ShellExecuteExW(&info);
+                        }
+                    }
+                    return TRUE;
+                case IDB_REPORT_OK:
+                case IDCANCEL:
+                    c.ResetIdle();
+                    EndDialog(dialog, IDOK);
+                    return TRUE;
+            }
+            break;
+        case WM_SYSCOMMAND:
+            if ((wp & 0xFFF0) == SC_CLOSE) {
+                c.ResetIdle();
+                if (!(s && s->filling)) EndDialog(dialog, IDOK);
+                return TRUE;
+            }
+            break;
+        case WM_CLOSE:
+            if (!(s && s->filling)) EndDialog(dialog, IDOK);
+            return TRUE;
+        case WM_DEVICECHANGE:
+            if (!c.endRequested && IsOwnDriveRemoved(wp, lp)) c.endRequested = true;
+            break;
+        case WM_DESTROY:
+            KillTimer(dialog, kFillTimer);
+            if (s && s->images) ImageList_Destroy(s->images);
+            c.currentDialog = c.mainWindow.load();
+            return TRUE;
+    }
+    if (c.endRequested && s && !s->filling && !s->closePosted) {
+        s->closePosted = true;
+        PostMessageW(dialog, WM_SYSCOMMAND, SC_CLOSE, 0);
+    }
+    return result;
+}
+
+}  // namespace
+
+int ShowEndReport(HWND owner, int all, int action) {
+    ProcessRunContext& c = TheProcessRun();
+    ReportState s;
+    s.input = ReportInput{&c.files, &c.drives, &TheRunStatistics(), c.texts, action, all != 0, CountRefused()};
+    if (!s.input.texts) return 0;
+    return static_cast<int>(DialogBoxParamW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDD_ENDREPORT), owner,
+                                            ReportListProc, reinterpret_cast<LPARAM>(&s)));
+}
+
+// The report is a window, so it stays on the calling GUI thread: no worker
+// creates windows. Its modal loop keeps the owner's messages flowing.
+int RunShowCryptError(HWND owner, int all, int action) { return ShowEndReport(owner, all, action); }

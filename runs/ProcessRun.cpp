@@ -1,0 +1,6 @@
+#include "runs/ProcessRun.h"
+
+ProcessRunContext& TheProcessRun() {
+    static ProcessRunContext context;
+    return context;
+}

@@ -1,0 +1,222 @@
+// The processing run as a person uses it: the stand-in host opens the real
+// progress dialog on a selection; the test reads what it shows, presses
+// Encrypt or Decrypt, answers its messages and reads the end report.
+#include <windows.h>
+#include <commctrl.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "CryptLoopTestUtil.h"
+#include "platform/File.h"
+#include "runs/ProcessRunIds.h"
+#include "ui/UiDriver.h"
+
+using namespace looptest;
+
+namespace {
+
+constexpr ui::Millis kRunTimeout{30000};
+
+std::wstring HostPath() { return ui::ProgramFolder() + L"runs_host.exe"; }
+std::wstring Quoted(const std::wstring& p) { return L"\"" + p + L"\""; }
+
+void WriteIni(const std::wstring& folder, const std::wstring& lines) {
+    std::wstring text = L"\xFEFF[Morvantide]\r\n" + lines;
+    Bytes b;
+    for (wchar_t ch : text) {
+        b.push_back(static_cast<std::uint8_t>(ch & 0xFF));
+        b.push_back(static_cast<std::uint8_t>(ch >> 8));
+    }
+    WriteBytes(folder + L"\\mvt.ini", b);
+}
+
+// Saves the window for scripts/screenshots when it asks for it.
+void Screenshot(HWND w, const wchar_t* name) {
+    wchar_t dir[MAX_PATH];
+    const DWORD n = GetEnvironmentVariableW(L"MVT_SCREENSHOT_DIR", dir, MAX_PATH);
+    if (n == 0 || n >= MAX_PATH) return;
+    SetForegroundWindow(w);
+    ui::SaveWindowBitmap(w, std::wstring(dir) + L"\\" + name + L".bmp");
+}
+
+class HostRun {
+  public:
+    explicit HostRun(const std::wstring& data) : data_(data) {}
+    void Start(const std::wstring& parameters, const std::wstring& phrase = L"correct horse",
+               bool handedOver = false) {
+        ASSERT_EQ(host_.Start(HostPath(), {data_, phrase, handedOver ? L"handover" : L"direct", parameters}), 0u);
+    }
+    // The dialog once the scans are done and the buttons wait.
+    HWND WaitForChoice() {
+        HWND d = nullptr;
+        ui::WaitUntil([&] {
+            d = ui::FindTopWindow({L"#32770", L"Morvantide", host_.Id()});
+            return d && ui::FindControl(d, IDT_RUN_COUNT) &&
+                   (IsWindowEnabled(ui::FindControl(d, IDB_RUN_ENCRYPT)) ||
+                    IsWindowEnabled(ui::FindControl(d, IDB_RUN_DECRYPT)));
+        });
+        return d;
+    }
+    bool Ended() { return host_.WaitExit(kRunTimeout).has_value(); }
+    DWORD Id() const { return host_.Id(); }
+    ui::ChildProcess& Host() { return host_; }
+
+  private:
+    std::wstring data_;
+    ui::ChildProcess host_;
+};
+
+struct Folders {
+    std::wstring root = platform::MakeTempDirectory(L"mvt_run_");
+    std::wstring data = root + L"\\data";
+    std::wstring tree = root + L"\\tree";
+    Folders() {
+        CreateDirectoryW(data.c_str(), nullptr);
+        CreateDirectoryW(tree.c_str(), nullptr);
+    }
+    ~Folders() { platform::RemoveTree(root); }
+};
+
+bool StaysUnpressed(HWND dialog) {
+    // A short bounded poll: an automatic press would destroy the buttons.
+    return !ui::WaitUntil([&] { return ui::FindControl(dialog, IDB_RUN_ENCRYPT) == nullptr; }, ui::Millis(600));
+}
+
+TEST(ProcessRunWin, EncryptsAFolderTreeThroughTheDialogAndDecryptsItBack) {
+    Folders f;
+    CreateDirectoryW((f.tree + L"\\sub folder").c_str(), nullptr);
+    const std::vector<std::pair<std::wstring, std::size_t>> spec = {
+        {L"empty.txt", 0}, {L"one.bin", 1}, {L"big.dat", 3 * 1048576}, {L"Gr\u00fc\u00dfe \u00e4\u00f6\u00fc.txt", 777},
+        {L"sub folder\\with spaces.doc", 4096}};
+    std::vector<Bytes> content;
+    for (std::size_t k = 0; k < spec.size(); ++k) {
+        content.push_back(Pattern(spec[k].second, static_cast<std::uint32_t>(k + 11)));
+        WriteBytes(f.tree + L"\\" + spec[k].first, content.back());
+    }
+    WriteIni(f.data, L"SaveDelAfterEncrypt=1\r\nSaveDelAfterEncryptRound=1\r\nSaveDelAfterDecrypt=1\r\n"
+                     L"SaveDelAfterDecryptRound=0\r\nViewMsgReady=0\r\nViewStatusMB=0\r\n");
+
+    HostRun enc(f.data);
+    enc.Start(Quoted(f.tree));
+    HWND d = enc.WaitForChoice();
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(ui::GetText(ui::FindControl(d, IDT_RUN_COUNT)), L"5");
+    EXPECT_EQ(ui::GetText(ui::FindControl(d, IDT_RUN_PATH)), f.tree);
+    EXPECT_EQ(ui::GetText(ui::FindControl(d, IDT_RUN_CHANNEL)), L"Channel A");
+    Screenshot(d, L"runs_progress_choice");
+    ASSERT_TRUE(ui::ClickById(d, IDB_RUN_ENCRYPT));
+    ASSERT_TRUE(enc.Ended());
+    for (const auto& [name, size] : spec) {
+        EXPECT_TRUE(Exists(f.tree + L"\\" + name + L".mvt")) << size;
+        EXPECT_FALSE(Exists(f.tree + L"\\" + name));
+    }
+
+    HostRun dec(f.data);
+    dec.Start(Quoted(f.tree));
+    d = dec.WaitForChoice();
+    ASSERT_NE(d, nullptr);
+    ASSERT_TRUE(ui::ClickById(d, IDB_RUN_DECRYPT));
+    ASSERT_TRUE(dec.Ended());
+    for (std::size_t k = 0; k < spec.size(); ++k) {
+        EXPECT_EQ(ReadBytes(f.tree + L"\\" + spec[k].first), content[k]);
+        EXPECT_FALSE(Exists(f.tree + L"\\" + spec[k].first + L".mvt"));
+    }
+}
+
+TEST(ProcessRunWin, OnlyTheUserOrTheirOwnSwitchStartsARun) {
+    Folders f;
+    const std::wstring plain = f.tree + L"\\plain.txt", other = f.tree + L"\\other.txt";
+    WriteBytes(plain, Pattern(100, 1));
+    WriteBytes(other, Pattern(200, 2));
+    WriteIni(f.data, L"SaveDelAfterEncrypt=1\r\nSaveDelAfterEncryptRound=0\r\nViewMsgReady=0\r\nViewStatusMB=5\r\n");
+
+    // "/V" on a command line the user started: encrypts at once.
+    HostRun direct(f.data);
+    direct.Start(Quoted(other) + L" /V");
+    ASSERT_TRUE(direct.Ended());
+    EXPECT_TRUE(Exists(other + L".mvt"));
+
+    // A mixed selection offers both buttons and waits.
+    HostRun mixed(f.data);
+    mixed.Start(Quoted(plain) + L" " + Quoted(other + L".mvt"));
+    HWND d = mixed.WaitForChoice();
+    ASSERT_NE(d, nullptr);
+    EXPECT_TRUE(IsWindowEnabled(ui::FindControl(d, IDB_RUN_ENCRYPT)));
+    EXPECT_TRUE(IsWindowEnabled(ui::FindControl(d, IDB_RUN_DECRYPT)));
+    EXPECT_TRUE(StaysUnpressed(d));
+    ASSERT_TRUE(ui::PostCommand(d, IDCANCEL));  // Escape while waiting closes it
+    ASSERT_TRUE(mixed.Ended());
+    EXPECT_TRUE(Exists(plain));
+
+    // The same switch handed over by another process: the user must press.
+    // A small plain file under the size threshold waits as well.
+    for (const std::wstring& text : {Quoted(plain) + L" /V", Quoted(plain)}) {
+        HostRun handed(f.data);
+        handed.Start(text, L"correct horse", true);
+        d = handed.WaitForChoice();
+        ASSERT_NE(d, nullptr);
+        EXPECT_TRUE(StaysUnpressed(d));
+        EXPECT_TRUE(Exists(plain));
+        ASSERT_TRUE(ui::PostCommand(d, IDCANCEL));
+        ASSERT_TRUE(handed.Ended());
+    }
+}
+
+TEST(ProcessRunWin, ForeignFilesEndInTheReport) {
+    Folders f;
+    WriteIni(f.data, L"SaveDelAfterEncrypt=1\r\nSaveDelAfterEncryptRound=0\r\nSaveDelAfterDecrypt=1\r\n"
+                     L"ViewMsgReady=0\r\nViewStatusMB=0\r\n");
+    const std::wstring mine = f.tree + L"\\mine.txt", theirs = f.tree + L"\\theirs.txt";
+    WriteBytes(mine, Pattern(300, 3));
+    WriteBytes(theirs, Pattern(300, 4));
+    for (const auto& [file, phrase] : {std::pair{mine, L"correct horse"}, std::pair{theirs, L"another phrase"}}) {
+        HostRun r(f.data);
+        r.Start(Quoted(file) + L" /V", phrase);
+        ASSERT_TRUE(r.Ended());
+    }
+    std::remove(platform::ToNativePath(f.data + L"\\mvt.phr").c_str());
+
+    HostRun dec(f.data);
+    dec.Start(Quoted(f.tree) + L" /E");
+    HWND report = nullptr;
+    ASSERT_TRUE(ui::WaitUntil(
+        [&] {
+            report = ui::FindTopWindow({L"#32770", L"Morvantide", dec.Id()});
+            HWND list = report ? ui::FindControl(report, IDC_REPORT_LIST) : nullptr;
+            return list && IsWindowEnabled(list);
+        },
+        kRunTimeout));
+    EXPECT_EQ(ui::GetText(ui::FindControl(report, IDT_REPORT_TOTAL)), L"2");
+    EXPECT_EQ(ui::GetText(ui::FindControl(report, IDT_REPORT_DONE)), L"1");
+    EXPECT_EQ(ui::GetText(ui::FindControl(report, IDT_REPORT_NOT)), L"1");
+    const auto rows = ui::ListViewRows(ui::FindControl(report, IDC_REPORT_LIST));
+    ASSERT_TRUE(rows);
+    std::vector<std::wstring> first;
+    for (const auto& r : *rows) first.push_back(r.cells.empty() ? L"" : r.cells[0]);
+    EXPECT_EQ(first, (std::vector<std::wstring>{L"With other passphrase encrypted:", theirs + L".mvt", L"", L""}));
+    Screenshot(report, L"runs_end_report");
+    ASSERT_TRUE(ui::ClickById(report, IDB_REPORT_OK));
+    ASSERT_TRUE(dec.Ended());
+    EXPECT_EQ(ReadBytes(mine), Pattern(300, 3));
+    EXPECT_TRUE(Exists(theirs + L".mvt"));
+}
+
+TEST(ProcessRunWin, ARefusedSelectionShowsItsReasonAndCloses) {
+    Folders f;
+    const std::wstring missing = f.tree + L"\\missing.txt";
+    HostRun r(f.data);
+    r.Start(Quoted(missing));
+    HWND box = ui::WaitForMessageBox(r.Id(), L"Note");
+    ASSERT_NE(box, nullptr);
+    const auto info = ui::ReadMessageBox(box);
+    ASSERT_TRUE(info);
+    EXPECT_NE(info->text.find(L"Selection not possible."), std::wstring::npos);
+    EXPECT_NE(info->text.find(L"missing.txt"), std::wstring::npos);
+    ASSERT_TRUE(ui::ClickById(box, IDOK));
+    ASSERT_TRUE(r.Ended());
+}
+
+}  // namespace
