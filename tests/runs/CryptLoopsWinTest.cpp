@@ -99,3 +99,45 @@ TEST(CryptLoopsWin, AFullDiskSkipsTheFileKeepsItsSourceAndLeavesNoPartialTarget)
 }
 
 }  // namespace
+
+namespace {
+
+// T: is a 16 MiB tmpfs kept for free-space wipes; absent elsewhere.
+bool ScratchDriveT() {
+    return GetDriveTypeW(L"T:\\") == DRIVE_FIXED && std::getenv("MVT_DRIVE_T") != nullptr;
+}
+
+TEST(CryptLoopsWin, AMarkedDriveHasItsFreeSpaceWipedAfterItsFilesAreEncrypted) {
+    if (!ScratchDriveT()) GTEST_SKIP() << "drive T: (16 MiB tmpfs, MVT_DRIVE_T) is not mapped in this Wine prefix";
+    const std::wstring dir = L"T:\\wipefree";
+    CreateDirectoryW(dir.c_str(), nullptr);
+    Harness h;
+    WriteBytes(In(dir, L"a.txt"), Pattern(20000, 6));
+    RecordingView view;
+    h.run.view = &view;
+    h.ini.I_KILLAFTERENCRYPTFILE(0);  // the drive's mark deletes the source all the same
+    h.Select({{In(dir, L"a.txt")}}, INT64_C(1) << 30, 4096, DRIVE_FIXED, /*wipeMark=*/2, L"T:");
+    h.drives.SETDRIVE(0, L"T:", L"NTFS", DRIVE_FIXED, 4096, 2, 0);
+    ULARGE_INTEGER before{}, after{};
+    GetDiskFreeSpaceExW(L"T:\\", &before, nullptr, nullptr);
+    EXPECT_EQ(h.Run(1), 0);
+    GetDiskFreeSpaceExW(L"T:\\", &after, nullptr, nullptr);
+    EXPECT_EQ(h.stats.done, 1);
+    EXPECT_EQ(h.stats.freeSpaceWipeFailed, 0);
+    EXPECT_FALSE(Exists(In(dir, L"a.txt")));
+    EXPECT_TRUE(Exists(In(dir, L"a.txt.mvt")));
+    bool completing = false, passTwo = false;
+    for (const auto& [c, t] : view.texts) {
+        if (c == cryptctl::kPhase && t == h.texts.GetText(266)) completing = true;
+        if (c == cryptctl::kPhase && t == h.texts.GetText(99) + L" ( 2/2 )") passTwo = true;
+    }
+    EXPECT_TRUE(completing);
+    EXPECT_TRUE(passTwo);
+    // The fill files are gone: the space is back, less the new file.
+    EXPECT_GE(after.QuadPart + 256 * 1024, before.QuadPart);
+    std::uint32_t err = 0;
+    platform::RemoveFile(In(dir, L"a.txt.mvt"), err);
+    RemoveDirectoryW(dir.c_str());
+}
+
+}  // namespace

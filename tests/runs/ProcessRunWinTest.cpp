@@ -219,4 +219,65 @@ TEST(ProcessRunWin, ARefusedSelectionShowsItsReasonAndCloses) {
     ASSERT_TRUE(r.Ended());
 }
 
+TEST(ProcessRunWin, CancelHalfWayLeavesTheFileInWorkWhole) {
+    Folders f;
+    const std::wstring big = f.tree + L"\\big.dat";
+    const Bytes content = Pattern(160 * 1048576, 21);
+    WriteBytes(big, content);
+    WriteIni(f.data, L"SaveDelAfterEncrypt=1\r\nSaveDelAfterEncryptRound=1\r\nViewMsgReady=0\r\nViewStatusMB=0\r\n");
+    HostRun r(f.data);
+    r.Start(Quoted(big));
+    HWND d = r.WaitForChoice();
+    ASSERT_NE(d, nullptr);
+    ASSERT_TRUE(ui::ClickById(d, IDB_RUN_ENCRYPT));
+    ASSERT_TRUE(ui::WaitUntil([&] { return ui::FindControl(d, IDC_RUN_FILEBAR) != nullptr; }));
+    Screenshot(d, L"runs_progress_work");
+    PostMessageW(d, WM_SYSCOMMAND, SC_CLOSE, 0);
+    HWND box = ui::WaitForMessageBox(r.Id(), L"Encrypt");
+    ASSERT_NE(box, nullptr);
+    const auto info = ui::ReadMessageBox(box);
+    ASSERT_TRUE(info);
+    EXPECT_NE(info->text.find(L"Process stopped."), std::wstring::npos);
+    ASSERT_TRUE(ui::ClickById(box, IDOK));
+    ASSERT_TRUE(r.Ended());
+    EXPECT_FALSE(Exists(big + L".mvt"));
+    EXPECT_TRUE(ReadBytes(big) == content);
+}
+
+bool ScratchDriveU() { return GetDriveTypeW(L"U:\\") == DRIVE_FIXED && std::getenv("MVT_DRIVE_U") != nullptr; }
+
+TEST(ProcessRunWin, AFullDiskIsReportedAndTheSourceSurvives) {
+    if (!ScratchDriveU()) GTEST_SKIP() << "drive U: (8 MiB tmpfs, MVT_DRIVE_U) is not mapped in this Wine prefix";
+    Folders f;
+    const std::wstring dir = L"U:\\runfull", big = dir + L"\\big.dat";
+    CreateDirectoryW(dir.c_str(), nullptr);
+    const Bytes content = Pattern(5 * 1048576, 22);
+    WriteBytes(big, content);
+    WriteIni(f.data, L"SaveDelAfterEncrypt=1\r\nViewMsgReady=0\r\nViewStatusMB=0\r\n");
+    HostRun r(f.data);
+    r.Start(Quoted(big) + L" /V");
+    HWND report = nullptr;
+    const bool shown = ui::WaitUntil(
+        [&] {
+            report = ui::FindTopWindow({L"#32770", L"Morvantide", r.Id()});
+            HWND list = report ? ui::FindControl(report, IDC_REPORT_LIST) : nullptr;
+            return list && IsWindowEnabled(list);
+        },
+        kRunTimeout);
+    if (shown) {
+        const auto rows = ui::ListViewRows(ui::FindControl(report, IDC_REPORT_LIST));
+        ASSERT_TRUE(rows && rows->size() >= 2);
+        EXPECT_EQ((*rows)[0].cells[0], L"Not enough free space on the drive.");
+        EXPECT_EQ((*rows)[1].cells[0], big);
+        ui::ClickById(report, IDB_REPORT_OK);
+    }
+    EXPECT_TRUE(shown);
+    ASSERT_TRUE(r.Ended());
+    EXPECT_TRUE(ReadBytes(big) == content);
+    EXPECT_FALSE(Exists(big + L".mvt"));
+    std::uint32_t err = 0;
+    platform::RemoveFile(big, err);
+    RemoveDirectoryW(dir.c_str());
+}
+
 }  // namespace
