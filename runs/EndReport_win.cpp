@@ -77,7 +77,9 @@ void SetLabels(HWND dialog, ReportState& s) {
     for (const auto* t : {&l1, &l2, &l3}) widest = std::max(widest, MeasureText(dialog, *t));
     RECT unit{0, 0, 4, 8};
     MapDialogRect(dialog, &unit);
-    const int L = (MulDiv(widest, 4, unit.right) * 2 + 1) / 3;
+    // Two thirds of the pixel width is the label width in dialog units for
+    // the usual font; a wider font still gets room for its text.
+    const int L = std::max((2 * widest + 1) / 3, MulDiv(widest, 4, unit.right) + 1);
     SetDlgItemTextW(dialog, IDT_REPORT_TOTALLABEL, l1.c_str());
     SetDlgItemTextW(dialog, IDT_REPORT_DONELABEL, l2.c_str());
     SetDlgItemTextW(dialog, IDT_REPORT_NOTLABEL, l3.c_str());
@@ -126,9 +128,9 @@ void FillReportList(HWND dialog, ReportState& s) {
             }
         }
         LVITEMW item{};
-        item.mask = LVIF_TEXT | (image >= 0 ? LVIF_IMAGE : 0);
+        item.mask = LVIF_TEXT | LVIF_IMAGE;
         item.iItem = n;
-        item.iImage = image;
+        item.iImage = image >= 0 ? image : I_IMAGENONE;
         item.pszText = const_cast<wchar_t*>(r.text.c_str());
         ListView_InsertItem(list, &item);
         const std::wstring cells[3] = {std::to_wstring(r.background), std::to_wstring(r.textColor),
