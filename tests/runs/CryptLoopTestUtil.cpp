@@ -54,7 +54,9 @@ Harness::Harness(const std::wstring& phrase) : dir(platform::MakeTempDirectory(L
     texts.SetCurrentLanguage(C_LANGUAGE::EnglishIndex());
     run.engine = &engine;
     run.wipe = &wipe;
-    run.freeSpace = &freeSpace;
+    // No free-space wipe unless a test on the scratch drive asks for one:
+    // it must never fill the disk the tests run on.
+    run.freeSpace = nullptr;
     run.settings = &ini;
     run.texts = &texts;
     run.files = &files;

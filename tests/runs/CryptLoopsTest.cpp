@@ -301,4 +301,44 @@ TEST(CryptLoops, ProgressShowsTheFileCounterAndKeyLine) {
     EXPECT_EQ(last, 100);
 }
 
+TEST(CryptLoops, SourcesOnDrivesThatAreWipedAfterwardsAreDeletedWithoutOverwriting) {
+    // Encrypting on a drive whose free space is wiped after the run, and
+    // decrypting on the program's own USB drive, delete the source even
+    // when the settings keep it; a network drive keeps it.
+    struct Case {
+        const char* what;
+        int action;
+        std::int32_t driveType, wipeMark;
+        bool usbAdfs;
+        bool sourceDeleted;
+    } cases[] = {
+        {"encrypt, marked drive", 1, 3, 1, false, true},
+        {"encrypt, marked network drive", 1, 4, 1, false, false},
+        {"decrypt, own USB drive", 2, 2, 0, true, true},
+        {"decrypt, other drive", 2, 2, 0, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Harness h;
+        const Bytes data = Pattern(700, 5);
+        WriteBytes(In(h, L"s.txt"), data);
+        std::wstring source = In(h, L"s.txt");
+        if (c.action == 2) {
+            h.Select({{source}});
+            ASSERT_EQ(h.Run(1), 0);
+            std::uint32_t err = 0;
+            platform::RemoveFile(source, err);
+            source += L".mvt";
+        }
+        h.ini.I_KILLAFTERENCRYPTFILE(0);
+        h.ini.I_KILLAFTERDECRYPTFILE(0);
+        h.run.usbAdfs = c.usbAdfs;
+        h.run.programDrive = L"E:";
+        h.Select({{source}}, INT64_C(1) << 40, 4096, c.driveType, c.wipeMark, L"E:");
+        ASSERT_EQ(h.Run(c.action), 0);
+        EXPECT_EQ(h.stats.done, 1);
+        EXPECT_EQ(Exists(source), !c.sourceDeleted);
+    }
+}
+
 }  // namespace

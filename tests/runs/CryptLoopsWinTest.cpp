@@ -115,6 +115,7 @@ TEST(CryptLoopsWin, AMarkedDriveHasItsFreeSpaceWipedAfterItsFilesAreEncrypted) {
     WriteBytes(In(dir, L"a.txt"), Pattern(20000, 6));
     RecordingView view;
     h.run.view = &view;
+    h.run.freeSpace = &h.freeSpace;
     h.ini.I_KILLAFTERENCRYPTFILE(0);  // the drive's mark deletes the source all the same
     h.Select({{In(dir, L"a.txt")}}, INT64_C(1) << 30, 4096, DRIVE_FIXED, /*wipeMark=*/2, L"T:");
     h.drives.SETDRIVE(0, L"T:", L"NTFS", DRIVE_FIXED, 4096, 2, 0);
