@@ -8,18 +8,24 @@
 #include "engine/ScEngineConst.h"
 #include "platform/Memory.h"
 
-namespace {
-
-struct ZeroedBlock { std::uint8_t** ptr; std::size_t size; };
-struct LockedBlock { void** ptr; std::size_t size; };
-
-}  // namespace
 
 C_MVT_SC_ENGINE::~C_MVT_SC_ENGINE() { FreeKeyMemory(); }
 
+// The engine's buffers in the order they are allocated and released.
+std::array<C_MVT_SC_ENGINE::ZeroedBlock, 3> C_MVT_SC_ENGINE::ZeroedBlocks() {
+    return {{{&keyTables_, kKeyTablesSize}, {&dataBuffer_, kDataBufferSize}, {&stagingBuffer_, kStagingBufferSize}}};
+}
+
+std::array<C_MVT_SC_ENGINE::LockedBlock, 5> C_MVT_SC_ENGINE::LockedBlocks() {
+    return {{{reinterpret_cast<void**>(&keyState_), kKeyStateSize},
+             {reinterpret_cast<void**>(&keyStateSave_), kKeyStateSize},
+             {reinterpret_cast<void**>(&cipherState_), kCipherStateSize},
+             {reinterpret_cast<void**>(&renewalPointers_), kRenewalPointersSize},
+             {reinterpret_cast<void**>(&outputPointers_), kOutputPointersSize}}};
+}
+
 int C_MVT_SC_ENGINE::AllocateKeyMemory() {
-    const ZeroedBlock zeroed[] = {
-        {&keyTables_, kKeyTablesSize}, {&dataBuffer_, kDataBufferSize}, {&stagingBuffer_, kStagingBufferSize}};
+    const auto zeroed = ZeroedBlocks();
     for (const auto& b : zeroed) {
         if (*b.ptr) continue;
         std::uint32_t err = 0;
@@ -28,12 +34,7 @@ int C_MVT_SC_ENGINE::AllocateKeyMemory() {
     }
     std::memset(stagingBuffer_, kStagingFill, kStagingBufferSize);
 
-    const LockedBlock locked[] = {
-        {reinterpret_cast<void**>(&keyState_), kKeyStateSize},
-        {reinterpret_cast<void**>(&keyStateSave_), kKeyStateSize},
-        {reinterpret_cast<void**>(&cipherState_), kCipherStateSize},
-        {reinterpret_cast<void**>(&renewalPointers_), kRenewalPointersSize},
-        {reinterpret_cast<void**>(&outputPointers_), kOutputPointersSize}};
+    const auto locked = LockedBlocks();
     for (const auto& b : locked) {
         if (*b.ptr) continue;
         std::uint32_t err = 0;
@@ -48,19 +49,13 @@ int C_MVT_SC_ENGINE::FreeKeyMemory() {
     padLoaded_ = false;
     padCheckValue_ = {};
     activePhraseCheck_ = activePhraseCheckSave_ = passphraseCheckValue_ = {};
-    const ZeroedBlock zeroed[] = {
-        {&keyTables_, kKeyTablesSize}, {&dataBuffer_, kDataBufferSize}, {&stagingBuffer_, kStagingBufferSize}};
+    const auto zeroed = ZeroedBlocks();
     for (const auto& b : zeroed) {
         std::uint32_t err = 0;
         if (*b.ptr && !platform::FreeZeroed(*b.ptr, b.size, err)) { lastWinError_ = 1; result = 0; }
         *b.ptr = nullptr;
     }
-    const LockedBlock locked[] = {
-        {reinterpret_cast<void**>(&keyState_), kKeyStateSize},
-        {reinterpret_cast<void**>(&keyStateSave_), kKeyStateSize},
-        {reinterpret_cast<void**>(&cipherState_), kCipherStateSize},
-        {reinterpret_cast<void**>(&renewalPointers_), kRenewalPointersSize},
-        {reinterpret_cast<void**>(&outputPointers_), kOutputPointersSize}};
+    const auto locked = LockedBlocks();
     for (const auto& b : locked) {
         std::uint32_t err = 0;
         if (*b.ptr && !platform::FreeLocked(*b.ptr, b.size, err)) { lastWinError_ = err; result = 0; }

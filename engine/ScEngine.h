@@ -118,6 +118,11 @@ class C_MVT_SC_ENGINE {
     void CloseTarget();
     bool FlushTarget();
 
+    struct ZeroedBlock { std::uint8_t** ptr; std::size_t size; };
+    struct LockedBlock { void** ptr; std::size_t size; };
+    std::array<ZeroedBlock, 3> ZeroedBlocks();
+    std::array<LockedBlock, 5> LockedBlocks();
+
     std::uint8_t* keyTables_ = nullptr;
     std::uint8_t* dataBuffer_ = nullptr;
     std::uint8_t* stagingBuffer_ = nullptr;
