@@ -1,0 +1,54 @@
+// The progress dialog in this process, for what another process cannot
+// reach: the end request of the program (idle timer, removed drive) while
+// the buttons wait for the user.
+#include <windows.h>
+#include <commctrl.h>
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "CryptLoopTestUtil.h"
+#include "runs/ProcessRunIds.h"
+#include "runs/ProcessRunWin.h"
+#include "ui/UiDriver.h"
+
+using namespace looptest;
+
+namespace {
+
+TEST(ProcessRunState, AWaitingDialogClosesWhenTheProgramMustEnd) {
+    INITCOMMONCONTROLSEX icc{sizeof(icc), ICC_PROGRESS_CLASS | ICC_LISTVIEW_CLASSES};
+    InitCommonControlsEx(&icc);
+    Harness h;
+    const std::wstring file = h.dir + L"\\wait.txt";
+    WriteBytes(file, Pattern(100, 1));
+    h.ini.I_VIEWSTATUSMB(0);
+    ProcessRunContext& c = TheProcessRun();
+    c.engine = &h.engine;
+    c.wipe = &h.wipe;
+    c.settings = &h.ini;
+    c.texts = &h.texts;
+    c.parameterText = L"\"" + file + L"\"";
+    c.endRequested = false;
+    c.handedOver = false;
+
+    std::thread gui([] { ProcessHandedInPath(nullptr); });
+    HWND d = nullptr;
+    const bool waiting = ui::WaitUntil([&] {
+        d = ui::FindTopWindow({L"#32770", L"Morvantide", GetCurrentProcessId()});
+        return d && ui::FindControl(d, IDB_RUN_ENCRYPT) && IsWindowEnabled(ui::FindControl(d, IDB_RUN_ENCRYPT));
+    });
+    EXPECT_TRUE(waiting);
+    c.endRequested = true;
+    const bool gone = d && ui::WaitForWindowGone(d);
+    if (!gone && d) PostMessageW(d, WM_COMMAND, IDCANCEL, 0);
+    gui.join();
+    EXPECT_TRUE(gone);
+    EXPECT_TRUE(Exists(file));
+    EXPECT_TRUE(c.parameterText.empty());
+    c.endRequested = false;
+    c.cancelRequested = 0;
+}
+
+}  // namespace
