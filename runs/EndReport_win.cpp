@@ -177,7 +177,7 @@ void OpenFolderLocation(HWND dialog, const std::wstring& path) {
     ShellExecuteVerb(dialog, L"open", explorer, L"/e,/select,\"" + path + L"\"", L"", SW_SHOWNORMAL);
 }
 
-INT_PTR CALLBACK ReportListProc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
+INT_PTR ReportMessage(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
     ReportState* s = StateOf(dialog);
     ProcessRunContext& c = TheProcessRun();
     INT_PTR result = FALSE;
@@ -303,6 +303,16 @@ INT_PTR CALLBACK ReportListProc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
         PostMessageW(dialog, WM_SYSCOMMAND, SC_CLOSE, 0);
     }
     return result;
+}
+
+INT_PTR CALLBACK ReportListProc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
+    // No exception leaves the procedure: out of memory ends the report.
+    try {
+        return ReportMessage(dialog, msg, wp, lp);
+    } catch (...) {
+        EndDialog(dialog, IDABORT);
+        return TRUE;
+    }
 }
 
 }  // namespace

@@ -391,7 +391,9 @@ int RunCryptFiles(HWND dialog, bool progress, int action) {
 
 //// The progress dialog ////
 
-INT_PTR CALLBACK CryptProgressDialogProc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
+namespace {
+
+INT_PTR ProgressDialogMessage(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
     ProcessRunContext& c = Ctx();
     switch (msg) {
         case WM_INITDIALOG: {
@@ -480,6 +482,20 @@ INT_PTR CALLBACK CryptProgressDialogProc(HWND dialog, UINT msg, WPARAM wp, LPARA
             return TRUE;
     }
     return FALSE;
+}
+
+}  // namespace
+
+INT_PTR CALLBACK CryptProgressDialogProc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
+    // No exception leaves the procedure: out of memory ends the dialog.
+    try {
+        return ProgressDialogMessage(dialog, msg, wp, lp);
+    } catch (...) {
+        Ctx().runInProgress = false;
+        Ctx().cancelRequested = 1;
+        EndDialog(dialog, IDABORT);
+        return TRUE;
+    }
 }
 
 void ShowCryptProgressDialog(HWND owner) {
