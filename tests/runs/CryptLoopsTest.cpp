@@ -33,15 +33,15 @@ TEST(CryptLoops, RoundTripRestoresEveryFileAndDeletesSourcesAsTheSettingsSay) {
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.what);
         Harness h;
-        const std::vector<std::pair<std::wstring, std::size_t>> spec = {
+        const std::vector<std::pair<std::wstring, std::size_t>> sample = {
             {L"empty.txt", 0}, {L"one.bin", 1}, {L"big file.dat", 3 * 1048576 + 17},
             {L"Gr\u00fc\u00dfe \u00e4\u00f6\u00fc.doc", 5000}, {L"noext", 70000}};
         std::vector<Item> items;
         std::vector<Bytes> content;
-        for (std::size_t k = 0; k < spec.size(); ++k) {
-            content.push_back(Pattern(spec[k].second, static_cast<std::uint32_t>(k + 1)));
-            WriteBytes(In(h, spec[k].first), content.back());
-            items.push_back({In(h, spec[k].first)});
+        for (std::size_t k = 0; k < sample.size(); ++k) {
+            content.push_back(Pattern(sample[k].second, static_cast<std::uint32_t>(k + 1)));
+            WriteBytes(In(h, sample[k].first), content.back());
+            items.push_back({In(h, sample[k].first)});
         }
         h.ini.I_KILLAFTERENCRYPTFILE(c.killEncrypt);
         h.ini.I_WIPEAFTERENCRYPTFILEPASS(c.passesEncrypt);

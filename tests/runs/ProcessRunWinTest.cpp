@@ -88,13 +88,13 @@ bool StaysUnpressed(HWND dialog) {
 TEST(ProcessRunWin, EncryptsAFolderTreeThroughTheDialogAndDecryptsItBack) {
     Folders f;
     CreateDirectoryW((f.tree + L"\\sub folder").c_str(), nullptr);
-    const std::vector<std::pair<std::wstring, std::size_t>> spec = {
+    const std::vector<std::pair<std::wstring, std::size_t>> sample = {
         {L"empty.txt", 0}, {L"one.bin", 1}, {L"big.dat", 3 * 1048576}, {L"Gr\u00fc\u00dfe \u00e4\u00f6\u00fc.txt", 777},
         {L"sub folder\\with spaces.doc", 4096}};
     std::vector<Bytes> content;
-    for (std::size_t k = 0; k < spec.size(); ++k) {
-        content.push_back(Pattern(spec[k].second, static_cast<std::uint32_t>(k + 11)));
-        WriteBytes(f.tree + L"\\" + spec[k].first, content.back());
+    for (std::size_t k = 0; k < sample.size(); ++k) {
+        content.push_back(Pattern(sample[k].second, static_cast<std::uint32_t>(k + 11)));
+        WriteBytes(f.tree + L"\\" + sample[k].first, content.back());
     }
     WriteIni(f.data, L"SaveDelAfterEncrypt=1\r\nSaveDelAfterEncryptRound=1\r\nSaveDelAfterDecrypt=1\r\n"
                      L"SaveDelAfterDecryptRound=0\r\nViewMsgReady=0\r\nViewStatusMB=0\r\n");
@@ -109,7 +109,7 @@ TEST(ProcessRunWin, EncryptsAFolderTreeThroughTheDialogAndDecryptsItBack) {
     Screenshot(d, L"runs_progress_choice");
     ASSERT_TRUE(ui::ClickById(d, IDB_RUN_ENCRYPT));
     ASSERT_TRUE(enc.Ended());
-    for (const auto& [name, size] : spec) {
+    for (const auto& [name, size] : sample) {
         EXPECT_TRUE(Exists(f.tree + L"\\" + name + L".mvt")) << size;
         EXPECT_FALSE(Exists(f.tree + L"\\" + name));
     }
@@ -120,9 +120,9 @@ TEST(ProcessRunWin, EncryptsAFolderTreeThroughTheDialogAndDecryptsItBack) {
     ASSERT_NE(d, nullptr);
     ASSERT_TRUE(ui::ClickById(d, IDB_RUN_DECRYPT));
     ASSERT_TRUE(dec.Ended());
-    for (std::size_t k = 0; k < spec.size(); ++k) {
-        EXPECT_EQ(ReadBytes(f.tree + L"\\" + spec[k].first), content[k]);
-        EXPECT_FALSE(Exists(f.tree + L"\\" + spec[k].first + L".mvt"));
+    for (std::size_t k = 0; k < sample.size(); ++k) {
+        EXPECT_EQ(ReadBytes(f.tree + L"\\" + sample[k].first), content[k]);
+        EXPECT_FALSE(Exists(f.tree + L"\\" + sample[k].first + L".mvt"));
     }
 }
 
