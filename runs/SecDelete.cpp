@@ -1,0 +1,219 @@
+#include "runs/SecDelete.h"
+
+#include <cwctype>
+
+#include "engine/WipeEngine.h"
+#include "platform/File.h"
+#include "runs/ScanRecords.h"
+#include "runs/ScanSystem.h"
+#include "settings/Language.h"
+
+namespace {
+
+using namespace secctl;
+using FE = cMvtScanObjectsError;
+
+constexpr std::int64_t kBigFile = 1048576;
+
+std::wstring FolderPart(const std::wstring& path) {
+    const auto cut = path.find_last_of(L"\\/");
+    return cut == std::wstring::npos ? std::wstring() : path.substr(0, cut + 1);
+}
+std::wstring NamePart(const std::wstring& path) {
+    const auto cut = path.find_last_of(L"\\/");
+    return cut == std::wstring::npos ? path : path.substr(cut + 1);
+}
+wchar_t DriveOf(const std::wstring& path) {
+    if (path.size() >= 2 && path[1] == L':' && std::iswalpha(path[0])) return std::towupper(path[0]);
+    return 0;
+}
+
+class Wiper {
+  public:
+    explicit Wiper(SecDeleteRun& run) : r_(run) {}
+
+    bool Cancelled() const { return r_.cancel && r_.cancel->load() != 0; }
+    void ResetIdle() {
+        if (r_.idleSeconds && !(r_.programTimerExpired && r_.programTimerExpired->load())) r_.idleSeconds->store(0);
+    }
+    void Text(int control, const std::wstring& text) {
+        if (r_.view) r_.view->SetText(control, text);
+    }
+    void Bar(int percent) {
+        if (r_.view) r_.view->SetBar(kBar, percent);
+    }
+
+    // The passes over whatever the engine has opened; the bar only moves
+    // forward and only when showBar.
+    int Passes(bool showBar) {
+        C_WIPE_ENGINE& w = *r_.wipe;
+        int shown = 0;
+        for (int pass = 1; pass <= r_.passes && !Cancelled(); ++pass) {
+            int res = w.BeginWipePass(pass);
+            while (res == 0 && !Cancelled() && !w.IsWipePassDone()) {
+                ResetIdle();
+                res = w.WipeStep();
+                if (showBar && w.GetWipeProgressFlag() && w.GetWipePercent() > shown) {
+                    shown = w.GetWipePercent();
+                    Bar(shown);
+                }
+            }
+            if (res != 0) return res;
+        }
+        return 0;
+    }
+
+    bool CanOpen(const std::wstring& path) {
+        if (r_.canOpen) return r_.canOpen(path);
+        platform::File f;
+        std::uint32_t err = 0;
+        return f.Open(path, platform::Access::ReadWrite, platform::Disposition::OpenExisting, platform::kShareNone,
+                      platform::kFlagNoFollow, err);
+    }
+    bool Remove(const std::wstring& path) {
+        if (r_.removeFile) return r_.removeFile(path);
+        std::uint32_t err = 0;
+        return platform::RemoveFile(path, err);
+    }
+    std::wstring Long(const std::wstring& path) { return r_.longPath ? r_.longPath(path) : path; }
+
+    void Mark(std::int32_t i, OutcomeIcon icon, int text, const std::wstring& extra) {
+        r_.files->SETICON(i, static_cast<std::int32_t>(icon));
+        r_.files->SETMSGID(i, text);
+        r_.files->SETMSGEXTRA(i, extra);
+    }
+    void Refuse(std::int32_t i, int text, std::int32_t RunStatistics::*counter, const std::wstring& path) {
+        Mark(i, OutcomeIcon::Refused, text, path);
+        ++(r_.stats->*counter);
+        ++r_.stats->refused;
+    }
+    void Fail(std::int32_t i, int text, std::int32_t RunStatistics::*counter, const std::wstring& path) {
+        Mark(i, OutcomeIcon::Fatal, text, path);
+        ++(r_.stats->*counter);
+        ++r_.stats->failed;
+        r_.stats->fatal = 1;
+    }
+
+    int List();
+
+  private:
+    SecDeleteRun& r_;
+};
+
+int Wiper::List() {
+    cMvtScanObjectsData& files = *r_.files;
+    RunStatistics& st = *r_.stats;
+    st = {};
+    const std::int32_t lower = files.P_LBOUND(), upper = files.P_UBOUND();
+    st.entries = upper - lower + 1;
+    r_.wipe->ResetWipe();
+
+    for (std::int32_t i = lower; i <= upper && !Cancelled(); ++i) {
+        const std::wstring path = files.GETPATH(i);
+        // An empty list keeps one blank entry.
+        if (path.empty()) continue;
+        const std::int32_t kind = files.GETKIND(i);
+        const std::int32_t code = files.GETERROR(i);
+        const std::uint32_t attr = files.GETATTRIBUTES(i);
+
+        if (code == FE::FILE_EXCLUDED()) {
+            if (kind == 1)
+                Refuse(i, 184, &RunStatistics::excludedFiles, path);
+            else
+                Refuse(i, 183, &RunStatistics::excludedFolders, path);
+            continue;
+        }
+        if (attr & scanattr::kSystem) {
+            if (kind == 1)
+                Refuse(i, 163, &RunStatistics::systemFiles, path);
+            else
+                Refuse(i, 162, &RunStatistics::systemFolders, path);
+            continue;
+        }
+        if (attr & scanattr::kReparsePoint) {
+            // A link goes, what it points to stays: never opened for the wipe.
+            ResetIdle();
+            if (Remove(path)) {
+                ++st.done;
+            } else {
+                Fail(i, 190, &RunStatistics::deleteFailed, path);
+                break;
+            }
+            continue;
+        }
+        if (code == FE::FILE_NOTFOUND()) {
+            Refuse(i, 172, &RunStatistics::accessDenied, path);
+            continue;
+        }
+        if (code == FE::FILE_TOOLONG()) {
+            Refuse(i, 171, &RunStatistics::pathTooLong, path);
+            continue;
+        }
+        // Folders stay; only their files are deleted.
+        if (kind != 1) continue;
+        if (attr & scanattr::kReadOnly) {
+            Refuse(i, 164, &RunStatistics::readOnlyFiles, path);
+            continue;
+        }
+        if (!CanOpen(path)) {
+            Refuse(i, 172, &RunStatistics::accessDenied, path);
+            continue;
+        }
+
+        ResetIdle();
+        const std::int64_t size = files.GETSIZE(i);
+        const std::int32_t drive = r_.objects ? r_.objects->GETDRIVEINDEX(files.GETOBJECTINDEX(i)) : 0;
+        const std::uint32_t cluster = r_.drives ? r_.drives->GETCLUSTERSIZE(drive) : 0;
+        const bool big = size > kBigFile;
+        if (big) Bar(0);
+        Text(kPath, Long(FolderPart(path)));
+        Text(kName, NamePart(path));
+        Text(kCounter, std::to_wstring(i - lower + 1) + L" / " + std::to_wstring(st.entries));
+
+        C_WIPE_ENGINE& w = *r_.wipe;
+        if (w.OpenWipeFile(path, r_.passes, cluster) == 0 && !Cancelled()) Passes(big);
+        const int rc = w.CloseWipe();
+        if (rc != 0) {
+            Fail(i, 188, &RunStatistics::wipeFailed, path);
+            break;
+        }
+        // Interrupted: the file stays, partly overwritten.
+        if (Cancelled()) break;
+        if (!Remove(path)) {
+            // Counted where the end report lists text 191.
+            Fail(i, 191, &RunStatistics::overwrittenNotDeleted, path);
+            break;
+        }
+        st.bytesDone += static_cast<std::int64_t>(w.GetWipeSize());
+        ++st.done;
+    }
+    return st.refused + st.failed + st.foreign > 0 ? -51 : 0;
+}
+
+}  // namespace
+
+int SecDeleteFileList(SecDeleteRun& run) {
+    if (!run.wipe || !run.files || !run.stats) return 0;
+    return Wiper(run).List();
+}
+
+bool IsProtectedWipeDrive(const std::wstring& root, const std::wstring& windowsDrive,
+                          const std::wstring& programDrive, const std::wstring& dataFolder) {
+    const wchar_t d = DriveOf(root);
+    // Anything that is not a drive letter is never wiped whole.
+    if (!d) return true;
+    for (const std::wstring* p : {&windowsDrive, &programDrive, &dataFolder})
+        if (DriveOf(*p) == d) return true;
+    return false;
+}
+
+int SecDeleteWholeDrive(SecDeleteRun& run, const std::wstring& root, const std::wstring& windowsDrive,
+                        const std::wstring& programDrive, const std::wstring& dataFolder) {
+    if (!run.wipe || IsProtectedWipeDrive(root, windowsDrive, programDrive, dataFolder)) return -1;
+    Wiper wiper(run);
+    C_WIPE_ENGINE& w = *run.wipe;
+    w.ResetWipe();
+    w.SetDataFolder(dataFolder);
+    if (w.OpenWipeDevice(root.substr(0, 2), run.passes) == 0 && !wiper.Cancelled()) wiper.Passes(true);
+    return w.CloseWipe();
+}

@@ -1,0 +1,60 @@
+// The secure deletion of a selection: every file of the flat file list that
+// may be processed is overwritten and deleted, refusals and failures are
+// written into the entries and counted for the end report; a whole drive is
+// overwritten through its device. Portable: progress goes through CryptView
+// and the system's answers through seams, so tests drive it without a dialog.
+#pragma once
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "runs/CryptLoops.h"
+#include "runs/RunFigures.h"
+
+class C_WIPE_ENGINE;
+class C_LANGUAGE;
+class cMvtScanObjectsData;
+class cMvtScanObjectData;
+class cMvtScanDriveData;
+
+// Controls of the secure-deletion dialog that the run writes to.
+namespace secctl {
+constexpr int kIcon = 5008, kPath = 5002, kName = 5003, kBar = 5006, kStatus = 5009, kCounter = 5010;
+constexpr int kRightEmpty = 5011, kCyclesLabel = 5004, kCycles = 5005, kFreeSpace = 5007, kDelete = 5001;
+}  // namespace secctl
+
+struct SecDeleteRun {
+    C_WIPE_ENGINE* wipe = nullptr;
+    const C_LANGUAGE* texts = nullptr;
+    cMvtScanObjectsData* files = nullptr;
+    const cMvtScanObjectData* objects = nullptr;
+    const cMvtScanDriveData* drives = nullptr;
+    RunStatistics* stats = nullptr;
+    int passes = 1;
+    std::atomic<std::int32_t>* cancel = nullptr;
+    std::atomic<int>* idleSeconds = nullptr;
+    const std::atomic<bool>* programTimerExpired = nullptr;
+    CryptView* view = nullptr;
+
+    // Seams; the system's answers when empty.
+    std::function<bool(const std::wstring&)> canOpen;  // alone, for reading and writing
+    std::function<std::wstring(const std::wstring&)> longPath;
+    std::function<bool(const std::wstring&)> removeFile;
+};
+
+// Overwrites and deletes the file list: 0, or -51 when an entry was refused
+// or failed (the end report then has something to show). The first wipe or
+// delete failure ends the list.
+int SecDeleteFileList(SecDeleteRun& run);
+
+// Drives that a whole-drive wipe never touches: the system's, the program's
+// and the one that holds the data folder. root is "E:" or "E:\".
+bool IsProtectedWipeDrive(const std::wstring& root, const std::wstring& windowsDrive,
+                          const std::wstring& programDrive, const std::wstring& dataFolder);
+
+// Overwrites the whole volume of root with run.passes passes through the
+// engine's device access: what CloseWipe returns, or -1 for a protected
+// drive (nothing opened).
+int SecDeleteWholeDrive(SecDeleteRun& run, const std::wstring& root, const std::wstring& windowsDrive,
+                        const std::wstring& programDrive, const std::wstring& dataFolder);

@@ -1,0 +1,216 @@
+// The secure deletion of a file list on real trees: every file overwritten
+// before it goes, refusals kept and reported, the first failure ends the
+// list, a cancel leaves the interrupted file, links go without their targets.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+
+#include "CryptLoopTestUtil.h"
+#include "platform/File.h"
+#include "runs/EndReport.h"
+#include "runs/ScanSystem.h"
+#include "runs/SecDelete.h"
+
+using namespace looptest;
+
+namespace {
+
+std::wstring Sep(const Harness& h) { return h.dir.find(L'\\') != std::wstring::npos ? L"\\" : L"/"; }
+
+// A harness with a tree under its folder and a deletion run over it.
+struct DeleteFixture {
+    Harness h;
+    SecDeleteRun run;
+    RecordingView view;
+    std::map<std::wstring, Bytes> original;
+    std::map<std::wstring, Bytes> atDeletion;  // what each file held when it was removed
+    std::vector<Item> items;
+
+    DeleteFixture() {
+        run.wipe = &h.wipe;
+        run.texts = &h.texts;
+        run.files = &h.files;
+        run.objects = &h.objects;
+        run.drives = &h.drives;
+        run.stats = &h.stats;
+        run.cancel = &h.cancel;
+        run.idleSeconds = &h.idle;
+        run.view = &view;
+        view.cancel = &h.cancel;
+        run.removeFile = [this](const std::wstring& p) {
+            atDeletion[p] = ReadBytes(p);
+            std::uint32_t err = 0;
+            return platform::RemoveFile(p, err);
+        };
+    }
+    std::wstring Path(const std::wstring& rel) {
+        std::wstring p = h.dir + Sep(h) + rel;
+        if (Sep(h) == L"\\")
+            for (auto& c : p)
+                if (c == L'/') c = L'\\';
+        return p;
+    }
+    std::wstring Add(const std::wstring& rel, std::size_t size, std::uint32_t attributes = 0) {
+        const std::wstring p = Path(rel);
+        std::uint32_t err = 0;
+        platform::CreateDirectories(p.substr(0, p.find_last_of(L"\\/")), err);
+        original[p] = Pattern(size, static_cast<std::uint32_t>(original.size() + 7));
+        WriteBytes(p, original[p]);
+        items.push_back({p, attributes});
+        return p;
+    }
+    int Run() {
+        h.Select(items);
+        return SecDeleteFileList(run);
+    }
+    std::vector<ReportRow> Report() {
+        ReportInput in;
+        in.files = &h.files;
+        in.drives = &h.drives;
+        in.stats = &h.stats;
+        in.texts = &h.texts;
+        in.action = 3;
+        in.countRefused = true;
+        return BuildReportRows(in);
+    }
+    static bool Lists(const std::vector<ReportRow>& rows, const std::wstring& text) {
+        for (const auto& r : rows)
+            if (r.text.find(text) != std::wstring::npos) return true;
+        return false;
+    }
+};
+
+TEST(SecDelete, TreeIsOverwrittenAndDeletedWithEveryCycleCount) {
+    for (const int passes : {1, 3, 7}) {
+        SCOPED_TRACE(passes);
+        DeleteFixture f;
+        f.run.passes = passes;
+        f.Add(L"a.txt", 1);
+        f.Add(L"empty.bin", 0);
+        f.Add(L"sub/b.doc", 70000);
+        f.Add(L"sub/deeper/big.dat", 2 * 1048576 + 5);
+        f.Add(L"sub/deeper/hidden.ini", 300, scanattr::kHidden);
+        ASSERT_EQ(f.Run(), 0);
+        EXPECT_EQ(f.h.stats.entries, 5);
+        EXPECT_EQ(f.h.stats.done, 5);
+        EXPECT_EQ(f.h.stats.refused + f.h.stats.failed, 0);
+        EXPECT_GE(f.h.stats.bytesDone, 2 * 1048576 + 70306);
+        for (const auto& [path, bytes] : f.original) {
+            SCOPED_TRACE(std::filesystem::path(path).string());
+            EXPECT_FALSE(Exists(path));
+            ASSERT_EQ(f.atDeletion.count(path), 1u);
+            const Bytes& seen = f.atDeletion[path];
+            ASSERT_GE(seen.size(), bytes.size());
+            // Nothing of the content is left where it was.
+            if (!bytes.empty()) {
+                EXPECT_NE(Bytes(seen.begin(), seen.begin() + bytes.size()), bytes);
+            }
+        }
+        // The folders stay, empty.
+        EXPECT_TRUE(platform::DirectoryExists(f.Path(L"sub/deeper")));
+        // Only the big file moves the bar; the counter runs over the entries.
+        for (const auto& [control, percent] : f.view.bars) EXPECT_EQ(control, secctl::kBar);
+        EXPECT_FALSE(f.view.bars.empty());
+        bool counted = false;
+        for (const auto& [control, text] : f.view.texts) counted |= control == secctl::kCounter && text == L"5 / 5";
+        EXPECT_TRUE(counted);
+    }
+}
+
+TEST(SecDelete, RefusedEntriesAreKeptCountedAndReported) {
+    DeleteFixture f;
+    f.run.passes = 3;
+    const auto readOnly = f.Add(L"ro.txt", 100, scanattr::kReadOnly);
+    const auto system = f.Add(L"sub/sys.dat", 100, scanattr::kSystem);
+    const auto locked = f.Add(L"sub/locked.txt", 100);
+    const auto excluded = f.Add(L"sub/pagefile.sys", 100);
+    const auto plain = f.Add(L"sub/plain.txt", 100);
+    f.items[3].code = cMvtScanObjectsError::FILE_EXCLUDED();
+#ifdef _WIN32
+    // Held open alone by someone else: the run cannot have it alone.
+    platform::File holder;
+    std::uint32_t err = 0;
+    ASSERT_TRUE(holder.Open(locked, platform::Access::Read, platform::Disposition::OpenExisting, platform::kShareNone,
+                            0, err));
+#else
+    f.run.canOpen = [&](const std::wstring& p) { return p != locked; };
+#endif
+    EXPECT_EQ(f.Run(), -51);
+#ifdef _WIN32
+    holder.Close();
+#endif
+    for (const auto& p : {readOnly, system, locked, excluded}) {
+        EXPECT_TRUE(Exists(p));
+        EXPECT_EQ(ReadBytes(p), f.original[p]);
+    }
+    EXPECT_FALSE(Exists(plain));
+    const RunStatistics& s = f.h.stats;
+    EXPECT_EQ(s.refused, 4);
+    EXPECT_EQ(s.done, 1);
+    EXPECT_EQ(s.readOnlyFiles + s.systemFiles + s.accessDenied + s.excludedFiles, 4);
+    EXPECT_EQ(f.h.files.GETMSGID(0), 164);
+    EXPECT_EQ(f.h.files.GETMSGID(1), 163);
+    EXPECT_EQ(f.h.files.GETMSGID(2), 172);
+    EXPECT_EQ(f.h.files.GETMSGID(3), 184);
+    const auto rows = f.Report();
+    for (const auto& p : {readOnly, system, locked, excluded})
+        EXPECT_TRUE(DeleteFixture::Lists(rows, std::filesystem::path(p).filename().wstring()));
+}
+
+TEST(SecDelete, FileThatCannotBeDeletedEndsTheListAndIsReported) {
+    DeleteFixture f;
+    const auto first = f.Add(L"first.txt", 10);
+    const auto stuck = f.Add(L"stuck.txt", 4000);
+    const auto after = f.Add(L"after.txt", 10);
+    f.run.removeFile = [&](const std::wstring& p) {
+        f.atDeletion[p] = ReadBytes(p);
+        std::uint32_t err = 0;
+        return p != stuck && platform::RemoveFile(p, err);
+    };
+    EXPECT_EQ(f.Run(), -51);
+    EXPECT_FALSE(Exists(first));
+    // Overwritten but still there; the rest untouched.
+    ASSERT_TRUE(Exists(stuck));
+    EXPECT_NE(ReadBytes(stuck), f.original[stuck]);
+    EXPECT_EQ(ReadBytes(after), f.original[after]);
+    EXPECT_EQ(f.h.stats.overwrittenNotDeleted, 1);
+    EXPECT_EQ(f.h.stats.failed, 1);
+    EXPECT_EQ(f.h.files.GETMSGID(1), 191);
+    EXPECT_EQ(ReportSummaryIcon(f.h.stats), OutcomeIcon::Fatal);
+    EXPECT_TRUE(DeleteFixture::Lists(f.Report(), L"stuck.txt"));
+}
+
+TEST(SecDelete, CancelHalfWayLeavesTheInterruptedFileAndTheRest) {
+    DeleteFixture f;
+    f.run.passes = 3;
+    const auto small = f.Add(L"small.txt", 10);
+    const auto big = f.Add(L"big.dat", 3 * 1048576);
+    const auto later = f.Add(L"later.txt", 10);
+    f.view.cancelOnBar = secctl::kBar;
+    f.view.cancelAtPercent = 40;
+    EXPECT_EQ(f.Run(), 0);
+    EXPECT_FALSE(Exists(small));
+    EXPECT_TRUE(Exists(big));
+    EXPECT_EQ(ReadBytes(later), f.original[later]);
+    EXPECT_EQ(f.h.stats.done, 1);
+}
+
+#ifndef _WIN32
+TEST(SecDelete, LinkGoesAndItsTargetStays) {
+    DeleteFixture f;
+    const std::wstring outside = platform::MakeTempDirectory(L"mvt_target_");
+    const std::wstring target = outside + L"/keep.txt";
+    const Bytes content = Pattern(5000, 3);
+    WriteBytes(target, content);
+    const std::wstring link = f.Path(L"link.txt");
+    std::filesystem::create_symlink(std::filesystem::path(target), std::filesystem::path(link));
+    f.items.push_back({link, scanattr::kReparsePoint, cMvtScanObjectsError::FILE_NOTFOUND()});
+    EXPECT_EQ(f.Run(), 0);
+    EXPECT_FALSE(std::filesystem::is_symlink(std::filesystem::path(link)));
+    EXPECT_EQ(ReadBytes(target), content);
+    platform::RemoveTree(outside);
+}
+#endif
+
+}  // namespace
