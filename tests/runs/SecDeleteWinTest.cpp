@@ -1,0 +1,314 @@
+// The secure-deletion dialog in this process, driven like a user: the
+// erase cycles, the confirmation with Cancel as its default, a cancel at the
+// confirmation and during the run, device events, and the drive routes
+// against a stand-in device with the recycle bin and the format dialog
+// behind seams.
+#include <windows.h>
+#include <commctrl.h>
+#include <dbt.h>
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <thread>
+
+#include "CryptLoopTestUtil.h"
+#include "platform/File.h"
+#include "runs/ProcessRunIds.h"
+#include "runs/ProcessRunWin.h"
+#include "runs/SecDeleteWin.h"
+#include "ui/UiDriver.h"
+
+using namespace looptest;
+using namespace secctl;
+
+namespace {
+
+const wchar_t kCaption[] = L"Permanent deletion";
+
+// A file that stands in for a whole volume; nothing is protected here, so
+// only the run's own refusal keeps a drive safe.
+class StandInDevice final : public WipeDeviceAccess {
+  public:
+    explicit StandInDevice(std::wstring path) : path_(std::move(path)) {}
+    std::wstring ProtectedDrives() override { return L""; }
+    bool OpenVolume(wchar_t drive, platform::File& out, std::uint64_t& size, std::uint32_t& err) override {
+        opened += drive;
+        if (!out.Open(path_, platform::Access::ReadWrite, platform::Disposition::OpenExisting, platform::kShareNone, 0,
+                      err))
+            return false;
+        return out.Size(size, err);
+    }
+    std::wstring opened;
+
+  private:
+    std::wstring path_;
+};
+
+struct DialogFixture : ::testing::Test {
+    Harness h;
+    ProcessRunContext& c = TheProcessRun();
+    std::thread gui;
+    std::atomic<bool> guiDone{false};
+    std::array<std::wstring, 3> saved;
+    int recycleCalls = 0, formatCalls = 0;
+    UINT formattedDrive = 99;
+    RecycleBinSeam bin;
+    FormatDriveSeam format;
+
+    void SetUp() override {
+        INITCOMMONCONTROLSEX icc{sizeof(icc), ICC_PROGRESS_CLASS | ICC_LISTVIEW_CLASSES | ICC_STANDARD_CLASSES};
+        InitCommonControlsEx(&icc);
+        saved = {c.windowsDrive, c.programDrive, c.dataFolder};
+        c.wipe = &h.wipe;
+        c.freeSpace = &h.freeSpace;
+        c.settings = &h.ini;
+        c.texts = &h.texts;
+        c.windowsDrive = L"C:";
+        c.programDrive = L"P:";
+        c.dataFolder = L"D:\\MVTDATA\\";
+        c.endRequested = false;
+        c.cancelRequested = 0;
+        c.runInProgress = false;
+        bin.query = [this](const wchar_t*, SHQUERYRBINFO* info) {
+            info->i64NumItems = 1;
+            info->i64Size = 10;
+            return S_OK;
+        };
+        bin.empty = [this](HWND, const wchar_t*, DWORD) {
+            ++recycleCalls;
+            return S_OK;
+        };
+        format.driveType = [](const std::wstring&) { return static_cast<UINT>(DRIVE_REMOVABLE); };
+        format.formatDialog = [this](HWND, UINT drive, UINT, UINT) {
+            ++formatCalls;
+            formattedDrive = drive;
+            return static_cast<DWORD>(0);
+        };
+        TheSecDeleteSeams() = {&bin, &format, nullptr};
+    }
+    void TearDown() override {
+        if (gui.joinable()) {
+            // A failed test may leave a box open: answer everything until the dialog has gone.
+            c.cancelRequested = 1;
+            ui::WaitUntil([&] {
+                for (HWND w : ui::FindDialogs(GetCurrentProcessId())) PostMessageW(w, WM_COMMAND, IDCANCEL, 0);
+                return guiDone.load();
+            });
+            gui.join();
+        }
+        TheSecDeleteSeams() = {};
+        c.windowsDrive = saved[0];
+        c.programDrive = saved[1];
+        c.dataFolder = saved[2];
+        c.wipe = nullptr;
+        c.freeSpace = nullptr;
+        c.settings = nullptr;
+        c.objects.RESET();
+        c.drives.RESET();
+        c.files.RESET();
+        c.endRequested = false;
+        c.cancelRequested = 0;
+    }
+    HWND FindDialog() { return ui::FindTopWindow({L"#32770", kCaption, GetCurrentProcessId()}); }
+    HWND WaitDialog() {
+        HWND d = nullptr;
+        ui::WaitUntil([&] { return (d = FindDialog()) != nullptr && ui::FindControl(d, kCycles) != nullptr; });
+        return d;
+    }
+    // The selection through the entry, as the main window hands it in.
+    void OpenFor(const std::wstring& selection) {
+        c.parameterText = selection;
+        gui = std::thread([this] {
+            ProcessHandedInPathForDeletion(nullptr);
+            guiDone = true;
+        });
+    }
+    // A drive selection straight into the dialog: the stand-in drives are not mapped.
+    void OpenForDrive(const std::wstring& root) {
+        c.objects.RESET();
+        c.objects.DIMOBJECTS(0, 0, 1);
+        c.objects.SETOBJECT(0, root, 3, 0, 0, 0);
+        guiDone = false;
+        gui = std::thread([this] {
+            ShowSecDeleteDialog(nullptr);
+            guiDone = true;
+        });
+    }
+    // Presses the button and answers the security question; checks that
+    // Cancel is its default.
+    void Press(HWND d, int button, int answer) {
+        ASSERT_TRUE(ui::PostCommand(d, button));
+        HWND box = ui::WaitForMessageBox(GetCurrentProcessId(), L"Security question");
+        ASSERT_TRUE(box);
+        HWND cancel = ui::FindControl(box, IDCANCEL);
+        ASSERT_TRUE(cancel);
+        EXPECT_EQ(GetWindowLongW(cancel, GWL_STYLE) & BS_TYPEMASK, BS_DEFPUSHBUTTON);
+        ASSERT_TRUE(ui::ClickById(box, answer));
+    }
+    std::wstring In(const std::wstring& name) { return h.dir + L"\\" + name; }
+};
+
+TEST_F(DialogFixture, CyclesConfirmationAndDeletionOfAFolder) {
+    h.ini.I_SAVEKILLMENUROUND(3);
+    std::uint32_t err = 0;
+    ASSERT_TRUE(platform::CreateDirectories(In(L"tree\\sub"), err));
+    const std::vector<std::wstring> files = {In(L"tree\\a.txt"), In(L"tree\\sub\\b.bin"), In(L"tree\\sub\\c.dat")};
+    for (std::size_t i = 0; i < files.size(); ++i) WriteBytes(files[i], Pattern(3000 * (i + 1), 5));
+    OpenFor(L"\"" + In(L"tree") + L"\"");
+    HWND d = WaitDialog();
+    ASSERT_TRUE(d);
+    const auto items = ui::ComboItems(ui::FindControl(d, kCycles));
+    ASSERT_TRUE(items);
+    EXPECT_EQ(*items, (std::vector<std::wstring>{L"1-pass", L"3-pass", L"7-pass"}));
+    EXPECT_EQ(ui::ComboSelection(ui::FindControl(d, kCycles)), 1);
+    EXPECT_EQ(ui::FindControl(d, kFreeSpace), nullptr);
+
+    // Cancel at the question: nothing changes.
+    Press(d, kDelete, IDCANCEL);
+    ASSERT_TRUE(ui::WaitUntil([&] { return IsWindowEnabled(ui::FindControl(d, kDelete)) != FALSE; }));
+    for (const auto& f : files) EXPECT_TRUE(Exists(f));
+
+    ASSERT_TRUE(ui::SelectComboItem(ui::FindControl(d, kCycles), 2));
+    Press(d, kDelete, IDOK);
+    EXPECT_TRUE(ui::WaitForWindowGone(d));
+    gui.join();
+    for (const auto& f : files) EXPECT_FALSE(Exists(f));
+    EXPECT_TRUE(platform::DirectoryExists(In(L"tree\\sub")));
+    EXPECT_EQ(h.ini.I_SAVEKILLMENUROUND(), 7);
+    // Nothing of the run is left behind.
+    EXPECT_EQ(c.files.P_COUNT(), 0);
+    EXPECT_EQ(TheRunStatistics().done, 0);
+    EXPECT_TRUE(c.parameterText.empty());
+}
+
+TEST_F(DialogFixture, RefusedFileShowsTheEndReportAndStays) {
+    const std::wstring ro = In(L"ro.txt"), plain = In(L"plain.txt");
+    WriteBytes(ro, Pattern(100, 1));
+    WriteBytes(plain, Pattern(100, 2));
+    SetFileAttributesW(ro.c_str(), FILE_ATTRIBUTE_READONLY);
+    OpenFor(L"\"" + ro + L"\" \"" + plain + L"\"");
+    HWND d = WaitDialog();
+    ASSERT_TRUE(d);
+    Press(d, kDelete, IDOK);
+    HWND report = nullptr;
+    std::optional<std::vector<ui::ListViewRow>> rows;
+    ASSERT_TRUE(ui::WaitUntil([&] {
+        report = ui::FindTopWindow({L"#32770", L"Morvantide", GetCurrentProcessId()});
+        HWND list = report ? ui::FindControl(report, IDC_REPORT_LIST) : nullptr;
+        return list && (rows = ui::ListViewRows(list)) && !rows->empty() && IsWindowEnabled(report);
+    }));
+    bool listed = false;
+    for (const auto& r : *rows)
+        for (const auto& cell : r.cells) listed |= cell.find(L"ro.txt") != std::wstring::npos;
+    EXPECT_TRUE(listed);
+    ASSERT_TRUE(ui::ClickById(report, IDB_REPORT_OK));
+    EXPECT_TRUE(ui::WaitForWindowGone(d));
+    gui.join();
+    EXPECT_TRUE(Exists(ro));
+    EXPECT_FALSE(Exists(plain));
+    SetFileAttributesW(ro.c_str(), FILE_ATTRIBUTE_NORMAL);
+}
+
+TEST_F(DialogFixture, ConfirmedCancelHalfWayHoldsAgainstAnUnrelatedDeviceEvent) {
+    h.ini.I_SAVEKILLMENUROUND(7);
+    const std::wstring big = In(L"a_big.dat"), later = In(L"z_later.txt");
+    WriteBytes(big, Pattern(48u << 20, 3));
+    WriteBytes(later, Pattern(100, 4));
+    OpenFor(L"\"" + big + L"\" \"" + later + L"\"");
+    HWND d = WaitDialog();
+    ASSERT_TRUE(d);
+    Press(d, kDelete, IDOK);
+    HWND bar = ui::FindControl(d, kBar);
+    ASSERT_TRUE(ui::WaitUntil([&] { return SendMessageW(bar, PBM_GETPOS, 0, 0) > 0; }));
+    PostMessageW(d, WM_SYSCOMMAND, SC_CLOSE, 0);
+    HWND box = nullptr;
+    ASSERT_TRUE(ui::WaitUntil([&] {
+        for (HWND w : ui::FindTopWindows({L"#32770", kCaption, GetCurrentProcessId()}))
+            if (w != d) box = w;
+        return box != nullptr;
+    }));
+    const auto info = ui::ReadMessageBox(box);
+    ASSERT_TRUE(info);
+    EXPECT_NE(info->text.find(L"Process stopped."), std::wstring::npos);
+    ASSERT_TRUE(ui::ClickById(box, IDOK));
+    ASSERT_TRUE(ui::WaitUntil([&] { return c.cancelRequested.load() != 0; }));
+    ui::SendBounded(d, WM_DEVICECHANGE, DBT_DEVNODES_CHANGED, 0);
+    EXPECT_NE(c.cancelRequested.load(), 0);
+    EXPECT_TRUE(ui::WaitForWindowGone(d));
+    gui.join();
+    EXPECT_TRUE(Exists(big));
+    EXPECT_TRUE(Exists(later));
+}
+
+TEST_F(DialogFixture, RemovalOfTheProgramsDriveClosesTheWaitingDialog) {
+    const std::wstring file = In(L"keep.txt");
+    WriteBytes(file, Pattern(100, 1));
+    c.programDrive = L"Q:";
+    OpenFor(L"\"" + file + L"\"");
+    HWND d = WaitDialog();
+    ASSERT_TRUE(d);
+    DEV_BROADCAST_VOLUME other{sizeof(other), DBT_DEVTYP_VOLUME, 0, 1u << (L'R' - L'A'), 0};
+    ui::SendBounded(d, WM_DEVICECHANGE, DBT_DEVICEREMOVECOMPLETE, reinterpret_cast<LPARAM>(&other));
+    EXPECT_TRUE(FindDialog());
+    DEV_BROADCAST_VOLUME own{sizeof(own), DBT_DEVTYP_VOLUME, 0, 1u << (L'Q' - L'A'), 0};
+    ui::SendBounded(d, WM_DEVICECHANGE, DBT_DEVICEREMOVECOMPLETE, reinterpret_cast<LPARAM>(&own));
+    EXPECT_TRUE(ui::WaitForWindowGone(d));
+    gui.join();
+    EXPECT_TRUE(Exists(file));
+}
+
+TEST_F(DialogFixture, WholeDriveIsOverwrittenThroughTheStandInThenFormatted) {
+    const std::wstring volume = In(L"volume.img");
+    const Bytes content = Pattern(3 * 1048576, 9);
+    WriteBytes(volume, content);
+    StandInDevice device(volume);
+    C_WIPE_ENGINE wipe(device);
+    c.wipe = &wipe;
+    h.ini.I_SAVEKILLMENUROUND(1);
+    OpenForDrive(L"M:\\");
+    HWND d = WaitDialog();
+    ASSERT_TRUE(d);
+    EXPECT_TRUE(ui::FindControl(d, kFreeSpace));
+    EXPECT_EQ(ui::GetText(ui::FindControl(d, kPath)).value_or(L""), L"Drive M:");
+    Press(d, kDelete, IDOK);
+    EXPECT_TRUE(ui::WaitForWindowGone(d));
+    gui.join();
+    EXPECT_EQ(device.opened, L"M");
+    EXPECT_EQ(recycleCalls, 1);
+    EXPECT_EQ(formatCalls, 1);
+    EXPECT_EQ(formattedDrive, static_cast<UINT>(L'M' - L'A'));
+    const Bytes after = ReadBytes(volume);
+    ASSERT_EQ(after.size(), content.size());
+    EXPECT_NE(after, content);
+}
+
+TEST_F(DialogFixture, WholeDriveRefusesTheSystemProgramAndDataDrives) {
+    const std::wstring volume = In(L"volume.img");
+    const Bytes content = Pattern(65536, 9);
+    WriteBytes(volume, content);
+    for (const wchar_t* root : {L"C:\\", L"P:\\", L"D:\\"}) {
+        SCOPED_TRACE(root);
+        StandInDevice device(volume);
+        C_WIPE_ENGINE wipe(device);
+        c.wipe = &wipe;
+        OpenForDrive(root);
+        HWND d = WaitDialog();
+        ASSERT_TRUE(d);
+        Press(d, kDelete, IDOK);
+        HWND box = ui::WaitForMessageBox(GetCurrentProcessId(), L"Error");
+        ASSERT_TRUE(box);
+        const auto info = ui::ReadMessageBox(box);
+        ASSERT_TRUE(info);
+        EXPECT_NE(info->text.find(L"Error while permanently deleting."), std::wstring::npos);
+        ASSERT_TRUE(ui::ClickById(box, IDOK));
+        EXPECT_TRUE(ui::WaitForWindowGone(d));
+        gui.join();
+        EXPECT_TRUE(device.opened.empty());
+        EXPECT_EQ(recycleCalls + formatCalls, 0);
+        EXPECT_EQ(ReadBytes(volume), content);
+        c.wipe = &h.wipe;
+    }
+}
+
+}  // namespace
