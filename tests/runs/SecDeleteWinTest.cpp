@@ -311,4 +311,36 @@ TEST_F(DialogFixture, WholeDriveRefusesTheSystemProgramAndDataDrives) {
     }
 }
 
+// Only on the small scratch drive: a free-space wipe fills the whole drive.
+TEST_F(DialogFixture, FreeSpaceOfTheScratchDriveIsWipedAndReleased) {
+    const wchar_t* root = L"T:\\";
+    ULARGE_INTEGER freeBefore{}, total{};
+    if (GetDriveTypeW(root) != DRIVE_FIXED || !GetDiskFreeSpaceExW(root, &freeBefore, &total, nullptr))
+        GTEST_SKIP() << "T: is not mapped in this Wine prefix (use a private prefix started by scripts/wine-env.sh)";
+    if (total.QuadPart > (64ull << 20)) GTEST_SKIP() << "T: is larger than the scratch drive; not wiped";
+    if (freeBefore.QuadPart < (1ull << 20)) GTEST_SKIP() << "T: lacks the room for a free-space wipe";
+    h.ini.I_SAVEKILLMENUROUND(3);
+    OpenForDrive(root);
+    HWND d = WaitDialog();
+    ASSERT_TRUE(d);
+    Press(d, kFreeSpace, IDOK);
+    HWND error = nullptr;
+    ASSERT_TRUE(ui::WaitUntil(
+        [&] {
+            error = ui::FindTopWindow({L"#32770", L"Error", GetCurrentProcessId()});
+            return error || !IsWindow(d);
+        },
+        std::chrono::milliseconds(60000)));
+    if (error) ui::ClickById(error, IDOK);
+    EXPECT_FALSE(error);
+    ASSERT_TRUE(ui::WaitForWindowGone(d));
+    gui.join();
+    // The fill files have gone with the run; other tests may use the drive meanwhile.
+    ULARGE_INTEGER freeAfter{};
+    ASSERT_TRUE(GetDiskFreeSpaceExW(root, &freeAfter, nullptr, nullptr));
+    EXPECT_GT(h.freeSpace.GetReservedBytes(), 0u);
+    EXPECT_GE(freeAfter.QuadPart + (2ull << 20), freeBefore.QuadPart);
+    EXPECT_EQ(recycleCalls + formatCalls, 0);
+}
+
 }  // namespace
