@@ -182,6 +182,24 @@ TEST_F(DialogFixture, CyclesConfirmationAndDeletionOfAFolder) {
     EXPECT_TRUE(c.parameterText.empty());
 }
 
+TEST_F(DialogFixture, FolderWithoutFilesSaysSo) {
+    std::uint32_t err = 0;
+    ASSERT_TRUE(platform::CreateDirectories(In(L"hollow\\inner"), err));
+    OpenFor(L"\"" + In(L"hollow") + L"\"");
+    HWND d = WaitDialog();
+    ASSERT_TRUE(d);
+    Press(d, kDelete, IDOK);
+    HWND box = ui::WaitForMessageBox(GetCurrentProcessId(), L"Note");
+    ASSERT_TRUE(box);
+    const auto info = ui::ReadMessageBox(box);
+    ASSERT_TRUE(info);
+    EXPECT_NE(info->text.find(L"No files found."), std::wstring::npos);
+    ASSERT_TRUE(ui::ClickById(box, IDOK));
+    EXPECT_TRUE(ui::WaitForWindowGone(d));
+    gui.join();
+    EXPECT_TRUE(platform::DirectoryExists(In(L"hollow\\inner")));
+}
+
 TEST_F(DialogFixture, RefusedFileShowsTheEndReportAndStays) {
     const std::wstring ro = In(L"ro.txt"), plain = In(L"plain.txt");
     WriteBytes(ro, Pattern(100, 1));
