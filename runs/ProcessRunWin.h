@@ -22,6 +22,11 @@ int RunCryptFiles(HWND dialog, bool progress, int action);
 
 // Opens the progress dialog for the context's parameter text and returns
 // when it has closed; empties the text and the scan containers after it.
+// The handed-in text, trimmed, shown in the main window's hidden controls;
+// false when there is none.
+bool TakeHandedInText(HWND mainWindow);
+// Forgets the handed-in text, its hand-over mark and the run's scan results.
+void ClearHandedInRun(HWND mainWindow);
 int ProcessHandedInPath(HWND mainWindow);
 void ShowCryptProgressDialog(HWND owner);
 INT_PTR CALLBACK CryptProgressDialogProc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp);

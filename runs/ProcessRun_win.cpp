@@ -502,18 +502,21 @@ void ShowCryptProgressDialog(HWND owner) {
     DialogBoxParamW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDD_CRYPTPROGRESS), owner, CryptProgressDialogProc, 0);
 }
 
-int ProcessHandedInPath(HWND mainWindow) {
-    ProcessRunContext& c = Ctx();
-    std::wstring& text = c.parameterText;
+bool TakeHandedInText(HWND mainWindow) {
+    std::wstring& text = Ctx().parameterText;
     while (!text.empty() && text.front() == L' ') text.erase(text.begin());
     while (!text.empty() && text.back() == L' ') text.pop_back();
-    if (text.empty()) return 0;
+    if (text.empty()) return false;
     if (mainWindow) {
         SetDlgItemTextW(mainWindow, 1010, text.c_str());
         CheckDlgButton(mainWindow, 1012, BST_CHECKED);
     }
-    ShowCryptProgressDialog(VisibleWindowOrZero(mainWindow));
-    text.clear();
+    return true;
+}
+
+void ClearHandedInRun(HWND mainWindow) {
+    ProcessRunContext& c = Ctx();
+    c.parameterText.clear();
     c.handedOver = false;
     if (mainWindow) {
         CheckDlgButton(mainWindow, 1012, BST_UNCHECKED);
@@ -523,5 +526,11 @@ int ProcessHandedInPath(HWND mainWindow) {
     c.drives.RESET();
     c.files.RESET();
     c.ResetIdle();
+}
+
+int ProcessHandedInPath(HWND mainWindow) {
+    if (!TakeHandedInText(mainWindow)) return 0;
+    ShowCryptProgressDialog(VisibleWindowOrZero(mainWindow));
+    ClearHandedInRun(mainWindow);
     return 0;
 }

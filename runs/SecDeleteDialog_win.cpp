@@ -207,29 +207,14 @@ INT_PTR ShowSecDeleteDialog(HWND owner) {
 }
 
 int ProcessHandedInPathForDeletion(HWND mainWindow) {
+    if (!TakeHandedInText(mainWindow)) return 0;
     ProcessRunContext& c = Ctx();
-    std::wstring& text = c.parameterText;
-    while (!text.empty() && text.front() == L' ') text.erase(text.begin());
-    while (!text.empty() && text.back() == L' ') text.pop_back();
-    if (text.empty()) return 0;
-    if (mainWindow) {
-        SetDlgItemTextW(mainWindow, 1010, text.c_str());
-        CheckDlgButton(mainWindow, 1012, BST_CHECKED);
-    }
-    if (RunScanParams(nullptr, 0, 0, text, false, false) == 0) {
+    if (RunScanParams(nullptr, 0, 0, c.parameterText, false, false) == 0) {
         ShowSecDeleteDialog(mainWindow);
     } else {
         if (c.texts) FillRefusalMessages(c.objects, c.drives, *c.texts);
         ShowFirstRefusal(mainWindow);
     }
-    text.clear();
-    if (mainWindow) {
-        CheckDlgButton(mainWindow, 1012, BST_UNCHECKED);
-        SetDlgItemTextW(mainWindow, 1010, L"");
-    }
-    c.objects.RESET();
-    c.drives.RESET();
-    c.files.RESET();
-    c.ResetIdle();
+    ClearHandedInRun(mainWindow);
     return 0;
 }

@@ -1,6 +1,7 @@
 // Win32 side of the text table: resources, the UI language, the combo box.
 #include <windows.h>
 
+#include "settings/IniSystem.h"
 #include "settings/Language.h"
 
 namespace {
@@ -15,21 +16,10 @@ std::span<const std::uint8_t> ResourceBytes(HMODULE module, int resourceId) {
     return {static_cast<const std::uint8_t*>(p), size};
 }
 
-std::wstring DecodeSystemAnsi(std::span<const std::uint8_t> bytes) {
-    if (bytes.empty()) return {};
-    const auto* src = reinterpret_cast<const char*>(bytes.data());
-    const int n = static_cast<int>(bytes.size());
-    const int len = MultiByteToWideChar(CP_ACP, 0, src, n, nullptr, 0);
-    if (len <= 0) return {};
-    std::wstring out(static_cast<std::size_t>(len), L'\0');
-    MultiByteToWideChar(CP_ACP, 0, src, n, out.data(), len);
-    return out;
-}
-
 }  // namespace
 
 std::wstring ReadTextResource(HINSTANCE__* module, int resourceId) {
-    return DecodeTextResource(ResourceBytes(module, resourceId), DecodeSystemAnsi);
+    return DecodeTextResource(ResourceBytes(module, resourceId), ini::AnsiToWide);
 }
 
 std::wstring ReadAgreementText(HINSTANCE__* module, int resourceId) {
