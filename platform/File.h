@@ -101,6 +101,9 @@ bool ReadWholeFile(const std::wstring& path, std::vector<std::uint8_t>& out, std
 bool WriteFileAtomic(const std::wstring& path, std::span<const std::uint8_t> data, std::uint32_t& err);
 
 bool RemoveFile(const std::wstring& path, std::uint32_t& err);
+// Removes a symbolic link or junction itself, file or folder, never what it
+// points to; anything that is not such a link fails with kCantAccessFile.
+bool RemoveLinkOnly(const std::wstring& path, std::uint32_t& err);
 bool RenameReplacing(const std::wstring& from, const std::wstring& to, std::uint32_t& err);
 bool CreateDirectories(const std::wstring& path, std::uint32_t& err);
 

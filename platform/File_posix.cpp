@@ -229,6 +229,18 @@ bool RemoveFile(const std::wstring& path, std::uint32_t& err) {
     return ::unlink(ToNativePath(path).c_str()) == 0 ? true : Fail(err);
 }
 
+bool RemoveLinkOnly(const std::wstring& path, std::uint32_t& err) {
+    std::string p = ToNativePath(path);
+    while (p.size() > 1 && p.back() == '/') p.pop_back();
+    struct stat st {};
+    if (::lstat(p.c_str(), &st) != 0) return Fail(err);
+    if (!S_ISLNK(st.st_mode)) {
+        err = winerr::kCantAccessFile;
+        return false;
+    }
+    return ::unlink(p.c_str()) == 0 ? true : Fail(err);
+}
+
 bool RenameReplacing(const std::wstring& from, const std::wstring& to, std::uint32_t& err) {
     if (::rename(ToNativePath(from).c_str(), ToNativePath(to).c_str()) != 0) return Fail(err);
     // The rename itself reaches the disk with its folder.

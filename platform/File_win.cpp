@@ -187,6 +187,30 @@ bool RemoveFile(const std::wstring& path, std::uint32_t& err) {
     return DeleteFileW(path.c_str()) ? true : Fail(err);
 }
 
+bool RemoveLinkOnly(const std::wstring& path, std::uint32_t& err) {
+    std::wstring p = path;
+    while (p.size() > 3 && (p.back() == L'\\' || p.back() == L'/')) p.pop_back();
+    HANDLE h = CreateFileW(p.c_str(), DELETE | FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                           nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return Fail(err);
+    // The handle must hold the link itself: a system that resolved it
+    // anyway (Wine) would otherwise delete the target.
+    FILE_ATTRIBUTE_TAG_INFO tag{};
+    bool ok = GetFileInformationByHandleEx(h, FileAttributeTagInfo, &tag, sizeof(tag)) != FALSE;
+    if (!ok) {
+        Fail(err);
+    } else if (!(tag.FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) || !IsReparseTagNameSurrogate(tag.ReparseTag)) {
+        err = winerr::kCantAccessFile;
+        ok = false;
+    } else {
+        FILE_DISPOSITION_INFO gone{TRUE};
+        ok = SetFileInformationByHandle(h, FileDispositionInfo, &gone, sizeof(gone)) != FALSE;
+        if (!ok) Fail(err);
+    }
+    CloseHandle(h);
+    return ok;
+}
+
 bool RenameReplacing(const std::wstring& from, const std::wstring& to, std::uint32_t& err) {
     return MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) ? true
                                                                                                      : Fail(err);

@@ -11,7 +11,7 @@
 
 // Launchers: each runs its scan on a worker thread while this thread pumps.
 int RunScanParams(HWND dialog, int pathControl, int nameControl, const std::wstring& parameters, bool windowsDriveCheck,
-                  bool progress);
+                  bool progress, bool selectedLinks = false);
 int RunScanObjects(HWND dialog, int pathControl, int countControl, int totalControl, bool progress);
 int RunScanDrives(HWND dialog);
 // The first refusal in a message box centred on owner; 0 when nothing was shown.

@@ -287,7 +287,7 @@ void AskCancel(HWND dialog) {
 //// Launchers ////
 
 int RunScanParams(HWND dialog, int pathControl, int nameControl, const std::wstring& parameters, bool windowsDriveCheck,
-                  bool progress) {
+                  bool progress, bool selectedLinks) {
     ProcessRunContext& c = Ctx();
     static const C_MVT_SC_ENGINE_CONST engineConst;
     cMvtScanParams scan;
@@ -306,6 +306,7 @@ int RunScanParams(HWND dialog, int pathControl, int nameControl, const std::wstr
     scan.P_WINDRIVE(c.windowsDrive);
     scan.P_DATDIR(c.dataFolder);
     scan.P_WINDRIVECHECK(windowsDriveCheck ? 1 : 0);
+    scan.P_SELECTEDLINKS(selectedLinks ? 1 : 0);
     (void)platform::RunWorkerAndPump([&] { scan.ThreadBody(); });
     c.usbAdfs = c.usbMode && c.settings && c.settings->I_ADFS() == 1;
     const int refusals = c.drives.P_ERRORCOUNT() + c.objects.P_ERRORCOUNT() + c.objects.P_FAVCONFLICTS();

@@ -130,10 +130,11 @@ std::int32_t cMvtScanParams::GetObjectType(const ScanSystem& sys, const std::wst
 
 // True when the object or a folder on its way is a link: the rules below
 // test the path as written, not the place it leads to.
-bool cMvtScanParams::LinkOnPath(const ScanSystem& sys, const std::wstring& path) const {
+bool cMvtScanParams::LinkOnPath(const ScanSystem& sys, const std::wstring& path, bool withLast) const {
     std::size_t from = sys.PathRoot(path).size();
     if (from == 0) from = path.find(L'\\') == std::wstring::npos ? path.size() : path.find(L'\\');
     for (std::size_t at = path.find(L'\\', from + 1);; at = path.find(L'\\', at + 1)) {
+        if (at == std::wstring::npos && !withLast) return false;
         const std::wstring part = at == std::wstring::npos ? path : path.substr(0, at);
         if (part.size() > from) {
             const auto found = sys.FindOne(part);
@@ -157,13 +158,19 @@ std::int32_t cMvtScanParams::ObjectCode(const ScanSystem& sys, Object& o) {
     }
     if (ex_ && ex_->ISEXCLUDED(o.path, o.type) == 1) return E::OBJ_EXCLUDED();
     if (o.type == 3) return 0;
-    if (LinkOnPath(sys, o.path)) return E::OBJ_LINK();
+    bool selfLink = false;
+    if (LinkOnPath(sys, o.path)) {
+        if (!selectedLinks_ || LinkOnPath(sys, o.path, false)) return E::OBJ_LINK();
+        selfLink = true;
+    }
     // A failed read returns all bits set; that is no system or hidden
     // object but one that is gone.
     const auto a = sys.Attributes(o.path);
     if (!a) return E::OBJ_NOTFOUND();
     if (*a & scanattr::kSystem) return E::OBJ_SYSTEM();
     if (o.type == 1 && (*a & scanattr::kHidden)) return E::OBJ_HIDDEN();
+    // What a link points to is neither read nor listed.
+    if (selfLink) return 0;
     if (o.type == 1) {
         o.cryptState = CheckEncryptedHeader(sys, o.path);
         if (o.cryptState == -2) return E::OBJ_UNREADABLE();

@@ -31,6 +31,10 @@ class cMvtScanParams {
     void P_WINDRIVE(const std::wstring& drive) { winDrive_ = drive.substr(0, 3); }
     void P_DATDIR(const std::wstring& folder) { dataDir_ = folder.substr(0, 260); }
     void P_WINDRIVECHECK(std::int32_t v) { winDriveCheck_ = v != 0; }
+    // 1: a link or junction that is itself selected is an object of its own
+    // (the secure deletion removes the link alone); a link on the way to an
+    // object refuses it either way.
+    void P_SELECTEDLINKS(std::int32_t v) { selectedLinks_ = v != 0; }
 
     // The thread body on Windows: opens COM for its thread, scans with the
     // system's answers (through the file-information object when one is set).
@@ -74,7 +78,7 @@ class cMvtScanParams {
     void AddPath(const ScanSystem& sys, const std::wstring& path, std::int32_t type);
     // Full and canonical, before any typing or test.
     std::wstring Canonical(const ScanSystem& sys, const std::wstring& item) const;
-    bool LinkOnPath(const ScanSystem& sys, const std::wstring& path) const;
+    bool LinkOnPath(const ScanSystem& sys, const std::wstring& path, bool withLast = true) const;
     std::int32_t ObjectCode(const ScanSystem& sys, Object& o);
 
     void* dlg_ = nullptr;
@@ -88,6 +92,7 @@ class cMvtScanParams {
     cMvtScanDriveData* driveData_ = nullptr;
     std::wstring parameters_, exeDrive_, winDrive_, dataDir_;
     bool winDriveCheck_ = false;
+    bool selectedLinks_ = false;
 
     std::vector<Object> objects_;
     std::vector<Drive> drives_;

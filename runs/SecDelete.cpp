@@ -75,6 +75,11 @@ class Wiper {
         std::uint32_t err = 0;
         return platform::RemoveFile(path, err);
     }
+    std::uint32_t RemoveLink(const std::wstring& path) {
+        if (r_.removeLink) return r_.removeLink(path);
+        std::uint32_t err = 0;
+        return platform::RemoveLinkOnly(path, err) ? 0 : (err ? err : platform::winerr::kAccessDenied);
+    }
     std::wstring Long(const std::wstring& path) { return r_.longPath ? r_.longPath(path) : path; }
 
     void Mark(std::int32_t i, OutcomeIcon icon, int text, const std::wstring& extra) {
@@ -133,8 +138,13 @@ int Wiper::List() {
         if (attr & scanattr::kReparsePoint) {
             // A link goes, what it points to stays: never opened for the wipe.
             ResetIdle();
-            if (Remove(path)) {
+            const std::uint32_t err = RemoveLink(path);
+            if (err == 0) {
                 ++st.done;
+            } else if (err == platform::winerr::kCantAccessFile) {
+                // Another kind of reparse point, or a link the system would
+                // resolve: kept and listed.
+                Refuse(i, 172, &RunStatistics::accessDenied, path);
             } else {
                 Fail(i, 190, &RunStatistics::deleteFailed, path);
                 break;

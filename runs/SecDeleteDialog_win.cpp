@@ -209,7 +209,8 @@ INT_PTR ShowSecDeleteDialog(HWND owner) {
 int ProcessHandedInPathForDeletion(HWND mainWindow) {
     if (!TakeHandedInText(mainWindow)) return 0;
     ProcessRunContext& c = Ctx();
-    if (RunScanParams(nullptr, 0, 0, c.parameterText, false, false) == 0) {
+    // A selected link is deleted by itself, so the scan lets it through.
+    if (RunScanParams(nullptr, 0, 0, c.parameterText, false, false, true) == 0) {
         ShowSecDeleteDialog(mainWindow);
     } else {
         if (c.texts) FillRefusalMessages(c.objects, c.drives, *c.texts);

@@ -93,6 +93,43 @@ TEST(ScanParams, TokensSwitchesAndModes) {
     }
 }
 
+TEST(ScanParams, ASelectedLinkStandsForItselfOnlyWhenAsked) {
+    const struct {
+        std::wstring path;
+        std::int32_t plain, linksSelectable;
+    } cases[] = {
+        {L"C:\\dlink", -9, 0},
+        {L"C:\\flink.txt", -9, 0},  // its target is locked: never read
+        {L"C:\\dlink\\inside.txt", -9, -9},
+        {L"C:\\dlink\\deeper", -9, -9},
+        {L"C:\\hlink.txt", -9, -7},
+        {L"C:\\slink", -9, -6},
+        {L"C:\\WORK\\a.txt", 0, 0},
+    };
+    for (const bool selectable : {false, true}) {
+        Fixture f;
+        f.sys.Folder(L"C:\\dlink", scanattr::kReparsePoint);
+        f.sys.File(L"C:\\dlink\\inside.txt");
+        f.sys.Folder(L"C:\\dlink\\deeper");
+        f.sys.File(L"C:\\flink.txt", 10, scanattr::kReparsePoint);
+        f.sys.Node(L"C:\\flink.txt").locked = true;
+        f.sys.File(L"C:\\hlink.txt", 10, scanattr::kReparsePoint | scanattr::kHidden);
+        f.sys.Folder(L"C:\\slink", scanattr::kReparsePoint | scanattr::kSystem);
+        f.scan.P_SELECTEDLINKS(selectable ? 1 : 0);
+        std::wstring text;
+        for (const auto& c : cases) text += L"\"" + c.path + L"\" ";
+        f.Run(text);
+        ASSERT_EQ(f.objects.P_COUNT(), static_cast<std::int32_t>(std::size(cases)));
+        for (std::int32_t i = 0; i < f.objects.P_COUNT(); ++i) {
+            SCOPED_TRACE(Narrow(cases[i].path) + (selectable ? " selectable" : " plain"));
+            EXPECT_EQ(f.objects.GETERROR(i), selectable ? cases[i].linksSelectable : cases[i].plain);
+        }
+        // A link selected by itself is typed like what it stands in for.
+        EXPECT_EQ(f.objects.GETTYPE(0), 2);
+        EXPECT_EQ(f.objects.GETTYPE(1), 1);
+    }
+}
+
 TEST(ScanParams, RefusalsComeInTheirOrder) {
     Fixture f;
     const std::wstring tooLong = L"C:\\" + std::wstring(253, L'l');  // 256 characters

@@ -197,18 +197,31 @@ TEST(SecDelete, CancelHalfWayLeavesTheInterruptedFileAndTheRest) {
 }
 
 #ifndef _WIN32
-TEST(SecDelete, LinkGoesAndItsTargetStays) {
+TEST(SecDelete, LinksGoWithoutTheirTargetsAndOtherMarkedEntriesStay) {
+    namespace fs = std::filesystem;
     DeleteFixture f;
     const std::wstring outside = platform::MakeTempDirectory(L"mvt_target_");
     const std::wstring target = outside + L"/keep.txt";
     const Bytes content = Pattern(5000, 3);
     WriteBytes(target, content);
-    const std::wstring link = f.Path(L"link.txt");
-    std::filesystem::create_symlink(std::filesystem::path(target), std::filesystem::path(link));
-    f.items.push_back({link, scanattr::kReparsePoint, cMvtScanObjectsError::FILE_NOTFOUND()});
-    EXPECT_EQ(f.Run(), 0);
-    EXPECT_FALSE(std::filesystem::is_symlink(std::filesystem::path(link)));
+    const std::wstring fileLink = f.Path(L"link.txt"), folderLink = f.Path(L"linkdir");
+    fs::create_symlink(fs::path(target), fs::path(fileLink));
+    fs::create_directory_symlink(fs::path(outside), fs::path(folderLink));
+    // Marked as a reparse point but no link: neither wiped nor deleted.
+    const std::wstring placeholder = f.Add(L"cloud.txt", 3000, scanattr::kReparsePoint);
+    f.items.back().code = cMvtScanObjectsError::FILE_NOTFOUND();
+    f.items.push_back({fileLink, scanattr::kReparsePoint, cMvtScanObjectsError::FILE_NOTFOUND()});
+    f.items.push_back({folderLink + L"/", scanattr::kReparsePoint | scanattr::kDirectory,
+                       cMvtScanObjectsError::FILE_NOTFOUND(), 2});
+    EXPECT_EQ(f.Run(), -51);
+    EXPECT_FALSE(fs::is_symlink(fs::path(fileLink)));
+    EXPECT_FALSE(fs::exists(fs::symlink_status(fs::path(folderLink))));
     EXPECT_EQ(ReadBytes(target), content);
+    EXPECT_EQ(ReadBytes(placeholder), f.original[placeholder]);
+    EXPECT_EQ(f.h.stats.done, 2);
+    EXPECT_EQ(f.h.stats.refused, 1);
+    EXPECT_EQ(f.h.stats.accessDenied, 1);
+    EXPECT_TRUE(DeleteFixture::Lists(f.Report(), L"cloud.txt"));
     platform::RemoveTree(outside);
 }
 #endif

@@ -16,7 +16,10 @@
 #include "platform/File.h"
 #include "runs/ProcessRunIds.h"
 #include "runs/ProcessRunWin.h"
+#include "ScanWinTestUtil.h"
 #include "runs/SecDeleteWin.h"
+#include "settings/IniData.h"
+#include "settings/IniFile.h"
 #include "ui/UiDriver.h"
 
 using namespace looptest;
@@ -150,7 +153,12 @@ struct DialogFixture : ::testing::Test {
 };
 
 TEST_F(DialogFixture, CyclesConfirmationAndDeletionOfAFolder) {
+    h.ini.SETCONST(L"Morvantide", -1, 6, 64);
     h.ini.I_SAVEKILLMENUROUND(3);
+    C_MVT_INIFILE file;
+    file.InitIniFile(In(L"mvt.ini"), 0);
+    file.SetSettingsObject(&h.ini);
+    TheSecDeleteSeams().iniFile = &file;
     std::uint32_t err = 0;
     ASSERT_TRUE(platform::CreateDirectories(In(L"tree\\sub"), err));
     const std::vector<std::wstring> files = {In(L"tree\\a.txt"), In(L"tree\\sub\\b.bin"), In(L"tree\\sub\\c.dat")};
@@ -176,6 +184,14 @@ TEST_F(DialogFixture, CyclesConfirmationAndDeletionOfAFolder) {
     for (const auto& f : files) EXPECT_FALSE(Exists(f));
     EXPECT_TRUE(platform::DirectoryExists(In(L"tree\\sub")));
     EXPECT_EQ(h.ini.I_SAVEKILLMENUROUND(), 7);
+    // The confirmed choice reached the settings file.
+    C_MVT_INI_DATA stored;
+    stored.SETCONST(L"Morvantide", -1, 6, 64);
+    C_MVT_INIFILE back;
+    back.InitIniFile(In(L"mvt.ini"), 0);
+    back.SetSettingsObject(&stored);
+    ASSERT_EQ(back.ReadIniFile(), 0);
+    EXPECT_EQ(stored.I_SAVEKILLMENUROUND(), 7);
     // Nothing of the run is left behind.
     EXPECT_EQ(c.files.P_COUNT(), 0);
     EXPECT_EQ(TheRunStatistics().done, 0);
@@ -226,6 +242,43 @@ TEST_F(DialogFixture, RefusedFileShowsTheEndReportAndStays) {
     EXPECT_TRUE(Exists(ro));
     EXPECT_FALSE(Exists(plain));
     SetFileAttributesW(ro.c_str(), FILE_ATTRIBUTE_NORMAL);
+}
+
+TEST_F(DialogFixture, ASelectedFolderLinkIsDeletedAloneAndItsTargetStays) {
+    std::uint32_t err = 0;
+    ASSERT_TRUE(platform::CreateDirectories(In(L"target"), err));
+    const std::wstring kept = In(L"target\\kept.txt");
+    const Bytes content = Pattern(4000, 6);
+    WriteBytes(kept, content);
+    if (!scanwin::MakeSiblingLink(h.dir, L"link", L"target"))
+        GTEST_SKIP() << "no directory link could be made here";
+    OpenFor(L"\"" + In(L"link") + L"\"");
+    HWND d = WaitDialog();
+    ASSERT_TRUE(d);
+    Press(d, kDelete, IDOK);
+    // Windows removes the link itself. Wine resolves a link even when asked
+    // to hold it, so there the link is kept and the end report lists it.
+    HWND report = nullptr;
+    std::optional<std::vector<ui::ListViewRow>> rows;
+    ASSERT_TRUE(ui::WaitUntil([&] {
+        report = ui::FindTopWindow({L"#32770", L"Morvantide", GetCurrentProcessId()});
+        HWND list = report ? ui::FindControl(report, IDC_REPORT_LIST) : nullptr;
+        return (list && (rows = ui::ListViewRows(list)) && !rows->empty() && IsWindowEnabled(report)) ||
+               !IsWindow(d);
+    }));
+    const bool linkLeft = scanwin::IsLinkAttr(In(L"link"));
+    if (report) {
+        bool listed = false;
+        for (const auto& r : *rows)
+            for (const auto& cell : r.cells) listed |= cell.find(L"link") != std::wstring::npos;
+        EXPECT_TRUE(listed);
+        ASSERT_TRUE(ui::ClickById(report, IDB_REPORT_OK));
+    }
+    EXPECT_TRUE(ui::WaitForWindowGone(d));
+    gui.join();
+    EXPECT_EQ(linkLeft, report != nullptr);
+    EXPECT_EQ(ReadBytes(kept), content);
+    scanwin::RemoveLink(In(L"link"));
 }
 
 TEST_F(DialogFixture, ConfirmedCancelHalfWayHoldsAgainstAnUnrelatedDeviceEvent) {
