@@ -68,14 +68,17 @@ struct FileBench {
     }
     ~FileBench() { platform::RemoveTree(dir); }
 
-    int Encrypt(const std::wstring& target) {
+    // flush: the target goes to the disk at the end, as when the source is removed afterwards.
+    int Encrypt(const std::wstring& target, bool flush = true) {
         engine.InitHeader(8, 1);
+        engine.SetFlushOnFinish(flush);
         int r = engine.EncryptOpen(plain, target, size, 4096);
         while (r == 0 && !engine.IsCryptFinished()) r = engine.EncryptStep();
         const int f = engine.EncryptFinish(1);
         return r ? r : f;
     }
-    int Decrypt(const std::wstring& target) {
+    int Decrypt(const std::wstring& target, bool flush) {
+        engine.SetFlushOnFinish(flush);
         int r = engine.DecryptOpen(encrypted, target, size + 71);
         while (r == 0 && !engine.IsCryptFinished()) r = engine.DecryptStep();
         const int f = engine.DecryptFinish(1);
@@ -113,7 +116,7 @@ void BM_EncryptFile(benchmark::State& state) {
     FileBench& b = Files();
     const std::wstring target = b.dir + L"\\out.mvt";
     for (auto _ : state) {
-        if (b.Encrypt(target) != 0) state.SkipWithError("encrypt run failed");
+        if (b.Encrypt(target, state.range(0) != 0) != 0) state.SkipWithError("encrypt run failed");
         state.PauseTiming();
         b.Remove(target);
         state.ResumeTiming();
@@ -125,7 +128,7 @@ void BM_DecryptFile(benchmark::State& state) {
     FileBench& b = Files();
     const std::wstring target = b.dir + L"\\out.bin";
     for (auto _ : state) {
-        if (b.Decrypt(target) != 0) state.SkipWithError("decrypt run failed");
+        if (b.Decrypt(target, state.range(0) != 0) != 0) state.SkipWithError("decrypt run failed");
         state.PauseTiming();
         b.Remove(target);
         state.ResumeTiming();
@@ -150,5 +153,6 @@ void BM_CopyFile(benchmark::State& state) {
 BENCHMARK(BM_Crc32)->Arg(2 << 20)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Crc32Tables)->Arg(2 << 20)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_CopyFile)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_EncryptFile)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_DecryptFile)->Unit(benchmark::kMillisecond)->UseRealTime();
+// Argument 0: the source is kept (no flush); 1: it is removed afterwards (flushed).
+BENCHMARK(BM_EncryptFile)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_DecryptFile)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();

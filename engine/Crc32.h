@@ -13,6 +13,6 @@ std::uint32_t Crc32Update(const std::uint8_t* buf, std::size_t n, std::uint32_t 
 namespace crc32 {
 // The table-only path, kept callable so the tests can hold the fast path to it.
 std::uint32_t UpdateTables(const std::uint8_t* buf, std::size_t n, std::uint32_t reg);
-// Names the path in use ("pclmul" or "slice16"), for the benchmarks.
+// Names the path in use ("vpclmul", "pclmul" or "slice16"), for the benchmarks.
 const char* ImplementationName();
 }  // namespace crc32

@@ -281,6 +281,8 @@ void C_MVT_SC_ENGINE::CloseTarget() {
         std::uint32_t ignored = 0;
         platform::RemoveFile(targetName_, ignored);
     }
+    // A choice against the flush holds for one target only.
+    if (targetCreated_) flushOnFinish_ = true;
     targetCreated_ = false;
     targetComplete_ = false;
 }
@@ -397,8 +399,12 @@ int C_MVT_SC_ENGINE::EncryptStep() {
 // source wiped afterwards is never the only copy. One flush at the end costs
 // far less than writing every block through.
 bool C_MVT_SC_ENGINE::FlushTarget() {
+    if (!flushOnFinish_) return true;
     std::uint32_t err = 0;
-    if (target_.Flush(err)) return true;
+    if (target_.Flush(err)) {
+        ++flushedTargets_;
+        return true;
+    }
     lastWinError_ = err;
     Fail(err == platform::winerr::kDiskFull ? E::SCERR_DISK_FULL() : E::SCERR_WRITE());
     return false;

@@ -79,6 +79,13 @@ class C_MVT_SC_ENGINE {
     void EncryptCloseTarget() { CloseTarget(); }
     void ResetBytesDone() { bytesDone_ = 0; }
 
+    // Whether finishing a target puts it on the disk first. Needed only when
+    // the source goes afterwards; a kept source is the copy that survives a
+    // crash, and the flush costs more than the whole run. On by default and
+    // again after every target; set it before the open.
+    void SetFlushOnFinish(bool flush) { flushOnFinish_ = flush; }
+    std::uint64_t GetFlushedTargets() const { return flushedTargets_; }
+
     // Decrypt run.
     int DecryptOpen(const std::wstring& source, const std::wstring& target, std::uint64_t sourceSize);
     int DecryptStep();
@@ -156,6 +163,8 @@ class C_MVT_SC_ENGINE {
     platform::File source_, target_, check_;
     bool targetCreated_ = false;
     bool targetComplete_ = false;
+    bool flushOnFinish_ = true;
+    std::uint64_t flushedTargets_ = 0;
     std::uint64_t totalSize_ = 0, targetSize_ = 0, bytesDone_ = 0, bytesLeft_ = 0;
     std::uint64_t percentStep_ = 0, percentAccumulator_ = 0;
     bool progressFlag_ = false, finishedFlag_ = false, firstBlockPending_ = false;

@@ -35,8 +35,9 @@ TEST(Crc32, KnownRegisters) {
 
 TEST(Crc32, FastPathAgreesAtEveryLengthAndAlignment) {
     const Bytes data = PatternBytes(4096 + 64, 11);
+    // Past 1,024 bytes every path has run each of its loops more than once.
     for (std::size_t offset = 0; offset < 16; ++offset) {
-        for (std::size_t n = 0; n <= 300; ++n) {
+        for (std::size_t n = 0; n <= 1100; ++n) {
             const std::uint8_t* p = data.data() + offset;
             ASSERT_EQ(Crc32Update(p, n, 0x12345678u), BitwiseModel(p, n, 0x12345678u)) << offset << " " << n;
         }

@@ -399,6 +399,23 @@ TEST(EngineRuns, SourceStaysOpenForTheCallerAfterFinish) {
     EXPECT_EQ(ReadFileBytes(dir / L"w.txt"), zeros);
 }
 
+TEST(EngineRuns, TargetsAreFlushedUnlessTheCallerSkipsItForOneTarget) {
+    C_MVT_SC_ENGINE& e = Shared();
+    TempDir dir;
+    WriteFileBytes(dir / L"a.txt", PatternBytes(3000, 2));
+    const std::uint64_t start = e.GetFlushedTargets();
+    ASSERT_EQ(RunEncrypt(e, dir / L"a.txt"), 0);
+    EXPECT_EQ(e.GetFlushedTargets(), start + 1);
+
+    // Skipped for the next target only; the decryption after it flushes again.
+    e.SetFlushOnFinish(false);
+    ASSERT_EQ(RunEncrypt(e, dir / L"a.txt", dir / L"b.mvt"), 0);
+    EXPECT_EQ(e.GetFlushedTargets(), start + 1);
+    ASSERT_EQ(RunDecrypt(e, dir / L"b.mvt", dir / L"b.txt"), 0);
+    EXPECT_EQ(e.GetFlushedTargets(), start + 2);
+    EXPECT_EQ(ReadFileBytes(dir / L"b.txt"), PatternBytes(3000, 2));
+}
+
 TEST(EngineRuns, RecognisesEncryptedFiles) {
     C_MVT_SC_ENGINE& e = Shared();
     TempDir dir;

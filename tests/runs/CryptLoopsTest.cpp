@@ -48,7 +48,10 @@ TEST(CryptLoops, RoundTripRestoresEveryFileAndDeletesSourcesAsTheSettingsSay) {
         h.ini.I_KILLAFTERDECRYPTFILE(c.killDecrypt);
         h.ini.I_WIPEAFTERDECRYPTFILEPASS(c.passesDecrypt);
         h.Select(items);
+        const std::uint64_t flushedBefore = h.engine.GetFlushedTargets();
         ASSERT_EQ(h.Run(1), 0);
+        // Every target is on the disk before its source goes; kept sources need no flush.
+        EXPECT_EQ(h.engine.GetFlushedTargets() - flushedBefore, c.killEncrypt ? 5u : 0u);
         EXPECT_EQ(h.stats.done, 5);
         EXPECT_EQ(h.stats.entries, 5);
         EXPECT_EQ(h.stats.failed + h.stats.skipped + h.stats.alreadyDone, 0);
@@ -66,7 +69,9 @@ TEST(CryptLoops, RoundTripRestoresEveryFileAndDeletesSourcesAsTheSettingsSay) {
         }
 
         h.Select(encrypted);
+        const std::uint64_t flushedAfterEncrypt = h.engine.GetFlushedTargets();
         ASSERT_EQ(h.Run(2), 0);
+        EXPECT_EQ(h.engine.GetFlushedTargets() - flushedAfterEncrypt, c.killDecrypt ? 5u : 0u);
         EXPECT_EQ(h.stats.done, 5);
         for (std::size_t k = 0; k < items.size(); ++k) {
             EXPECT_EQ(ReadBytes(items[k].path), content[k]) << k;
@@ -335,9 +340,11 @@ TEST(CryptLoops, SourcesOnDrivesThatAreWipedAfterwardsAreDeletedWithoutOverwriti
         h.run.usbAdfs = c.usbAdfs;
         h.run.programDrive = L"E:";
         h.Select({{source}}, INT64_C(1) << 40, 4096, c.driveType, c.wipeMark, L"E:");
+        const std::uint64_t flushedBefore = h.engine.GetFlushedTargets();
         ASSERT_EQ(h.Run(c.action), 0);
         EXPECT_EQ(h.stats.done, 1);
         EXPECT_EQ(Exists(source), !c.sourceDeleted);
+        EXPECT_EQ(h.engine.GetFlushedTargets() - flushedBefore, c.sourceDeleted ? 1u : 0u);
     }
 }
 
