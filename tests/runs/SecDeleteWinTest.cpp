@@ -150,6 +150,33 @@ struct DialogFixture : ::testing::Test {
         ASSERT_TRUE(ui::ClickById(box, answer));
     }
     std::wstring In(const std::wstring& name) { return h.dir + L"\\" + name; }
+    // Reads the message box of this caption and closes it with OK.
+    std::wstring AnswerBox(const wchar_t* caption) {
+        HWND box = ui::WaitForMessageBox(GetCurrentProcessId(), caption);
+        const auto info = box ? ui::ReadMessageBox(box) : std::nullopt;
+        if (box) ui::ClickById(box, IDOK);
+        return info ? info->text : L"<no box>";
+    }
+    // Waits for the end report with its rows, or for the dialog to close
+    // without one (then null).
+    HWND WaitReport(HWND d, std::vector<ui::ListViewRow>& rows) {
+        HWND report = nullptr;
+        std::optional<std::vector<ui::ListViewRow>> found;
+        ui::WaitUntil([&] {
+            report = ui::FindTopWindow({L"#32770", L"Morvantide", GetCurrentProcessId()});
+            HWND list = report ? ui::FindControl(report, IDC_REPORT_LIST) : nullptr;
+            return (list && (found = ui::ListViewRows(list)) && !found->empty() && IsWindowEnabled(report)) ||
+                   !IsWindow(d);
+        });
+        if (found) rows = *found;
+        return report && found ? report : nullptr;
+    }
+    static bool Lists(const std::vector<ui::ListViewRow>& rows, const std::wstring& name) {
+        for (const auto& r : rows)
+            for (const auto& cell : r.cells)
+                if (cell.find(name) != std::wstring::npos) return true;
+        return false;
+    }
 };
 
 TEST_F(DialogFixture, CyclesConfirmationAndDeletionOfAFolder) {
@@ -205,12 +232,7 @@ TEST_F(DialogFixture, FolderWithoutFilesSaysSo) {
     HWND d = WaitDialog();
     ASSERT_TRUE(d);
     Press(d, kDelete, IDOK);
-    HWND box = ui::WaitForMessageBox(GetCurrentProcessId(), L"Note");
-    ASSERT_TRUE(box);
-    const auto info = ui::ReadMessageBox(box);
-    ASSERT_TRUE(info);
-    EXPECT_NE(info->text.find(L"No files found."), std::wstring::npos);
-    ASSERT_TRUE(ui::ClickById(box, IDOK));
+    EXPECT_NE(AnswerBox(L"Note").find(L"No files found."), std::wstring::npos);
     EXPECT_TRUE(ui::WaitForWindowGone(d));
     gui.join();
     EXPECT_TRUE(platform::DirectoryExists(In(L"hollow\\inner")));
@@ -225,17 +247,10 @@ TEST_F(DialogFixture, RefusedFileShowsTheEndReportAndStays) {
     HWND d = WaitDialog();
     ASSERT_TRUE(d);
     Press(d, kDelete, IDOK);
-    HWND report = nullptr;
-    std::optional<std::vector<ui::ListViewRow>> rows;
-    ASSERT_TRUE(ui::WaitUntil([&] {
-        report = ui::FindTopWindow({L"#32770", L"Morvantide", GetCurrentProcessId()});
-        HWND list = report ? ui::FindControl(report, IDC_REPORT_LIST) : nullptr;
-        return list && (rows = ui::ListViewRows(list)) && !rows->empty() && IsWindowEnabled(report);
-    }));
-    bool listed = false;
-    for (const auto& r : *rows)
-        for (const auto& cell : r.cells) listed |= cell.find(L"ro.txt") != std::wstring::npos;
-    EXPECT_TRUE(listed);
+    std::vector<ui::ListViewRow> rows;
+    HWND report = WaitReport(d, rows);
+    ASSERT_TRUE(report);
+    EXPECT_TRUE(Lists(rows, L"ro.txt"));
     ASSERT_TRUE(ui::ClickById(report, IDB_REPORT_OK));
     EXPECT_TRUE(ui::WaitForWindowGone(d));
     gui.join();
@@ -258,20 +273,11 @@ TEST_F(DialogFixture, ASelectedFolderLinkIsDeletedAloneAndItsTargetStays) {
     Press(d, kDelete, IDOK);
     // Windows removes the link itself. Wine resolves a link even when asked
     // to hold it, so there the link is kept and the end report lists it.
-    HWND report = nullptr;
-    std::optional<std::vector<ui::ListViewRow>> rows;
-    ASSERT_TRUE(ui::WaitUntil([&] {
-        report = ui::FindTopWindow({L"#32770", L"Morvantide", GetCurrentProcessId()});
-        HWND list = report ? ui::FindControl(report, IDC_REPORT_LIST) : nullptr;
-        return (list && (rows = ui::ListViewRows(list)) && !rows->empty() && IsWindowEnabled(report)) ||
-               !IsWindow(d);
-    }));
+    std::vector<ui::ListViewRow> rows;
+    HWND report = WaitReport(d, rows);
     const bool linkLeft = scanwin::IsLinkAttr(In(L"link"));
     if (report) {
-        bool listed = false;
-        for (const auto& r : *rows)
-            for (const auto& cell : r.cells) listed |= cell.find(L"link") != std::wstring::npos;
-        EXPECT_TRUE(listed);
+        EXPECT_TRUE(Lists(rows, L"link"));
         ASSERT_TRUE(ui::ClickById(report, IDB_REPORT_OK));
     }
     EXPECT_TRUE(ui::WaitForWindowGone(d));
@@ -367,12 +373,7 @@ TEST_F(DialogFixture, WholeDriveRefusesTheSystemProgramAndDataDrives) {
         HWND d = WaitDialog();
         ASSERT_TRUE(d);
         Press(d, kDelete, IDOK);
-        HWND box = ui::WaitForMessageBox(GetCurrentProcessId(), L"Error");
-        ASSERT_TRUE(box);
-        const auto info = ui::ReadMessageBox(box);
-        ASSERT_TRUE(info);
-        EXPECT_NE(info->text.find(L"Error while permanently deleting."), std::wstring::npos);
-        ASSERT_TRUE(ui::ClickById(box, IDOK));
+        EXPECT_NE(AnswerBox(L"Error").find(L"Error while permanently deleting."), std::wstring::npos);
         EXPECT_TRUE(ui::WaitForWindowGone(d));
         gui.join();
         EXPECT_TRUE(device.opened.empty());
