@@ -238,6 +238,25 @@ TEST_F(DialogFixture, FolderWithoutFilesSaysSo) {
     EXPECT_TRUE(platform::DirectoryExists(In(L"hollow\\inner")));
 }
 
+TEST_F(DialogFixture, ASelectionInTheDataFolderIsRefusedWithoutADialog) {
+    std::uint32_t err = 0;
+    ASSERT_TRUE(platform::CreateDirectories(In(L"data"), err));
+    const std::wstring settings = In(L"data\\mvt.ini"), other = In(L"other.txt");
+    WriteBytes(settings, Pattern(100, 1));
+    WriteBytes(other, Pattern(100, 2));
+    c.dataFolder = In(L"data\\");
+    OpenFor(L"\"" + other + L"\" \"" + settings + L"\"");
+    EXPECT_NE(AnswerBox(L"Note").find(L"program folder"), std::wstring::npos);
+    ASSERT_TRUE(ui::WaitUntil([&] { return guiDone.load(); }));
+    gui.join();
+    EXPECT_EQ(FindDialog(), nullptr);
+    EXPECT_TRUE(Exists(settings));
+    EXPECT_TRUE(Exists(other));
+    // Nothing of the refused selection is left for the next command.
+    EXPECT_EQ(c.objects.P_COUNT(), 0);
+    EXPECT_TRUE(c.parameterText.empty());
+}
+
 TEST_F(DialogFixture, RefusedFileShowsTheEndReportAndStays) {
     const std::wstring ro = In(L"ro.txt"), plain = In(L"plain.txt");
     WriteBytes(ro, Pattern(100, 1));
