@@ -363,11 +363,11 @@ int Loop::Run() {
         filePercent_ = phasePercent_ = -1;
         shownPhase_.clear();
 
+        // A source that goes afterwards needs its target on the disk first.
+        e.SetFlushOnFinish(filePasses >= 0);
         // The target is this run's own only when the open succeeded: the
         // engine creates it new and refuses a name that exists, and removes
         // whatever it created when the open itself fails.
-        // A source that goes afterwards needs its target on the disk first.
-        e.SetFlushOnFinish(filePasses >= 0);
         const bool opened = Open(path_, size, cluster);
         int res = openResult_;
         if (enc_ || opened) KeyLine(filePasses);

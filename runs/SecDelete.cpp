@@ -75,8 +75,9 @@ class Wiper {
         std::uint32_t err = 0;
         return platform::RemoveFile(path, err);
     }
+    // The link itself, never its target: 0, or the Windows error
+    // (kCantAccessFile when the entry is no link that can be held).
     std::uint32_t RemoveLink(const std::wstring& path) {
-        if (r_.removeLink) return r_.removeLink(path);
         std::uint32_t err = 0;
         return platform::RemoveLinkOnly(path, err) ? 0 : (err ? err : platform::winerr::kAccessDenied);
     }

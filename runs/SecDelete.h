@@ -41,9 +41,6 @@ struct SecDeleteRun {
     std::function<bool(const std::wstring&)> canOpen;  // alone, for reading and writing
     std::function<std::wstring(const std::wstring&)> longPath;
     std::function<bool(const std::wstring&)> removeFile;
-    // The link itself, never its target: 0, or the Windows error
-    // (kCantAccessFile when the entry is no link that can be held).
-    std::function<std::uint32_t(const std::wstring&)> removeLink;
 };
 
 // Overwrites and deletes the file list: 0, or -51 when an entry was refused
