@@ -76,12 +76,17 @@ MainPaths BuildMainPaths(const PathSources& s) {
     p.ProgramPath = LowerPath(s.programFile);
     p.ProgramDriveRoot = s.programDriveRoot.empty() ? std::wstring() : UpperPath(WithOneBackslash(s.programDriveRoot));
     p.ProgramDrive = p.ProgramDriveRoot.empty() ? std::wstring() : p.ProgramDriveRoot.substr(0, p.ProgramDriveRoot.size() - 1);
-    p.PadPath = p.DataFolder + L"PAD";
-    p.SplashBitmapPath = p.DataFolder + L"mvt.bmp";
-    p.SettingsFilePath = p.DataFolder + L"mvt.ini";
-    p.PhraseFilePath = p.DataFolder + L"mvt.phr";
-    p.DataFolder = UpperPath(p.DataFolder);
+    SetDataFolder(p, p.DataFolder);
     return p;
+}
+
+void SetDataFolder(MainPaths& paths, const std::wstring& dataFolder) {
+    const std::wstring folder = WithOneBackslash(dataFolder);
+    paths.PadPath = folder + L"PAD";
+    paths.SplashBitmapPath = folder + L"mvt.bmp";
+    paths.SettingsFilePath = folder + L"mvt.ini";
+    paths.PhraseFilePath = folder + L"mvt.phr";
+    paths.DataFolder = UpperPath(folder);
 }
 
 void BuildLinkPaths(MainPaths& paths, const std::wstring& linkLabel) {
@@ -149,8 +154,3 @@ bool MainState::AllocateWorkBuffer() {
 }
 
 void MainState::ReleaseWorkBuffer() { workBuffer_.reset(); }
-
-MainState& TheMainState() {
-    static MainState state;
-    return state;
-}

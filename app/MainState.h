@@ -12,7 +12,8 @@
 #include <span>
 #include <string>
 
-struct HWND__;  // the type windows.h names HWND, so this header stays portable
+#include "runs/RunSession.h"
+#include "settings/DialogState.h"
 
 inline constexpr std::size_t kMaxPathChars = 260;
 inline constexpr std::size_t kWorkBufferSize = 1048576;
@@ -72,6 +73,10 @@ std::wstring DataFolderFor(const std::wstring& programFolder, const std::wstring
 
 // Every path of MainPaths but the two link paths.
 MainPaths BuildMainPaths(const PathSources& s);
+// The data folder and the data files' paths in it (the folder is upper-cased
+// once the paths are built). Start-up gets the folder from the data-folder
+// rule; a stand-in host of the tests names its own.
+void SetDataFolder(MainPaths& paths, const std::wstring& dataFolder);
 void BuildLinkPaths(MainPaths& paths, const std::wstring& linkLabel);
 
 // 2.4.33 as "02040033".
@@ -99,11 +104,10 @@ std::wstring InstanceFailureMessage(std::uint32_t win32Error);
 
 //// The state ////
 
-// Where the parameter text of the next run came from. A text that another
-// process handed over never starts encrypting or decrypting by itself: the
-// run waits for the user's button, whatever its switches say.
-enum class RunOrigin { Direct, HandedOver };
-
+// The main program's one state. Start-up fills the paths and values
+// (BindMainProgram, MainProgram.h); the command line and the settings set
+// the flags; the windows, the dialogs and the runs share the dialog state
+// and the run session, which runs/ receives by reference.
 struct MainState {
     MainPaths Paths;
 
@@ -118,26 +122,22 @@ struct MainState {
     bool IsVersion51OrLater = false;
 
     // Set by the command line and the settings; never changed afterwards
-    // except InTray, which follows the main window.
+    // except InTray, which follows the main window. The run session reads
+    // UsbMode from its bindings and works out UsbAdfs itself.
     bool UsbMode = false;
     bool PathGiven = false;
     bool PadProgramMissing = false;
     bool StartVisible = true;
     bool InTray = false;
-    bool UsbAdfs = false;
 
-    // Dialog state. Flags that a worker reads or writes are atomics; the
-    // rest belongs to the GUI thread.
-    std::atomic<HWND__*> MainWindow{nullptr};
-    std::atomic<HWND__*> CurrentDialog{nullptr};
+    // Which window is on top, the idle count, the end and cancel requests:
+    // shared with every dialog and with the runs.
+    DialogState Dialogs;
+
+    // The main window's own flags; they belong to the GUI thread, except
+    // MainBusy and MainReady, which a second instance's hand-over reads.
     std::atomic<bool> MainBusy{false};
     std::atomic<bool> MainReady{false};
-    std::atomic<bool> EndRequested{false};
-    std::atomic<bool> RunInProgress{false};
-    std::atomic<bool> CancelRequested{false};
-    std::atomic<bool> CancelConfirmPending{false};
-    std::atomic<int> IdleSeconds{0};
-    std::atomic<bool> ProgramTimerExpired{false};
     bool WaitCursor = false;
     bool TrayIconPresent = false;
     bool StatusShown = false;
@@ -152,25 +152,8 @@ struct MainState {
     // thread runs; the threads and the shutdown overwrite it in place.
     std::wstring PassphraseString;
 
-    // The parameter text of the next run and where it came from.
-    std::wstring ParameterText;
-    RunOrigin ParameterOrigin = RunOrigin::Direct;
-
-    void SetParameterText(std::wstring text, RunOrigin origin) {
-        ParameterText = std::move(text);
-        ParameterOrigin = origin;
-    }
-    // False for a handed-over text: its run waits for the user.
-    bool RunMayStartByItself() const { return ParameterOrigin == RunOrigin::Direct; }
-
-    // A user action: the idle count starts again, unless the program timer
-    // has already expired.
-    void ResetIdle() {
-        if (!ProgramTimerExpired.load()) IdleSeconds.store(0);
-    }
-    // Every dialog of the program is the current one while it exists.
-    void EnterDialog(HWND__* dialog) { CurrentDialog.store(dialog); }
-    void LeaveDialog() { CurrentDialog.store(MainWindow.load()); }
+    // The selection of the next run, its scans and figures.
+    RunSession Run{Dialogs};
 
     // The 1 MiB buffer through which file check values read their files.
     bool AllocateWorkBuffer();
@@ -182,5 +165,3 @@ struct MainState {
   private:
     std::unique_ptr<std::uint8_t[]> workBuffer_;
 };
-
-MainState& TheMainState();

@@ -23,8 +23,6 @@ struct MainResources {
     NOTIFYICONDATAW TrayIconData{};
 };
 
-MainResources& TheMainResources();
-
 inline constexpr UINT kTrayCallbackMessage = 1424;
 
 // Courier New, 9 points on this screen.
@@ -47,10 +45,6 @@ void FillTrayIconData(MainResources& r, HWND mainWindow, HINSTANCE module, const
 // Start-up: the program file, the Windows and shell folders and the data
 // folder; the Windows version flags.
 void FillMainPaths(MainState& s, HMODULE module);
-
-// The receiving side of a hand-over: the text of control 1010 becomes the
-// parameter text of the next run, marked as handed over.
-void TakeHandedOverText(MainState& s, HWND mainWindow);
 
 // A single-instance mutex that cannot be created ends the program with
 // this message instead of silently.

@@ -7,11 +7,6 @@
 #include "settings/FileInfo.h"
 #include "settings/WindowsInfo.h"
 
-MainResources& TheMainResources() {
-    static MainResources resources;
-    return resources;
-}
-
 LOGFONTW InitFixedFont() {
     LOGFONTW lf{};
     const HDC screen = GetDC(nullptr);
@@ -124,10 +119,6 @@ void FillMainPaths(MainState& s, HMODULE module) {
     s.Paths = BuildMainPaths(src);
     s.IsNtPlatform = windows.IsNtPlatform() != 0;
     s.IsVersion51OrLater = windows.IsVersion51OrLater() != 0;
-}
-
-void TakeHandedOverText(MainState& s, HWND mainWindow) {
-    s.SetParameterText(instance::ReadHandOverText(mainWindow), RunOrigin::HandedOver);
 }
 
 void ReportInstanceFailure(DWORD win32Error) {

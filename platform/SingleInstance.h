@@ -1,13 +1,16 @@
 // The single-instance scheme of the suite's programs: a named mutex per
-// program, a marker in the main dialog's user data and a hidden label 1000
-// holding the mutex name, by which a second start finds the first. The
-// main program's window also carries hidden controls and private messages
-// through which a second instance hands its command line over.
+// program, a marker in the main dialog's user data and a hidden label
+// (CTL_INSTANCE_NAME) holding the mutex name, by which a second start finds
+// the first. The main program's window also carries hidden controls and
+// private messages (SingleInstanceIds.h) through which a second instance
+// hands its command line over.
 // The rules here are portable; the Win32 side is SingleInstanceWin.h.
 #pragma once
 #include <cstdint>
 #include <string>
 #include <string_view>
+
+#include "platform/SingleInstanceIds.h"
 
 namespace instance {
 
@@ -24,20 +27,6 @@ inline constexpr std::uint32_t kInitInstanceMarker = 0x4D565449u;       // "MVTI
 inline constexpr std::uint32_t kSetupInstanceMarker = 0x4D565453u;      // "MVTS"
 inline constexpr std::uint32_t kStarterInstanceMarker = 0x4D565455u;    // "MVTU"
 inline constexpr std::uint32_t kUninstallInstanceMarker = 0x4D565458u;  // "MVTX"
-
-// Controls of the main window that a second instance reads or writes.
-inline constexpr int CTL_INSTANCE_NAME = 1000;
-inline constexpr int CTL_HANDOVER_TEXT = 1010;
-inline constexpr int CTL_READY = 1011;
-inline constexpr int CTL_HANDOVER_BUSY = 1012;
-inline constexpr int CTL_WINDOW_SHOWN = 1013;
-inline constexpr int CTL_CHANNEL_LINE = 1121;
-
-// Private messages between two instances of the main program.
-inline constexpr unsigned MSG_EXIT_REQUEST = 2019;
-inline constexpr unsigned MSG_SHOW_FROM_TRAY = 2020;
-inline constexpr unsigned MSG_HANDOVER = 2021;
-inline constexpr unsigned MSG_RUN_HANDOVER = 2023;  // posted by the main window to itself
 
 // The pair that MSG_EXIT_REQUEST carries; anything else is not an exit request.
 inline constexpr std::uint32_t kExitCheckW = 0x6E3D91A7u;

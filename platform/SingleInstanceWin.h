@@ -43,7 +43,8 @@ bool IsMutexTaken(const std::wstring& mutexName);
 // data, the mutex name in the (hidden) label controlId.
 void MarkInstanceWindow(HWND dialog, std::uint32_t marker, const std::wstring& mutexName, int controlId);
 
-// Check box 1011, 1012 or 1013 of the window reads exactly BST_CHECKED.
+// Check box CTL_READY, CTL_HANDOVER_BUSY or CTL_WINDOW_SHOWN of the window
+// reads exactly BST_CHECKED.
 // A null window, a window without the box or one that does not answer: false.
 bool AcceptsHandedInPath(HWND window);
 bool IsProcessingRun(HWND window);
@@ -55,7 +56,7 @@ bool IsMainWindowReady(HWND window);
 // has finished its start. The second instance then ends.
 void HandOverToRunningInstance(HWND window, const std::wstring& handOverText);
 
-// The receiving side: the text that a second instance placed in control 1010.
+// The receiving side: the text that a second instance placed in CTL_HANDOVER_TEXT.
 std::wstring ReadHandOverText(HWND mainWindow);
 
 }  // namespace instance

@@ -34,4 +34,26 @@ class UniqueHandle {
     HANDLE h_ = nullptr;
 };
 
+// An icon owned by the caller (not a shared one): destroyed by its destructor.
+class UniqueIcon {
+  public:
+    explicit UniqueIcon(HICON h = nullptr) : h_(h) {}
+    ~UniqueIcon() { reset(); }
+    UniqueIcon(UniqueIcon&& o) noexcept : h_(std::exchange(o.h_, nullptr)) {}
+    UniqueIcon& operator=(UniqueIcon&& o) noexcept {
+        if (this != &o) reset(std::exchange(o.h_, nullptr));
+        return *this;
+    }
+    UniqueIcon(const UniqueIcon&) = delete;
+    UniqueIcon& operator=(const UniqueIcon&) = delete;
+    HICON get() const { return h_; }
+    void reset(HICON h = nullptr) {
+        if (h_) DestroyIcon(h_);
+        h_ = h;
+    }
+
+  private:
+    HICON h_ = nullptr;
+};
+
 }  // namespace platform

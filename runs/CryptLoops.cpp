@@ -15,7 +15,6 @@
 namespace {
 
 using E = C_MVT_SC_ENGINE_ERROR;
-using namespace cryptctl;
 
 constexpr std::int64_t kBigFile = 1048576;
 constexpr std::uint64_t kDisplayMs = 150;
@@ -134,7 +133,7 @@ class Loop {
     void Display(bool force);
     void PhaseText(const std::wstring& phase) {
         if (phase != shownPhase_) {
-            Text(kPhase, phase);
+            Text(IDT_RUN_PHASE, phase);
             shownPhase_ = phase;
         }
     }
@@ -168,11 +167,11 @@ void Loop::Display(bool force) {
     displayPending_ = false;
     const std::wstring folder = FolderOf(path_);
     if (folder != shownFolder_) {
-        Text(kPath, folder);
+        Text(IDT_RUN_PATH, folder);
         shownFolder_ = folder;
     }
-    Text(kName, NameOf(path_));
-    Text(kCounter, std::to_wstring(position_) + L" / " + std::to_wstring(r_.totals->files));
+    Text(IDT_RUN_NAME, NameOf(path_));
+    Text(IDT_RUN_COUNTER, std::to_wstring(position_) + L" / " + std::to_wstring(r_.totals->files));
 }
 
 bool Loop::Open(const std::wstring& path, std::int64_t size, std::uint32_t cluster) {
@@ -186,7 +185,7 @@ void Loop::KeyLine(int filePasses) {
     std::wstring line = std::to_wstring(r_.engine->GetKeyBits()) + L" Bit " + T(enc_ ? 26 : 27);
     if (filePasses > 0) line += L", " + T(47) + L" (" + std::to_wstring(filePasses) + T(101) + L")";
     if (line != keyLine_) {
-        Text(kKeyLine, line);
+        Text(IDT_RUN_KEYLINE, line);
         keyLine_ = line;
     }
 }
@@ -196,14 +195,14 @@ int Loop::CheckTarget(const std::wstring& target, std::uint32_t expected) {
     int res = e.CheckOpen(target, enc_ ? 0 : 1);
     const std::uint64_t start = platform::MonotonicMilliseconds();
     bool phaseShown = false;
-    if (big_ && r_.view) Bar(kFileBar, 100);
+    if (big_ && r_.view) Bar(IDC_RUN_FILEBAR, 100);
     while (res == 0 && !Cancelled() && !e.IsCryptFinished()) {
         ResetIdle();
         res = e.CheckStep();
         if (big_ && r_.view) {
             if (e.GetCryptProgressFlag() && e.GetCryptPercent() > phasePercent_) {
                 phasePercent_ = e.GetCryptPercent();
-                Bar(kPhaseBar, phasePercent_);
+                Bar(IDC_RUN_PHASEBAR, phasePercent_);
             }
             if (!phaseShown && platform::MonotonicMilliseconds() - start > kPhaseTextMs) {
                 PhaseText(ActionText() + L", " + T(48));
@@ -229,10 +228,10 @@ void Loop::Overwrite(int filePasses, std::uint32_t cluster, bool& wipeFailed) {
             ResetIdle();
             res = w.WipeStep();
             if (big_ && r_.view) {
-                Bar(kFileBar, 100);
+                Bar(IDC_RUN_FILEBAR, 100);
                 if (w.GetWipeProgressFlag() && w.GetWipePercent() > shown) {
                     shown = w.GetWipePercent();
-                    Bar(kPhaseBar, shown);
+                    Bar(IDC_RUN_PHASEBAR, shown);
                 }
                 if (!phaseShown && platform::MonotonicMilliseconds() - start > kPhaseTextMs) {
                     PhaseText(ActionText() + L", " + T(47));
@@ -260,8 +259,8 @@ int Loop::Run() {
     const int passes = kill ? (enc_ ? ini.I_WIPEAFTERENCRYPTFILEPASS() : ini.I_WIPEAFTERDECRYPTFILEPASS()) : -1;
 
     if (r_.view) {
-        Bar(kFileBar, 0);
-        Bar(kPhaseBar, 0);
+        Bar(IDC_RUN_FILEBAR, 0);
+        Bar(IDC_RUN_PHASEBAR, 0);
     }
     if (enc_)
         e.InitHeader(ini.I_ENCRYPTKEYLEN(), ini.I_FILETIMESTAMP());
@@ -377,10 +376,10 @@ int Loop::Run() {
             if (big_ && r_.view && e.GetCryptProgressFlag()) {
                 if (e.GetCryptPercent() > filePercent_) {
                     filePercent_ = e.GetCryptPercent();
-                    Bar(kFileBar, filePercent_);
+                    Bar(IDC_RUN_FILEBAR, filePercent_);
                 }
                 if (shownPhase_.empty()) {
-                    Bar(kPhaseBar, 0);
+                    Bar(IDC_RUN_PHASEBAR, 0);
                     PhaseText(ActionText());
                 }
             }
@@ -449,8 +448,8 @@ int Loop::Run() {
 
     if (!enc_) st.bytesDone = static_cast<std::int64_t>(e.GetCryptBytesDone());
     if (r_.view) {
-        Bar(kFileBar, 100);
-        Bar(kPhaseBar, 100);
+        Bar(IDC_RUN_FILEBAR, 100);
+        Bar(IDC_RUN_PHASEBAR, 100);
     }
     if (enc_ && st.fatal == 0 && !Cancelled()) WipeMarkedDrives();
     if (enc_) st.bytesDone = static_cast<std::int64_t>(e.GetCryptBytesDone());
@@ -464,18 +463,18 @@ void Loop::WipeMarkedDrives() {
         const std::int32_t mark = d.GETWIPEMARK(k);
         if (mark <= 0 || !r_.freeSpace) continue;
         if (r_.view) {
-            Text(kKeyLine, d.GETFILESYSTEM(k) + L", " + FormatByteSize(d.GETCLUSTERSIZE(k)) + L", " + T(100) + L": " +
+            Text(IDT_RUN_KEYLINE, d.GETFILESYSTEM(k) + L", " + FormatByteSize(d.GETCLUSTERSIZE(k)) + L", " + T(100) + L": " +
                                std::to_wstring(mark));
-            Text(kPath, T(40) + L" " + d.GETROOT(k));
-            Text(kName, L"");
-            Bar(kPhaseBar, 0);
+            Text(IDT_RUN_PATH, T(40) + L" " + d.GETROOT(k));
+            Text(IDT_RUN_NAME, L"");
+            Bar(IDC_RUN_PHASEBAR, 0);
         }
         static const std::atomic<std::int32_t> kNever{0};
-        const int res = WipeDriveAndFreeSpace(*r_.freeSpace, *r_.texts, r_.view, {kIcon, kPhaseBar, kCounter, kPhase},
+        const int res = WipeDriveAndFreeSpace(*r_.freeSpace, *r_.texts, r_.view, {IDI_RUN_ICON, IDC_RUN_PHASEBAR, IDT_RUN_COUNTER, IDT_RUN_PHASE},
                                               d.GETROOTPATH(k), mark, r_.cancel ? *r_.cancel : kNever, r_.idleSeconds);
         if (Cancelled()) break;
         if (res == 0) {
-            Bar(kPhaseBar, 100);
+            Bar(IDC_RUN_PHASEBAR, 100);
         } else {
             d.SETMSGSTYLE(k, static_cast<std::int32_t>(OutcomeIcon::Warning));
             d.SETMSGID(k, 189);

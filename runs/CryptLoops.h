@@ -11,6 +11,9 @@
 #include <functional>
 #include <string>
 
+#include "platform/CancelWord.h"
+
+#include "runs/ProgressDialogIds.h"
 #include "runs/RunFigures.h"
 
 class C_MVT_SC_ENGINE;
@@ -22,11 +25,6 @@ class cMvtScanObjectsData;
 class cMvtScanObjectData;
 class cMvtScanDriveData;
 
-// Control ids of the progress dialog that the loops write to.
-namespace cryptctl {
-constexpr int kPath = 2004, kName = 2005, kIcon = 2009;
-constexpr int kFileBar = 2801, kPhaseBar = 2802, kCounter = 2803, kPhase = 2804, kKeyLine = 2800;
-}  // namespace cryptctl
 
 // Where progress shows. The Windows dialog writes its controls; the default
 // shows nothing.
@@ -55,7 +53,7 @@ struct CryptRun {
     RunTotals* totals = nullptr;
     RunStatistics* stats = nullptr;
     bool countRefused = false;
-    std::atomic<std::int32_t>* cancel = nullptr;  // the cancel word; nonzero = stop
+    CancelWord* cancel = nullptr;  // the cancel word; nonzero = stop
     std::atomic<int>* idleSeconds = nullptr;      // kept at 0 while the loop works
     const std::atomic<bool>* programTimerExpired = nullptr;
     bool usbAdfs = false;
@@ -81,4 +79,4 @@ struct FreeSpaceControls {
 };
 int WipeDriveAndFreeSpace(C_WIPE_FREESPACE& engine, const C_LANGUAGE& texts, CryptView* view,
                           const FreeSpaceControls& controls, const std::wstring& root, int passes,
-                          const std::atomic<std::int32_t>& cancel, std::atomic<int>* idleSeconds);
+                          const CancelWord& cancel, std::atomic<int>* idleSeconds);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "runs/RunFigures.h"
+#include "settings/DialogState.h"
 
 class C_LANGUAGE;
 class cMvtScanObjectsData;
@@ -45,6 +46,12 @@ struct ReportInput {
 };
 
 std::vector<ReportRow> BuildReportRows(const ReportInput& in);
+
+// What the end report dialog is shown with (EndReportWin.h).
+struct EndReportDialog {
+    ReportInput input;
+    DialogState* dialogs = nullptr;  // the program's; the report is the current dialog while it shows
+};
 
 // The big icon: fatal when something failed, else warning when something
 // was skipped, else information.

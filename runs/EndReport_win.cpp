@@ -6,18 +6,22 @@
 #include <optional>
 #include <string>
 
-#include "runs/EndReport.h"
-#include "runs/ProcessRunIds.h"
-#include "runs/ProcessRunWin.h"
+#include "platform/UniqueHandleWin.h"
+#include "runs/EndReportIds.h"
+#include "runs/EndReportWin.h"
 #include "settings/DialogHelpersWin.h"
 #include "settings/Language.h"
+#include "settings/ModalDialogWin.h"
 
 namespace {
 
 constexpr UINT_PTR kFillTimer = 9540;
 
+// The dialog's state behind DWLP_USER.
 struct ReportState {
-    ReportInput input;
+    explicit ReportState(EndReportDialog& d) : input(d.input), dialogs(*d.dialogs) {}
+    const ReportInput& input;
+    DialogState& dialogs;
     std::vector<ReportRow> rows;
     HIMAGELIST images = nullptr;
     HICON bigIcon = nullptr;
@@ -25,7 +29,6 @@ struct ReportState {
     bool closePosted = false;
 };
 
-ReportState* StateOf(HWND dialog) { return reinterpret_cast<ReportState*>(GetWindowLongPtrW(dialog, DWLP_USER)); }
 std::wstring T(const ReportState& s, int id) { return s.input.texts->GetText(id); }
 
 LPCWSTR StockIcon(OutcomeIcon icon) {
@@ -177,15 +180,12 @@ void OpenFolderLocation(HWND dialog, const std::wstring& path) {
     ShellExecuteVerb(dialog, L"open", explorer, L"/e,/select,\"" + path + L"\"", L"", SW_SHOWNORMAL);
 }
 
-INT_PTR ReportMessage(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
-    ReportState* s = StateOf(dialog);
-    ProcessRunContext& c = TheProcessRun();
+INT_PTR ReportMessage(HWND dialog, UINT msg, WPARAM wp, LPARAM lp, ReportState* s) {
+    DialogState& c = s->dialogs;
     INT_PTR result = FALSE;
     switch (msg) {
         case WM_INITDIALOG:
-            SetWindowLongPtrW(dialog, DWLP_USER, lp);
-            s = reinterpret_cast<ReportState*>(lp);
-            c.currentDialog = dialog;
+            c.EnterDialog(dialog);
             SetWindowTextW(dialog, L"Morvantide");
             SetLabels(dialog, *s);
             Layout(dialog);
@@ -211,18 +211,18 @@ INT_PTR ReportMessage(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
             result = TRUE;
             break;
         case WM_SETCURSOR:
-            if (s && s->filling) {
+            if (s->filling) {
                 SetCursor(LoadCursorW(nullptr, IDC_WAIT));
                 SetWindowLongPtrW(dialog, DWLP_MSGRESULT, TRUE);
                 return TRUE;
             }
             break;
         case WM_SIZE:
-            if (s) Layout(dialog);
+            Layout(dialog);
             break;
         case WM_NOTIFY: {
             const auto* h = reinterpret_cast<const NMHDR*>(lp);
-            if (!s || h->idFrom != IDC_REPORT_LIST) break;
+            if (h->idFrom != IDC_REPORT_LIST) break;
             if (h->code == NM_CUSTOMDRAW) {
                 auto* cd = reinterpret_cast<NMLVCUSTOMDRAW*>(lp);
                 LRESULT r = CDRF_DODEFAULT;
@@ -247,18 +247,18 @@ INT_PTR ReportMessage(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
         case WM_COMMAND:
             switch (LOWORD(wp)) {
                 case IDM_REPORT_INFO:
-                    if (auto key = s ? SelectedKey(dialog, *s) : std::nullopt)
+                    if (auto key = SelectedKey(dialog, *s))
                         if (auto info = ReportInfoMessage(s->input, *key))
                             CenteredMessageBox(dialog, info->text, L"Morvantide", info->style);
                     return TRUE;
                 case IDM_REPORT_OPEN:
-                    if (auto key = s ? SelectedKey(dialog, *s) : std::nullopt) {
+                    if (auto key = SelectedKey(dialog, *s)) {
                         const std::wstring p = ReportSelectPath(s->input, *key);
                         if (!p.empty()) OpenFolderLocation(dialog, p);
                     }
                     return TRUE;
                 case IDM_REPORT_PROPERTIES:
-                    if (auto key = s ? SelectedKey(dialog, *s) : std::nullopt) {
+                    if (auto key = SelectedKey(dialog, *s)) {
                         const std::wstring p = ReportKeyPath(s->input, *key, false);
                         if (!p.empty()) {
                             SHELLEXECUTEINFOW info{};
@@ -282,23 +282,23 @@ INT_PTR ReportMessage(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
         case WM_SYSCOMMAND:
             if ((wp & 0xFFF0) == SC_CLOSE) {
                 c.ResetIdle();
-                if (!(s && s->filling)) EndDialog(dialog, IDOK);
+                if (!s->filling) EndDialog(dialog, IDOK);
                 return TRUE;
             }
             break;
         case WM_CLOSE:
-            if (!(s && s->filling)) EndDialog(dialog, IDOK);
+            if (!s->filling) EndDialog(dialog, IDOK);
             return TRUE;
         case WM_DEVICECHANGE:
-            if (!c.endRequested && IsOwnDriveRemoved(wp, lp)) c.endRequested = true;
+            if (!c.EndRequested && IsOwnDriveRemoved(wp, lp)) c.EndRequested = true;
             break;
         case WM_DESTROY:
             KillTimer(dialog, kFillTimer);
-            if (s && s->images) ImageList_Destroy(s->images);
-            c.currentDialog = c.mainWindow.load();
+            if (s->images) ImageList_Destroy(s->images);
+            c.LeaveDialog();
             return TRUE;
     }
-    if (c.endRequested && s && !s->filling && !s->closePosted) {
+    if (c.EndRequested && !s->filling && !s->closePosted) {
         s->closePosted = true;
         PostMessageW(dialog, WM_SYSCOMMAND, SC_CLOSE, 0);
     }
@@ -306,26 +306,15 @@ INT_PTR ReportMessage(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
 }
 
 INT_PTR CALLBACK ReportListProc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
-    // No exception leaves the procedure: out of memory ends the report.
-    try {
-        return ReportMessage(dialog, msg, wp, lp);
-    } catch (...) {
-        EndDialog(dialog, IDABORT);
-        return TRUE;
-    }
+    ReportState* s = DialogData<ReportState>(dialog, msg, lp);
+    if (!s) return FALSE;
+    return DialogBarrier(dialog, [&] { return ReportMessage(dialog, msg, wp, lp, s); });
 }
 
 }  // namespace
 
-int ShowEndReport(HWND owner, int all, int action) {
-    ProcessRunContext& c = TheProcessRun();
-    ReportState s;
-    s.input = ReportInput{&c.files, &c.drives, &TheRunStatistics(), c.texts, action, all != 0, CountRefused()};
-    if (!s.input.texts) return 0;
-    return static_cast<int>(DialogBoxParamW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDD_ENDREPORT), owner,
-                                            ReportListProc, reinterpret_cast<LPARAM>(&s)));
+INT_PTR ShowEndReportDialog(HWND owner, EndReportDialog& report) {
+    if (!report.input.texts || !report.dialogs) return 0;
+    ReportState state(report);
+    return ShowModalDialog(owner, IDD_ENDREPORT, ReportListProc, state);
 }
-
-// The report is a window, so it stays on the calling GUI thread: no worker
-// creates windows. Its modal loop keeps the owner's messages flowing.
-int RunShowCryptError(HWND owner, int all, int action) { return ShowEndReport(owner, all, action); }

@@ -1,6 +1,6 @@
 // The figures of a processing or deletion run, carried between the scans,
-// the workers, the progress dialogs and the end report: the run totals,
-// the CountRefused flag and the run statistics. Plain data: the workers
+// the workers, the progress dialogs and the end report in the run session:
+// the run totals and the run statistics. Plain data: the workers
 // write them while the GUI thread waits for the worker, and the GUI thread
 // reads them after the worker's end, so no lock guards them.
 #pragma once
@@ -60,11 +60,3 @@ struct RunStatistics {
 // Fatal "#103", Warning "#101", AlreadyOrForeign "#104", Refused "#105".
 // Kept as a value; the icon is chosen only for display.
 enum class OutcomeIcon : std::uint8_t { None, Fatal, Warning, AlreadyOrForeign, Refused };
-
-// The process-wide records. The callers zero them (assign {}) where a run
-// begins and ends.
-RunTotals& TheRunTotals();
-RunStatistics& TheRunStatistics();
-// True when refused entries (excluded, system) belong to the run and are
-// listed in the end report; false when they were left out silently.
-bool& CountRefused();

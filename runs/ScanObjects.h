@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/CancelWord.h"
+
 #include "runs/ScanRecords.h"
 #include "runs/ScanText.h"
 
@@ -18,7 +20,7 @@ class cMvtScanObjects {
     void P_ODATA(cMvtScanObjectsData* data) { data_ = data; }
     void P_OEXCLUDED(const cMvtExcludedFiles* ex) { ex_ = ex; }
     // The caller's cancel word; nonzero means stop. Null for none.
-    void P_CANCELPTR(const std::atomic<std::int32_t>* cancel) { cancel_ = cancel; }
+    void P_CANCELPTR(const CancelWord* cancel) { cancel_ = cancel; }
     void* P_DLG() const { return dlg_; }
     void P_DLG(void* dialog) { dlg_ = dialog; }
     std::int32_t P_DLGVIEW() const { return dlgView_; }
@@ -77,7 +79,7 @@ class cMvtScanObjects {
 
     cMvtScanObjectsData* data_ = nullptr;
     const cMvtExcludedFiles* ex_ = nullptr;
-    const std::atomic<std::int32_t>* cancel_ = nullptr;
+    const CancelWord* cancel_ = nullptr;
     void* dlg_ = nullptr;
     bool dlgView_ = false;
     std::int32_t ctlPath_ = 0, ctlCount_ = 0, ctlTotal_ = 0;

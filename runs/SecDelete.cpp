@@ -10,7 +10,6 @@
 
 namespace {
 
-using namespace secctl;
 using FE = cMvtScanObjectsError;
 
 constexpr std::int64_t kBigFile = 1048576;
@@ -40,7 +39,7 @@ class Wiper {
         if (r_.view) r_.view->SetText(control, text);
     }
     void Bar(int percent) {
-        if (r_.view) r_.view->SetBar(kBar, percent);
+        if (r_.view) r_.view->SetBar(IDC_SEC_BAR, percent);
     }
 
     // The passes over whatever the engine has opened; the bar only moves
@@ -177,9 +176,9 @@ int Wiper::List() {
         const std::uint32_t cluster = r_.drives ? r_.drives->GETCLUSTERSIZE(drive) : 0;
         const bool big = size > kBigFile;
         if (big) Bar(0);
-        Text(kPath, Long(FolderPart(path)));
-        Text(kName, NamePart(path));
-        Text(kCounter, std::to_wstring(i - lower + 1) + L" / " + std::to_wstring(st.entries));
+        Text(IDT_SEC_PATH, Long(FolderPart(path)));
+        Text(IDT_SEC_NAME, NamePart(path));
+        Text(IDT_SEC_COUNTER, std::to_wstring(i - lower + 1) + L" / " + std::to_wstring(st.entries));
 
         C_WIPE_ENGINE& w = *r_.wipe;
         if (w.OpenWipeFile(path, r_.passes, cluster) == 0 && !Cancelled()) Passes(big);

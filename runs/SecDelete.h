@@ -9,8 +9,11 @@
 #include <functional>
 #include <string>
 
+#include "platform/CancelWord.h"
+
 #include "runs/CryptLoops.h"
 #include "runs/RunFigures.h"
+#include "runs/SecDeleteIds.h"
 
 class C_WIPE_ENGINE;
 class C_LANGUAGE;
@@ -18,11 +21,6 @@ class cMvtScanObjectsData;
 class cMvtScanObjectData;
 class cMvtScanDriveData;
 
-// Controls of the secure-deletion dialog that the run writes to.
-namespace secctl {
-constexpr int kIcon = 5008, kPath = 5002, kName = 5003, kBar = 5006, kStatus = 5009, kCounter = 5010;
-constexpr int kRightEmpty = 5011, kCyclesLabel = 5004, kCycles = 5005, kFreeSpace = 5007, kDelete = 5001;
-}  // namespace secctl
 
 struct SecDeleteRun {
     C_WIPE_ENGINE* wipe = nullptr;
@@ -32,7 +30,7 @@ struct SecDeleteRun {
     const cMvtScanDriveData* drives = nullptr;
     RunStatistics* stats = nullptr;
     int passes = 1;
-    std::atomic<std::int32_t>* cancel = nullptr;
+    CancelWord* cancel = nullptr;
     std::atomic<int>* idleSeconds = nullptr;
     const std::atomic<bool>* programTimerExpired = nullptr;
     CryptView* view = nullptr;

@@ -4,29 +4,20 @@
 
 #include <cwctype>
 
-#include "runs/ProcessRunWin.h"
+#include "platform/UniqueHandleWin.h"
 #include "runs/RunDecisions.h"
+#include "runs/RunSessionWin.h"
 #include "runs/SecDeleteIds.h"
 #include "runs/SecDeleteWin.h"
+#include "settings/DialogHelpersWin.h"
 #include "settings/IniData.h"
 #include "settings/IniFile.h"
 #include "settings/Language.h"
-
-using namespace secctl;
+#include "settings/ModalDialogWin.h"
 
 namespace {
 
-ProcessRunContext& Ctx() { return TheProcessRun(); }
-std::wstring T(int id) { return Ctx().texts ? Ctx().texts->GetText(id) : std::wstring(); }
-
 constexpr UINT_PTR kStartTimer = 5020;
-
-struct DialogState {
-    bool running = false;
-    bool closePosted = false;
-    HICON shellIcon = nullptr;
-};
-DialogState g_dlg;
 
 void PostClose(HWND dialog) { PostMessageW(dialog, WM_SYSCOMMAND, SC_CLOSE, 0); }
 
@@ -49,118 +40,129 @@ bool SharedShellIcon(const cMvtScanObjectData& o) {
     return true;
 }
 
-void AddFreeSpaceButton(HWND dialog) {
-    RECT r{123, 97, 123 + 83, 97 + 14};
-    MapDialogRect(dialog, &r);
-    HWND b = CreateWindowExW(0, L"BUTTON", T(98).c_str(), WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, r.left,
-                             r.top, r.right - r.left, r.bottom - r.top, dialog,
-                             reinterpret_cast<HMENU>(static_cast<INT_PTR>(kFreeSpace)), GetModuleHandleW(nullptr),
-                             nullptr);
-    SendMessageW(b, WM_SETFONT, SendMessageW(dialog, WM_GETFONT, 0, 0), FALSE);
-}
+// The dialog's state behind DWLP_USER: the session it deletes and its stage.
+class SecDeleteDialog {
+  public:
+    explicit SecDeleteDialog(RunSession& session) : s_(session), c_(session.dialogs) {}
 
-void Init(HWND dialog) {
-    ProcessRunContext& c = Ctx();
-    c.currentDialog = dialog;
-    c.idleSeconds = 0;
+    INT_PTR Message(HWND dialog, UINT msg, WPARAM wp, LPARAM lp);
+    void Aborted() {
+        c_.RunInProgress = false;
+        c_.CancelRequested = 1;
+    }
+
+  private:
+    std::wstring T(int id) const { return s_.bound.texts ? s_.bound.texts->GetText(id) : std::wstring(); }
+    INT_PTR Handle(HWND dialog, UINT msg, WPARAM wp, LPARAM lp);
+    void Init(HWND dialog);
+    void Confirm(HWND dialog, int button);
+    bool AskClose(HWND dialog);
+
+    RunSession& s_;
+    DialogState& c_;
+    bool running_ = false;
+    bool closePosted_ = false;
+    platform::UniqueIcon shellIcon_;  // kept until the dialog has gone
+};
+
+void SecDeleteDialog::Init(HWND dialog) {
+    c_.EnterDialog(dialog);
+    c_.IdleSeconds = 0;
     CenterWindow(dialog);
     SetWindowTextW(dialog, T(97).c_str());
-    SetDlgItemTextW(dialog, kCyclesLabel, T(100).c_str());
-    SetDlgItemTextW(dialog, kDelete, T(47).c_str());
-    g_dlg = {};
-    c.cancelRequested = c.endRequested.load() ? 1 : 0;
-    SendDlgItemMessageW(dialog, kBar, PBM_SETRANGE32, 0, 100);
+    SetDlgItemTextW(dialog, IDT_SEC_CYCLESLABEL, T(100).c_str());
+    SetDlgItemTextW(dialog, IDB_SEC_DELETE, T(47).c_str());
+    SetDlgItemTextW(dialog, IDB_SEC_FREESPACE, T(98).c_str());
+    c_.CancelRequested = c_.EndRequested.load() ? 1 : 0;
+    SendDlgItemMessageW(dialog, IDC_SEC_BAR, PBM_SETRANGE32, 0, 100);
 
-    const cMvtScanObjectData& o = c.objects;
+    const cMvtScanObjectData& o = s_.objects;
     const std::int32_t first = o.P_LBOUND();
     if (o.GETTYPE(first) == 3) {
-        AddFreeSpaceButton(dialog);
+        ShowWindow(GetDlgItem(dialog, IDB_SEC_FREESPACE), SW_SHOW);
         std::wstring root = o.GETPATH(first);
         while (!root.empty() && root.back() == L'\\') root.pop_back();
-        SetDlgItemTextW(dialog, kPath, (T(40) + L" " + root).c_str());
+        SetDlgItemTextW(dialog, IDT_SEC_PATH, (T(40) + L" " + root).c_str());
     } else {
-        SetDlgItemTextW(dialog, kPath, c.parameterText.c_str());
+        SetDlgItemTextW(dialog, IDT_SEC_PATH, s_.parameterText.c_str());
     }
     HICON own = LoadIconW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(905));
-    if (own) SendDlgItemMessageW(dialog, kIcon, STM_SETIMAGE, IMAGE_ICON, reinterpret_cast<LPARAM>(own));
+    if (own) SendDlgItemMessageW(dialog, IDI_SEC_ICON, STM_SETIMAGE, IMAGE_ICON, reinterpret_cast<LPARAM>(own));
     if (SharedShellIcon(o)) {
         SHFILEINFOW info{};
         if (SHGetFileInfoW(o.GETPATH(first).c_str(), 0, &info, sizeof(info), SHGFI_ICON) && info.hIcon) {
-            // Kept until the dialog has gone.
-            g_dlg.shellIcon = info.hIcon;
-            SendDlgItemMessageW(dialog, kIcon, STM_SETIMAGE, IMAGE_ICON, reinterpret_cast<LPARAM>(info.hIcon));
-            InvalidateRect(GetDlgItem(dialog, kIcon), nullptr, TRUE);
+            shellIcon_.reset(info.hIcon);
+            SendDlgItemMessageW(dialog, IDI_SEC_ICON, STM_SETIMAGE, IMAGE_ICON, reinterpret_cast<LPARAM>(info.hIcon));
+            InvalidateRect(GetDlgItem(dialog, IDI_SEC_ICON), nullptr, TRUE);
             InvalidateRect(dialog, nullptr, TRUE);
         }
     }
     const std::wstring pass = T(101);
     for (const wchar_t* n : {L"1", L"3", L"7"})
-        SendDlgItemMessageW(dialog, kCycles, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>((n + pass).c_str()));
-    const int stored = c.settings ? c.settings->I_SAVEKILLMENUROUND() : 7;
-    SendDlgItemMessageW(dialog, kCycles, CB_SETCURSEL, stored == 1 ? 0 : stored == 3 ? 1 : 2, 0);
+        SendDlgItemMessageW(dialog, IDC_SEC_CYCLES, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>((n + pass).c_str()));
+    const int stored = s_.bound.settings ? s_.bound.settings->I_SAVEKILLMENUROUND() : 7;
+    SendDlgItemMessageW(dialog, IDC_SEC_CYCLES, CB_SETCURSEL, stored == 1 ? 0 : stored == 3 ? 1 : 2, 0);
     SetTimer(dialog, kStartTimer, 12, nullptr);
 }
 
-void Confirm(HWND dialog, int button) {
-    ProcessRunContext& c = Ctx();
-    c.ResetIdle();
+void SecDeleteDialog::Confirm(HWND dialog, int button) {
+    c_.ResetIdle();
     wchar_t item[32] = {};
-    const LRESULT sel = SendDlgItemMessageW(dialog, kCycles, CB_GETCURSEL, 0, 0);
-    if (sel >= 0) SendDlgItemMessageW(dialog, kCycles, CB_GETLBTEXT, static_cast<WPARAM>(sel), reinterpret_cast<LPARAM>(item));
+    const LRESULT sel = SendDlgItemMessageW(dialog, IDC_SEC_CYCLES, CB_GETCURSEL, 0, 0);
+    if (sel >= 0)
+        SendDlgItemMessageW(dialog, IDC_SEC_CYCLES, CB_GETLBTEXT, static_cast<WPARAM>(sel),
+                            reinterpret_cast<LPARAM>(item));
     const int passes = _wtoi(item);
     wchar_t shown[600] = {};
-    GetDlgItemTextW(dialog, kPath, shown, 600);
-    const std::wstring text = std::wstring(shown) + L"\r\r" + T(button == kDelete ? 259 : 260);
+    GetDlgItemTextW(dialog, IDT_SEC_PATH, shown, 600);
+    const std::wstring text = std::wstring(shown) + L"\r\r" + T(button == IDB_SEC_DELETE ? 259 : 260);
     // Irreversible: Cancel is the default, so a stray Enter destroys nothing.
     const int answer = CenteredMessageBox(dialog, text, T(236), MB_OKCANCEL | MB_ICONWARNING | MB_DEFBUTTON2);
-    c.ResetIdle();
+    c_.ResetIdle();
     if (answer != IDOK) return;
-    for (int id : {kCycles, kFreeSpace, kDelete}) EnableWindow(GetDlgItem(dialog, id), FALSE);
-    for (int id : {kFreeSpace, kDelete})
-        if (HWND b = GetDlgItem(dialog, id)) DestroyWindow(b);
-    g_dlg.running = true;
-    if (passes > 0 && c.settings) {
-        c.settings->I_SAVEKILLMENUROUND(passes);
-        if (C_MVT_INIFILE* file = TheSecDeleteSeams().iniFile) (void)file->WriteIniFile();
+    EnableWindow(GetDlgItem(dialog, IDC_SEC_CYCLES), FALSE);
+    for (int id : {IDB_SEC_FREESPACE, IDB_SEC_DELETE}) ShowWindow(GetDlgItem(dialog, id), SW_HIDE);
+    running_ = true;
+    if (passes > 0 && s_.bound.settings) {
+        s_.bound.settings->I_SAVEKILLMENUROUND(passes);
+        if (s_.bound.iniFile) (void)s_.bound.iniFile->WriteIniFile();
     }
-    c.runInProgress = true;
-    RunSecDelete(dialog, button == kFreeSpace ? 1 : 0);
-    c.ResetIdle();
-    c.runInProgress = false;
+    c_.RunInProgress = true;
+    RunSecDelete(s_, dialog, button == IDB_SEC_FREESPACE ? 1 : 0);
+    c_.ResetIdle();
+    c_.RunInProgress = false;
     PostClose(dialog);
 }
 
 // true: the close goes ahead.
-bool AskClose(HWND dialog) {
-    ProcessRunContext& c = Ctx();
-    c.ResetIdle();
-    if (!c.runInProgress) return true;
-    c.runInProgress = false;
-    c.cancelConfirmPending = true;
+bool SecDeleteDialog::AskClose(HWND dialog) {
+    c_.ResetIdle();
+    if (!c_.RunInProgress) return true;
+    c_.RunInProgress = false;
+    c_.CancelConfirmPending = true;
     const int answer = CenteredMessageBox(dialog, T(268), T(97), MB_OKCANCEL | MB_ICONWARNING);
-    c.cancelConfirmPending = false;
-    c.ResetIdle();
-    c.runInProgress = true;
-    if (answer == IDOK) c.cancelRequested = 1;
+    c_.CancelConfirmPending = false;
+    c_.ResetIdle();
+    c_.RunInProgress = true;
+    if (answer == IDOK) c_.CancelRequested = 1;
     return false;
 }
 
-INT_PTR Handle(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
-    ProcessRunContext& c = Ctx();
+INT_PTR SecDeleteDialog::Handle(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
     switch (msg) {
         case WM_INITDIALOG: Init(dialog); return TRUE;
         case WM_TIMER:
             if (wp == kStartTimer) KillTimer(dialog, kStartTimer);
             return TRUE;
         case WM_SETCURSOR:
-            if (!g_dlg.running) return FALSE;
+            if (!running_) return FALSE;
             SetCursor(LoadCursorW(nullptr, IDC_APPSTARTING));
             SetWindowLongPtrW(dialog, DWLP_MSGRESULT, TRUE);
             return TRUE;
         case WM_COMMAND:
             if (HIWORD(wp) != BN_CLICKED) return FALSE;
-            if (LOWORD(wp) == kDelete || LOWORD(wp) == kFreeSpace) {
-                if (!g_dlg.running) Confirm(dialog, LOWORD(wp));
+            if (LOWORD(wp) == IDB_SEC_DELETE || LOWORD(wp) == IDB_SEC_FREESPACE) {
+                if (!running_) Confirm(dialog, LOWORD(wp));
                 return TRUE;
             }
             if (LOWORD(wp) == IDCANCEL) {
@@ -173,49 +175,51 @@ INT_PTR Handle(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
             if (AskClose(dialog)) EndDialog(dialog, 0);
             return TRUE;
         case WM_DEVICECHANGE:
-            if (!c.endRequested) {
-                c.endRequested = IsOwnDriveRemoved(wp, lp, c.programDrive);
+            if (!c_.EndRequested) {
+                c_.EndRequested = IsOwnDriveRemoved(wp, lp, s_.bound.programDrive);
                 // Only ever raises the cancel: an unrelated event keeps one the user confirmed.
-                if (c.endRequested) c.cancelRequested = 1;
+                if (c_.EndRequested) c_.CancelRequested = 1;
             }
             return TRUE;
         case WM_DESTROY:
-            c.ResetIdle();
-            c.currentDialog = c.mainWindow.load();
-            if (g_dlg.shellIcon) DestroyIcon(g_dlg.shellIcon);
-            g_dlg.shellIcon = nullptr;
+            c_.ResetIdle();
+            c_.LeaveDialog();
             return FALSE;
         default: return FALSE;
     }
 }
 
-}  // namespace
-
-INT_PTR CALLBACK SecDeleteDialogProc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
+INT_PTR SecDeleteDialog::Message(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
     const INT_PTR r = Handle(dialog, msg, wp, lp);
-    ProcessRunContext& c = Ctx();
-    if (msg != WM_DESTROY && msg != WM_NCDESTROY && !c.runInProgress &&
-        (c.endRequested || c.cancelRequested != 0) && !g_dlg.closePosted) {
-        g_dlg.closePosted = true;
+    if (msg != WM_DESTROY && msg != WM_NCDESTROY && !c_.RunInProgress &&
+        (c_.EndRequested || c_.CancelRequested != 0) && !closePosted_) {
+        closePosted_ = true;
         PostClose(dialog);
     }
     return r;
 }
 
-INT_PTR ShowSecDeleteDialog(HWND owner) {
-    return DialogBoxParamW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDD_SECDELETE), owner, SecDeleteDialogProc, 0);
+INT_PTR CALLBACK SecDeleteDialogProc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
+    SecDeleteDialog* d = DialogData<SecDeleteDialog>(dialog, msg, lp);
+    if (!d) return FALSE;
+    return DialogBarrier(dialog, [&] { return d->Message(dialog, msg, wp, lp); }, [&] { d->Aborted(); });
 }
 
-int ProcessHandedInPathForDeletion(HWND mainWindow) {
-    if (!TakeHandedInText(mainWindow)) return 0;
-    ProcessRunContext& c = Ctx();
-    // A selected link is deleted by itself, so the scan lets it through.
-    if (RunScanParams(nullptr, 0, 0, c.parameterText, false, false, true) == 0) {
-        ShowSecDeleteDialog(mainWindow);
-    } else {
-        if (c.texts) FillRefusalMessages(c.objects, c.drives, *c.texts);
-        ShowFirstRefusal(mainWindow);
+}  // namespace
+
+INT_PTR ShowSecDeleteDialog(HWND owner, RunSession& session) {
+    SecDeleteDialog d(session);
+    return ShowModalDialog(owner, IDD_SECDELETE, SecDeleteDialogProc, d);
+}
+
+void DeleteSelection(HWND owner, RunSession& s) {
+    const int refusals = RunScanParams(s, nullptr, 0, 0, s.parameterText, false, false, true);
+    if (refusals == 0) {
+        ShowSecDeleteDialog(owner, s);
+    } else if (refusals > 0) {
+        if (s.bound.texts) FillRefusalMessages(s.objects, s.drives, *s.bound.texts);
+        ShowFirstRefusal(s, owner);
+    } else if (s.bound.texts) {
+        CenteredMessageBox(owner, s.bound.texts->GetText(235), L"Morvantide", MB_OK | MB_ICONERROR);
     }
-    ClearHandedInRun(mainWindow);
-    return 0;
 }

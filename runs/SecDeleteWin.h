@@ -1,29 +1,17 @@
-// The secure deletion on Windows: the entry from the main window, the dialog
-// that chooses the erase cycles and asks for confirmation, and the run on a
-// worker thread. The template comes from runs/SecDelete.rc.
+// The secure deletion on Windows: the dialog that chooses the erase cycles
+// and asks for confirmation, and the run on a worker thread that writes its
+// progress into that dialog. The template is runs/SecDelete.rc.
 #pragma once
 #include <windows.h>
 
-#include <cstdint>
-
+#include "runs/RunSession.h"
 #include "runs/SecDelete.h"
-#include "settings/DialogHelpersWin.h"
 
-class C_MVT_INIFILE;
-
-// The recycle bin and the format dialog that the whole-drive route reaches;
-// tests put their own in place. Null: the shell's own.
-// The settings file that stores the chosen cycles is bound by start-up.
-struct SecDeleteSeams {
-    const RecycleBinSeam* recycleBin = nullptr;
-    const FormatDriveSeam* format = nullptr;
-    C_MVT_INIFILE* iniFile = nullptr;
-};
-SecDeleteSeams& TheSecDeleteSeams();
-
-// The run's worker object: set the dialog and the route, launch, read the result.
+// The run's worker object: set the session, the dialog and the route,
+// launch, read the result.
 class SecDelete_class {
   public:
+    explicit SecDelete_class(RunSession& session) : s_(session) {}
     void P_DLG(HWND dialog) { dialog_ = dialog; }
     void P_FWIPEFREESPACE(int flag) { freeSpace_ = flag; }
     int P_RESULT() const { return 0; }
@@ -31,11 +19,18 @@ class SecDelete_class {
     void Launch();
 
   private:
+    RunSession& s_;
     HWND dialog_ = nullptr;
     int freeSpace_ = 0;
 };
 
-int RunSecDelete(HWND dialog, int wipeFreeSpace);
-int ProcessHandedInPathForDeletion(HWND mainWindow);
-INT_PTR ShowSecDeleteDialog(HWND owner);
-INT_PTR CALLBACK SecDeleteDialogProc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp);
+int RunSecDelete(RunSession& session, HWND dialog, int wipeFreeSpace);
+
+// The dialog for the session's scanned selection; returns when it has
+// closed (IDABORT after a fault).
+INT_PTR ShowSecDeleteDialog(HWND owner, RunSession& session);
+
+// The secure deletion of the session's parameter text: the parameter scan
+// (a selected link is deleted by itself, so the scan lets it through), then
+// the dialog, or the first refusal. The caller clears the selection.
+void DeleteSelection(HWND owner, RunSession& session);

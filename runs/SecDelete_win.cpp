@@ -7,169 +7,159 @@
 #include "engine/WipeEngine.h"
 #include "engine/WipeFreeSpace.h"
 #include "platform/WorkerThread.h"
-#include "runs/ProcessRunWin.h"
+#include "runs/ProgressViewWin.h"
 #include "runs/RunDecisions.h"
+#include "runs/RunSessionWin.h"
 #include "runs/SecDeleteIds.h"
 #include "runs/SecDeleteWin.h"
-#include "settings/DialogHelpers.h"
+#include "settings/DialogHelpersWin.h"
 #include "settings/FileInfo.h"
 #include "settings/IniData.h"
 #include "settings/Language.h"
 
-using namespace secctl;
-
 namespace {
 
-ProcessRunContext& Ctx() { return TheProcessRun(); }
-std::wstring T(int id) { return Ctx().texts ? Ctx().texts->GetText(id) : std::wstring(); }
-bool Cancelled() { return Ctx().cancelRequested.load() != 0; }
-
-// The run writes the dialog's controls from the worker: messages only.
-class SecDeleteView final : public CryptView {
+// One deletion run of the session, shown in dialog (null: nothing shown).
+class Deletion {
   public:
-    explicit SecDeleteView(HWND dialog) : dialog_(dialog) {}
-    void SetText(int control, const std::wstring& text) override {
-        if (dialog_) SetDlgItemTextW(dialog_, control, text.c_str());
-    }
-    void SetBar(int control, int percent) override {
-        if (dialog_) SendDlgItemMessageW(dialog_, control, PBM_SETPOS, static_cast<WPARAM>(percent), 0);
-    }
+    Deletion(RunSession& s, HWND dialog) : s_(s), c_(s.dialogs), dialog_(dialog), view_(dialog) {}
+    void FileRoute();
+    void FreeSpaceRoute(const std::wstring& root);
+    void WholeDriveRoute(const std::wstring& root);
 
   private:
+    std::wstring T(int id) const { return s_.bound.texts ? s_.bound.texts->GetText(id) : std::wstring(); }
+    bool Cancelled() const { return c_.CancelRequested.load() != 0; }
+    void Message(const std::wstring& text, const std::wstring& caption, UINT style) {
+        c_.RunInProgress = false;
+        c_.ResetIdle();
+        CenteredMessageBox(dialog_, text, caption, style);
+    }
+    int Passes() const {
+        const int n = s_.bound.settings ? s_.bound.settings->I_SAVEKILLMENUROUND() : 1;
+        return n == 1 || n == 3 ? n : 7;
+    }
+    SecDeleteRun MakeRun();
+
+    RunSession& s_;
+    DialogState& c_;
     HWND dialog_;
+    DialogProgressView view_;
 };
 
-void Message(HWND owner, const std::wstring& text, const std::wstring& caption, UINT style) {
-    ProcessRunContext& c = Ctx();
-    c.runInProgress = false;
-    c.ResetIdle();
-    CenteredMessageBox(owner, text, caption, style);
-}
-
-int Passes() {
-    const int n = Ctx().settings ? Ctx().settings->I_SAVEKILLMENUROUND() : 1;
-    return n == 1 || n == 3 ? n : 7;
-}
-
-SecDeleteRun MakeRun(HWND dialog, SecDeleteView& view) {
-    ProcessRunContext& c = Ctx();
+SecDeleteRun Deletion::MakeRun() {
     SecDeleteRun run;
-    run.wipe = c.wipe;
-    run.texts = c.texts;
-    run.files = &c.files;
-    run.objects = &c.objects;
-    run.drives = &c.drives;
-    run.stats = &TheRunStatistics();
+    run.wipe = s_.bound.wipe;
+    run.texts = s_.bound.texts;
+    run.files = &s_.files;
+    run.objects = &s_.objects;
+    run.drives = &s_.drives;
+    run.stats = &s_.stats;
     run.passes = Passes();
-    run.cancel = &c.cancelRequested;
-    run.idleSeconds = &c.idleSeconds;
-    run.programTimerExpired = &c.programTimerExpired;
-    run.view = dialog ? &view : nullptr;
-    if (c.fileInfo) run.longPath = [fi = c.fileInfo](const std::wstring& p) { return fi->LongPath(p); };
+    run.cancel = &c_.CancelRequested;
+    run.idleSeconds = &c_.IdleSeconds;
+    run.programTimerExpired = &c_.ProgramTimerExpired;
+    run.view = dialog_ ? &view_ : nullptr;
+    if (const cFileInfo* fi = s_.bound.fileInfo) run.longPath = [fi](const std::wstring& p) { return fi->LongPath(p); };
     return run;
 }
 
-void FreeSpaceRoute(HWND dialog, const std::wstring& root) {
-    ProcessRunContext& c = Ctx();
-    if (!c.freeSpace || !c.texts) return;
-    SecDeleteView view(dialog);
+void Deletion::FreeSpaceRoute(const std::wstring& root) {
+    if (!s_.bound.freeSpace || !s_.bound.texts) return;
     int r = -1;
-    (void)platform::RunWorkerAndPump([&] {
-        r = WipeDriveAndFreeSpace(*c.freeSpace, *c.texts, dialog ? &view : nullptr, {0, kBar, kCounter, kStatus},
-                                  root, Passes(), c.cancelRequested, &c.idleSeconds);
+    const platform::WorkerOutcome out = platform::RunWorkerAndPump([&] {
+        r = WipeDriveAndFreeSpace(*s_.bound.freeSpace, *s_.bound.texts, dialog_ ? &view_ : nullptr,
+                                  {0, IDC_SEC_BAR, IDT_SEC_COUNTER, IDT_SEC_STATUS}, root, Passes(),
+                                  c_.CancelRequested, &c_.IdleSeconds);
     });
+    if (!out.Finished()) r = -1;
     if (!Cancelled() && r != 0)
-        Message(dialog, T(40) + L" " + root.substr(0, 2) + L"\r\r" + T(189), T(49), MB_OK | MB_ICONWARNING);
+        Message(T(40) + L" " + root.substr(0, 2) + L"\r\r" + T(189), T(49), MB_OK | MB_ICONWARNING);
 }
 
-void WholeDriveRoute(HWND dialog, const std::wstring& root) {
-    ProcessRunContext& c = Ctx();
+void Deletion::WholeDriveRoute(const std::wstring& root) {
+    const RunBindings& b = s_.bound;
     const std::wstring drive = root.substr(0, 2);
-    auto fail = [&] {
-        Message(dialog, T(40) + L" " + drive + L"\r\r" + T(188) + L"\r\r" + T(192), T(49), MB_OK | MB_ICONWARNING);
-    };
+    auto fail = [&] { Message(T(40) + L" " + drive + L"\r\r" + T(188) + L"\r\r" + T(192), T(49), MB_OK | MB_ICONWARNING); };
     // Refused before anything is touched, whatever the scan let through.
-    if (!c.wipe || IsProtectedWipeDrive(root, c.windowsDrive, c.programDrive, c.dataFolder)) {
+    if (!b.wipe || IsProtectedWipeDrive(root, b.windowsDrive, b.programDrive, b.dataFolder)) {
         fail();
         return;
     }
-    EmptyRecycleBin(dialog, root.substr(0, 2) + L"\\", TheSecDeleteSeams().recycleBin);
+    EmptyRecycleBin(dialog_, root.substr(0, 2) + L"\\", b.recycleBin);
     ULARGE_INTEGER total{};
     GetDiskFreeSpaceExW((drive + L"\\").c_str(), nullptr, &total, nullptr);
-    if (dialog) {
-        SetDlgItemTextW(dialog, kCounter, FormatByteSize(total.QuadPart).c_str());
-        SetDlgItemTextW(dialog, kStatus, T(47).c_str());
+    if (dialog_) {
+        SetDlgItemTextW(dialog_, IDT_SEC_COUNTER, FormatByteSize(total.QuadPart).c_str());
+        SetDlgItemTextW(dialog_, IDT_SEC_STATUS, T(47).c_str());
     }
-    SecDeleteView view(dialog);
-    SecDeleteRun run = MakeRun(dialog, view);
+    SecDeleteRun run = MakeRun();
     int r = -1;
-    (void)platform::RunWorkerAndPump(
-        [&] { r = SecDeleteWholeDrive(run, drive, c.windowsDrive, c.programDrive, c.dataFolder); });
+    const platform::WorkerOutcome out = platform::RunWorkerAndPump(
+        [&] { r = SecDeleteWholeDrive(run, drive, b.windowsDrive, b.programDrive, b.dataFolder); });
+    if (!out.Finished()) r = -1;
     if (Cancelled()) return;
     if (r != 0) {
         fail();
         return;
     }
-    c.runInProgress = false;
-    FormatDrive(dialog, std::towupper(drive[0]), 0, false, TheSecDeleteSeams().format);
+    c_.RunInProgress = false;
+    FormatDrive(dialog_, std::towupper(drive[0]), 0, false, b.format);
 }
 
-void FileRoute(HWND dialog) {
-    ProcessRunContext& c = Ctx();
-    if (dialog) SetDlgItemTextW(dialog, kStatus, T(267).c_str());
-    RunScanObjects(dialog, kPath, kCounter, kName, true);
+void Deletion::FileRoute() {
+    if (dialog_) SetDlgItemTextW(dialog_, IDT_SEC_STATUS, T(267).c_str());
+    RunScanObjects(s_, dialog_, IDT_SEC_PATH, IDT_SEC_COUNTER, IDT_SEC_NAME, true);
     if (Cancelled()) return;
-    if (dialog) SetDlgItemTextW(dialog, kStatus, T(47).c_str());
-    if (TheRunTotals().files <= 0) {
-        Message(dialog, T(187), T(45), MB_OK | MB_ICONINFORMATION);
+    if (dialog_) SetDlgItemTextW(dialog_, IDT_SEC_STATUS, T(47).c_str());
+    if (s_.totals.files <= 0) {
+        Message(T(187), T(45), MB_OK | MB_ICONINFORMATION);
         return;
     }
-    TheRunStatistics() = {};
-    c.ResetIdle();
-    SecDeleteView view(dialog);
-    SecDeleteRun run = MakeRun(dialog, view);
+    s_.stats = {};
+    c_.ResetIdle();
+    SecDeleteRun run = MakeRun();
     int r = 0;
     const platform::WorkerOutcome out = platform::RunWorkerAndPump([&] { r = SecDeleteFileList(run); });
-    if (!out.Finished()) r = -51;
+    if (!out.Finished()) {
+        // The list was not finished: the report shows what became of each entry.
+        r = -51;
+        s_.stats.fatal = 1;
+    }
     if (!Cancelled() && r != 0) {
-        c.runInProgress = false;
-        c.ResetIdle();
+        c_.RunInProgress = false;
+        c_.ResetIdle();
         // Refused entries belong to this run: the report lists every file that stayed.
-        CountRefused() = true;
-        ShowEndReport(dialog, 0, 3);
-        TheRunStatistics() = {};
+        s_.countRefused = true;
+        ShowEndReport(dialog_, s_, 0, 3);
+        s_.stats = {};
     }
 }
 
 }  // namespace
 
-SecDeleteSeams& TheSecDeleteSeams() {
-    static SecDeleteSeams seams;
-    return seams;
-}
-
 void SecDelete_class::Launch() {
-    ProcessRunContext& c = Ctx();
+    DialogState& c = s_.dialogs;
     c.ResetIdle();
-    if (c.objects.GETTYPE(c.objects.P_LBOUND()) == 3) {
-        const std::wstring root = c.objects.GETPATH(c.objects.P_LBOUND()).substr(0, 3);
-        if (dialog_) SetDlgItemTextW(dialog_, kCounter, (T(40) + L" " + root).c_str());
+    Deletion run(s_, dialog_);
+    if (s_.objects.GETTYPE(s_.objects.P_LBOUND()) == 3) {
+        const std::wstring root = s_.objects.GETPATH(s_.objects.P_LBOUND()).substr(0, 3);
+        if (dialog_ && s_.bound.texts)
+            SetDlgItemTextW(dialog_, IDT_SEC_COUNTER, (s_.bound.texts->GetText(40) + L" " + root).c_str());
         if (freeSpace_)
-            FreeSpaceRoute(dialog_, root);
+            run.FreeSpaceRoute(root);
         else
-            WholeDriveRoute(dialog_, root);
+            run.WholeDriveRoute(root);
     } else {
-        FileRoute(dialog_);
+        run.FileRoute();
     }
     c.ResetIdle();
-    TheRunStatistics() = {};
-    TheRunTotals() = {};
-    CountRefused() = false;
-    c.files.RESET();
+    s_.ClearFigures();
+    s_.files.RESET();
 }
 
-int RunSecDelete(HWND dialog, int wipeFreeSpace) {
-    SecDelete_class run;
+int RunSecDelete(RunSession& session, HWND dialog, int wipeFreeSpace) {
+    SecDelete_class run(session);
     run.P_DLG(dialog);
     run.P_FWIPEFREESPACE(wipeFreeSpace);
     run.Launch();

@@ -125,7 +125,8 @@ TEST(PadStatus, DefaultOrOwnPadInTheCurrentLanguage) {
 }
 
 TEST(DialogState, IdleResetAndCurrentDialog) {
-    MainState s;
+    MainState m;
+    DialogState& s = m.Dialogs;
     s.IdleSeconds = 30;
     s.ResetIdle();
     EXPECT_EQ(s.IdleSeconds.load(), 0);
@@ -145,10 +146,32 @@ TEST(DialogState, IdleResetAndCurrentDialog) {
 
 TEST(DialogState, AHandedOverTextNeverStartsARunByItself) {
     MainState s;
-    s.SetParameterText(L"\"C:\\a.txt\" \"/E\"", RunOrigin::HandedOver);
-    EXPECT_FALSE(s.RunMayStartByItself());
-    s.SetParameterText(L"\"C:\\a.txt\" \"/E\"", RunOrigin::Direct);
-    EXPECT_TRUE(s.RunMayStartByItself());
+    s.Run.SetParameterText(L"\"C:\\a.txt\" \"/E\"", RunOrigin::HandedOver);
+    EXPECT_FALSE(s.Run.MayStartByItself());
+    s.Run.SetParameterText(L"\"C:\\a.txt\" \"/E\"", RunOrigin::Direct);
+    EXPECT_TRUE(s.Run.MayStartByItself());
+}
+
+// The work loops see the main program's one state: the cancel word, the
+// idle count and the timer flag they get are the dialogs' own, and the
+// records are the session's.
+TEST(DialogState, TheWorkLoopsSeeTheOneState) {
+    MainState s;
+    s.Run.usbAdfs = true;
+    s.Run.bound.programDrive = L"E:";
+    s.Run.countRefused = true;
+    const CryptRun run = MakeCryptRun(s.Run);
+    EXPECT_EQ(run.cancel, &s.Dialogs.CancelRequested);
+    EXPECT_EQ(run.idleSeconds, &s.Dialogs.IdleSeconds);
+    EXPECT_EQ(run.programTimerExpired, &s.Dialogs.ProgramTimerExpired);
+    EXPECT_EQ(run.files, &s.Run.files);
+    EXPECT_EQ(run.objects, &s.Run.objects);
+    EXPECT_EQ(run.drives, &s.Run.drives);
+    EXPECT_EQ(run.totals, &s.Run.totals);
+    EXPECT_EQ(run.stats, &s.Run.stats);
+    EXPECT_TRUE(run.usbAdfs);
+    EXPECT_TRUE(run.countRefused);
+    EXPECT_EQ(run.programDrive, L"E:");
 }
 
 TEST(WorkBuffer, OneMebibyteUntilReleased) {

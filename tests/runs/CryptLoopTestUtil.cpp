@@ -70,6 +70,13 @@ Harness::Harness(const std::wstring& phrase) : dir(platform::MakeTempDirectory(L
 
 Harness::~Harness() { platform::RemoveTree(dir); }
 
+void Harness::Bind(RunSession& s) {
+    s.bound.engine = &engine;
+    s.bound.wipe = &wipe;
+    s.bound.settings = &ini;
+    s.bound.texts = &texts;
+}
+
 void Harness::UsePhrase(const std::wstring& phrase) {
     std::uint8_t check[8];
     SetEnginePassphrase(engine, phrase);

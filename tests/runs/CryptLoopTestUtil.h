@@ -13,6 +13,7 @@
 #include "engine/WipeFreeSpace.h"
 #include "runs/CryptLoops.h"
 #include "runs/RunFigures.h"
+#include "runs/RunSession.h"
 #include "runs/ScanRecords.h"
 #include "settings/IniData.h"
 #include "settings/Language.h"
@@ -56,6 +57,8 @@ class Harness {
                 std::uint32_t cluster = 4096, std::int32_t driveType = 3, std::int32_t wipeMark = 0,
                 const std::wstring& root = L"C:");
     int Run(int action);
+    // A dialog test's session works with these objects.
+    void Bind(RunSession& s);
 
     std::wstring dir;
     C_MVT_SC_ENGINE engine;

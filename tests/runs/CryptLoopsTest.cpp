@@ -229,7 +229,7 @@ TEST(CryptLoops, CancelLeavesTheFileInWorkWhole) {
     struct Case {
         const char* what;
         int bar, percent;
-    } cases[] = {{"during encryption", cryptctl::kFileBar, 1}, {"during the check", cryptctl::kFileBar, 100}};
+    } cases[] = {{"during encryption", IDC_RUN_FILEBAR, 1}, {"during the check", IDC_RUN_FILEBAR, 100}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         Harness h;
@@ -292,13 +292,13 @@ TEST(CryptLoops, ProgressShowsTheFileCounterAndKeyLine) {
             if (c == control && t == text) return true;
         return false;
     };
-    EXPECT_TRUE(has(cryptctl::kCounter, L"1 / 1"));
-    EXPECT_TRUE(has(cryptctl::kName, L"big.dat"));
-    EXPECT_TRUE(has(cryptctl::kKeyLine, L"128 Bit Encryption, Delete (3-pass)"));
+    EXPECT_TRUE(has(IDT_RUN_COUNTER, L"1 / 1"));
+    EXPECT_TRUE(has(IDT_RUN_NAME, L"big.dat"));
+    EXPECT_TRUE(has(IDT_RUN_KEYLINE, L"128 Bit Encryption, Delete (3-pass)"));
     int last = -1;
     bool rising = true;
     for (const auto& [c, p] : view.bars)
-        if (c == cryptctl::kFileBar) {
+        if (c == IDC_RUN_FILEBAR) {
             if (p < last && p != 0) rising = false;
             last = p;
         }

@@ -129,8 +129,8 @@ TEST(CryptLoopsWin, AMarkedDriveHasItsFreeSpaceWipedAfterItsFilesAreEncrypted) {
     EXPECT_TRUE(Exists(In(dir, L"a.txt.mvt")));
     bool completing = false, passTwo = false;
     for (const auto& [c, t] : view.texts) {
-        if (c == cryptctl::kPhase && t == h.texts.GetText(266)) completing = true;
-        if (c == cryptctl::kPhase && t == h.texts.GetText(99) + L" ( 2/2 )") passTwo = true;
+        if (c == IDT_RUN_PHASE && t == h.texts.GetText(266)) completing = true;
+        if (c == IDT_RUN_PHASE && t == h.texts.GetText(99) + L" ( 2/2 )") passTwo = true;
     }
     EXPECT_TRUE(completing);
     EXPECT_TRUE(passTwo);

@@ -9,8 +9,8 @@
 #include <thread>
 
 #include "CryptLoopTestUtil.h"
-#include "runs/ProcessRunIds.h"
-#include "runs/ProcessRunWin.h"
+#include "app/HandOverWin.h"
+#include "runs/ProgressDialogIds.h"
 #include "ui/UiDriver.h"
 
 using namespace looptest;
@@ -24,31 +24,24 @@ TEST(ProcessRunState, AWaitingDialogClosesWhenTheProgramMustEnd) {
     const std::wstring file = h.dir + L"\\wait.txt";
     WriteBytes(file, Pattern(100, 1));
     h.ini.I_VIEWSTATUSMB(0);
-    ProcessRunContext& c = TheProcessRun();
-    c.engine = &h.engine;
-    c.wipe = &h.wipe;
-    c.settings = &h.ini;
-    c.texts = &h.texts;
-    c.parameterText = L"\"" + file + L"\"";
-    c.endRequested = false;
-    c.handedOver = false;
+    MainState state;
+    h.Bind(state.Run);
+    state.Run.SetParameterText(L"\"" + file + L"\"", RunOrigin::Direct);
 
-    std::thread gui([] { ProcessHandedInPath(nullptr); });
+    std::thread gui([&] { ProcessHandedInPath(state, nullptr); });
     HWND d = nullptr;
     const bool waiting = ui::WaitUntil([&] {
         d = ui::FindTopWindow({L"#32770", L"Morvantide", GetCurrentProcessId()});
         return d && ui::FindControl(d, IDB_RUN_ENCRYPT) && IsWindowEnabled(ui::FindControl(d, IDB_RUN_ENCRYPT));
     });
     EXPECT_TRUE(waiting);
-    c.endRequested = true;
+    state.Dialogs.EndRequested = true;
     const bool gone = d && ui::WaitForWindowGone(d);
     if (!gone && d) PostMessageW(d, WM_COMMAND, IDCANCEL, 0);
     gui.join();
     EXPECT_TRUE(gone);
     EXPECT_TRUE(Exists(file));
-    EXPECT_TRUE(c.parameterText.empty());
-    c.endRequested = false;
-    c.cancelRequested = 0;
+    EXPECT_TRUE(state.Run.parameterText.empty());
 }
 
 }  // namespace

@@ -11,7 +11,8 @@
 
 #include "CryptLoopTestUtil.h"
 #include "platform/File.h"
-#include "runs/ProcessRunIds.h"
+#include "runs/EndReportIds.h"
+#include "runs/ProgressDialogIds.h"
 #include "ui/UiDriver.h"
 
 using namespace looptest;
@@ -81,8 +82,8 @@ struct Folders {
 };
 
 bool StaysUnpressed(HWND dialog) {
-    // A short bounded poll: an automatic press would destroy the buttons.
-    return !ui::WaitUntil([&] { return ui::FindControl(dialog, IDB_RUN_ENCRYPT) == nullptr; }, ui::Millis(600));
+    // A short bounded poll: an automatic press would hide the buttons.
+    return !ui::WaitUntil([&] { return !IsWindowVisible(ui::FindControl(dialog, IDB_RUN_ENCRYPT)); }, ui::Millis(600));
 }
 
 TEST(ProcessRunWin, EncryptsAFolderTreeThroughTheDialogAndDecryptsItBack) {
@@ -230,7 +231,7 @@ TEST(ProcessRunWin, CancelHalfWayLeavesTheFileInWorkWhole) {
     HWND d = r.WaitForChoice();
     ASSERT_NE(d, nullptr);
     ASSERT_TRUE(ui::ClickById(d, IDB_RUN_ENCRYPT));
-    ASSERT_TRUE(ui::WaitUntil([&] { return ui::FindControl(d, IDC_RUN_FILEBAR) != nullptr; }));
+    ASSERT_TRUE(ui::WaitUntil([&] { return IsWindowVisible(ui::FindControl(d, IDC_RUN_FILEBAR)) != FALSE; }));
     Screenshot(d, L"runs_progress_work");
     PostMessageW(d, WM_SYSCOMMAND, SC_CLOSE, 0);
     HWND box = ui::WaitForMessageBox(r.Id(), L"Encrypt");

@@ -110,10 +110,10 @@ TEST(SecDelete, TreeIsOverwrittenAndDeletedWithEveryCycleCount) {
         // The folders stay, empty.
         EXPECT_TRUE(platform::DirectoryExists(f.Path(L"sub/deeper")));
         // Only the big file moves the bar; the counter runs over the entries.
-        for (const auto& [control, percent] : f.view.bars) EXPECT_EQ(control, secctl::kBar);
+        for (const auto& [control, percent] : f.view.bars) EXPECT_EQ(control, IDC_SEC_BAR);
         EXPECT_FALSE(f.view.bars.empty());
         bool counted = false;
-        for (const auto& [control, text] : f.view.texts) counted |= control == secctl::kCounter && text == L"5 / 5";
+        for (const auto& [control, text] : f.view.texts) counted |= control == IDT_SEC_COUNTER && text == L"5 / 5";
         EXPECT_TRUE(counted);
     }
 }
@@ -187,7 +187,7 @@ TEST(SecDelete, CancelHalfWayLeavesTheInterruptedFileAndTheRest) {
     const auto small = f.Add(L"small.txt", 10);
     const auto big = f.Add(L"big.dat", 3 * 1048576);
     const auto later = f.Add(L"later.txt", 10);
-    f.view.cancelOnBar = secctl::kBar;
+    f.view.cancelOnBar = IDC_SEC_BAR;
     f.view.cancelAtPercent = 40;
     EXPECT_EQ(f.Run(), 0);
     EXPECT_FALSE(Exists(small));

@@ -14,16 +14,16 @@
 
 #include "CryptLoopTestUtil.h"
 #include "platform/File.h"
-#include "runs/ProcessRunIds.h"
-#include "runs/ProcessRunWin.h"
+#include "app/HandOverWin.h"
+#include "runs/EndReportIds.h"
 #include "ScanWinTestUtil.h"
 #include "runs/SecDeleteWin.h"
+#include "settings/DialogHelpersWin.h"
 #include "settings/IniData.h"
 #include "settings/IniFile.h"
 #include "ui/UiDriver.h"
 
 using namespace looptest;
-using namespace secctl;
 
 namespace {
 
@@ -50,10 +50,11 @@ class StandInDevice final : public WipeDeviceAccess {
 
 struct DialogFixture : ::testing::Test {
     Harness h;
-    ProcessRunContext& c = TheProcessRun();
+    MainState state;
+    RunSession& c = state.Run;
+    DialogState& dialogs = state.Dialogs;
     std::thread gui;
     std::atomic<bool> guiDone{false};
-    std::array<std::wstring, 3> saved;
     int recycleCalls = 0, formatCalls = 0;
     UINT formattedDrive = 99;
     RecycleBinSeam bin;
@@ -62,17 +63,13 @@ struct DialogFixture : ::testing::Test {
     void SetUp() override {
         INITCOMMONCONTROLSEX icc{sizeof(icc), ICC_PROGRESS_CLASS | ICC_LISTVIEW_CLASSES | ICC_STANDARD_CLASSES};
         InitCommonControlsEx(&icc);
-        saved = {c.windowsDrive, c.programDrive, c.dataFolder};
-        c.wipe = &h.wipe;
-        c.freeSpace = &h.freeSpace;
-        c.settings = &h.ini;
-        c.texts = &h.texts;
-        c.windowsDrive = L"C:";
-        c.programDrive = L"P:";
-        c.dataFolder = L"D:\\MVTDATA\\";
-        c.endRequested = false;
-        c.cancelRequested = 0;
-        c.runInProgress = false;
+        h.Bind(c);
+        c.bound.freeSpace = &h.freeSpace;
+        c.bound.windowsDrive = L"C:";
+        c.bound.programDrive = L"P:";
+        c.bound.dataFolder = L"D:\\MVTDATA\\";
+        c.bound.recycleBin = &bin;
+        c.bound.format = &format;
         bin.query = [this](const wchar_t*, SHQUERYRBINFO* info) {
             info->i64NumItems = 1;
             info->i64Size = 10;
@@ -88,42 +85,29 @@ struct DialogFixture : ::testing::Test {
             formattedDrive = drive;
             return static_cast<DWORD>(0);
         };
-        TheSecDeleteSeams() = {&bin, &format, nullptr};
     }
     void TearDown() override {
         if (gui.joinable()) {
             // A failed test may leave a box open: answer everything until the dialog has gone.
-            c.cancelRequested = 1;
+            dialogs.CancelRequested = 1;
             ui::WaitUntil([&] {
                 for (HWND w : ui::FindDialogs(GetCurrentProcessId())) PostMessageW(w, WM_COMMAND, IDCANCEL, 0);
                 return guiDone.load();
             });
             gui.join();
         }
-        TheSecDeleteSeams() = {};
-        c.windowsDrive = saved[0];
-        c.programDrive = saved[1];
-        c.dataFolder = saved[2];
-        c.wipe = nullptr;
-        c.freeSpace = nullptr;
-        c.settings = nullptr;
-        c.objects.RESET();
-        c.drives.RESET();
-        c.files.RESET();
-        c.endRequested = false;
-        c.cancelRequested = 0;
     }
     HWND FindDialog() { return ui::FindTopWindow({L"#32770", kCaption, GetCurrentProcessId()}); }
     HWND WaitDialog() {
         HWND d = nullptr;
-        ui::WaitUntil([&] { return (d = FindDialog()) != nullptr && ui::FindControl(d, kCycles) != nullptr; });
+        ui::WaitUntil([&] { return (d = FindDialog()) != nullptr && ui::FindControl(d, IDC_SEC_CYCLES) != nullptr; });
         return d;
     }
     // The selection through the entry, as the main window hands it in.
     void OpenFor(const std::wstring& selection) {
         c.parameterText = selection;
         gui = std::thread([this] {
-            ProcessHandedInPathForDeletion(nullptr);
+            ProcessHandedInPathForDeletion(state, nullptr);
             guiDone = true;
         });
     }
@@ -134,7 +118,7 @@ struct DialogFixture : ::testing::Test {
         c.objects.SETOBJECT(0, root, 3, 0, 0, 0);
         guiDone = false;
         gui = std::thread([this] {
-            ShowSecDeleteDialog(nullptr);
+            ShowSecDeleteDialog(nullptr, c);
             guiDone = true;
         });
     }
@@ -185,7 +169,7 @@ TEST_F(DialogFixture, CyclesConfirmationAndDeletionOfAFolder) {
     C_MVT_INIFILE file;
     file.InitIniFile(In(L"mvt.ini"), 0);
     file.SetSettingsObject(&h.ini);
-    TheSecDeleteSeams().iniFile = &file;
+    c.bound.iniFile = &file;
     std::uint32_t err = 0;
     ASSERT_TRUE(platform::CreateDirectories(In(L"tree\\sub"), err));
     const std::vector<std::wstring> files = {In(L"tree\\a.txt"), In(L"tree\\sub\\b.bin"), In(L"tree\\sub\\c.dat")};
@@ -193,19 +177,19 @@ TEST_F(DialogFixture, CyclesConfirmationAndDeletionOfAFolder) {
     OpenFor(L"\"" + In(L"tree") + L"\"");
     HWND d = WaitDialog();
     ASSERT_TRUE(d);
-    const auto items = ui::ComboItems(ui::FindControl(d, kCycles));
+    const auto items = ui::ComboItems(ui::FindControl(d, IDC_SEC_CYCLES));
     ASSERT_TRUE(items);
     EXPECT_EQ(*items, (std::vector<std::wstring>{L"1-pass", L"3-pass", L"7-pass"}));
-    EXPECT_EQ(ui::ComboSelection(ui::FindControl(d, kCycles)), 1);
-    EXPECT_EQ(ui::FindControl(d, kFreeSpace), nullptr);
+    EXPECT_EQ(ui::ComboSelection(ui::FindControl(d, IDC_SEC_CYCLES)), 1);
+    EXPECT_FALSE(IsWindowVisible(ui::FindControl(d, IDB_SEC_FREESPACE)));
 
     // Cancel at the question: nothing changes.
-    Press(d, kDelete, IDCANCEL);
-    ASSERT_TRUE(ui::WaitUntil([&] { return IsWindowEnabled(ui::FindControl(d, kDelete)) != FALSE; }));
+    Press(d, IDB_SEC_DELETE, IDCANCEL);
+    ASSERT_TRUE(ui::WaitUntil([&] { return IsWindowEnabled(ui::FindControl(d, IDB_SEC_DELETE)) != FALSE; }));
     for (const auto& f : files) EXPECT_TRUE(Exists(f));
 
-    ASSERT_TRUE(ui::SelectComboItem(ui::FindControl(d, kCycles), 2));
-    Press(d, kDelete, IDOK);
+    ASSERT_TRUE(ui::SelectComboItem(ui::FindControl(d, IDC_SEC_CYCLES), 2));
+    Press(d, IDB_SEC_DELETE, IDOK);
     EXPECT_TRUE(ui::WaitForWindowGone(d));
     gui.join();
     for (const auto& f : files) EXPECT_FALSE(Exists(f));
@@ -221,7 +205,7 @@ TEST_F(DialogFixture, CyclesConfirmationAndDeletionOfAFolder) {
     EXPECT_EQ(stored.I_SAVEKILLMENUROUND(), 7);
     // Nothing of the run is left behind.
     EXPECT_EQ(c.files.P_COUNT(), 0);
-    EXPECT_EQ(TheRunStatistics().done, 0);
+    EXPECT_EQ(c.stats.done, 0);
     EXPECT_TRUE(c.parameterText.empty());
 }
 
@@ -231,7 +215,7 @@ TEST_F(DialogFixture, FolderWithoutFilesSaysSo) {
     OpenFor(L"\"" + In(L"hollow") + L"\"");
     HWND d = WaitDialog();
     ASSERT_TRUE(d);
-    Press(d, kDelete, IDOK);
+    Press(d, IDB_SEC_DELETE, IDOK);
     EXPECT_NE(AnswerBox(L"Note").find(L"No files found."), std::wstring::npos);
     EXPECT_TRUE(ui::WaitForWindowGone(d));
     gui.join();
@@ -244,7 +228,7 @@ TEST_F(DialogFixture, ASelectionInTheDataFolderIsRefusedWithoutADialog) {
     const std::wstring settings = In(L"data\\mvt.ini"), other = In(L"other.txt");
     WriteBytes(settings, Pattern(100, 1));
     WriteBytes(other, Pattern(100, 2));
-    c.dataFolder = In(L"data\\");
+    c.bound.dataFolder = In(L"data\\");
     OpenFor(L"\"" + other + L"\" \"" + settings + L"\"");
     EXPECT_NE(AnswerBox(L"Note").find(L"program folder"), std::wstring::npos);
     ASSERT_TRUE(ui::WaitUntil([&] { return guiDone.load(); }));
@@ -265,7 +249,7 @@ TEST_F(DialogFixture, RefusedFileShowsTheEndReportAndStays) {
     OpenFor(L"\"" + ro + L"\" \"" + plain + L"\"");
     HWND d = WaitDialog();
     ASSERT_TRUE(d);
-    Press(d, kDelete, IDOK);
+    Press(d, IDB_SEC_DELETE, IDOK);
     std::vector<ui::ListViewRow> rows;
     HWND report = WaitReport(d, rows);
     ASSERT_TRUE(report);
@@ -289,7 +273,7 @@ TEST_F(DialogFixture, ASelectedFolderLinkIsDeletedAloneAndItsTargetStays) {
     OpenFor(L"\"" + In(L"link") + L"\"");
     HWND d = WaitDialog();
     ASSERT_TRUE(d);
-    Press(d, kDelete, IDOK);
+    Press(d, IDB_SEC_DELETE, IDOK);
     // Windows removes the link itself. Wine resolves a link even when asked
     // to hold it, so there the link is kept and the end report lists it.
     std::vector<ui::ListViewRow> rows;
@@ -314,8 +298,8 @@ TEST_F(DialogFixture, ConfirmedCancelHalfWayHoldsAgainstAnUnrelatedDeviceEvent) 
     OpenFor(L"\"" + big + L"\" \"" + later + L"\"");
     HWND d = WaitDialog();
     ASSERT_TRUE(d);
-    Press(d, kDelete, IDOK);
-    HWND bar = ui::FindControl(d, kBar);
+    Press(d, IDB_SEC_DELETE, IDOK);
+    HWND bar = ui::FindControl(d, IDC_SEC_BAR);
     ASSERT_TRUE(ui::WaitUntil([&] { return SendMessageW(bar, PBM_GETPOS, 0, 0) > 0; }));
     PostMessageW(d, WM_SYSCOMMAND, SC_CLOSE, 0);
     HWND box = nullptr;
@@ -328,9 +312,9 @@ TEST_F(DialogFixture, ConfirmedCancelHalfWayHoldsAgainstAnUnrelatedDeviceEvent) 
     ASSERT_TRUE(info);
     EXPECT_NE(info->text.find(L"Process stopped."), std::wstring::npos);
     ASSERT_TRUE(ui::ClickById(box, IDOK));
-    ASSERT_TRUE(ui::WaitUntil([&] { return c.cancelRequested.load() != 0; }));
+    ASSERT_TRUE(ui::WaitUntil([&] { return dialogs.CancelRequested.load() != 0; }));
     ui::SendBounded(d, WM_DEVICECHANGE, DBT_DEVNODES_CHANGED, 0);
-    EXPECT_NE(c.cancelRequested.load(), 0);
+    EXPECT_NE(dialogs.CancelRequested.load(), 0);
     EXPECT_TRUE(ui::WaitForWindowGone(d));
     gui.join();
     EXPECT_TRUE(Exists(big));
@@ -340,7 +324,7 @@ TEST_F(DialogFixture, ConfirmedCancelHalfWayHoldsAgainstAnUnrelatedDeviceEvent) 
 TEST_F(DialogFixture, RemovalOfTheProgramsDriveClosesTheWaitingDialog) {
     const std::wstring file = In(L"keep.txt");
     WriteBytes(file, Pattern(100, 1));
-    c.programDrive = L"Q:";
+    c.bound.programDrive = L"Q:";
     OpenFor(L"\"" + file + L"\"");
     HWND d = WaitDialog();
     ASSERT_TRUE(d);
@@ -360,14 +344,14 @@ TEST_F(DialogFixture, WholeDriveIsOverwrittenThroughTheStandInThenFormatted) {
     WriteBytes(volume, content);
     StandInDevice device(volume);
     C_WIPE_ENGINE wipe(device);
-    c.wipe = &wipe;
+    c.bound.wipe = &wipe;
     h.ini.I_SAVEKILLMENUROUND(1);
     OpenForDrive(L"M:\\");
     HWND d = WaitDialog();
     ASSERT_TRUE(d);
-    EXPECT_TRUE(ui::FindControl(d, kFreeSpace));
-    EXPECT_EQ(ui::GetText(ui::FindControl(d, kPath)).value_or(L""), L"Drive M:");
-    Press(d, kDelete, IDOK);
+    EXPECT_TRUE(IsWindowVisible(ui::FindControl(d, IDB_SEC_FREESPACE)));
+    EXPECT_EQ(ui::GetText(ui::FindControl(d, IDT_SEC_PATH)).value_or(L""), L"Drive M:");
+    Press(d, IDB_SEC_DELETE, IDOK);
     EXPECT_TRUE(ui::WaitForWindowGone(d));
     gui.join();
     EXPECT_EQ(device.opened, L"M");
@@ -387,18 +371,18 @@ TEST_F(DialogFixture, WholeDriveRefusesTheSystemProgramAndDataDrives) {
         SCOPED_TRACE(root);
         StandInDevice device(volume);
         C_WIPE_ENGINE wipe(device);
-        c.wipe = &wipe;
+        c.bound.wipe = &wipe;
         OpenForDrive(root);
         HWND d = WaitDialog();
         ASSERT_TRUE(d);
-        Press(d, kDelete, IDOK);
+        Press(d, IDB_SEC_DELETE, IDOK);
         EXPECT_NE(AnswerBox(L"Error").find(L"Error while permanently deleting."), std::wstring::npos);
         EXPECT_TRUE(ui::WaitForWindowGone(d));
         gui.join();
         EXPECT_TRUE(device.opened.empty());
         EXPECT_EQ(recycleCalls + formatCalls, 0);
         EXPECT_EQ(ReadBytes(volume), content);
-        c.wipe = &h.wipe;
+        c.bound.wipe = &h.wipe;
     }
 }
 
@@ -414,7 +398,7 @@ TEST_F(DialogFixture, FreeSpaceOfTheScratchDriveIsWipedAndReleased) {
     OpenForDrive(root);
     HWND d = WaitDialog();
     ASSERT_TRUE(d);
-    Press(d, kFreeSpace, IDOK);
+    Press(d, IDB_SEC_FREESPACE, IDOK);
     HWND error = nullptr;
     ASSERT_TRUE(ui::WaitUntil(
         [&] {

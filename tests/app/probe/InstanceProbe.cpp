@@ -12,6 +12,8 @@
 #include <string>
 
 #include "InstanceProbeIds.h"
+#include "app/HandOverWin.h"
+#include "app/MainProgram.h"
 #include "app/MainStateWin.h"
 #include "platform/File.h"
 #include "platform/SingleInstanceWin.h"
@@ -25,38 +27,39 @@ std::wstring Env(const wchar_t* name) {
 }
 
 std::wstring g_mutexName;
+MainProgram* g_program = nullptr;
 
 INT_PTR CALLBACK ProbeProc(HWND dlg, UINT msg, WPARAM wp, LPARAM lp) {
-    MainState& state = TheMainState();
+    MainState& state = g_program->State;
     switch (msg) {
         case WM_INITDIALOG:
             instance::MarkInstanceWindow(dlg, instance::kMainInstanceMarker, g_mutexName,
-                                         instance::CTL_INSTANCE_NAME);
-            state.MainWindow = dlg;
-            SetDlgItemTextW(dlg, IDT_PROBE_CHANNEL, L"128 Bit Stream cipher");
-            CheckDlgButton(dlg, IDX_PROBE_SHOWN, BST_CHECKED);
-            CheckDlgButton(dlg, IDX_PROBE_READY, BST_CHECKED);
+                                         CTL_INSTANCE_NAME);
+            state.Dialogs.MainWindow = dlg;
+            SetDlgItemTextW(dlg, CTL_CHANNEL_LINE, L"128 Bit Stream cipher");
+            CheckDlgButton(dlg, CTL_WINDOW_SHOWN, BST_CHECKED);
+            CheckDlgButton(dlg, CTL_READY, BST_CHECKED);
             return TRUE;
-        case instance::MSG_EXIT_REQUEST:
+        case MSG_EXIT_REQUEST:
             if (instance::IsExitRequestValid(wp, static_cast<std::uint64_t>(lp))) EndDialog(dlg, PROBE_EXIT_FIRST);
             return TRUE;
-        case instance::MSG_SHOW_FROM_TRAY:
+        case MSG_SHOW_FROM_TRAY:
             PostMessageW(dlg, WM_COMMAND, IDM_PROBE_SHOW, 0);
             return TRUE;
-        case instance::MSG_HANDOVER:
-            PostMessageW(dlg, instance::MSG_RUN_HANDOVER, 0, 0);
+        case MSG_HANDOVER:
+            PostMessageW(dlg, MSG_RUN_HANDOVER, 0, 0);
             return TRUE;
-        case instance::MSG_RUN_HANDOVER: {
+        case MSG_RUN_HANDOVER: {
             TakeHandedOverText(state, dlg);
             const std::wstring shown =
-                (state.RunMayStartByItself() ? L"direct: " : L"handed over: ") + state.ParameterText;
+                (state.Run.MayStartByItself() ? L"direct: " : L"handed over: ") + state.Run.parameterText;
             SetDlgItemTextW(dlg, IDT_PROBE_RECEIVED, shown.c_str());
             return TRUE;
         }
         case WM_COMMAND:
             if (LOWORD(wp) == IDM_PROBE_SHOW) {
                 ShowWindow(dlg, SW_SHOW);
-                CheckDlgButton(dlg, IDX_PROBE_SHOWN, BST_CHECKED);
+                CheckDlgButton(dlg, CTL_WINDOW_SHOWN, BST_CHECKED);
             } else if (LOWORD(wp) == IDCANCEL) {
                 EndDialog(dlg, PROBE_EXIT_FIRST);
             }
@@ -66,9 +69,7 @@ INT_PTR CALLBACK ProbeProc(HWND dlg, UINT msg, WPARAM wp, LPARAM lp) {
 }
 
 int WritePaths(const std::wstring& out) {
-    MainState& state = TheMainState();
-    FillMainPaths(state, nullptr);
-    const MainPaths& p = state.Paths;
+    const MainPaths& p = g_program->State.Paths;
     std::wstring text;
     for (const std::wstring* v : {&p.ProgramFolder, &p.ProgramPath, &p.ProgramFolderName, &p.DataFolder,
                                   &p.ProgramFilesFolder, &p.ProgramDriveRoot, &p.PadPath})
@@ -82,13 +83,19 @@ int WritePaths(const std::wstring& out) {
 }  // namespace
 
 int WINAPI wWinMain(HINSTANCE module, HINSTANCE, LPWSTR commandText, int) {
+    // Start-up as the main program does it: paths, then the binding.
+    static MainProgram program;
+    g_program = &program;
+    FillMainPaths(program.State, nullptr);
+    BindMainProgram(program);
+
     const std::wstring pathsOut = Env(L"MVT_PROBE_PATHS_OUT");
     if (!pathsOut.empty()) return WritePaths(pathsOut);
 
     g_mutexName = Env(L"MVT_PROBE_MUTEX");
     if (g_mutexName.empty()) g_mutexName = L"mtxMorvantideInstanceProbe";
     instance::InstanceLookup lookup =
-        instance::FindRunningInstance(g_mutexName, instance::kMainInstanceMarker, instance::CTL_INSTANCE_NAME);
+        instance::FindRunningInstance(g_mutexName, instance::kMainInstanceMarker, CTL_INSTANCE_NAME);
     switch (lookup.state) {
         case instance::InstanceState::Failed:
             ReportInstanceFailure(lookup.error);

@@ -1,4 +1,5 @@
-// Resource and control ids of the progress dialog and the end report.
+// Ids of the progress dialog of a processing run: included by its resource
+// script and by the code that drives it (the dialog and the work loops).
 #pragma once
 
 #define IDD_CRYPTPROGRESS 2000
@@ -13,23 +14,9 @@
 #define IDI_RUN_ICON 2009
 #define IDT_RUN_COUNTLABEL 2010
 #define IDT_RUN_TOTALLABEL 2011
+// The work stage's controls: hidden in the template until the run starts.
 #define IDT_RUN_KEYLINE 2800
 #define IDC_RUN_FILEBAR 2801
 #define IDC_RUN_PHASEBAR 2802
 #define IDT_RUN_COUNTER 2803
 #define IDT_RUN_PHASE 2804
-
-#define IDD_ENDREPORT 9500
-#define IDI_REPORT_ICON 9501
-#define IDT_REPORT_TOTALLABEL 9502
-#define IDT_REPORT_DONELABEL 9503
-#define IDT_REPORT_NOTLABEL 9504
-#define IDT_REPORT_STATUS 9505
-#define IDT_REPORT_TOTAL 9507
-#define IDT_REPORT_DONE 9508
-#define IDT_REPORT_NOT 9509
-#define IDC_REPORT_LIST 9510
-#define IDB_REPORT_OK 9520
-#define IDM_REPORT_INFO 9530
-#define IDM_REPORT_OPEN 9531
-#define IDM_REPORT_PROPERTIES 9532

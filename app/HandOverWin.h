@@ -1,0 +1,23 @@
+// The main program's entries into a run: a text handed in (dropped names, a
+// hand-over from a second start, a menu command) is shown in the main
+// window's hidden controls, run through the progress dialog or the
+// secure-deletion dialog, and forgotten again.
+#pragma once
+#include <windows.h>
+
+#include "app/MainState.h"
+
+// The receiving side of a hand-over: the text of control 1010 becomes the
+// parameter text of the next run, marked as handed over.
+void TakeHandedOverText(MainState& s, HWND mainWindow);
+
+// The parameter text, trimmed, shown in the main window's hidden controls
+// (1010, and 1012 checked while it is processed); false when there is none.
+bool TakeHandedInText(MainState& s, HWND mainWindow);
+// Forgets the text, its hand-over mark and the run's scan results.
+void ClearHandedInRun(MainState& s, HWND mainWindow);
+
+// The processing run of the parameter text, then everything forgotten.
+int ProcessHandedInPath(MainState& s, HWND mainWindow);
+// The secure deletion of the parameter text, then everything forgotten.
+int ProcessHandedInPathForDeletion(MainState& s, HWND mainWindow);

@@ -1,0 +1,45 @@
+#include "app/HandOverWin.h"
+
+#include "platform/SingleInstanceWin.h"
+#include "runs/ProgressDialogWin.h"
+#include "runs/SecDeleteWin.h"
+#include "settings/DialogHelpersWin.h"
+
+void TakeHandedOverText(MainState& s, HWND mainWindow) {
+    s.Run.SetParameterText(instance::ReadHandOverText(mainWindow), RunOrigin::HandedOver);
+}
+
+bool TakeHandedInText(MainState& s, HWND mainWindow) {
+    std::wstring& text = s.Run.parameterText;
+    while (!text.empty() && text.front() == L' ') text.erase(text.begin());
+    while (!text.empty() && text.back() == L' ') text.pop_back();
+    if (text.empty()) return false;
+    if (mainWindow) {
+        SetDlgItemTextW(mainWindow, CTL_HANDOVER_TEXT, text.c_str());
+        CheckDlgButton(mainWindow, CTL_HANDOVER_BUSY, BST_CHECKED);
+    }
+    return true;
+}
+
+void ClearHandedInRun(MainState& s, HWND mainWindow) {
+    s.Run.ClearSelection();
+    if (mainWindow) {
+        CheckDlgButton(mainWindow, CTL_HANDOVER_BUSY, BST_UNCHECKED);
+        SetDlgItemTextW(mainWindow, CTL_HANDOVER_TEXT, L"");
+    }
+    s.Dialogs.ResetIdle();
+}
+
+int ProcessHandedInPath(MainState& s, HWND mainWindow) {
+    if (!TakeHandedInText(s, mainWindow)) return 0;
+    ShowCryptProgressDialog(VisibleWindowOrZero(mainWindow), s.Run);
+    ClearHandedInRun(s, mainWindow);
+    return 0;
+}
+
+int ProcessHandedInPathForDeletion(MainState& s, HWND mainWindow) {
+    if (!TakeHandedInText(s, mainWindow)) return 0;
+    DeleteSelection(mainWindow, s.Run);
+    ClearHandedInRun(s, mainWindow);
+    return 0;
+}

@@ -1,6 +1,0 @@
-#include "runs/ProcessRun.h"
-
-ProcessRunContext& TheProcessRun() {
-    static ProcessRunContext context;
-    return context;
-}

@@ -1,0 +1,357 @@
+#include <windows.h>
+#include <commctrl.h>
+#include <mmsystem.h>
+
+#include <cstdio>
+
+#include "engine/PhrFile.h"
+#include "engine/ScEngineConst.h"
+#include "platform/Clock.h"
+#include "platform/MessagePump.h"
+#include "runs/ProgressDialogIds.h"
+#include "runs/ProgressDialogWin.h"
+#include "runs/ProgressViewWin.h"
+#include "runs/RunDecisions.h"
+#include "runs/RunSessionWin.h"
+#include "settings/DialogHelpersWin.h"
+#include "settings/IniData.h"
+#include "settings/Language.h"
+#include "settings/ModalDialogWin.h"
+
+namespace {
+
+constexpr UINT_PTR kScanTimer = 2100;
+constexpr UINT_PTR kEndTimer = 2101;  // watches the end request while the buttons wait
+constexpr UINT kEndPollMs = 250;
+
+void PostClose(HWND dialog) { PostMessageW(dialog, WM_SYSCOMMAND, SC_CLOSE, 0); }
+
+void ShowControls(HWND dialog, std::initializer_list<int> ids, bool show) {
+    for (int id : ids) ShowWindow(GetDlgItem(dialog, id), show ? SW_SHOW : SW_HIDE);
+}
+
+// "#,###.00" with a leading zero below one second.
+std::wstring SecondsText(std::uint64_t ms) {
+    const std::uint64_t whole = ms / 1000, hundredths = (ms % 1000 + 5) / 10;
+    std::wstring digits = std::to_wstring(whole + hundredths / 100), grouped;
+    for (std::size_t i = 0; i < digits.size(); ++i) {
+        if (i && (digits.size() - i) % 3 == 0) grouped += L',';
+        grouped += digits[i];
+    }
+    wchar_t frac[4];
+    std::swprintf(frac, 4, L"%02u", static_cast<unsigned>(hundredths % 100));
+    return grouped + L"." + frac;
+}
+
+// The dialog's state behind DWLP_USER: the session it runs and its stage.
+class ProgressDialog {
+  public:
+    explicit ProgressDialog(RunSession& session) : s_(session), c_(session.dialogs) {}
+
+    INT_PTR Message(HWND dialog, UINT msg, WPARAM wp, LPARAM lp);
+    // A fault ended the dialog: nothing of this run may go on.
+    void Aborted() {
+        c_.RunInProgress = false;
+        c_.CancelRequested = 1;
+    }
+
+  private:
+    std::wstring T(int id) const { return s_.bound.texts ? s_.bound.texts->GetText(id) : std::wstring(); }
+    bool ProcessCancelEnabled() const {
+        return s_.bound.settings && s_.bound.settings->I_ENABLEPROCESSCANCEL() == 1;
+    }
+    void MessageOn(HWND owner, const std::wstring& text, const std::wstring& caption, UINT style) {
+        CenteredMessageBox(owner, text, caption, style);
+        c_.ResetIdle();
+    }
+    // A worker that did not start or threw: the run cannot go on.
+    void WorkerFailed(HWND dialog) {
+        c_.RunInProgress = false;
+        MessageOn(dialog, T(235), L"Morvantide", MB_ICONERROR);
+        PostClose(dialog);
+    }
+
+    void Init(HWND dialog);
+    void ScanStage(HWND dialog);
+    void WorkStage(HWND dialog, int action);
+    void AskCancel(HWND dialog);
+
+    RunSession& s_;
+    DialogState& c_;
+    bool waitingForChoice_ = false;
+    bool closePosted_ = false;
+    bool busyCursor_ = true;
+    LPCWSTR busyKind_ = IDC_WAIT;
+    int action_ = 0;
+};
+
+void ProgressDialog::Init(HWND dialog) {
+    c_.EnterDialog(dialog);
+    c_.IdleSeconds = 0;
+    c_.CancelRequested = (c_.EndRequested && s_.bound.settings->I_PROCESSCANCEL() != 0) ? 1 : 0;
+    c_.RunInProgress = true;
+    busyKind_ = ProcessCancelEnabled() ? IDC_APPSTARTING : IDC_WAIT;
+    SetDlgItemTextW(dialog, IDT_RUN_PATH, s_.parameterText.c_str());
+    SetDlgItemTextW(dialog, IDT_RUN_NAME, L"");
+    SetDlgItemTextW(dialog, IDT_RUN_TOTALLABEL, T(29).c_str());
+    SetDlgItemTextW(dialog, IDT_RUN_COUNTLABEL, T(28).c_str());
+    SetDlgItemTextW(dialog, IDT_RUN_CHANNEL, T(267).c_str());
+    SetDlgItemTextW(dialog, IDB_RUN_ENCRYPT, T(24).c_str());
+    SetDlgItemTextW(dialog, IDB_RUN_DECRYPT, T(25).c_str());
+    SendDlgItemMessageW(dialog, IDI_RUN_ICON, STM_SETICON, reinterpret_cast<WPARAM>(LoadIconW(nullptr, IDI_APPLICATION)),
+                        0);
+    if (!ProcessCancelEnabled()) EnableCloseItem(dialog, false);
+    CenterWindow(dialog);
+    SetTimer(dialog, kScanTimer, 12, nullptr);
+}
+
+void ProgressDialog::ScanStage(HWND dialog) {
+    KillTimer(dialog, kScanTimer);
+    ShowWindow(dialog, SW_SHOW);
+    const int refusals = RunScanParams(s_, dialog, IDT_RUN_PATH, IDT_RUN_NAME, s_.parameterText, true, false);
+    if (refusals < 0) {
+        WorkerFailed(dialog);
+        return;
+    }
+    if (s_.objects.P_FAVCONFLICTS() > 0) {
+        c_.RunInProgress = false;
+        MessageOn(dialog, T(243), L"Morvantide - " + T(107), MB_ICONWARNING);
+        PostClose(dialog);
+        return;
+    }
+    if (refusals > 0) {
+        c_.RunInProgress = false;
+        FillRefusalMessages(s_.objects, s_.drives, *s_.bound.texts);
+        ShowFirstRefusal(s_, dialog);
+        PostClose(dialog);
+        return;
+    }
+    const bool allFiles = s_.objects.P_ALLFILES() != 0, allNetwork = s_.objects.P_ALLREMOTE() != 0;
+    RunTotals& totals = s_.totals;
+    totals = {};
+    timeBeginPeriod(1);
+    RunScanObjects(s_, dialog, IDT_RUN_PATH, IDT_RUN_COUNT, IDT_RUN_TOTAL, !(allFiles && !allNetwork));
+    timeEndPeriod(1);
+    if (c_.CancelRequested == 0 && allFiles) {
+        totals.countEncrypted = s_.objects.P_COUNTENCRYPT();
+        totals.countPlain = s_.objects.P_COUNTDECRYPT();
+        totals.bytesEncrypted = s_.objects.P_BYTESENCRYPT();
+        totals.bytesPlain = s_.objects.P_BYTESDECRYPT();
+    }
+    if (!ProcessCancelEnabled()) EnableCloseItem(dialog, true);
+    c_.RunInProgress = false;
+    if (c_.CancelRequested != 0) {
+        PostClose(dialog);
+        return;
+    }
+    s_.countRefused = s_.bound.settings->I_MSG_EXCLUDED_SYSTEM_FILES() == 1;
+    if (!s_.countRefused) {
+        if (totals.files - totals.errorCount > 0) {
+            totals.files -= totals.errorCount;
+            totals.totalBytes -= totals.errorBytes;
+        } else {
+            s_.countRefused = true;  // only refused files: they are reported
+        }
+    }
+    if (totals.files < 1) {
+        MessageOn(dialog, T(187), T(45), MB_ICONINFORMATION);
+        PostClose(dialog);
+        return;
+    }
+    const std::uint32_t unit = C_MVT_SC_ENGINE_CONST::GetPaddingUnit();
+    for (std::int32_t d = s_.drives.P_LBOUND(); d <= s_.drives.P_UBOUND(); ++d) {
+        const std::uint32_t cluster = s_.drives.GETCLUSTERSIZE(d);
+        if (cluster <= unit) continue;
+        MessageOn(dialog,
+                  T(40) + L" " + s_.drives.GETROOT(d) + L"\r\r" +
+                      FillPlaceholders(T(244), FormatByteSize(cluster), FormatByteSize(unit)),
+                  T(45), MB_ICONWARNING);
+    }
+    const int decidedMode = DecideRunMode(allFiles, allNetwork, s_.bound.settings->I_VIEWSTATUSMB(), totals,
+                                          s_.objects.P_MODE(), s_.MayStartByItself());
+
+    ShowWindow(dialog, SW_SHOW);
+    SetDlgItemTextW(dialog, IDT_RUN_PATH, s_.parameterText.c_str());
+    SetDlgItemTextW(dialog, IDT_RUN_COUNT, std::to_wstring(totals.files).c_str());
+    SetDlgItemTextW(dialog, IDT_RUN_TOTAL, FormatByteSize(static_cast<std::uint64_t>(totals.totalBytes)).c_str());
+    if (s_.bound.phraseFile && s_.bound.engine)
+        SetDlgItemTextW(dialog, IDT_RUN_CHANNEL, s_.bound.phraseFile->GetActiveSlotText(0).c_str());
+    const HICON statusIcon = static_cast<HICON>(LoadImageW(nullptr, IDI_INFORMATION, IMAGE_ICON, 16, 16, LR_SHARED));
+    SendDlgItemMessageW(dialog, IDI_RUN_STATUS, STM_SETICON, reinterpret_cast<WPARAM>(statusIcon), 0);
+    ShowControls(dialog, {IDI_RUN_STATUS}, true);
+
+    const bool onlyPlain = totals.countPlain > 0 && totals.countEncrypted < 1;
+    const bool onlyEncrypted = totals.countEncrypted > 0 && totals.countPlain < 1;
+    auto makeDefault = [&](int id) {
+        EnableWindow(GetDlgItem(dialog, id), TRUE);
+        SendMessageW(dialog, DM_SETDEFID, static_cast<WPARAM>(id), 0);
+        SetFocus(GetDlgItem(dialog, id));
+    };
+    if (onlyPlain)
+        makeDefault(IDB_RUN_ENCRYPT);
+    else if (onlyEncrypted)
+        makeDefault(IDB_RUN_DECRYPT);
+    else {
+        EnableWindow(GetDlgItem(dialog, IDB_RUN_ENCRYPT), TRUE);
+        EnableWindow(GetDlgItem(dialog, IDB_RUN_DECRYPT), TRUE);
+    }
+    busyCursor_ = false;
+    SetCursor(LoadCursorW(nullptr, IDC_ARROW));
+    waitingForChoice_ = true;
+    c_.ResetIdle();
+    SetTimer(dialog, kEndTimer, kEndPollMs, nullptr);
+    if (c_.CancelRequested == 0 && (decidedMode == 1 || decidedMode == 2))
+        PostMessageW(dialog, WM_COMMAND,
+                     MAKEWPARAM(decidedMode == 1 ? IDB_RUN_ENCRYPT : IDB_RUN_DECRYPT, BN_CLICKED), 0);
+}
+
+void ProgressDialog::WorkStage(HWND dialog, int action) {
+    c_.IdleSeconds = 0;
+    c_.RunInProgress = true;
+    waitingForChoice_ = false;
+    action_ = action;
+    KillTimer(dialog, kEndTimer);
+    busyCursor_ = true;
+    SetCursor(LoadCursorW(nullptr, busyKind_));
+    for (int id : {IDB_RUN_ENCRYPT, IDB_RUN_DECRYPT}) EnableWindow(GetDlgItem(dialog, id), FALSE);
+    ShowControls(dialog,
+                 {IDT_RUN_COUNTLABEL, IDT_RUN_COUNT, IDT_RUN_TOTALLABEL, IDT_RUN_TOTAL, IDB_RUN_ENCRYPT, IDB_RUN_DECRYPT},
+                 false);
+    for (int id : {IDC_RUN_FILEBAR, IDC_RUN_PHASEBAR}) SendDlgItemMessageW(dialog, id, PBM_SETRANGE, 0, MAKELPARAM(0, 100));
+    ShowControls(dialog, {IDC_RUN_FILEBAR, IDC_RUN_PHASEBAR, IDT_RUN_PHASE, IDT_RUN_COUNTER, IDT_RUN_KEYLINE}, true);
+    if (!ProcessCancelEnabled()) EnableCloseItem(dialog, false);
+    if (c_.CancelRequested != 0) {
+        c_.RunInProgress = false;
+        PostClose(dialog);
+        return;
+    }
+    s_.stats = {};
+    if (RunScanDrives(s_, dialog) < 0) {
+        WorkerFailed(dialog);
+        return;
+    }
+    const std::uint64_t t0 = platform::MonotonicMilliseconds();
+    timeBeginPeriod(1);
+    RunCryptFiles(s_, dialog, true, action);
+    timeEndPeriod(1);
+    const std::uint64_t elapsed = platform::MonotonicMilliseconds() - t0;
+    if (!ProcessCancelEnabled()) EnableCloseItem(dialog, true);
+    SetDlgItemTextW(dialog, IDT_RUN_PHASE, L"");
+    // What the worker wrote into the controls shows before the report.
+    (void)platform::PumpWaitingMessages();  // a WM_QUIT stays posted for the loop above
+    if (c_.CancelRequested != 0) {
+        c_.RunInProgress = false;
+        PostClose(dialog);
+        return;
+    }
+    SetCursor(LoadCursorW(nullptr, IDC_ARROW));
+    busyCursor_ = false;
+    c_.RunInProgress = false;
+    c_.IdleSeconds = 0;
+    const RunStatistics& st = s_.stats;
+    const int n = st.skipped + st.failed + st.foreign + (s_.countRefused ? st.refused : 0);
+    if (n > 0) {
+        ShowEndReport(dialog, s_, 0, action);
+    } else if (s_.bound.settings->I_VIEWMSGREADY() == 1 && st.done > 0) {
+        MessageOn(dialog,
+                  T(action == 1 ? 252 : 254) + L"\r\r" + T(29) + FormatByteSize(static_cast<std::uint64_t>(st.bytesDone)) +
+                      L"\r" + T(30) + SecondsText(elapsed) + L"s",
+                  L"Morvantide", MB_ICONINFORMATION);
+    }
+    s_.stats = {};
+    PostClose(dialog);
+}
+
+void ProgressDialog::AskCancel(HWND dialog) {
+    c_.RunInProgress = false;
+    c_.ResetIdle();
+    c_.CancelConfirmPending = true;
+    const int answer = CenteredMessageBox(dialog, T(268), T(action_ == 1 ? 24 : 25), MB_OKCANCEL | MB_ICONWARNING);
+    c_.CancelConfirmPending = false;
+    c_.ResetIdle();
+    c_.RunInProgress = true;
+    if (answer == IDOK) c_.CancelRequested = 1;
+}
+
+INT_PTR ProgressDialog::Message(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
+    switch (msg) {
+        case WM_INITDIALOG:
+            Init(dialog);
+            return TRUE;
+        case WM_SETCURSOR:
+            if (busyCursor_) {
+                SetCursor(LoadCursorW(nullptr, busyKind_));
+                SetWindowLongPtrW(dialog, DWLP_MSGRESULT, TRUE);
+                return TRUE;
+            }
+            break;
+        case WM_TIMER:
+            if (wp == kScanTimer) ScanStage(dialog);
+            if (wp == kEndTimer && waitingForChoice_ && (c_.EndRequested || c_.CancelRequested) && !closePosted_) {
+                closePosted_ = true;
+                PostClose(dialog);
+            }
+            return TRUE;
+        case WM_COMMAND:
+            switch (LOWORD(wp)) {
+                case IDB_RUN_ENCRYPT:
+                case IDB_RUN_DECRYPT:
+                    // One run per dialog: a second press (or the automatic press
+                    // arriving after the user's) is refused.
+                    if (HIWORD(wp) == BN_CLICKED && waitingForChoice_ && !c_.RunInProgress)
+                        WorkStage(dialog, LOWORD(wp) == IDB_RUN_ENCRYPT ? 1 : 2);
+                    return TRUE;
+                case IDCANCEL:
+                    if (waitingForChoice_) {
+                        c_.IdleSeconds = 0;
+                        if (!c_.RunInProgress) EndDialog(dialog, IDCANCEL);
+                    }
+                    return TRUE;
+            }
+            break;
+        case WM_SYSCOMMAND:
+            if ((wp & 0xFFF0) == SC_CLOSE) {
+                if (c_.RunInProgress) {
+                    if (!c_.CancelConfirmPending) AskCancel(dialog);
+                } else {
+                    EndDialog(dialog, IDCANCEL);
+                }
+                SetWindowLongPtrW(dialog, DWLP_MSGRESULT, 0);
+                return TRUE;
+            }
+            break;
+        case WM_CLOSE:
+            if (!c_.RunInProgress) EndDialog(dialog, IDCANCEL);
+            return TRUE;
+        case WM_DEVICECHANGE:
+            if (!c_.EndRequested && IsOwnDriveRemoved(wp, lp)) {
+                c_.EndRequested = true;
+                c_.CancelRequested = s_.bound.settings->I_PROCESSCANCEL() != 0 ? 1 : 0;
+            }
+            if (!c_.RunInProgress && (c_.EndRequested || c_.CancelRequested) && !closePosted_) {
+                closePosted_ = true;
+                PostClose(dialog);
+            }
+            return TRUE;
+        case WM_DESTROY:
+            KillTimer(dialog, kScanTimer);
+            KillTimer(dialog, kEndTimer);
+            c_.ResetIdle();
+            c_.LeaveDialog();
+            return TRUE;
+    }
+    return FALSE;
+}
+
+INT_PTR CALLBACK ProgressDialogProc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
+    ProgressDialog* d = DialogData<ProgressDialog>(dialog, msg, lp);
+    if (!d) return FALSE;
+    return DialogBarrier(dialog, [&] { return d->Message(dialog, msg, wp, lp); }, [&] { d->Aborted(); });
+}
+
+}  // namespace
+
+INT_PTR ShowCryptProgressDialog(HWND owner, RunSession& session) {
+    ProgressDialog d(session);
+    return ShowModalDialog(owner, IDD_CRYPTPROGRESS, ProgressDialogProc, d);
+}

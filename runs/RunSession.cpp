@@ -1,0 +1,36 @@
+#include "runs/RunSession.h"
+
+void RunSession::ClearSelection() {
+    parameterText.clear();
+    origin = RunOrigin::Direct;
+    objects.RESET();
+    drives.RESET();
+    files.RESET();
+}
+
+void RunSession::ClearFigures() {
+    totals = {};
+    stats = {};
+    countRefused = false;
+}
+
+CryptRun MakeCryptRun(RunSession& s) {
+    CryptRun run;
+    run.engine = s.bound.engine;
+    run.wipe = s.bound.wipe;
+    run.freeSpace = s.bound.freeSpace;
+    run.settings = s.bound.settings;
+    run.texts = s.bound.texts;
+    run.files = &s.files;
+    run.objects = &s.objects;
+    run.drives = &s.drives;
+    run.totals = &s.totals;
+    run.stats = &s.stats;
+    run.countRefused = s.countRefused;
+    run.cancel = &s.dialogs.CancelRequested;
+    run.idleSeconds = &s.dialogs.IdleSeconds;
+    run.programTimerExpired = &s.dialogs.ProgramTimerExpired;
+    run.usbAdfs = s.usbAdfs;
+    run.programDrive = s.bound.programDrive;
+    return run;
+}

@@ -1,0 +1,118 @@
+#include "runs/RunSessionWin.h"
+
+#include "engine/ScEngineConst.h"
+#include "platform/WorkerThread.h"
+#include "runs/EndReportWin.h"
+#include "runs/ProgressViewWin.h"
+#include "runs/RunDecisions.h"
+#include "runs/ScanDrives.h"
+#include "runs/ScanObjects.h"
+#include "runs/ScanParams.h"
+#include "settings/DialogHelpersWin.h"
+#include "settings/IniData.h"
+#include "settings/Language.h"
+
+// A scan whose worker did not start or threw has not filled its containers:
+// its launcher reports that as a refusal or a cancel, never as a clean scan.
+
+int RunScanParams(RunSession& s, HWND dialog, int pathControl, int nameControl, const std::wstring& parameters,
+                  bool windowsDriveCheck, bool progress, bool selectedLinks) {
+    const RunBindings& b = s.bound;
+    static const C_MVT_SC_ENGINE_CONST engineConst;
+    cMvtScanParams scan;
+    scan.P_DLG(dialog);
+    scan.P_DLGVIEW(progress ? 1 : 0);
+    scan.P_CTLPATHNAME(pathControl);
+    scan.P_CTLFILENAME(nameControl);
+    scan.P_OMVTCONST(&engineConst);
+    scan.P_OFAV(b.favorites);
+    scan.P_OEX(b.excluded);
+    scan.P_OFILEINFO(b.fileInfo);
+    scan.P_OOBJECTDATA(&s.objects);
+    scan.P_ODRIVEDATA(&s.drives);
+    scan.P_PARAMETERS(parameters);
+    scan.P_MVTEXEDRIVE(b.programDrive);
+    scan.P_WINDRIVE(b.windowsDrive);
+    scan.P_DATDIR(b.dataFolder);
+    scan.P_WINDRIVECHECK(windowsDriveCheck ? 1 : 0);
+    scan.P_SELECTEDLINKS(selectedLinks ? 1 : 0);
+    if (!platform::RunWorkerAndPump([&] { scan.ThreadBody(); }).Finished()) {
+        s.objects.RESET();
+        s.drives.RESET();
+        return -1;
+    }
+    s.usbAdfs = b.usbMode && b.settings && b.settings->I_ADFS() == 1;
+    const int refusals = s.drives.P_ERRORCOUNT() + s.objects.P_ERRORCOUNT() + s.objects.P_FAVCONFLICTS();
+    if (refusals > 0) return refusals;
+    DriveScanRules rules{s.usbAdfs, b.programDrive, b.settings ? b.settings->I_WIPEAFTERENCRYPTHD() : 0,
+                         b.settings ? b.settings->I_WIPEAFTERENCRYPTHDPASS() : 0};
+    if (b.texts) s.parameterText = EvaluateDriveScan(s.objects, s.drives, rules, *b.texts);
+    return 0;
+}
+
+int RunScanObjects(RunSession& s, HWND dialog, int pathControl, int countControl, int totalControl, bool progress) {
+    cMvtScanObjects scan;
+    scan.P_OEXCLUDED(s.bound.excluded);
+    scan.P_ODATA(&s.files);
+    scan.P_DLG(dialog);
+    scan.P_DLGVIEW(progress ? 1 : 0);
+    scan.P_CTLPATH(pathControl);
+    scan.P_CTLCOUNT(countControl);
+    scan.P_CTLTOTAL(totalControl);
+    scan.P_SYSTEMIGNORE(0);
+    scan.P_CANCELPTR(&s.dialogs.CancelRequested);
+    for (std::int32_t i = s.objects.P_LBOUND(); i <= s.objects.P_UBOUND(); ++i) {
+        const std::int32_t type = s.objects.GETTYPE(i);
+        if (type >= 1 && type <= 3) scan.ADDSCANOBJECTS(s.objects.GETPATH(i), type, i);
+    }
+    if (!platform::RunWorkerAndPump([&] { scan.ThreadBody(); }).Finished()) {
+        // Nothing half-listed may be processed: the run ends as if cancelled.
+        s.files.RESET();
+        s.dialogs.CancelRequested = 1;
+    }
+    if (s.dialogs.CancelRequested != 0) return 0;
+    RunTotals& t = s.totals;
+    t.files = s.files.P_COUNT();
+    t.totalBytes = s.files.P_TOTALBYTES();
+    t.errorCount = s.files.P_ERRORCOUNT();
+    t.errorBytes = s.files.P_ERRORBYTES();
+    return 1;
+}
+
+int RunScanDrives(RunSession& s, HWND dialog) {
+    cMvtScanDrives scan;
+    scan.P_DLG(dialog);
+    scan.P_OFILEDATA(&s.files);
+    scan.P_OOBJECTDATA(&s.objects);
+    scan.P_ODRIVEDATA(&s.drives);
+    if (!platform::RunWorkerAndPump([&] { scan.ThreadBody(); }).Finished()) return -1;
+    return scan.P_RESULT();
+}
+
+int ShowFirstRefusal(RunSession& s, HWND owner) {
+    if (!s.bound.texts) return 0;
+    const RefusalMessage m = FirstRefusal(s.objects, s.drives, *s.bound.texts);
+    if (!m.found) return 0;
+    return CenteredMessageBox(owner, m.text, s.bound.texts->GetText(45), static_cast<UINT>(m.style) | MB_OK);
+}
+
+int RunCryptFiles(RunSession& s, HWND dialog, bool progress, int action) {
+    DialogProgressView view(dialog);
+    CryptRun run = MakeCryptRun(s);
+    run.view = progress && dialog ? &view : nullptr;
+    int fatal = 0;
+    const platform::WorkerOutcome out = platform::RunWorkerAndPump([&] { fatal = RunCryptLoop(run, action); });
+    // A loop that never ran or threw did not finish its files.
+    if (!out.Finished()) {
+        fatal = 1;
+        s.stats.fatal = 1;
+    }
+    return fatal;
+}
+
+int ShowEndReport(HWND owner, RunSession& s, int all, int action) {
+    if (!s.bound.texts) return 0;
+    EndReportDialog d{ReportInput{&s.files, &s.drives, &s.stats, s.bound.texts, action, all != 0, s.countRefused},
+                      &s.dialogs};
+    return static_cast<int>(ShowEndReportDialog(owner, d));
+}

@@ -1,0 +1,38 @@
+// The state through which a program's windows coordinate: which window is
+// on top, the idle count of the program timer, and the requests to end or
+// to cancel that every dialog honours. One instance per program, owned by
+// that program's state and handed to its dialogs by reference. Portable.
+//
+// The GUI thread writes it; a worker only polls CancelRequested and keeps
+// IdleSeconds at 0 while it works, so the fields a worker touches are
+// atomics and no lock guards them.
+#pragma once
+#include <atomic>
+
+#include "platform/CancelWord.h"
+
+struct HWND__;  // the type windows.h names HWND, so this header stays portable
+
+struct DialogState {
+    std::atomic<HWND__*> MainWindow{nullptr};
+    // The dialog on top: every dialog stores itself here when it is created
+    // and puts MainWindow back when it is destroyed.
+    std::atomic<HWND__*> CurrentDialog{nullptr};
+    // The program must end: every dialog then closes itself.
+    std::atomic<bool> EndRequested{false};
+    // A processing or deletion run is active.
+    std::atomic<bool> RunInProgress{false};
+    CancelWord CancelRequested{0};
+    // A progress dialog asks the user to confirm a cancel.
+    std::atomic<bool> CancelConfirmPending{false};
+    std::atomic<int> IdleSeconds{0};
+    std::atomic<bool> ProgramTimerExpired{false};
+
+    // A user action: the idle count starts again, unless the program timer
+    // has already expired.
+    void ResetIdle() {
+        if (!ProgramTimerExpired.load()) IdleSeconds.store(0);
+    }
+    void EnterDialog(HWND__* dialog) { CurrentDialog.store(dialog); }
+    void LeaveDialog() { CurrentDialog.store(MainWindow.load()); }
+};
