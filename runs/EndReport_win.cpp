@@ -20,6 +20,8 @@ constexpr UINT_PTR kFillTimer = 9540;
 // The dialog's state behind DWLP_USER.
 struct ReportState {
     explicit ReportState(EndReportDialog& d) : input(d.input), dialogs(*d.dialogs) {}
+    INT_PTR Message(HWND dialog, UINT msg, WPARAM wp, LPARAM lp);
+    void Aborted() {}
     const ReportInput& input;
     DialogState& dialogs;
     std::vector<ReportRow> rows;
@@ -180,14 +182,14 @@ void OpenFolderLocation(HWND dialog, const std::wstring& path) {
     ShellExecuteVerb(dialog, L"open", explorer, L"/e,/select,\"" + path + L"\"", L"", SW_SHOWNORMAL);
 }
 
-INT_PTR ReportMessage(HWND dialog, UINT msg, WPARAM wp, LPARAM lp, ReportState* s) {
-    DialogState& c = s->dialogs;
+INT_PTR ReportState::Message(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
+    DialogState& c = dialogs;
     INT_PTR result = FALSE;
     switch (msg) {
         case WM_INITDIALOG:
             c.EnterDialog(dialog);
             SetWindowTextW(dialog, L"Morvantide");
-            SetLabels(dialog, *s);
+            SetLabels(dialog, *this);
             Layout(dialog);
             CenterWindow(dialog);
             SetTimer(dialog, kFillTimer, 50, nullptr);
@@ -195,23 +197,23 @@ INT_PTR ReportMessage(HWND dialog, UINT msg, WPARAM wp, LPARAM lp, ReportState* 
         case WM_TIMER:
             if (wp == kFillTimer) {
                 KillTimer(dialog, kFillTimer);
-                s->filling = true;
+                filling = true;
                 SetCursor(LoadCursorW(nullptr, IDC_WAIT));
                 EnableMenuItem(GetSystemMenu(dialog, FALSE), SC_CLOSE, MF_BYCOMMAND | MF_GRAYED);
-                FillReportList(dialog, *s);
-                const RunStatistics& st = *s->input.stats;
+                FillReportList(dialog, *this);
+                const RunStatistics& st = *input.stats;
                 SetDlgItemTextW(dialog, IDT_REPORT_NOT, std::to_wstring(st.entries - st.done - st.alreadyDone).c_str());
-                SetDlgItemTextW(dialog, IDT_REPORT_STATUS, T(*s, 151).c_str());
+                SetDlgItemTextW(dialog, IDT_REPORT_STATUS, T(*this, 151).c_str());
                 EnableWindow(GetDlgItem(dialog, IDB_REPORT_OK), TRUE);
                 EnableWindow(GetDlgItem(dialog, IDC_REPORT_LIST), TRUE);
                 EnableMenuItem(GetSystemMenu(dialog, FALSE), SC_CLOSE, MF_BYCOMMAND | MF_ENABLED);
-                s->filling = false;
+                filling = false;
                 SetCursor(LoadCursorW(nullptr, IDC_ARROW));
             }
             result = TRUE;
             break;
         case WM_SETCURSOR:
-            if (s->filling) {
+            if (filling) {
                 SetCursor(LoadCursorW(nullptr, IDC_WAIT));
                 SetWindowLongPtrW(dialog, DWLP_MSGRESULT, TRUE);
                 return TRUE;
@@ -230,9 +232,9 @@ INT_PTR ReportMessage(HWND dialog, UINT msg, WPARAM wp, LPARAM lp, ReportState* 
                     r = CDRF_NOTIFYITEMDRAW | CDRF_NOTIFYSUBITEMDRAW;
                 } else if (cd->nmcd.dwDrawStage == (CDDS_ITEMPREPAINT | CDDS_SUBITEM)) {
                     const std::size_t i = cd->nmcd.dwItemSpec;
-                    if (i < s->rows.size()) {
-                        cd->clrTextBk = s->rows[i].background;
-                        cd->clrText = s->rows[i].textColor;
+                    if (i < rows.size()) {
+                        cd->clrTextBk = rows[i].background;
+                        cd->clrText = rows[i].textColor;
                     }
                     r = CDRF_NEWFONT;
                 }
@@ -241,25 +243,25 @@ INT_PTR ReportMessage(HWND dialog, UINT msg, WPARAM wp, LPARAM lp, ReportState* 
             }
             if (h->code == LVN_ITEMCHANGED) c.ResetIdle();
             if (h->code == NM_DBLCLK) SendMessageW(dialog, WM_COMMAND, IDM_REPORT_INFO, 0);
-            if (h->code == NM_RCLICK) ShowMenu(dialog, *s);
+            if (h->code == NM_RCLICK) ShowMenu(dialog, *this);
             break;
         }
         case WM_COMMAND:
             switch (LOWORD(wp)) {
                 case IDM_REPORT_INFO:
-                    if (auto key = SelectedKey(dialog, *s))
-                        if (auto info = ReportInfoMessage(s->input, *key))
+                    if (auto key = SelectedKey(dialog, *this))
+                        if (auto info = ReportInfoMessage(input, *key))
                             CenteredMessageBox(dialog, info->text, L"Morvantide", info->style);
                     return TRUE;
                 case IDM_REPORT_OPEN:
-                    if (auto key = SelectedKey(dialog, *s)) {
-                        const std::wstring p = ReportSelectPath(s->input, *key);
+                    if (auto key = SelectedKey(dialog, *this)) {
+                        const std::wstring p = ReportSelectPath(input, *key);
                         if (!p.empty()) OpenFolderLocation(dialog, p);
                     }
                     return TRUE;
                 case IDM_REPORT_PROPERTIES:
-                    if (auto key = SelectedKey(dialog, *s)) {
-                        const std::wstring p = ReportKeyPath(s->input, *key, false);
+                    if (auto key = SelectedKey(dialog, *this)) {
+                        const std::wstring p = ReportKeyPath(input, *key, false);
                         if (!p.empty()) {
                             SHELLEXECUTEINFOW info{};
                             info.cbSize = sizeof(info);
@@ -282,33 +284,27 @@ INT_PTR ReportMessage(HWND dialog, UINT msg, WPARAM wp, LPARAM lp, ReportState* 
         case WM_SYSCOMMAND:
             if ((wp & 0xFFF0) == SC_CLOSE) {
                 c.ResetIdle();
-                if (!s->filling) EndDialog(dialog, IDOK);
+                if (!filling) EndDialog(dialog, IDOK);
                 return TRUE;
             }
             break;
         case WM_CLOSE:
-            if (!s->filling) EndDialog(dialog, IDOK);
+            if (!filling) EndDialog(dialog, IDOK);
             return TRUE;
         case WM_DEVICECHANGE:
             if (!c.EndRequested && IsOwnDriveRemoved(wp, lp)) c.EndRequested = true;
             break;
         case WM_DESTROY:
             KillTimer(dialog, kFillTimer);
-            if (s->images) ImageList_Destroy(s->images);
+            if (images) ImageList_Destroy(images);
             c.LeaveDialog();
             return TRUE;
     }
-    if (c.EndRequested && !s->filling && !s->closePosted) {
-        s->closePosted = true;
+    if (c.EndRequested && !filling && !closePosted) {
+        closePosted = true;
         PostMessageW(dialog, WM_SYSCOMMAND, SC_CLOSE, 0);
     }
     return result;
-}
-
-INT_PTR CALLBACK ReportListProc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
-    ReportState* s = DialogData<ReportState>(dialog, msg, lp);
-    if (!s) return FALSE;
-    return DialogBarrier(dialog, [&] { return ReportMessage(dialog, msg, wp, lp, s); });
 }
 
 }  // namespace
@@ -316,5 +312,5 @@ INT_PTR CALLBACK ReportListProc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
 INT_PTR ShowEndReportDialog(HWND owner, EndReportDialog& report) {
     if (!report.input.texts || !report.dialogs) return 0;
     ReportState state(report);
-    return ShowModalDialog(owner, IDD_ENDREPORT, ReportListProc, state);
+    return ShowModalDialog(owner, IDD_ENDREPORT, state);
 }

@@ -343,15 +343,9 @@ INT_PTR ProgressDialog::Message(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
     return FALSE;
 }
 
-INT_PTR CALLBACK ProgressDialogProc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
-    ProgressDialog* d = DialogData<ProgressDialog>(dialog, msg, lp);
-    if (!d) return FALSE;
-    return DialogBarrier(dialog, [&] { return d->Message(dialog, msg, wp, lp); }, [&] { d->Aborted(); });
-}
-
 }  // namespace
 
 INT_PTR ShowCryptProgressDialog(HWND owner, RunSession& session) {
     ProgressDialog d(session);
-    return ShowModalDialog(owner, IDD_CRYPTPROGRESS, ProgressDialogProc, d);
+    return ShowModalDialog(owner, IDD_CRYPTPROGRESS, d);
 }

@@ -199,17 +199,11 @@ INT_PTR SecDeleteDialog::Message(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
     return r;
 }
 
-INT_PTR CALLBACK SecDeleteDialogProc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
-    SecDeleteDialog* d = DialogData<SecDeleteDialog>(dialog, msg, lp);
-    if (!d) return FALSE;
-    return DialogBarrier(dialog, [&] { return d->Message(dialog, msg, wp, lp); }, [&] { d->Aborted(); });
-}
-
 }  // namespace
 
 INT_PTR ShowSecDeleteDialog(HWND owner, RunSession& session) {
     SecDeleteDialog d(session);
-    return ShowModalDialog(owner, IDD_SECDELETE, SecDeleteDialogProc, d);
+    return ShowModalDialog(owner, IDD_SECDELETE, d);
 }
 
 void DeleteSelection(HWND owner, RunSession& s) {

@@ -39,6 +39,15 @@ INT_PTR DialogBarrier(HWND dialog, Handler&& handler) noexcept {
     return DialogBarrier(dialog, handler, [] {});
 }
 
+// The procedure of a dialog whose state object T answers its messages with
+// T::Message(dialog, msg, wp, lp) and learns of a fault through T::Aborted().
+template <class T>
+INT_PTR CALLBACK StatefulDialogProc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
+    T* d = DialogData<T>(dialog, msg, lp);
+    if (!d) return FALSE;
+    return DialogBarrier(dialog, [&] { return d->Message(dialog, msg, wp, lp); }, [&] { d->Aborted(); });
+}
+
 // The modal dialog of template id from this program's resources, with data
 // behind DWLP_USER: what EndDialog gave, IDABORT after a fault, -1 when the
 // dialog could not be created.
@@ -46,4 +55,8 @@ template <class T>
 INT_PTR ShowModalDialog(HWND owner, int templateId, DLGPROC proc, T& data) {
     return DialogBoxParamW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(templateId), owner, proc,
                            reinterpret_cast<LPARAM>(&data));
+}
+template <class T>
+INT_PTR ShowModalDialog(HWND owner, int templateId, T& state) {
+    return ShowModalDialog(owner, templateId, StatefulDialogProc<T>, state);
 }
