@@ -194,7 +194,7 @@ int C_MVT_PHRFILE::ReadPhraseFile() {
 int C_MVT_PHRFILE::WritePhraseFile() {
     if (fileName_.empty()) return kNoFileName;
     // Three seed bytes from the clock, with short pauses so they differ.
-    RandomGenerator& g = TheRandomGenerator();
+    RandomGenerator g;
     phrfile::PhraseFileRecord r;
     g.SeedRandomFromClock();
     r.seed[0] = static_cast<std::uint8_t>(g.RandomInRange(1, 255));

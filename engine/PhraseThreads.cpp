@@ -52,7 +52,8 @@ int PhraseInit(C_MVT_SC_ENGINE& engine, std::wstring& passphraseString, HWND__* 
 }
 
 void WipePassphrase(std::wstring& passphraseString) {
-    RandomGenerator& random = TheRandomGenerator();
+    // A generator of the calling thread's own, seeded here as always.
+    RandomGenerator random;
     random.SeedRandomFromClock();
     // Element by element into the string's own buffer: an assignment of a
     // new string could leave the old buffer behind, unwiped.

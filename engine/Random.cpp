@@ -31,8 +31,3 @@ double RandomGenerator::SecondsSinceMidnight() {
 }
 
 void RandomGenerator::SeedRandomFromClock() { SeedRandom(SecondsSinceMidnight()); }
-
-RandomGenerator& TheRandomGenerator() {
-    static RandomGenerator generator;
-    return generator;
-}

@@ -1,6 +1,8 @@
 // The system's own pseudo-random generator. Stored formats depend on its
 // exact sequence (built-in key tables, passphrase file, PAD generator), so
-// every step below is bit-exact and must never change.
+// every step below is bit-exact and must never change. Each thread that
+// draws holds a generator of its own and seeds it before drawing: the state
+// is never shared.
 #pragma once
 #include <cstdint>
 
@@ -20,6 +22,3 @@ class RandomGenerator {
     std::uint32_t Advance() { return state_ = state_ * 134775813u + 1u; }
     std::uint32_t state_ = 0;
 };
-
-// One instance per process; every user seeds it before drawing.
-RandomGenerator& TheRandomGenerator();

@@ -4,7 +4,6 @@
 
 #include "engine/Crc32.h"
 #include "engine/KeyBlock.h"
-#include "engine/Random.h"
 #include "engine/ScEngineConst.h"
 #include "platform/Memory.h"
 
@@ -78,9 +77,8 @@ void C_MVT_SC_ENGINE::ApplyKeystreamTo(std::uint8_t* data, std::size_t n) {
 std::uint32_t C_MVT_SC_ENGINE::GeneratePad() {
     constexpr std::uint32_t n = C_MVT_SC_ENGINE_CONST::GetPadSize();
     std::uint8_t* t = keyTables_;
-    RandomGenerator& rng = TheRandomGenerator();
-    rng.SeedRandom(BuiltInSeed);
-    for (std::uint32_t i = 0; i < n; ++i) t[i] = static_cast<std::uint8_t>(rng.RandomInRange(0, 255));
+    random_.SeedRandom(BuiltInSeed);
+    for (std::uint32_t i = 0; i < n; ++i) t[i] = static_cast<std::uint8_t>(random_.RandomInRange(0, 255));
 
     // Mixing pass. Positions past the end restart at 0 rather than wrap.
     std::uint32_t c = 0, p = 90, q = 13;

@@ -9,6 +9,7 @@
 
 #include "engine/FileFormat.h"
 #include "engine/Keystream.h"
+#include "engine/Random.h"
 #include "platform/Clock.h"
 #include "platform/File.h"
 
@@ -154,6 +155,8 @@ class C_MVT_SC_ENGINE {
     bool padLoaded_ = false;
     std::wstring padFileName_;
     platform::LocalDateTime (*localDateTime_)() = platform::LocalDateAndTime;
+    // The engine's own: it draws only on the thread that drives it.
+    RandomGenerator random_;
 
     // The current run.
     mvtformat::EncryptedFileHeader header_{};

@@ -24,4 +24,5 @@ struct EngineTestAccess {
     static int RoundsBase(C_MVT_SC_ENGINE& e) { return e.roundsBase_; }
     static std::uint32_t PaddingCount(C_MVT_SC_ENGINE& e) { return e.paddingCount_; }
     static const mvtformat::Check& PadCheck(C_MVT_SC_ENGINE& e) { return e.padCheckValue_; }
+    static RandomGenerator& Random(C_MVT_SC_ENGINE& e) { return e.random_; }
 };

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <numeric>
+#include <thread>
 
 #include "engine/Random.h"
 #include "engine/ScEngine.h"
@@ -66,9 +67,22 @@ TEST(ScEngine, BuiltInTablesAreFrozen) {
     // The bytes beyond the PAD stay zero.
     EXPECT_TRUE(std::all_of(t.begin() + 3293184, t.end(), [](auto b) { return b == 0; }));
     // Same tables a second time, whatever the generator held before.
-    TheRandomGenerator().SeedRandom(42);
+    A::Random(e).SeedRandom(42);
     A::GeneratePad(e);
     EXPECT_EQ(Fnv1a(t.first(3293184)), 14112594360698077912ull);
+}
+
+TEST(ScEngine, EnginesOnTwoThreadsDrawFromTheirOwnGenerators) {
+    // A generator shared between the threads would interleave the draws and
+    // spoil both tables.
+    C_MVT_SC_ENGINE a, b;
+    ASSERT_EQ(a.AllocateKeyMemory(), 1);
+    ASSERT_EQ(b.AllocateKeyMemory(), 1);
+    std::thread other([&b] { A::GeneratePad(b); });
+    A::GeneratePad(a);
+    other.join();
+    EXPECT_EQ(Fnv1a(A::KeyTables(a).first(3293184)), 14112594360698077912ull);
+    EXPECT_EQ(Fnv1a(A::KeyTables(b).first(3293184)), 14112594360698077912ull);
 }
 
 TEST(ScEngine, KeystreamOverBuiltInTablesIsFrozen) {
