@@ -142,11 +142,6 @@ void SaltCounters::Advance() {
     }
 }
 
-SaltCounters& TheSaltCounters() {
-    static SaltCounters counters;
-    return counters;
-}
-
 std::array<std::uint8_t, 8> ComputeSalt(const SaltCounters& c, const platform::LocalDateTime& t) {
     const std::uint64_t yy = static_cast<std::uint64_t>(t.year % 100);
     const std::uint64_t d = static_cast<std::uint64_t>(t.month) * 31 + static_cast<std::uint64_t>(t.day) + yy * 366;

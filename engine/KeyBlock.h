@@ -47,13 +47,12 @@ void PadCheckValue(const WorkArea& w, std::size_t padSize, std::uint8_t out[8]);
 void DataCheckValue(const WorkArea& w, const std::uint8_t key[64], const std::uint8_t* data, std::size_t n,
                     std::uint8_t out[8]);
 
-// The process-wide salt counters: two files in the same second still get
-// different salts.
+// The counters in a salt: two files in the same second still get different
+// salts. The engine owns them.
 struct SaltCounters {
     int c1 = 0, c2 = 0;
     void Advance();
 };
-SaltCounters& TheSaltCounters();
 
 std::array<std::uint8_t, 8> ComputeSalt(const SaltCounters& c, const platform::LocalDateTime& t);
 

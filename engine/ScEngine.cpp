@@ -188,9 +188,8 @@ void C_MVT_SC_ENGINE::CryptBuffer(std::uint8_t* buf, std::size_t n, int keyLengt
 
 int C_MVT_SC_ENGINE::MakeSalt() {
     fileSalt_ = {};
-    keyblock::SaltCounters& c = keyblock::TheSaltCounters();
-    c.Advance();
-    fileSalt_ = keyblock::ComputeSalt(c, localDateTime_());
+    saltCounters_.Advance();
+    fileSalt_ = keyblock::ComputeSalt(saltCounters_, localDateTime_());
     return StartFileState();
 }
 

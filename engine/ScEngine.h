@@ -8,6 +8,7 @@
 #include <string>
 
 #include "engine/FileFormat.h"
+#include "engine/KeyBlock.h"
 #include "engine/Keystream.h"
 #include "engine/Random.h"
 #include "platform/Clock.h"
@@ -157,6 +158,8 @@ class C_MVT_SC_ENGINE {
     platform::LocalDateTime (*localDateTime_)() = platform::LocalDateAndTime;
     // The engine's own: it draws only on the thread that drives it.
     RandomGenerator random_;
+    // Two files in the same second still get different salts.
+    keyblock::SaltCounters saltCounters_;
 
     // The current run.
     mvtformat::EncryptedFileHeader header_{};

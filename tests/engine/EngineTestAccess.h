@@ -25,4 +25,5 @@ struct EngineTestAccess {
     static std::uint32_t PaddingCount(C_MVT_SC_ENGINE& e) { return e.paddingCount_; }
     static const mvtformat::Check& PadCheck(C_MVT_SC_ENGINE& e) { return e.padCheckValue_; }
     static RandomGenerator& Random(C_MVT_SC_ENGINE& e) { return e.random_; }
+    static keyblock::SaltCounters& SaltCounters(C_MVT_SC_ENGINE& e) { return e.saltCounters_; }
 };

@@ -71,7 +71,7 @@ Bytes Reencrypt(const Golden& g, const TempDir& dir) {
     const std::wstring source = dir / g.name;
     WriteFileBytes(source, ReadFileBytes(GoldenPath(g.name)));
     SetTimes(source, kTime);
-    keyblock::TheSaltCounters() = {g.salt.c1 - 1, g.salt.c2};  // advanced once per salt
+    A::SaltCounters(e) = {g.salt.c1 - 1, g.salt.c2};  // advanced once per salt
     gNow = g.at;
     EXPECT_EQ(RunEncrypt(e, source), 0);
     return ReadFileBytes(source + L".mvt");
