@@ -1,5 +1,7 @@
 #include "engine/Crc32.h"
 
+#include "engine/Crc32Paths.h"
+
 #include <array>
 #include <cstring>
 #include <emmintrin.h>
@@ -163,6 +165,8 @@ bool HaveVpclmul() {
 
 const bool kVpclmul = HaveVpclmul();
 
+const paths::Path kChosen = kVpclmul ? paths::Path::Vpclmul : kPclmul ? paths::Path::Pclmul : paths::Path::Slice16;
+
 }  // namespace
 
 std::uint32_t UpdateTables(const std::uint8_t* p, std::size_t n, std::uint32_t reg) {
@@ -178,16 +182,30 @@ std::uint32_t UpdateTables(const std::uint8_t* p, std::size_t n, std::uint32_t r
     return reg;
 }
 
-const char* ImplementationName() { return kVpclmul ? "vpclmul" : kPclmul ? "pclmul" : "slice16"; }
+namespace paths {
+
+const char* Name(Path p) { return p == Path::Vpclmul ? "vpclmul" : p == Path::Pclmul ? "pclmul" : "slice16"; }
+
+bool Supported(Path p) { return p == Path::Vpclmul ? kVpclmul : p == Path::Pclmul ? kPclmul : true; }
+
+Path Chosen() { return kChosen; }
+
+std::uint32_t UpdateWith(Path p, const std::uint8_t* buf, std::size_t n, std::uint32_t reg) {
+    if (p != Path::Slice16 && n >= 64) {
+        const std::size_t whole = n & ~static_cast<std::size_t>(15);
+        reg = p == Path::Vpclmul && whole >= 256 ? FoldVpclmul(buf, whole, reg) : FoldPclmul(buf, whole, reg);
+        buf += whole;
+        n -= whole;
+    }
+    return UpdateTables(buf, n, reg);
+}
+
+}  // namespace paths
+
+const char* ImplementationName() { return paths::Name(kChosen); }
 
 }  // namespace crc32
 
 std::uint32_t Crc32Update(const std::uint8_t* buf, std::size_t n, std::uint32_t reg) {
-    if (crc32::kPclmul && n >= 64) {
-        const std::size_t whole = n & ~static_cast<std::size_t>(15);
-        reg = crc32::kVpclmul && whole >= 256 ? crc32::FoldVpclmul(buf, whole, reg) : crc32::FoldPclmul(buf, whole, reg);
-        buf += whole;
-        n -= whole;
-    }
-    return crc32::UpdateTables(buf, n, reg);
+    return crc32::paths::UpdateWith(crc32::kChosen, buf, n, reg);
 }

@@ -4,6 +4,7 @@
 
 #include "EngineTestUtil.h"
 #include "engine/Crc32.h"
+#include "engine/Crc32Paths.h"
 
 namespace {
 
@@ -33,17 +34,40 @@ TEST(Crc32, KnownRegisters) {
     }
 }
 
-TEST(Crc32, FastPathAgreesAtEveryLengthAndAlignment) {
+// Every path runs here, not only the one this processor picks.
+class Crc32Path : public testing::TestWithParam<crc32::paths::Path> {
+  protected:
+    void SetUp() override {
+        if (!crc32::paths::Supported(GetParam()))
+            GTEST_SKIP() << "this processor lacks the instructions of " << crc32::paths::Name(GetParam());
+    }
+};
+
+TEST_P(Crc32Path, AgreesWithTheModelAtEveryLengthAndAlignment) {
+    const auto path = GetParam();
     const Bytes data = PatternBytes(4096 + 64, 11);
     // Past 1,024 bytes every path has run each of its loops more than once.
     for (std::size_t offset = 0; offset < 16; ++offset) {
         for (std::size_t n = 0; n <= 1100; ++n) {
             const std::uint8_t* p = data.data() + offset;
-            ASSERT_EQ(Crc32Update(p, n, 0x12345678u), BitwiseModel(p, n, 0x12345678u)) << offset << " " << n;
+            ASSERT_EQ(crc32::paths::UpdateWith(path, p, n, 0x12345678u), BitwiseModel(p, n, 0x12345678u))
+                << offset << " " << n;
         }
     }
-    for (std::size_t n : {1023u, 1024u, 4095u, 4096u}) EXPECT_EQ(Crc32Update(data.data(), n, kCrc32Start),
-                                                                  BitwiseModel(data.data(), n, kCrc32Start));
+    for (std::size_t n : {1023u, 1024u, 4095u, 4096u})
+        EXPECT_EQ(crc32::paths::UpdateWith(path, data.data(), n, kCrc32Start),
+                  BitwiseModel(data.data(), n, kCrc32Start));
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, Crc32Path,
+                         testing::Values(crc32::paths::Path::Slice16, crc32::paths::Path::Pclmul,
+                                         crc32::paths::Path::Vpclmul),
+                         [](const auto& info) { return std::string(crc32::paths::Name(info.param)); });
+
+TEST(Crc32, ChosenPathAgreesWithTheModel) {
+    const Bytes data = PatternBytes(4096, 5);
+    EXPECT_TRUE(crc32::paths::Supported(crc32::paths::Chosen()));
+    EXPECT_EQ(Crc32Update(data.data(), data.size(), kCrc32Start), BitwiseModel(data.data(), data.size(), kCrc32Start));
 }
 
 TEST(Crc32, ContinuesAcrossEverySplit) {
