@@ -1,5 +1,7 @@
 #include "engine/Keystream.h"
 
+#include "engine/KeystreamPaths.h"
+
 #include <cstring>
 #include <emmintrin.h>
 #include <immintrin.h>
@@ -146,17 +148,24 @@ void SegmentAvx2(const std::uint8_t* tables, const std::uint32_t* o, std::uint8_
 
 using SegmentFn = void (*)(const std::uint8_t*, const std::uint32_t*, std::uint8_t*, std::size_t, Renewal*);
 
-SegmentFn ChooseSegment() {
+bool HaveAvx2() {
     __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2") ? SegmentAvx2 : SegmentSse2;
+    return __builtin_cpu_supports("avx2");
 }
 
-const SegmentFn kSegment = ChooseSegment();
+const paths::Path kChosen = HaveAvx2() ? paths::Path::Avx2 : paths::Path::Sse2;
 
 }  // namespace
 
-void Apply(const std::uint8_t* tables, const Registers& regs, std::uint8_t* data, std::size_t n) {
+namespace paths {
+
+const char* Name(Path p) { return p == Path::Avx2 ? "avx2" : "sse2"; }
+bool Supported(Path p) { return p == Path::Sse2 || HaveAvx2(); }
+Path Chosen() { return kChosen; }
+
+void ApplyWith(Path p, const std::uint8_t* tables, const Registers& regs, std::uint8_t* data, std::size_t n) {
     if (n == 0) return;
+    const SegmentFn segment = p == Path::Avx2 ? SegmentAvx2 : SegmentSse2;
     // Renewals form a chain of dependent table reads; the reads of the next
     // renewal ride along with the XOR work of the current segment, so that
     // their latency hides behind it.
@@ -168,7 +177,7 @@ void Apply(const std::uint8_t* tables, const Registers& regs, std::uint8_t* data
         const std::size_t len = n - i < kPeriod ? n - i : kPeriod;
         const bool more = len < n - i;
         if (more) StartRenewal(tables, regs, rn);
-        kSegment(tables, regs.output, data + i, len, more ? &rn : nullptr);
+        segment(tables, regs.output, data + i, len, more ? &rn : nullptr);
         if (!more) break;
         FinishRenewal(rn, regs);
         i += len;
@@ -179,6 +188,12 @@ void Apply(const std::uint8_t* tables, const Registers& regs, std::uint8_t* data
     std::memset(regs.output, 0, kOutputTables * sizeof(std::uint32_t));
 }
 
-const char* ImplementationName() { return kSegment == SegmentAvx2 ? "avx2" : "sse2"; }
+}  // namespace paths
+
+void Apply(const std::uint8_t* tables, const Registers& regs, std::uint8_t* data, std::size_t n) {
+    paths::ApplyWith(kChosen, tables, regs, data, n);
+}
+
+const char* ImplementationName() { return paths::Name(kChosen); }
 
 }  // namespace keystream

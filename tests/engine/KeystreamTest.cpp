@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/Keystream.h"
+#include "engine/KeystreamPaths.h"
 #include "engine/ScEngine.h"
 
 namespace {
@@ -58,12 +59,14 @@ struct Fixture {
     std::array<std::uint32_t, 32> renewal{};
     std::array<std::uint32_t, 16> output{};
 
+    keystream::paths::Path path = keystream::paths::Chosen();
+
     explicit Fixture(std::uint8_t stateFill = 0) { SetState(stateFill); }
     void SetState(std::uint8_t seed) {
         for (std::size_t i = 0; i < state.size(); ++i) state[i] = static_cast<std::uint8_t>(seed * 31 + i * 7);
     }
     void Apply(std::uint8_t* d, std::size_t n) {
-        keystream::Apply(tables.data(), {state.data(), renewal.data(), output.data()}, d, n);
+        keystream::paths::ApplyWith(path, tables.data(), {state.data(), renewal.data(), output.data()}, d, n);
     }
     Bytes Run(Bytes data, const std::vector<std::size_t>& split) {
         std::size_t at = 0;
@@ -74,7 +77,16 @@ struct Fixture {
 
 }  // namespace
 
-TEST(Keystream, AgreesWithTheByteModelAtEveryLength) {
+// Every vector path runs here, not only the one this processor picks.
+class KeystreamPath : public testing::TestWithParam<keystream::paths::Path> {
+  protected:
+    void SetUp() override {
+        if (!keystream::paths::Supported(GetParam()))
+            GTEST_SKIP() << "this processor lacks the instructions of " << keystream::paths::Name(GetParam());
+    }
+};
+
+TEST_P(KeystreamPath, AgreesWithTheByteModelAtEveryLength) {
     std::vector<std::size_t> lengths;
     for (std::size_t n = 0; n <= 130; ++n) lengths.push_back(n);
     for (std::size_t n : {3071u, 3072u, 3073u, 3074u, 3075u, 6145u, 6146u, 6147u, 9219u, 20000u}) lengths.push_back(n);
@@ -83,6 +95,7 @@ TEST(Keystream, AgreesWithTheByteModelAtEveryLength) {
         for (std::size_t n : lengths) {
             SCOPED_TRACE(testing::Message() << "seed " << int(seed) << " n " << n);
             Fixture f(seed);
+            f.path = GetParam();
             auto model = f.state;
             const Bytes plain = RandomBytes(n + 64, n + 1);
             Bytes got = plain, want = plain;
@@ -94,12 +107,26 @@ TEST(Keystream, AgreesWithTheByteModelAtEveryLength) {
     }
 }
 
-TEST(Keystream, HighestPositionsStayInsideTheirTables) {
+TEST_P(KeystreamPath, HighestPositionsStayInsideTheirTables) {
     Fixture f;
+    f.path = GetParam();
     f.state.fill(0xFF);
     auto model = f.state;
     Bytes got(3 * 3073, 0), want = got;
     f.Apply(got.data(), got.size());
+    ReferenceApply(f.tables, model.data(), want.data(), want.size());
+    EXPECT_EQ(got, want);
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, KeystreamPath,
+                         testing::Values(keystream::paths::Path::Sse2, keystream::paths::Path::Avx2),
+                         [](const auto& info) { return std::string(keystream::paths::Name(info.param)); });
+
+TEST(Keystream, ApplyTakesTheChosenPath) {
+    Fixture f(4);
+    auto model = f.state;
+    Bytes got(5000, 0), want = got;
+    keystream::Apply(f.tables.data(), {f.state.data(), f.renewal.data(), f.output.data()}, got.data(), got.size());
     ReferenceApply(f.tables, model.data(), want.data(), want.size());
     EXPECT_EQ(got, want);
 }
