@@ -225,22 +225,30 @@ TEST(WipeEngine, DeviceWipeThroughTheDeviceInterface) {
     WipeTempDir dir;
     StandInDevices devices;
     devices.files[L'T'] = dir / L"volume.img";
-    ASSERT_TRUE(WriteTestFile(devices.files[L'T'], 3 * kBuf + 512));
+    constexpr std::uint64_t kVolume = 3 * kBuf + 512;
     C_WIPE_ENGINE e(devices);
 
-    // The whole volume, no rounding, two passes.
-    ASSERT_EQ(e.OpenWipeDevice(L"t:", 2), 0);
-    EXPECT_EQ(e.GetWipeSize(), 3 * kBuf + 512);
-    ASSERT_EQ(RunPass(e, 1), 0);
-    EXPECT_TRUE(AllBytes(ReadAll(*WipeTestAccess::Target(e)), 0x00));
-    ASSERT_EQ(RunPass(e, 2), 0);
-    EXPECT_EQ(e.GetWipePercent(), 100);
-    EXPECT_EQ(e.CloseWipe(), 0);
-    std::vector<std::uint8_t> data;
-    std::uint32_t err = 0;
-    ASSERT_TRUE(ReadWholeFile(devices.files[L'T'], data, err));
-    EXPECT_EQ(data.size(), 3 * kBuf + 512);
-    EXPECT_TRUE(AllBytes(data, 0xFF));
+    // The whole volume, no rounding: every byte of the stand-in carries the
+    // pass's own pattern after each pass, and the last one stays.
+    for (int passes : {1, 2, 3, 7}) {
+        SCOPED_TRACE(testing::Message() << passes << " passes");
+        ASSERT_TRUE(WriteTestFile(devices.files[L'T'], kVolume));
+        ASSERT_EQ(e.OpenWipeDevice(L"t:", passes), 0);
+        EXPECT_EQ(e.GetWipeSize(), kVolume);
+        for (int pass = 1; pass <= passes; ++pass) {
+            ASSERT_EQ(RunPass(e, pass), 0);
+            const auto back = ReadAll(*WipeTestAccess::Target(e));
+            ASSERT_EQ(back.size(), kVolume);
+            EXPECT_TRUE(AllBytes(back, wipe::FilePatternByte(passes, pass))) << "pass " << pass;
+        }
+        EXPECT_EQ(e.GetWipePercent(), 100);
+        EXPECT_EQ(e.CloseWipe(), 0);
+        std::vector<std::uint8_t> data;
+        std::uint32_t err = 0;
+        ASSERT_TRUE(ReadWholeFile(devices.files[L'T'], data, err));
+        EXPECT_EQ(data.size(), kVolume);
+        EXPECT_TRUE(AllBytes(data, wipe::FilePatternByte(passes, passes)));
+    }
 
     // The system's, the program's and the data folder's drives are refused
     // before anything is opened; so is a name that is no single drive.
