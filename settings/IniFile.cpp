@@ -3,6 +3,7 @@
 #include <climits>
 
 #include "platform/File.h"
+#include "platform/Utf16.h"
 #include "settings/IniSystem.h"
 
 namespace ini {
@@ -53,44 +54,6 @@ bool HasControl(const std::wstring& s) {
         if (static_cast<std::uint32_t>(c) < 0x20) return true;
     }
     return false;
-}
-
-void AppendUtf16(std::vector<std::uint8_t>& out, const std::wstring& s) {
-    auto unit = [&](std::uint32_t u) {
-        out.push_back(static_cast<std::uint8_t>(u & 0xFF));
-        out.push_back(static_cast<std::uint8_t>(u >> 8));
-    };
-    for (wchar_t c : s) {
-        const auto v = static_cast<std::uint32_t>(c);
-        if (v <= 0xFFFF) {
-            unit(v);
-        } else if (v <= 0x10FFFF) {
-            unit(0xD800 + ((v - 0x10000) >> 10));
-            unit(0xDC00 + ((v - 0x10000) & 0x3FF));
-        } else {
-            unit(0xFFFD);
-        }
-    }
-}
-
-std::wstring FromUtf16(std::span<const std::uint8_t> bytes) {
-    std::wstring out;
-    out.reserve(bytes.size() / 2);
-    for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) {
-        std::uint32_t u = bytes[i] | (static_cast<std::uint32_t>(bytes[i + 1]) << 8);
-        if constexpr (sizeof(wchar_t) > 2) {
-            // Wide characters hold whole code points here: join the pairs.
-            if (u >= 0xD800 && u <= 0xDBFF && i + 3 < bytes.size()) {
-                const std::uint32_t lo = bytes[i + 2] | (static_cast<std::uint32_t>(bytes[i + 3]) << 8);
-                if (lo >= 0xDC00 && lo <= 0xDFFF) {
-                    u = 0x10000 + ((u - 0xD800) << 10) + (lo - 0xDC00);
-                    i += 2;
-                }
-            }
-        }
-        out.push_back(static_cast<wchar_t>(u));
-    }
-    return out;
 }
 
 // CR LF, a lone CR and a lone LF all end a line.
@@ -204,7 +167,7 @@ std::wstring DecodeIniBytes(std::span<const std::uint8_t> bytes, bool detect) {
             for (std::size_t i = 2; i < bytes.size() && !utf16; ++i) utf16 = bytes[i] == 0;
         }
     }
-    return utf16 ? FromUtf16(bytes) : AnsiToWide(bytes);
+    return utf16 ? platform::Utf16LeToWide(bytes) : AnsiToWide(bytes);
 }
 
 void ApplyIniText(const std::wstring& text, C_MVT_INI_DATA& data, C_MVT_INI_FAV* fav) {
@@ -282,7 +245,7 @@ std::vector<std::uint8_t> FormatIniFile(const C_MVT_INI_DATA& data, const C_MVT_
     }
     std::vector<std::uint8_t> out;
     out.reserve(text.size() * 2);
-    AppendUtf16(out, text);
+    platform::AppendUtf16Le(out, text);
     return out;
 }
 

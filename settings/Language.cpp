@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "platform/Utf16.h"
+
 /// Decoding ///
 
 namespace {
@@ -28,26 +30,6 @@ constexpr std::array<std::uint16_t, 32> kCp1252High = {
 };
 
 }  // namespace
-
-std::wstring DecodeUtf16Le(std::span<const std::uint8_t> bytes) {
-    std::wstring out;
-    out.reserve(bytes.size() / 2);
-    for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) {
-        std::uint32_t u = bytes[i] | (static_cast<std::uint32_t>(bytes[i + 1]) << 8);
-        if constexpr (sizeof(wchar_t) > 2) {
-            // Join surrogate pairs where wchar_t holds whole code points.
-            if (u >= 0xD800 && u < 0xDC00 && i + 3 < bytes.size()) {
-                std::uint32_t lo = bytes[i + 2] | (static_cast<std::uint32_t>(bytes[i + 3]) << 8);
-                if (lo >= 0xDC00 && lo < 0xE000) {
-                    u = 0x10000 + ((u - 0xD800) << 10) + (lo - 0xDC00);
-                    i += 2;
-                }
-            }
-        }
-        out.push_back(static_cast<wchar_t>(u));
-    }
-    return out;
-}
 
 std::wstring DecodeUtf8(std::span<const std::uint8_t> bytes) {
     std::size_t i = 0;
@@ -94,7 +76,7 @@ std::wstring DecodeCp1252(std::span<const std::uint8_t> bytes) {
 }
 
 std::wstring DecodeTextResource(std::span<const std::uint8_t> bytes, const AnsiDecoder& ansi) {
-    if (bytes.size() >= 2 && bytes[0] == 0xFF && bytes[1] == 0xFE) return DecodeUtf16Le(bytes);
+    if (bytes.size() >= 2 && bytes[0] == 0xFF && bytes[1] == 0xFE) return platform::Utf16LeToWide(bytes);
     return ansi(bytes);
 }
 

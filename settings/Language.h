@@ -32,8 +32,7 @@ constexpr int kAgreementEnglishResource = 1001;
 constexpr int kAgreementFrenchResource = 1004;
 
 // Decoders for resource bytes. Byte order and width are explicit: nothing
-// here depends on the size of wchar_t.
-std::wstring DecodeUtf16Le(std::span<const std::uint8_t> bytes);
+// here depends on the size of wchar_t. UTF-16LE is platform::Utf16LeToWide.
 std::wstring DecodeUtf8(std::span<const std::uint8_t> bytes);  // skips a leading BOM
 std::wstring DecodeCp1252(std::span<const std::uint8_t> bytes);
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/File.h"
+#include "platform/Utf16.h"
 #include "settings/IniData.h"
 #include "settings/IniFav.h"
 
@@ -19,16 +20,9 @@ struct TempDir {
 // The constants that the main program, the initialisation program and setup use.
 inline void SetUpAsMainProgram(C_MVT_INI_DATA& d) { d.SETCONST(L"Morvantide", -1, 6, 64); }
 
-// UTF-16 LE bytes of ASCII or BMP text, with the byte-order mark when asked.
+// UTF-16 LE bytes of the text, with the byte-order mark when asked.
 inline std::vector<std::uint8_t> Utf16(const std::wstring& text, bool bom = true) {
-    std::vector<std::uint8_t> out;
-    if (bom) out = {0xFF, 0xFE};
-    for (wchar_t c : text) {
-        const auto v = static_cast<std::uint32_t>(c);
-        out.push_back(static_cast<std::uint8_t>(v & 0xFF));
-        out.push_back(static_cast<std::uint8_t>((v >> 8) & 0xFF));
-    }
-    return out;
+    return platform::WideToUtf16Le(text, bom);
 }
 
 inline std::vector<std::uint8_t> Bytes(const std::string& s) { return {s.begin(), s.end()}; }

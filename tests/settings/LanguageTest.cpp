@@ -6,21 +6,11 @@
 #include <set>
 #include <vector>
 
+#include "platform/Utf16.h"
 #include "settings/Language.h"
 #include "settings/LanguageTestUtil.h"
 
 namespace {
-
-std::vector<std::uint8_t> Utf16LeBytes(const std::wstring& s, bool bom) {
-    std::vector<std::uint8_t> out;
-    if (bom) out = {0xFF, 0xFE};
-    for (wchar_t c : s) {
-        const auto u = static_cast<std::uint32_t>(c);
-        out.push_back(static_cast<std::uint8_t>(u & 0xFF));
-        out.push_back(static_cast<std::uint8_t>((u >> 8) & 0xFF));
-    }
-    return out;
-}
 
 std::vector<std::uint8_t> Bytes(const std::string& s) { return {s.begin(), s.end()}; }
 
@@ -72,7 +62,7 @@ TEST(LanguageParser, TagsInResourceTexts) {
         if (c.enc == Enc::Ansi) {
             for (wchar_t ch : c.text) bytes.push_back(static_cast<std::uint8_t>(ch));
         } else if (c.enc != Enc::NoBytes) {
-            bytes = Utf16LeBytes(c.text, c.enc == Enc::Utf16Bom);
+            bytes = platform::WideToUtf16Le(c.text, c.enc == Enc::Utf16Bom);
         }
         C_LANGUAGE t = BuiltTable();
         EXPECT_EQ(t.ParseLanguageText(2, DecodeTextResource(bytes, DecodeCp1252)), c.result);
@@ -213,7 +203,7 @@ TEST(LanguageDecoding, ResourceEncodings) {
 
     const std::wstring emoji = DecodeUtf8(Bytes("\xF0\x9F\x94\x92"));
     const std::vector<std::uint8_t> pair = {0x3D, 0xD8, 0x12, 0xDD};
-    EXPECT_EQ(DecodeUtf16Le(pair), emoji);
+    EXPECT_EQ(platform::Utf16LeToWide(pair), emoji);
     EXPECT_EQ(emoji.size(), sizeof(wchar_t) == 2 ? 2u : 1u);
 
     // The French agreement is UTF-8 and loses its mark; the others are 1252.
