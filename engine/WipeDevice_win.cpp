@@ -4,19 +4,9 @@
 #include <winioctl.h>
 
 #include "engine/WipeCore.h"
+#include "platform/UniqueHandleWin.h"
 
 namespace {
-
-class UniqueHandle {
-    HANDLE h_;
-  public:
-    explicit UniqueHandle(HANDLE h) : h_(h == INVALID_HANDLE_VALUE ? nullptr : h) {}
-    ~UniqueHandle() { if (h_) CloseHandle(h_); }
-    UniqueHandle(const UniqueHandle&) = delete;
-    UniqueHandle& operator=(const UniqueHandle&) = delete;
-    HANDLE get() const { return h_; }
-    HANDLE release() { HANDLE h = h_; h_ = nullptr; return h; }
-};
 
 wchar_t DriveOfModule() {
     wchar_t buf[MAX_PATH + 1];
@@ -54,9 +44,10 @@ class Volumes final : public WipeDeviceAccess {
         // the handle the only one, and the dismount keeps the file system
         // from writing over the passes.
         const std::wstring device = L"\\\\.\\" + std::wstring(1, drive) + L":";
-        UniqueHandle h(CreateFileW(device.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                   nullptr, OPEN_EXISTING, FILE_FLAG_WRITE_THROUGH, nullptr));
-        if (!h.get()) return Fail(err);
+        platform::UniqueHandle h(CreateFileW(device.c_str(), GENERIC_READ | GENERIC_WRITE,
+                                             FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                                             FILE_FLAG_WRITE_THROUGH, nullptr));
+        if (!h) return Fail(err);
         DWORD ret = 0;
         if (!DeviceIoControl(h.get(), FSCTL_LOCK_VOLUME, nullptr, 0, nullptr, 0, &ret, nullptr)) return Fail(err);
         if (!DeviceIoControl(h.get(), FSCTL_DISMOUNT_VOLUME, nullptr, 0, nullptr, 0, &ret, nullptr))

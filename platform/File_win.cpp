@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include "platform/UniqueHandleWin.h"
+
 namespace platform {
 
 namespace {
@@ -43,17 +45,16 @@ bool File::Open(const std::wstring& path, Access access, Disposition disposition
     if (flags & kFlagSequentialScan) attr |= FILE_FLAG_SEQUENTIAL_SCAN;
     if (flags & kFlagDeleteOnClose) attr |= FILE_FLAG_DELETE_ON_CLOSE;
     if (flags & kFlagNoFollow) attr |= FILE_FLAG_OPEN_REPARSE_POINT;
-    HANDLE h = CreateFileW(path.c_str(), acc, sh, nullptr, disp, attr, nullptr);
-    if (h == INVALID_HANDLE_VALUE) return Fail(err);
+    UniqueHandle h(CreateFileW(path.c_str(), acc, sh, nullptr, disp, attr, nullptr));
+    if (!h) return Fail(err);
     if (flags & kFlagNoFollow) {
         BY_HANDLE_FILE_INFORMATION info;
-        if (!GetFileInformationByHandle(h, &info) || (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
-            CloseHandle(h);
+        if (!GetFileInformationByHandle(h.get(), &info) || (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
             err = winerr::kCantAccessFile;
             return false;
         }
     }
-    h_ = reinterpret_cast<std::intptr_t>(h);
+    h_ = reinterpret_cast<std::intptr_t>(h.release());
     err = 0;
     return true;
 }
@@ -190,13 +191,14 @@ bool RemoveFile(const std::wstring& path, std::uint32_t& err) {
 bool RemoveLinkOnly(const std::wstring& path, std::uint32_t& err) {
     std::wstring p = path;
     while (p.size() > 3 && (p.back() == L'\\' || p.back() == L'/')) p.pop_back();
-    HANDLE h = CreateFileW(p.c_str(), DELETE | FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                           nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-    if (h == INVALID_HANDLE_VALUE) return Fail(err);
+    const UniqueHandle h(CreateFileW(p.c_str(), DELETE | FILE_READ_ATTRIBUTES,
+                                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                     FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    if (!h) return Fail(err);
     // The handle must hold the link itself: a system that resolved it
     // anyway (Wine) would otherwise delete the target.
     FILE_ATTRIBUTE_TAG_INFO tag{};
-    bool ok = GetFileInformationByHandleEx(h, FileAttributeTagInfo, &tag, sizeof(tag)) != FALSE;
+    bool ok = GetFileInformationByHandleEx(h.get(), FileAttributeTagInfo, &tag, sizeof(tag)) != FALSE;
     if (!ok) {
         Fail(err);
     } else if (!(tag.FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) || !IsReparseTagNameSurrogate(tag.ReparseTag)) {
@@ -204,11 +206,10 @@ bool RemoveLinkOnly(const std::wstring& path, std::uint32_t& err) {
         ok = false;
     } else {
         FILE_DISPOSITION_INFO gone{TRUE};
-        ok = SetFileInformationByHandle(h, FileDispositionInfo, &gone, sizeof(gone)) != FALSE;
+        ok = SetFileInformationByHandle(h.get(), FileDispositionInfo, &gone, sizeof(gone)) != FALSE;
         if (!ok) Fail(err);
     }
-    CloseHandle(h);
-    return ok;
+    return ok;  // the link goes when its handle closes
 }
 
 bool RenameReplacing(const std::wstring& from, const std::wstring& to, std::uint32_t& err) {
@@ -240,8 +241,8 @@ std::wstring MakeTempDirectory(const std::wstring& prefix) {
 
 bool RemoveTree(const std::wstring& path) {
     WIN32_FIND_DATAW fd;
-    HANDLE h = FindFirstFileW((path + L"\\*").c_str(), &fd);
-    if (h != INVALID_HANDLE_VALUE) {
+    // The search ends with the if, before its folder goes.
+    if (const UniqueFindHandle h(FindFirstFileW((path + L"\\*").c_str(), &fd)); h) {
         do {
             std::wstring name = fd.cFileName;
             if (name == L"." || name == L"..") continue;
@@ -254,8 +255,7 @@ bool RemoveTree(const std::wstring& path) {
                 RemoveDirectoryW(full.c_str());
             else
                 DeleteFileW(full.c_str());
-        } while (FindNextFileW(h, &fd));
-        FindClose(h);
+        } while (FindNextFileW(h.get(), &fd));
     }
     return RemoveDirectoryW(path.c_str()) != 0;
 }

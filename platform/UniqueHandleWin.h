@@ -1,5 +1,7 @@
-// One owner for a kernel handle: closed by its destructor, move-only. Both
-// null and INVALID_HANDLE_VALUE mean "no handle".
+// One owner per handle kind: closed by its destructor with the function its
+// kind needs, move-only, the "no handle" sentinel normalised to null once on
+// the way in. Kernel handles and find handles take both null and
+// INVALID_HANDLE_VALUE for "no handle"; the user and GDI kinds only null.
 #pragma once
 #include <windows.h>
 
@@ -7,53 +9,108 @@
 
 namespace platform {
 
-class UniqueHandle {
+namespace handlekind {
+
+struct Kernel {
+    using Type = HANDLE;
+    static HANDLE Normalise(HANDLE h) { return h == INVALID_HANDLE_VALUE ? nullptr : h; }
+    static void Close(HANDLE h) { CloseHandle(h); }
+};
+
+struct Find {
+    using Type = HANDLE;
+    static HANDLE Normalise(HANDLE h) { return h == INVALID_HANDLE_VALUE ? nullptr : h; }
+    static void Close(HANDLE h) { FindClose(h); }
+};
+
+struct Icon {
+    using Type = HICON;
+    static HICON Normalise(HICON h) { return h; }
+    static void Close(HICON h) { DestroyIcon(h); }
+};
+
+struct Menu {
+    using Type = HMENU;
+    static HMENU Normalise(HMENU h) { return h; }
+    static void Close(HMENU h) { DestroyMenu(h); }
+};
+
+template <class G>
+struct Gdi {
+    using Type = G;
+    static G Normalise(G h) { return h; }
+    static void Close(G h) { DeleteObject(h); }
+};
+
+}  // namespace handlekind
+
+template <class Kind>
+class UniqueOwner {
   public:
-    explicit UniqueHandle(HANDLE h = nullptr) : h_(h == INVALID_HANDLE_VALUE ? nullptr : h) {}
-    ~UniqueHandle() { reset(); }
-    UniqueHandle(UniqueHandle&& o) noexcept : h_(std::exchange(o.h_, nullptr)) {}
-    UniqueHandle& operator=(UniqueHandle&& o) noexcept {
+    using Type = typename Kind::Type;
+
+    explicit UniqueOwner(Type h = nullptr) : h_(Kind::Normalise(h)) {}
+    ~UniqueOwner() { reset(); }
+    UniqueOwner(UniqueOwner&& o) noexcept : h_(std::exchange(o.h_, nullptr)) {}
+    UniqueOwner& operator=(UniqueOwner&& o) noexcept {
         if (this != &o) {
             reset();
             h_ = std::exchange(o.h_, nullptr);
         }
         return *this;
     }
-    UniqueHandle(const UniqueHandle&) = delete;
-    UniqueHandle& operator=(const UniqueHandle&) = delete;
+    UniqueOwner(const UniqueOwner&) = delete;
+    UniqueOwner& operator=(const UniqueOwner&) = delete;
 
-    HANDLE get() const { return h_; }
+    Type get() const { return h_; }
     explicit operator bool() const { return h_ != nullptr; }
-    HANDLE release() { return std::exchange(h_, nullptr); }
-    void reset(HANDLE h = nullptr) {
-        if (h_) CloseHandle(h_);
-        h_ = h == INVALID_HANDLE_VALUE ? nullptr : h;
+    Type release() { return std::exchange(h_, nullptr); }
+    void reset(Type h = nullptr) {
+        if (h_) Kind::Close(h_);
+        h_ = Kind::Normalise(h);
     }
 
   private:
-    HANDLE h_ = nullptr;
+    Type h_ = nullptr;
 };
 
-// An icon owned by the caller (not a shared one): destroyed by its destructor.
-class UniqueIcon {
+using UniqueHandle = UniqueOwner<handlekind::Kernel>;      // CloseHandle
+using UniqueFindHandle = UniqueOwner<handlekind::Find>;    // FindClose
+using UniqueIcon = UniqueOwner<handlekind::Icon>;          // DestroyIcon; not for shared icons
+using UniqueMenu = UniqueOwner<handlekind::Menu>;          // DestroyMenu
+template <class G>
+using UniqueGdiObject = UniqueOwner<handlekind::Gdi<G>>;   // DeleteObject; UniqueGdiObject<HFONT>
+
+// A window's device context from GetDC, given back with ReleaseDC to the
+// same window. A null window is the screen.
+class ScopedWindowDC {
   public:
-    explicit UniqueIcon(HICON h = nullptr) : h_(h) {}
-    ~UniqueIcon() { reset(); }
-    UniqueIcon(UniqueIcon&& o) noexcept : h_(std::exchange(o.h_, nullptr)) {}
-    UniqueIcon& operator=(UniqueIcon&& o) noexcept {
-        if (this != &o) reset(std::exchange(o.h_, nullptr));
+    explicit ScopedWindowDC(HWND window) : window_(window), dc_(GetDC(window)) {}
+    ~ScopedWindowDC() { reset(); }
+    ScopedWindowDC(ScopedWindowDC&& o) noexcept
+        : window_(std::exchange(o.window_, nullptr)), dc_(std::exchange(o.dc_, nullptr)) {}
+    ScopedWindowDC& operator=(ScopedWindowDC&& o) noexcept {
+        if (this != &o) {
+            reset();
+            window_ = std::exchange(o.window_, nullptr);
+            dc_ = std::exchange(o.dc_, nullptr);
+        }
         return *this;
     }
-    UniqueIcon(const UniqueIcon&) = delete;
-    UniqueIcon& operator=(const UniqueIcon&) = delete;
-    HICON get() const { return h_; }
-    void reset(HICON h = nullptr) {
-        if (h_) DestroyIcon(h_);
-        h_ = h;
-    }
+    ScopedWindowDC(const ScopedWindowDC&) = delete;
+    ScopedWindowDC& operator=(const ScopedWindowDC&) = delete;
+
+    HDC get() const { return dc_; }
+    explicit operator bool() const { return dc_ != nullptr; }
 
   private:
-    HICON h_ = nullptr;
+    void reset() {
+        if (dc_) ReleaseDC(window_, dc_);
+        dc_ = nullptr;
+        window_ = nullptr;
+    }
+    HWND window_ = nullptr;
+    HDC dc_ = nullptr;
 };
 
 }  // namespace platform

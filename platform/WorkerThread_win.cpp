@@ -4,6 +4,8 @@
 
 #include "platform/WorkerThread.h"
 
+#include "platform/UniqueHandleWin.h"
+
 namespace platform {
 
 namespace {
@@ -56,7 +58,8 @@ WorkerOutcome RunWorkerAndPump(const std::function<void()>& work) {
     // _beginthreadex sets up the C runtime for the thread.
     const uintptr_t started = _beginthreadex(nullptr, 0, WorkerEntry, &job, 0, nullptr);
     if (started == 0) return {WorkerEnd::NotStarted, GetLastError() ? GetLastError() : ERROR_NOT_ENOUGH_MEMORY};
-    const HANDLE thread = reinterpret_cast<HANDLE>(started);
+    const UniqueHandle thread(reinterpret_cast<HANDLE>(started));
+    const HANDLE waitOn = thread.get();
 
     bool quit = false;
     WPARAM quitCode = 0;
@@ -65,10 +68,10 @@ WorkerOutcome RunWorkerAndPump(const std::function<void()>& work) {
         // us; messages that the worker sends to our windows are still
         // answered, or the worker would wait for us forever.
         const DWORD wake = quit ? QS_SENDMESSAGE : QS_ALLINPUT;
-        const DWORD r = MsgWaitForMultipleObjectsEx(1, &thread, INFINITE, wake, MWMO_INPUTAVAILABLE);
+        const DWORD r = MsgWaitForMultipleObjectsEx(1, &waitOn, INFINITE, wake, MWMO_INPUTAVAILABLE);
         if (r == WAIT_OBJECT_0) break;
         if (r == WAIT_FAILED) {
-            WaitForSingleObject(thread, INFINITE);
+            WaitForSingleObject(waitOn, INFINITE);
             break;
         }
         if (quit) {
@@ -78,7 +81,6 @@ WorkerOutcome RunWorkerAndPump(const std::function<void()>& work) {
             quit = true;
         }
     }
-    CloseHandle(thread);
     if (quit) PostQuitMessage(static_cast<int>(quitCode));
     return {job.end, 0};
 }

@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 
+#include "platform/UniqueHandleWin.h"
 #include "settings/HtmlHelp.h"
 #include "settings/WindowsInfo.h"
 
@@ -159,11 +160,10 @@ int FitControlToText(HWND dialog, int controlId, bool dialogUnits) {
     std::wstring text(static_cast<std::size_t>(len) + 1, L'\0');
     text.resize(static_cast<std::size_t>(GetWindowTextW(control, text.data(), len + 1)));
     SIZE extent{};
-    if (HDC dc = GetDC(control)) {
-        HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(control, WM_GETFONT, 0, 0)));
-        GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &extent);
-        SelectObject(dc, old);
-        ReleaseDC(control, dc);
+    if (const platform::ScopedWindowDC dc(control); dc) {
+        HGDIOBJ old = SelectObject(dc.get(), reinterpret_cast<HFONT>(SendMessageW(control, WM_GETFONT, 0, 0)));
+        GetTextExtentPoint32W(dc.get(), text.c_str(), static_cast<int>(text.size()), &extent);
+        SelectObject(dc.get(), old);
     }
     int w = extent.cx + 1, h = extent.cy + 1;
     if (!dialogUnits) {
@@ -246,8 +246,8 @@ HWND VisibleWindowOrZero(HWND window) { return window && IsWindowVisible(window)
 int ListExeFiles(const std::wstring& folder, std::vector<std::wstring>& list) {
     const std::wstring base = !folder.empty() && folder.back() == L'\\' ? folder : folder + L"\\";
     WIN32_FIND_DATAW fd;
-    HANDLE h = FindFirstFileW((base + L"*.exe").c_str(), &fd);
-    if (h == INVALID_HANDLE_VALUE) return -1;
+    const platform::UniqueFindHandle h(FindFirstFileW((base + L"*.exe").c_str(), &fd));
+    if (!h) return -1;
     int count = 0;
     do {
         if (!(fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
@@ -255,8 +255,7 @@ int ListExeFiles(const std::wstring& folder, std::vector<std::wstring>& list) {
             ++count;
         }
         PumpPendingMessages();
-    } while (FindNextFileW(h, &fd));
-    FindClose(h);
+    } while (FindNextFileW(h.get(), &fd));
     return count;
 }
 
@@ -341,11 +340,11 @@ int CenteredMessageBox(HWND owner, const std::wstring& text, const std::wstring&
 
 int PathSmallIcon(const std::wstring& path, HIMAGELIST images) {
     SHFILEINFOW sfi = {};
-    if (!SHGetFileInfoW(path.c_str(), 0, &sfi, sizeof(sfi), SHGFI_SYSICONINDEX | SHGFI_ICON | SHGFI_SMALLICON) ||
-        !sfi.hIcon)
-        return 0;
-    const int index = ImageList_AddIcon(images, sfi.hIcon);
-    DestroyIcon(sfi.hIcon);
+    const bool got =
+        SHGetFileInfoW(path.c_str(), 0, &sfi, sizeof(sfi), SHGFI_SYSICONINDEX | SHGFI_ICON | SHGFI_SMALLICON) != 0;
+    const platform::UniqueIcon icon(sfi.hIcon);  // the list keeps a copy
+    if (!got || !icon) return 0;
+    const int index = ImageList_AddIcon(images, icon.get());
     return index < 0 ? 0 : ImageList_GetImageCount(images);
 }
 

@@ -7,6 +7,7 @@
 
 #include <vector>
 
+#include "platform/UniqueHandleWin.h"
 #include "settings/DialogHelpersWin.h"
 
 namespace {
@@ -28,17 +29,10 @@ class ComPtr {
     T* p_ = nullptr;
 };
 
-struct FindHandle {
-    HANDLE h;
-    ~FindHandle() {
-        if (h != INVALID_HANDLE_VALUE) FindClose(h);
-    }
-};
-
 bool FindFirst(const std::wstring& path, WIN32_FIND_DATAW& fd) {
     if (path.empty()) return false;
-    FindHandle f{FindFirstFileW(path.c_str(), &fd)};
-    return f.h != INVALID_HANDLE_VALUE;
+    const platform::UniqueFindHandle f(FindFirstFileW(path.c_str(), &fd));
+    return static_cast<bool>(f);
 }
 
 bool IsBareRoot(const std::wstring& p) {

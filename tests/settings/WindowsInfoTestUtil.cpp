@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/File.h"
+#include "platform/UniqueHandleWin.h"
 
 namespace witest {
 
@@ -16,11 +17,10 @@ TempFolder::~TempFolder() {
 }
 
 bool WriteText(const std::wstring& path, const std::string& bytes) {
-    HANDLE h = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-    if (h == INVALID_HANDLE_VALUE) return false;
+    const platform::UniqueHandle h(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
+    if (!h) return false;
     DWORD written = 0;
-    BOOL ok = WriteFile(h, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
-    CloseHandle(h);
+    const BOOL ok = WriteFile(h.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
     return ok && written == bytes.size();
 }
 
@@ -121,13 +121,12 @@ bool DefineDrive(wchar_t letter, const std::string& unixPath, unsigned type) {
         req.size = sizeof(req);
     }
     std::memcpy(buf.data(), &req, sizeof(req));
-    HANDLE mgr = CreateFileW(L"\\\\.\\MountPointManager", GENERIC_READ | GENERIC_WRITE,
-                             FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
-    if (mgr == INVALID_HANDLE_VALUE) return false;
+    const platform::UniqueHandle mgr(CreateFileW(L"\\\\.\\MountPointManager", GENERIC_READ | GENERIC_WRITE,
+                                                 FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0,
+                                                 nullptr));
+    if (!mgr) return false;
     DWORD ret = 0;
-    BOOL ok = DeviceIoControl(mgr, kDefineUnixDrive, buf.data(), req.size, nullptr, 0, &ret, nullptr);
-    CloseHandle(mgr);
-    return ok != FALSE;
+    return DeviceIoControl(mgr.get(), kDefineUnixDrive, buf.data(), req.size, nullptr, 0, &ret, nullptr) != FALSE;
 }
 
 std::string UnixPathOf(const std::wstring& path) {

@@ -11,20 +11,6 @@ namespace {
 
 constexpr Millis kPollInterval{10};
 
-class OwnedHandle {
-  public:
-    explicit OwnedHandle(HANDLE h) : h_(h == INVALID_HANDLE_VALUE ? nullptr : h) {}
-    ~OwnedHandle() {
-        if (h_) CloseHandle(h_);
-    }
-    OwnedHandle(const OwnedHandle&) = delete;
-    OwnedHandle& operator=(const OwnedHandle&) = delete;
-    HANDLE get() const { return h_; }
-
-  private:
-    HANDLE h_;
-};
-
 // Waits for at most one poll interval but wakes for the caller's own
 // messages, so a test thread that owns windows stays responsive.
 void PollPause(Millis remaining) {
@@ -98,7 +84,7 @@ class RemoteBlock {
     }
 
   private:
-    OwnedHandle process_;
+    platform::UniqueHandle process_;
     char* base_ = nullptr;
 };
 
@@ -401,10 +387,10 @@ bool SaveWindowBitmap(HWND w, const std::wstring& path) {
     if (!SendBounded(w, WM_NULL)) return false;
     RedrawWindow(w, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_UPDATENOW | RDW_ALLCHILDREN);
 
-    HDC screen = GetDC(nullptr);
+    const platform::ScopedWindowDC screen(nullptr);
     if (!screen) return false;
-    HDC mem = CreateCompatibleDC(screen);
-    HBITMAP bmp = CreateCompatibleBitmap(screen, width, height);
+    HDC mem = CreateCompatibleDC(screen.get());
+    const platform::UniqueGdiObject<HBITMAP> bmp(CreateCompatibleBitmap(screen.get(), width, height));
     bool ok = mem && bmp;
     std::vector<BYTE> pixels;
     BITMAPINFOHEADER bih{};
@@ -419,18 +405,16 @@ bool SaveWindowBitmap(HWND w, const std::wstring& path) {
     if (ok) {
         // Copy from the screen: PrintWindow cannot reach another process's
         // drawing under Wine, the screen shows every window as drawn.
-        HGDIOBJ old = SelectObject(mem, bmp);
-        ok = BitBlt(mem, 0, 0, width, height, screen, r.left, r.top, SRCCOPY) != FALSE;
+        HGDIOBJ old = SelectObject(mem, bmp.get());
+        ok = BitBlt(mem, 0, 0, width, height, screen.get(), r.left, r.top, SRCCOPY) != FALSE;
         SelectObject(mem, old);
     }
     if (ok) {
         pixels.resize(bih.biSizeImage);
-        ok = GetDIBits(mem, bmp, 0, static_cast<UINT>(height), pixels.data(), reinterpret_cast<BITMAPINFO*>(&bih),
+        ok = GetDIBits(mem, bmp.get(), 0, static_cast<UINT>(height), pixels.data(), reinterpret_cast<BITMAPINFO*>(&bih),
                        DIB_RGB_COLORS) == height;
     }
-    if (bmp) DeleteObject(bmp);
     if (mem) DeleteDC(mem);
-    ReleaseDC(nullptr, screen);
     if (!ok) return false;
 
     BITMAPFILEHEADER bfh{};
@@ -438,9 +422,9 @@ bool SaveWindowBitmap(HWND w, const std::wstring& path) {
     bfh.bfOffBits = sizeof(bfh) + sizeof(bih);
     bfh.bfSize = bfh.bfOffBits + bih.biSizeImage;
 
-    OwnedHandle file(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
-                                 nullptr));
-    if (!file.get()) return false;
+    const platform::UniqueHandle file(
+        CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file) return false;
     DWORD done = 0;
     ok = WriteFile(file.get(), &bfh, sizeof(bfh), &done, nullptr) && done == sizeof(bfh) &&
          WriteFile(file.get(), &bih, sizeof(bih), &done, nullptr) && done == sizeof(bih) &&
@@ -498,14 +482,14 @@ ChildProcess::~ChildProcess() {
 }
 
 ChildProcess::ChildProcess(ChildProcess&& o) noexcept
-    : process_(std::exchange(o.process_, nullptr)), job_(std::exchange(o.job_, nullptr)), id_(std::exchange(o.id_, 0)) {}
+    : process_(std::move(o.process_)), job_(std::move(o.job_)), id_(std::exchange(o.id_, 0)) {}
 
 ChildProcess& ChildProcess::operator=(ChildProcess&& o) noexcept {
     if (this != &o) {
         Kill();
         Release();
-        process_ = std::exchange(o.process_, nullptr);
-        job_ = std::exchange(o.job_, nullptr);
+        process_ = std::move(o.process_);
+        job_ = std::move(o.job_);
         id_ = std::exchange(o.id_, 0);
     }
     return *this;
@@ -523,48 +507,45 @@ DWORD ChildProcess::Start(const std::wstring& program, const std::vector<std::ws
     if (!CreateProcessW(program.c_str(), line.data(), nullptr, nullptr, FALSE, CREATE_SUSPENDED, nullptr,
                         workFolder.empty() ? nullptr : workFolder.c_str(), &si, &pi))
         return GetLastError();
-    process_ = pi.hProcess;
+    process_.reset(pi.hProcess);
+    const platform::UniqueHandle thread(pi.hThread);
     id_ = pi.dwProcessId;
-    job_ = CreateJobObjectW(nullptr, nullptr);
+    job_.reset(CreateJobObjectW(nullptr, nullptr));
     if (job_) {
         JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
         limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
         // Without a job the owner's Kill() still ends the child; the job only
         // covers a test that dies before it.
-        if (!SetInformationJobObject(job_, JobObjectExtendedLimitInformation, &limits, sizeof(limits)) ||
-            !AssignProcessToJobObject(job_, process_)) {
-            CloseHandle(job_);
-            job_ = nullptr;
-        }
+        if (!SetInformationJobObject(job_.get(), JobObjectExtendedLimitInformation, &limits, sizeof(limits)) ||
+            !AssignProcessToJobObject(job_.get(), process_.get()))
+            job_.reset();
     }
-    ResumeThread(pi.hThread);
-    CloseHandle(pi.hThread);
+    ResumeThread(thread.get());
     return 0;
 }
 
 bool ChildProcess::Running() const {
-    return process_ && WaitForSingleObject(process_, 0) == WAIT_TIMEOUT;
+    return process_ && WaitForSingleObject(process_.get(), 0) == WAIT_TIMEOUT;
 }
 
 std::optional<DWORD> ChildProcess::WaitExit(Millis timeout) {
     if (!process_) return std::nullopt;
-    if (WaitForSingleObject(process_, static_cast<DWORD>(timeout.count())) != WAIT_OBJECT_0) return std::nullopt;
+    if (WaitForSingleObject(process_.get(), static_cast<DWORD>(timeout.count())) != WAIT_OBJECT_0) return std::nullopt;
     DWORD code = 0;
-    if (!GetExitCodeProcess(process_, &code)) return std::nullopt;
+    if (!GetExitCodeProcess(process_.get(), &code)) return std::nullopt;
     return code;
 }
 
 void ChildProcess::Kill() {
     if (Running()) {
-        TerminateProcess(process_, kKilledExitCode);
-        WaitForSingleObject(process_, static_cast<DWORD>(kWaitTimeout.count()));
+        TerminateProcess(process_.get(), kKilledExitCode);
+        WaitForSingleObject(process_.get(), static_cast<DWORD>(kWaitTimeout.count()));
     }
 }
 
 void ChildProcess::Release() {
-    if (job_) CloseHandle(job_);
-    if (process_) CloseHandle(process_);
-    job_ = process_ = nullptr;
+    job_.reset();
+    process_.reset();
     id_ = 0;
 }
 

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/UniqueHandleWin.h"
+
 namespace ui {
 
 using Millis = std::chrono::milliseconds;
@@ -163,7 +165,7 @@ class ChildProcess {
     [[nodiscard]] DWORD Start(const std::wstring& program, const std::vector<std::wstring>& args,
                               const std::wstring& workFolder = {});
     DWORD Id() const { return id_; }
-    HANDLE Handle() const { return process_; }
+    HANDLE Handle() const { return process_.get(); }
     bool Running() const;
     // The exit code, or nullopt when it still runs at the deadline.
     std::optional<DWORD> WaitExit(Millis timeout = kWaitTimeout);
@@ -174,8 +176,8 @@ class ChildProcess {
   private:
     void Release();
 
-    HANDLE process_ = nullptr;
-    HANDLE job_ = nullptr;
+    platform::UniqueHandle process_;
+    platform::UniqueHandle job_;
     DWORD id_ = 0;
 };
 
