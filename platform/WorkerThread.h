@@ -22,7 +22,8 @@ struct [[nodiscard]] WorkerOutcome {
 // Runs work on a new thread and returns once it has ended. Meanwhile the
 // calling thread handles its window messages (on Windows it sleeps in
 // MsgWaitForMultipleObjectsEx between them, so it never spins); a WM_QUIT
-// that arrives meanwhile is posted again after the worker ended. The worker
+// that arrives meanwhile stays posted for the loop above, and only sent
+// messages are handled after it. The worker
 // has COM initialised for its lifetime. The results travel in whatever the
 // work captures: the thread's end orders its writes before the return.
 WorkerOutcome RunWorkerAndPump(const std::function<void()>& work);

@@ -4,6 +4,7 @@
 
 #include "platform/WorkerThread.h"
 
+#include "platform/MessagePump.h"
 #include "platform/UniqueHandleWin.h"
 
 namespace platform {
@@ -29,28 +30,6 @@ unsigned __stdcall WorkerEntry(void* p) {
     return 0;
 }
 
-bool IsDialogWindow(HWND w) {
-    wchar_t cls[16] = {};
-    return w && GetClassNameW(w, cls, 16) > 0 && lstrcmpW(cls, L"#32770") == 0;
-}
-
-// Handles what is queued now; false once WM_QUIT was taken off the queue.
-bool PumpPending(WPARAM& quitCode) {
-    MSG msg;
-    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        if (msg.message == WM_QUIT) {
-            quitCode = msg.wParam;
-            return false;
-        }
-        // Keyboard navigation in the dialogs that stay open meanwhile.
-        const HWND root = msg.hwnd ? GetAncestor(msg.hwnd, GA_ROOT) : nullptr;
-        if (IsDialogWindow(root) && IsDialogMessageW(root, &msg)) continue;
-        TranslateMessage(&msg);
-        DispatchMessageW(&msg);
-    }
-    return true;
-}
-
 }  // namespace
 
 WorkerOutcome RunWorkerAndPump(const std::function<void()>& work) {
@@ -62,11 +41,11 @@ WorkerOutcome RunWorkerAndPump(const std::function<void()>& work) {
     const HANDLE waitOn = thread.get();
 
     bool quit = false;
-    WPARAM quitCode = 0;
     for (;;) {
-        // After a WM_QUIT the posted messages stay queued for the loop above
-        // us; messages that the worker sends to our windows are still
-        // answered, or the worker would wait for us forever.
+        // After a WM_QUIT (posted again by the pump) the posted messages stay
+        // queued for the loop above us; messages that the worker sends to
+        // our windows are still answered, or the worker would wait for us
+        // forever.
         const DWORD wake = quit ? QS_SENDMESSAGE : QS_ALLINPUT;
         const DWORD r = MsgWaitForMultipleObjectsEx(1, &waitOn, INFINITE, wake, MWMO_INPUTAVAILABLE);
         if (r == WAIT_OBJECT_0) break;
@@ -77,11 +56,10 @@ WorkerOutcome RunWorkerAndPump(const std::function<void()>& work) {
         if (quit) {
             MSG msg;
             PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
-        } else if (!PumpPending(quitCode)) {
+        } else if (!PumpWaitingMessages()) {
             quit = true;
         }
     }
-    if (quit) PostQuitMessage(static_cast<int>(quitCode));
     return {job.end, 0};
 }
 

@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 
+#include "platform/MessagePump.h"
 #include "platform/UniqueHandleWin.h"
 #include "settings/HtmlHelp.h"
 #include "settings/WindowsInfo.h"
@@ -115,19 +116,6 @@ int CALLBACK BrowseCallback(HWND dlg, UINT msg, LPARAM lp, LPARAM data) {
 bool ContextMenuExecutionHangs() {
     HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
     return ntdll && GetProcAddress(ntdll, "wine_get_version");
-}
-
-void PumpPendingMessages() {
-    MSG msg;
-    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        if (msg.message == WM_QUIT) {
-            // The caller's loop must still see the request to end.
-            PostQuitMessage(static_cast<int>(msg.wParam));
-            return;
-        }
-        TranslateMessage(&msg);
-        DispatchMessageW(&msg);
-    }
 }
 
 }  // namespace
@@ -254,7 +242,7 @@ int ListExeFiles(const std::wstring& folder, std::vector<std::wstring>& list) {
             list.push_back(base + fd.cFileName);
             ++count;
         }
-        PumpPendingMessages();
+        (void)platform::PumpWaitingMessages();  // a WM_QUIT stays posted for the caller's loop
     } while (FindNextFileW(h.get(), &fd));
     return count;
 }

@@ -3,6 +3,7 @@
 #include <windows.h>
 #include <objbase.h>
 
+#include "platform/MessagePump.h"
 #include "platform/WorkerThread.h"
 
 namespace {
@@ -50,15 +51,10 @@ TEST_F(CallerWindow, AQuitArrivingMeanwhileIsKeptForTheOuterLoop) {
         SendMessageW(window_, kPing, 1, 0);  // handled even after the quit
     });
     EXPECT_TRUE(out.Finished());
+    EXPECT_FALSE(platform::PumpWaitingMessages()) << "the quit was not posted again";
     MSG msg;
-    bool quit = false;
-    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        if (msg.message == WM_QUIT) {
-            quit = true;
-            EXPECT_EQ(msg.wParam, WPARAM{17});
-        }
-    }
-    EXPECT_TRUE(quit);
+    ASSERT_TRUE(PeekMessageW(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
+    EXPECT_EQ(msg.wParam, WPARAM{17});
 }
 
 TEST(WorkerThreadWin, TheWorkerHasComInitialised) {

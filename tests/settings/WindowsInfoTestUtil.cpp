@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/File.h"
+#include "platform/MessagePump.h"
 #include "platform/UniqueHandleWin.h"
 
 namespace witest {
@@ -45,11 +46,7 @@ bool WaitFor(const std::function<bool()>& ready, std::chrono::milliseconds timeo
     for (;;) {
         if (ready()) return true;
         if (std::chrono::steady_clock::now() >= end) return false;
-        MSG msg;
-        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            TranslateMessage(&msg);
-            DispatchMessageW(&msg);
-        }
+        (void)platform::PumpWaitingMessages();
         MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
     }
 }

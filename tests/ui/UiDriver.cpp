@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <utility>
 
+#include "platform/MessagePump.h"
+
 namespace ui {
 
 namespace {
@@ -16,11 +18,7 @@ constexpr Millis kPollInterval{10};
 void PollPause(Millis remaining) {
     const DWORD ms = static_cast<DWORD>(std::clamp<Millis::rep>(remaining.count(), 0, kPollInterval.count()));
     MsgWaitForMultipleObjectsEx(0, nullptr, ms, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
-    MSG msg;
-    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        TranslateMessage(&msg);
-        DispatchMessageW(&msg);
-    }
+    (void)platform::PumpWaitingMessages();
 }
 
 bool Matches(HWND w, const WindowQuery& q) {
