@@ -111,8 +111,12 @@ int CALLBACK BrowseCallback(HWND dlg, UINT msg, LPARAM lp, LPARAM data) {
     return 0;
 }
 
-// Wine's shell never returns from ShellExecuteEx when asked to go through
-// the context-menu handlers; there the plain path runs the same verbs.
+// The suite's only test for Wine; nothing else may ask. It exists because
+// no one call serves both systems: verbs that only a context-menu handler
+// provides need SEE_MASK_INVOKEIDLIST on Windows, and Wine's shell never
+// returns from ShellExecuteEx with that mask. Under Wine the plain path runs
+// the same registered verbs. Use it only where, as here, no code path works
+// on both.
 bool ContextMenuExecutionHangs() {
     HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
     return ntdll && GetProcAddress(ntdll, "wine_get_version");
