@@ -7,19 +7,20 @@
 #include <string>
 
 #include "app/MainState.h"
+#include "platform/UniqueHandleWin.h"
 #include "runs/RunFigures.h"
 
 struct MainResources {
-    HFONT FixedFont = nullptr;
-    HICON ProgramIcon32 = nullptr;   // "#500"
-    HICON ProgramIcon16 = nullptr;   // "#500", shared: the system releases it
-    HICON ProgressIcon16 = nullptr;  // "#906"
-    HICON MainPicture32 = nullptr;   // "#904"
+    platform::UniqueGdiObject<HFONT> FixedFont;
+    platform::UniqueIcon ProgramIcon32;   // "#500"
+    HICON ProgramIcon16 = nullptr;        // "#500", shared: the system releases it
+    platform::UniqueIcon ProgressIcon16;  // "#906"
+    platform::UniqueIcon MainPicture32;   // "#904"
     // Outcome icons by OutcomeIcon: the refused one exists only small.
-    HICON WarningIcon16 = nullptr, WarningIcon32 = nullptr;
-    HICON FatalIcon16 = nullptr, FatalIcon32 = nullptr;
-    HICON InfoIcon16 = nullptr, InfoIcon32 = nullptr;
-    HICON RefusedIcon16 = nullptr;
+    platform::UniqueIcon WarningIcon16, WarningIcon32;
+    platform::UniqueIcon FatalIcon16, FatalIcon32;
+    platform::UniqueIcon InfoIcon16, InfoIcon32;
+    platform::UniqueIcon RefusedIcon16;
     NOTIFYICONDATAW TrayIconData{};
 };
 

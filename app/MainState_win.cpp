@@ -9,9 +9,10 @@
 
 LOGFONTW InitFixedFont() {
     LOGFONTW lf{};
-    const HDC screen = GetDC(nullptr);
-    lf.lfHeight = FixedFontHeight(screen ? GetDeviceCaps(screen, LOGPIXELSY) : 96);
-    if (screen) ReleaseDC(nullptr, screen);
+    {
+        const platform::ScopedWindowDC screen(nullptr);
+        lf.lfHeight = FixedFontHeight(screen.get() ? GetDeviceCaps(screen.get(), LOGPIXELSY) : 96);
+    }
     lf.lfWeight = FW_NORMAL;
     lf.lfCharSet = DEFAULT_CHARSET;
     lf.lfPitchAndFamily = 0;
@@ -22,9 +23,9 @@ LOGFONTW InitFixedFont() {
 bool CreateFixedFont(MainResources& r) {
     if (!r.FixedFont) {
         const LOGFONTW lf = InitFixedFont();
-        r.FixedFont = CreateFontIndirectW(&lf);
+        r.FixedFont.reset(CreateFontIndirectW(&lf));
     }
-    return r.FixedFont != nullptr;
+    return static_cast<bool>(r.FixedFont);
 }
 
 namespace {
@@ -43,39 +44,37 @@ HICON StockIcon(LPCWSTR id, int size) {
 }  // namespace
 
 void LoadMainIcons(MainResources& r, HINSTANCE module) {
-    r.ProgramIcon32 = LoadProgramIcon(module, 500, 32);
+    r.ProgramIcon32.reset(LoadProgramIcon(module, 500, 32));
     r.ProgramIcon16 = LoadProgramIcon(module, 500, 16, LR_SHARED);
-    r.ProgressIcon16 = LoadProgramIcon(module, 906, 16);
-    r.MainPicture32 = LoadProgramIcon(module, 904, 32);
-    r.WarningIcon16 = StockIcon(IDI_WARNING, 16);
-    r.WarningIcon32 = StockIcon(IDI_WARNING, 32);
-    r.FatalIcon16 = StockIcon(IDI_ERROR, 16);
-    r.FatalIcon32 = StockIcon(IDI_ERROR, 32);
-    r.InfoIcon16 = StockIcon(IDI_INFORMATION, 16);
-    r.InfoIcon32 = StockIcon(IDI_INFORMATION, 32);
-    r.RefusedIcon16 = StockIcon(IDI_SHIELD, 16);
-    if (!r.RefusedIcon16) r.RefusedIcon16 = StockIcon(IDI_APPLICATION, 16);
+    r.ProgressIcon16.reset(LoadProgramIcon(module, 906, 16));
+    r.MainPicture32.reset(LoadProgramIcon(module, 904, 32));
+    r.WarningIcon16.reset(StockIcon(IDI_WARNING, 16));
+    r.WarningIcon32.reset(StockIcon(IDI_WARNING, 32));
+    r.FatalIcon16.reset(StockIcon(IDI_ERROR, 16));
+    r.FatalIcon32.reset(StockIcon(IDI_ERROR, 32));
+    r.InfoIcon16.reset(StockIcon(IDI_INFORMATION, 16));
+    r.InfoIcon32.reset(StockIcon(IDI_INFORMATION, 32));
+    r.RefusedIcon16.reset(StockIcon(IDI_SHIELD, 16));
+    if (!r.RefusedIcon16) r.RefusedIcon16.reset(StockIcon(IDI_APPLICATION, 16));
 }
 
 HICON OutcomeIconHandle(const MainResources& r, OutcomeIcon outcome, bool large) {
     switch (outcome) {
-        case OutcomeIcon::Fatal: return large ? r.FatalIcon32 : r.FatalIcon16;
-        case OutcomeIcon::Warning: return large ? r.WarningIcon32 : r.WarningIcon16;
-        case OutcomeIcon::AlreadyOrForeign: return large ? r.InfoIcon32 : r.InfoIcon16;
-        case OutcomeIcon::Refused: return r.RefusedIcon16;
+        case OutcomeIcon::Fatal: return (large ? r.FatalIcon32 : r.FatalIcon16).get();
+        case OutcomeIcon::Warning: return (large ? r.WarningIcon32 : r.WarningIcon16).get();
+        case OutcomeIcon::AlreadyOrForeign: return (large ? r.InfoIcon32 : r.InfoIcon16).get();
+        case OutcomeIcon::Refused: return r.RefusedIcon16.get();
         case OutcomeIcon::None: break;
     }
     return nullptr;
 }
 
 void ReleaseMainResources(MainResources& r) {
-    if (r.FixedFont) DeleteObject(r.FixedFont);
-    r.FixedFont = nullptr;
-    for (HICON* icon : {&r.ProgramIcon32, &r.ProgressIcon16, &r.MainPicture32, &r.WarningIcon16, &r.WarningIcon32,
-                        &r.FatalIcon16, &r.FatalIcon32, &r.InfoIcon16, &r.InfoIcon32, &r.RefusedIcon16}) {
-        if (*icon) DestroyIcon(*icon);
-        *icon = nullptr;
-    }
+    r.FixedFont.reset();
+    for (platform::UniqueIcon* icon : {&r.ProgramIcon32, &r.ProgressIcon16, &r.MainPicture32, &r.WarningIcon16,
+                                       &r.WarningIcon32, &r.FatalIcon16, &r.FatalIcon32, &r.InfoIcon16, &r.InfoIcon32,
+                                       &r.RefusedIcon16})
+        icon->reset();
     r.ProgramIcon16 = nullptr;
 }
 

@@ -42,12 +42,11 @@ LPCWSTR StockIcon(OutcomeIcon icon) {
 }
 
 int MeasureText(HWND dialog, const std::wstring& text) {
-    HDC dc = GetDC(dialog);
-    HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(dialog, WM_GETFONT, 0, 0)));
+    const platform::ScopedWindowDC dc(dialog);
+    HGDIOBJ old = SelectObject(dc.get(), reinterpret_cast<HFONT>(SendMessageW(dialog, WM_GETFONT, 0, 0)));
     SIZE size{};
-    GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size);
-    SelectObject(dc, old);
-    ReleaseDC(dialog, dc);
+    GetTextExtentPoint32W(dc.get(), text.c_str(), static_cast<int>(text.size()), &size);
+    SelectObject(dc.get(), old);
     return size.cx;
 }
 
@@ -157,7 +156,8 @@ void ShowMenu(HWND dialog, const ReportState& s) {
     HWND list = GetDlgItem(dialog, IDC_REPORT_LIST);
     if (ListView_GetSelectedCount(list) != 1) return;
     const UINT grey = SelectedKey(dialog, s) ? 0 : MF_GRAYED;
-    HMENU menu = CreatePopupMenu();
+    const platform::UniqueMenu owned(CreatePopupMenu());
+    const HMENU menu = owned.get();
     AppendMenuW(menu, MF_STRING | grey, IDM_REPORT_INFO, T(s, 152).c_str());
     AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
     AppendMenuW(menu, MF_STRING | grey, IDM_REPORT_OPEN, T(s, 153).c_str());
@@ -168,7 +168,6 @@ void ShowMenu(HWND dialog, const ReportState& s) {
     GetCursorPos(&p);
     SetForegroundWindow(dialog);
     TrackPopupMenuEx(menu, TPM_RIGHTBUTTON, p.x, p.y, dialog, nullptr);
-    DestroyMenu(menu);
 }
 
 // Explorer by its full path in the Windows folder, never found by search.

@@ -4,16 +4,10 @@
 #include <windows.h>
 
 #include "platform/Clock.h"
+#include "platform/UniqueHandleWin.h"
 #include "runs/ExcludedFiles.h"
 
 namespace {
-
-struct FindCloser {
-    HANDLE h;
-    ~FindCloser() {
-        if (h != INVALID_HANDLE_VALUE) FindClose(h);
-    }
-};
 
 std::int64_t FoundSize(const WIN32_FIND_DATAW& fd) {
     return static_cast<std::int64_t>((static_cast<std::uint64_t>(fd.nFileSizeHigh) << 32) | fd.nFileSizeLow);
@@ -79,8 +73,8 @@ void cMvtScanObjects::AddFileEntry(const std::wstring& path) {
         code = cMvtScanObjectsError::FILE_TOOLONG();
     } else {
         WIN32_FIND_DATAW fd;
-        FindCloser f{FindFirstFileW(path.c_str(), &fd)};
-        if (f.h == INVALID_HANDLE_VALUE) {
+        const platform::UniqueFindHandle f(FindFirstFileW(path.c_str(), &fd));
+        if (!f) {
             code = cMvtScanObjectsError::FILE_NOTFOUND();
         } else {
             a = fd.dwFileAttributes;
@@ -108,9 +102,9 @@ void cMvtScanObjects::AddFileEntry(const std::wstring& path) {
 void cMvtScanObjects::ScanFolder(const std::wstring& folder) {
     WIN32_FIND_DATAW fd;
     const std::wstring pattern = folder + L"*";
-    FindCloser f{FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &fd, FindExSearchNameMatch, nullptr,
-                                  FIND_FIRST_EX_LARGE_FETCH)};
-    if (f.h == INVALID_HANDLE_VALUE) {
+    const platform::UniqueFindHandle f(
+        FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &fd, FindExSearchNameMatch, nullptr, FIND_FIRST_EX_LARGE_FETCH));
+    if (!f) {
         // A drive root has no "." entry, so an empty one finds nothing: an
         // empty folder, not a missing one.
         if (GetLastError() == ERROR_FILE_NOT_FOUND) return;
@@ -152,7 +146,7 @@ void cMvtScanObjects::ScanFolder(const std::wstring& folder) {
             }
         }
         if (Cancelled()) break;
-    } while (FindNextFileW(f.h, &fd));
+    } while (FindNextFileW(f.get(), &fd));
 }
 
 void cMvtScanObjects::ProgressUpdate(const std::wstring& folder) {

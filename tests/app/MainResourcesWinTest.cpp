@@ -21,7 +21,7 @@ int IconWidth(HICON icon) {
 TEST(MainResources, OutcomeIconsLoadInBothSizesAndAreReleased) {
     MainResources r;
     LoadMainIcons(r, GetModuleHandleW(nullptr));
-    EXPECT_EQ(r.ProgramIcon32, nullptr);
+    EXPECT_EQ(r.ProgramIcon32.get(), nullptr);
     for (OutcomeIcon o : {OutcomeIcon::Fatal, OutcomeIcon::Warning, OutcomeIcon::AlreadyOrForeign}) {
         SCOPED_TRACE(static_cast<int>(o));
         EXPECT_EQ(IconWidth(OutcomeIconHandle(r, o, false)), 16);
@@ -31,9 +31,9 @@ TEST(MainResources, OutcomeIconsLoadInBothSizesAndAreReleased) {
     EXPECT_NE(OutcomeIconHandle(r, OutcomeIcon::Fatal, false), OutcomeIconHandle(r, OutcomeIcon::Warning, false));
     EXPECT_EQ(OutcomeIconHandle(r, OutcomeIcon::None, false), nullptr);
 
-    const HICON fatal = r.FatalIcon16;
+    const HICON fatal = r.FatalIcon16.get();
     ReleaseMainResources(r);
-    EXPECT_EQ(r.FatalIcon16, nullptr);
+    EXPECT_EQ(r.FatalIcon16.get(), nullptr);
     ICONINFO info{};
     EXPECT_FALSE(GetIconInfo(fatal, &info));  // destroyed, not leaked
 }
@@ -51,7 +51,7 @@ TEST(MainResources, FixedFontIsNinePointCourierNew) {
     MainResources r;
     ASSERT_TRUE(CreateFixedFont(r));
     ReleaseMainResources(r);
-    EXPECT_EQ(r.FixedFont, nullptr);
+    EXPECT_EQ(r.FixedFont.get(), nullptr);
 }
 
 TEST(MainResources, TrayRecordTipIsCutTo127Characters) {
