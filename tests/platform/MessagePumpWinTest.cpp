@@ -75,16 +75,33 @@ TEST(MessagePump, HandlesTheQueueAndReportsTheQuit) {
     DestroyWindow(w);
 }
 
-// A key for a dialog goes through its dialog manager: Tab moves on to the
-// next field instead of reaching the edit control.
+// A key for a dialog goes through its dialog manager: Tab is taken by the
+// dialog (it moves the focus on) and never reaches the edit control itself.
+// Checked at the edit's procedure, not by the focus, which another test
+// process on the same display may take meanwhile.
+WNDPROC g_editProc = nullptr;
+int g_tabsAtEdit = 0;
+
+LRESULT CALLBACK CountingEditProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
+    if (msg == WM_KEYDOWN && wp == VK_TAB) ++g_tabsAtEdit;
+    return CallWindowProcW(g_editProc, w, msg, wp, lp);
+}
+
 TEST(MessagePump, DialogKeysNavigate) {
     HWND dlg = TwoFieldDialog();
     ASSERT_NE(dlg, nullptr);
-    HWND first = GetDlgItem(dlg, 101), second = GetDlgItem(dlg, 102);
-    SetFocus(first);
-    ASSERT_EQ(GetFocus(), first);
+    HWND first = GetDlgItem(dlg, 101);
+    g_editProc = reinterpret_cast<WNDPROC>(
+        SetWindowLongPtrW(first, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&CountingEditProc)));
+    g_tabsAtEdit = 0;
     PostMessageW(first, WM_KEYDOWN, VK_TAB, 0x000F0001);
     EXPECT_TRUE(platform::PumpWaitingMessages());
-    EXPECT_EQ(GetFocus(), second);
+    EXPECT_EQ(g_tabsAtEdit, 0);
+
+    // The same key outside a dialog's manager reaches the control.
+    PostMessageW(first, WM_KEYDOWN, VK_TAB, 0x000F0001);
+    MSG msg;
+    while (PeekMessageW(&msg, first, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+    EXPECT_EQ(g_tabsAtEdit, 1);
     DestroyWindow(dlg);
 }
