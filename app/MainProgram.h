@@ -4,6 +4,7 @@
 // BindMainProgram, so that the wiring exists once.
 #pragma once
 #include "app/MainState.h"
+#include "app/MainTexts.h"
 #include "engine/PhrFile.h"
 #include "engine/ScEngine.h"
 #include "engine/WipeEngine.h"

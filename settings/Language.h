@@ -22,10 +22,6 @@ struct BuiltinText {
     const wchar_t* english;
 };
 
-// The main program's built-in texts and the last id of its table.
-constexpr int kMainLastTextId = 301;
-std::span<const BuiltinText> MainProgramTexts();
-
 // Text resources of the agreement texts (main program only).
 constexpr int kAgreementGermanResource = 1000;
 constexpr int kAgreementEnglishResource = 1001;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "app/MainState.h"
+#include "app/MainTexts.h"
 #include "engine/CheckSum.h"
 #include "settings/Language.h"
 

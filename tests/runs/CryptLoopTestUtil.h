@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "app/MainTexts.h"
 #include "engine/ScEngine.h"
 #include "engine/WipeEngine.h"
 #include "engine/WipeFreeSpace.h"

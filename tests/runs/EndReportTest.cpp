@@ -1,6 +1,7 @@
 // The end report's groups, rows, colours, keys and Info texts.
 #include <gtest/gtest.h>
 
+#include "app/MainTexts.h"
 #include "runs/EndReport.h"
 #include "runs/ScanRecords.h"
 #include "settings/Language.h"

@@ -2,6 +2,7 @@
 // the refusal messages of a parameter scan.
 #include <gtest/gtest.h>
 
+#include "app/MainTexts.h"
 #include "runs/RunDecisions.h"
 #include "runs/ScanRecords.h"
 #include "settings/Language.h"

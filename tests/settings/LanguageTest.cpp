@@ -6,6 +6,7 @@
 #include <set>
 #include <vector>
 
+#include "app/MainTexts.h"
 #include "platform/Utf16.h"
 #include "settings/Language.h"
 #include "settings/LanguageTestUtil.h"

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "app/MainTexts.h"
 #include "settings/Language.h"
 #include "settings/LanguageTestUtil.h"
 

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <string>
 
+#include "app/MainTexts.h"
 #include "engine/KeyBlock.h"
 #include "engine/ScEngine.h"
 #include "engine/WipeEngine.h"

@@ -1,7 +1,7 @@
 // The main program's built-in texts: German (language 0) and English
 // (language 1) by text id. "##" marks a placeholder; ids not listed stay
 // empty. Text 291 carries the German wording in both columns, as shipped.
-#include "settings/Language.h"
+#include "app/MainTexts.h"
 
 namespace {
 
