@@ -1,5 +1,6 @@
 #include "runs/EndReport.h"
 
+#include "app/MainTexts.h"
 #include "runs/ScanRecords.h"
 #include "settings/DialogHelpers.h"
 #include "settings/Language.h"
@@ -11,23 +12,35 @@ using S = RunStatistics;
 struct Group {
     int condition;  // 0 always, 1 encrypt, 2 decrypt, 3 counted refusals, 4 all+encrypt, 5 all+decrypt, 6 drives
     std::int32_t S::*counter;
-    int heading, outcome;
+    txt::MainText heading, outcome;
 };
 
 constexpr Group kGroups[] = {
-    {1, &S::cryptErrors, 209, 181},        {2, &S::cryptErrors, 210, 182},
-    {0, &S::writeFailed, 213, 185},        {0, &S::corruptFiles, 208, 180},
-    {0, &S::accessDenied, 206, 172},       {0, &S::deleteFailed, 216, 190},
-    {0, &S::wipeFailed, 214, 188},         {0, &S::overwrittenNotDeleted, 217, 191},
-    {0, &S::hiddenFiles, 218, 193},        {0, &S::readOnlyFiles, 201, 164},
-    {0, &S::noSpace, 207, 178},            {0, &S::invalidExtension, 202, 165},
-    {0, &S::pathTooLong, 205, 171},        {0, &S::notFound, 203, 169},
-    {0, &S::targetExists, 204, 170},       {2, &S::otherVersion, 196, 159},
-    {2, &S::otherPad, 197, 160},           {2, &S::otherPassphrase, 198, 161},
-    {6, &S::freeSpaceWipeFailed, 215, 189}, {3, &S::systemFolders, 199, 162},
-    {3, &S::systemFiles, 200, 163},        {3, &S::excludedFolders, 211, 183},
-    {3, &S::excludedFiles, 212, 184},      {4, &S::alreadyEncrypted, 194, 157},
-    {5, &S::alreadyDecrypted, 195, 158},
+    {1, &S::cryptErrors, txt::kListEncryptErrors, txt::kEncryptError},
+    {2, &S::cryptErrors, txt::kListDecryptErrors, txt::kDecryptError},
+    {0, &S::writeFailed, txt::kListWriteFailed, txt::kWriteFailed},
+    {0, &S::corruptFiles, txt::kListCorrupt, txt::kCorruptFile},
+    {0, &S::accessDenied, txt::kListAccessDenied, txt::kAccessDenied},
+    {0, &S::deleteFailed, txt::kListDeleteFailed, txt::kDeleteFailed},
+    {0, &S::wipeFailed, txt::kListWipeErrors, txt::kWipeError},
+    {0, &S::overwrittenNotDeleted, txt::kListOverwrittenNotDeleted, txt::kOverwrittenNotDeleted},
+    {0, &S::hiddenFiles, txt::kListHiddenFiles, txt::kHiddenFile},
+    {0, &S::readOnlyFiles, txt::kListReadOnly, txt::kReadOnly},
+    {0, &S::noSpace, txt::kListNoSpace, txt::kNoSpace},
+    {0, &S::invalidExtension, txt::kListInvalidExtension, txt::kInvalidExtension},
+    {0, &S::pathTooLong, txt::kListPathTooLong, txt::kPathTooLong},
+    {0, &S::notFound, txt::kListNotFound, txt::kFileDoesNotExist},
+    {0, &S::targetExists, txt::kListNameExists, txt::kNameExists},
+    {2, &S::otherVersion, txt::kListOtherVersion, txt::kOtherVersion},
+    {2, &S::otherPad, txt::kListOtherPad, txt::kOtherPad},
+    {2, &S::otherPassphrase, txt::kListOtherPassphrase, txt::kOtherPassphrase},
+    {6, &S::freeSpaceWipeFailed, txt::kListFreeSpaceWipeError, txt::kFreeSpaceWipeError},
+    {3, &S::systemFolders, txt::kListSystemFolders, txt::kSystemFolder},
+    {3, &S::systemFiles, txt::kListSystemFiles, txt::kSystemFile},
+    {3, &S::excludedFolders, txt::kListExcludedFolders, txt::kExcludedFolder},
+    {3, &S::excludedFiles, txt::kListExcludedFiles, txt::kExcludedFile},
+    {4, &S::alreadyEncrypted, txt::kListAlreadyEncrypted, txt::kAlreadyEncrypted},
+    {5, &S::alreadyDecrypted, txt::kListAlreadyDecrypted, txt::kAlreadyDecrypted},
 };
 
 bool Applies(const Group& g, const ReportInput& in) {
@@ -75,7 +88,7 @@ class Builder {
             r.kind = ReportRowKind::Heading;
             r.icon = icon;
             r.text = T(g.heading);
-            if (icon == OutcomeIcon::Fatal) r.text += L" " + T(269);
+            if (icon == OutcomeIcon::Fatal) r.text += L" " + T(txt::kProcessCancelled);
             r.background = reportcolor::kRowBack;
             r.textColor = HeadingColor(icon);
             rows_.push_back(r);
@@ -90,7 +103,7 @@ class Builder {
                 ReportRow r;
                 r.kind = ReportRowKind::File;
                 r.iconPath = f.GETMSGEXTRA(i);
-                r.text = f.GETKIND(i) == 3 ? T(40) + L" " + f.GETMSGEXTRA(i) : f.GETMSGEXTRA(i);
+                r.text = f.GETKIND(i) == 3 ? T(txt::kDrive) + L" " + f.GETMSGEXTRA(i) : f.GETMSGEXTRA(i);
                 r.background = reportcolor::kRowBack;
                 r.key = i;
                 rows_.push_back(r);
@@ -103,7 +116,7 @@ class Builder {
                 ReportRow r;
                 r.kind = ReportRowKind::Drive;
                 r.iconPath = d.GETROOTPATH(k);
-                r.text = T(40) + L" " + d.GETROOT(k);
+                r.text = T(txt::kDrive) + L" " + d.GETROOT(k);
                 r.background = reportcolor::kRowBack;
                 r.key = -(k + 1);
                 rows_.push_back(r);
@@ -147,9 +160,10 @@ OutcomeIcon ReportSummaryIcon(const RunStatistics& s) {
 std::wstring ReportTotalText(const ReportInput& in) {
     const RunStatistics& s = *in.stats;
     std::wstring t = std::to_wstring(s.entries);
-    if ((in.action == 1 || in.action == 2) && s.alreadyDone > 0)
-        t += L"   ( " + FillPlaceholders(in.texts->GetText(in.action == 1 ? 155 : 156), std::to_wstring(s.alreadyDone)) +
-             L" )";
+    if ((in.action == 1 || in.action == 2) && s.alreadyDone > 0) {
+        const int id = in.action == 1 ? txt::kThereofAlreadyEncrypted : txt::kThereofAlreadyDecrypted;
+        t += L"   ( " + FillPlaceholders(in.texts->GetText(id), std::to_wstring(s.alreadyDone)) + L" )";
+    }
     return t;
 }
 
@@ -180,17 +194,18 @@ std::optional<ReportInfo> ReportInfoMessage(const ReportInput& in, std::int32_t 
         const auto icon = static_cast<OutcomeIcon>(f.GETICON(key));
         const std::int32_t kind = f.GETKIND(key);
         std::wstring base = t.GetText(f.GETMSGID(key));
-        if (icon == OutcomeIcon::Fatal) base += L" " + t.GetText(269);
-        if (f.GETMSGID(key) == 172)
-            base += L"\r\r" + t.GetText(173) + L"\r" + t.GetText(kind == 2 ? 174 : 175) + L"\r" + t.GetText(176) +
-                    L"\r" + t.GetText(177);
+        if (icon == OutcomeIcon::Fatal) base += L" " + t.GetText(txt::kProcessCancelled);
+        if (f.GETMSGID(key) == txt::kAccessDenied)
+            base += L"\r\r" + t.GetText(txt::kPossibleReasons) + L"\r" +
+                    t.GetText(kind == 2 ? txt::kReasonFolderLocked : txt::kReasonFileInUse) + L"\r" +
+                    t.GetText(txt::kReasonAdminRights) + L"\r" + t.GetText(txt::kReasonDiskDamaged);
         const std::wstring extra = f.GETMSGEXTRA(key);
         std::wstring text;
         if (kind == 3)
-            text = t.GetText(40) + L" " + extra + L"\r\r" + base;
+            text = t.GetText(txt::kDrive) + L" " + extra + L"\r\r" + base;
         else
-            text = t.GetText(114) + L":\r" + FolderOf(extra) + L"\r\r" + t.GetText(kind == 2 ? 41 : 42) + L":\r" +
-                   NameOf(extra) + L"\r\r\r" + base;
+            text = t.GetText(txt::kLocation) + L":\r" + FolderOf(extra) + L"\r\r" +
+                   t.GetText(kind == 2 ? txt::kFolder : txt::kFile) + L":\r" + NameOf(extra) + L"\r\r\r" + base;
         return ReportInfo{text, styleOf(icon)};
     }
     if (key < 0 && in.drives) {
@@ -198,8 +213,8 @@ std::optional<ReportInfo> ReportInfoMessage(const ReportInput& in, std::int32_t 
         if (d < in.drives->P_LBOUND() || d > in.drives->P_UBOUND()) return std::nullopt;
         const auto icon = static_cast<OutcomeIcon>(in.drives->GETMSGSTYLE(d));
         std::wstring base = t.GetText(in.drives->GETMSGID(d));
-        if (icon == OutcomeIcon::Fatal) base += L" " + t.GetText(269);
-        return ReportInfo{t.GetText(40) + L" " + in.drives->GETROOT(d) + L"\r\r" + base, styleOf(icon)};
+        if (icon == OutcomeIcon::Fatal) base += L" " + t.GetText(txt::kProcessCancelled);
+        return ReportInfo{t.GetText(txt::kDrive) + L" " + in.drives->GETROOT(d) + L"\r\r" + base, styleOf(icon)};
     }
     return std::nullopt;
 }

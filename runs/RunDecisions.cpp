@@ -1,5 +1,6 @@
 #include "runs/RunDecisions.h"
 
+#include "app/MainTexts.h"
 #include "runs/ScanRecords.h"
 #include "runs/ScanSystem.h"
 #include "settings/DialogHelpers.h"
@@ -48,7 +49,7 @@ std::wstring EvaluateDriveScan(const cMvtScanObjectData& objects, cMvtScanDriveD
     std::wstring caption;
     if (objects.P_UBOUND() - objects.P_LBOUND() + 1 < 2) {
         const std::int32_t i = objects.P_LBOUND();
-        caption = objects.GETTYPE(i) == 3 ? texts.GetText(40) + L" " + objects.GETPATH(i) : objects.GETPATH(i);
+        caption = objects.GETTYPE(i) == 3 ? texts.GetText(txt::kDrive) + L" " + objects.GETPATH(i) : objects.GETPATH(i);
     } else {
         for (std::int32_t i = objects.P_LBOUND(); i <= objects.P_UBOUND(); ++i)
             caption += L"\"" + (objects.GETTYPE(i) == 3 ? objects.GETPATH(i) : LastComponent(objects.GETPATH(i))) +
@@ -59,22 +60,25 @@ std::wstring EvaluateDriveScan(const cMvtScanObjectData& objects, cMvtScanDriveD
 }
 
 void FillRefusalMessages(cMvtScanObjectData& o, cMvtScanDriveData& d, const C_LANGUAGE& texts) {
+    using namespace txt;
     for (std::int32_t i = o.P_LBOUND(); i <= o.P_UBOUND(); ++i) {
         o.SETMSGID(i, -1);
         const bool folder = o.GETTYPE(i) == 2;
         std::wstring extra;
         int msg = -1, note = -1, style = 0;
         switch (o.GETERROR(i)) {
-            case -1: msg = 171, note = 262, style = 0x10; break;
-            case -2: msg = 262, style = 0x30; break;
-            case -3: extra = texts.GetText(40) + L" " + o.GETPATH(i), msg = 262, style = 0x30; break;
-            case -4: msg = 186, note = 262, style = 0x30; break;
-            case -5: msg = folder ? 183 : 184, note = 262, style = 0x30; break;
-            case -6: msg = folder ? 162 : 163, note = 262, style = 0x30; break;
-            case -7: msg = 193, note = 262, style = 0x30; break;
-            case -8: msg = 172, style = 0x30; break;
+            case -1: msg = kPathTooLong, note = kSelectionNotPossible, style = 0x10; break;
+            case -2: msg = kSelectionNotPossible, style = 0x30; break;
+            case -3:
+                extra = texts.GetText(kDrive) + L" " + o.GETPATH(i), msg = kSelectionNotPossible, style = 0x30;
+                break;
+            case -4: msg = kInProgramFolder, note = kSelectionNotPossible, style = 0x30; break;
+            case -5: msg = folder ? kExcludedFolder : kExcludedFile, note = kSelectionNotPossible, style = 0x30; break;
+            case -6: msg = folder ? kSystemFolder : kSystemFile, note = kSelectionNotPossible, style = 0x30; break;
+            case -7: msg = kHiddenFile, note = kSelectionNotPossible, style = 0x30; break;
+            case -8: msg = kAccessDenied, style = 0x30; break;
             // A link is refused like an object that cannot be selected.
-            case -9: msg = 262, style = 0x30; break;
+            case -9: msg = kSelectionNotPossible, style = 0x30; break;
             default: continue;
         }
         o.SETMSGEXTRA(i, extra);
@@ -85,12 +89,12 @@ void FillRefusalMessages(cMvtScanObjectData& o, cMvtScanDriveData& d, const C_LA
     for (std::int32_t k = d.P_LBOUND(); k <= d.P_UBOUND(); ++k) {
         d.SETMSGID(k, -1);
         const std::wstring root = d.GETROOT(k);
-        const std::wstring label = root.rfind(L"\\\\", 0) == 0 ? root : texts.GetText(40) + L" " + root;
+        const std::wstring label = root.rfind(L"\\\\", 0) == 0 ? root : texts.GetText(kDrive) + L" " + root;
         int msg = -1, note = -1, style = 0;
         switch (d.GETERROR(k)) {
-            case -1: msg = 262, style = 0x30; break;
-            case -2: msg = 261, note = 262, style = 0x30; break;
-            case -4: msg = 179, style = 0x10; break;
+            case -1: msg = kSelectionNotPossible, style = 0x30; break;
+            case -2: msg = kCdDvdReadOnly, note = kSelectionNotPossible, style = 0x30; break;
+            case -4: msg = kNoDriveInfo, style = 0x10; break;
             default: continue;
         }
         d.SETMSGEXTRA(k, label);
@@ -108,9 +112,9 @@ RefusalMessage FirstRefusal(const cMvtScanObjectData& o, const cMvtScanDriveData
         if (id == -1 || o.GETERROR(i) == 0) continue;
         const std::wstring head = o.GETMSGEXTRA(i).empty() ? o.GETPATH(i) : o.GETMSGEXTRA(i);
         std::wstring body = texts.GetText(id);
-        if (id == 172)
-            body += two + texts.GetText(173) + kCr + texts.GetText(175) + kCr + texts.GetText(176) + kCr +
-                    texts.GetText(177);
+        if (id == txt::kAccessDenied)
+            body += two + texts.GetText(txt::kPossibleReasons) + kCr + texts.GetText(txt::kReasonFileInUse) + kCr +
+                    texts.GetText(txt::kReasonAdminRights) + kCr + texts.GetText(txt::kReasonDiskDamaged);
         if (o.GETMSGNOTEID(i) != -1) body += two + texts.GetText(o.GETMSGNOTEID(i));
         m = {true, head + two + body, o.GETMSGSTYLE(i)};
     }
