@@ -47,7 +47,7 @@ TEST(MainProgram, TheBindingWiresTheRunSessionToTheProgramsObjects) {
     EXPECT_EQ(o.Settings.P_PHRMINLEN(), 6);
     EXPECT_EQ(o.Settings.P_PHRMAXLEN(), 64);
     EXPECT_EQ(p->State.ProgramVersion, L"02040033");
-    EXPECT_FALSE(o.Texts.GetText(1).empty());  // the built-in texts are there
+    EXPECT_FALSE(o.Texts.GetText(txt::kLanguageCode).empty());  // the built-in texts are there
 }
 
 }  // namespace

@@ -91,17 +91,18 @@ TEST(CryptLoops, EntriesRefusedOrSkippedBeforeTheEngineKeepTheirFilesAndLetTheRu
         OutcomeIcon icon;
         std::int32_t RunStatistics::*counter;
     } cases[] = {
-        {L"excluded.txt", 0, cMvtScanObjectsError::FILE_EXCLUDED(), 1, 184, OutcomeIcon::Refused,
+        {L"excluded.txt", 0, cMvtScanObjectsError::FILE_EXCLUDED(), 1, txt::kExcludedFile, OutcomeIcon::Refused,
          &RunStatistics::excludedFiles},
-        {L"excludedDir", 0, cMvtScanObjectsError::FILE_EXCLUDED(), 2, 183, OutcomeIcon::Refused,
+        {L"excludedDir", 0, cMvtScanObjectsError::FILE_EXCLUDED(), 2, txt::kExcludedFolder, OutcomeIcon::Refused,
          &RunStatistics::excludedFolders},
-        {L"system.txt", scanattr::kSystem, 0, 1, 163, OutcomeIcon::Refused, &RunStatistics::systemFiles},
-        {L"gone.txt", 0, cMvtScanObjectsError::FILE_NOTFOUND(), 1, 172, OutcomeIcon::Warning,
+        {L"system.txt", scanattr::kSystem, 0, 1, txt::kSystemFile, OutcomeIcon::Refused, &RunStatistics::systemFiles},
+        {L"gone.txt", 0, cMvtScanObjectsError::FILE_NOTFOUND(), 1, txt::kAccessDenied, OutcomeIcon::Warning,
          &RunStatistics::accessDenied},
-        {L"long.txt", 0, cMvtScanObjectsError::FILE_TOOLONG(), 1, 171, OutcomeIcon::Warning,
+        {L"long.txt", 0, cMvtScanObjectsError::FILE_TOOLONG(), 1, txt::kPathTooLong, OutcomeIcon::Warning,
          &RunStatistics::pathTooLong},
-        {L"hidden.txt", scanattr::kHidden, 0, 1, 193, OutcomeIcon::Warning, &RunStatistics::hiddenFiles},
-        {L"readonly.txt", scanattr::kReadOnly, 0, 1, 164, OutcomeIcon::Warning, &RunStatistics::readOnlyFiles},
+        {L"hidden.txt", scanattr::kHidden, 0, 1, txt::kHiddenFile, OutcomeIcon::Warning, &RunStatistics::hiddenFiles},
+        {L"readonly.txt", scanattr::kReadOnly, 0, 1, txt::kReadOnly, OutcomeIcon::Warning,
+         &RunStatistics::readOnlyFiles},
         {L"plain.txt", 0, 0, 1, 0, OutcomeIcon::None, nullptr},
     };
     std::vector<Item> items;
@@ -142,7 +143,7 @@ TEST(CryptLoops, AlreadyDoneFilesAreReportedNotProcessed) {
     h.Select({{In(h, L"a.txt.mvt")}, {In(h, L"a.txt.mvt"), scanattr::kReadOnly}});
     ASSERT_EQ(h.Run(1), 0);
     for (int i : {0, 1}) {
-        EXPECT_EQ(h.files.GETMSGID(i), 157);
+        EXPECT_EQ(h.files.GETMSGID(i), txt::kAlreadyEncrypted);
         EXPECT_EQ(h.files.GETPROCESSED(i), 1);
         EXPECT_EQ(h.files.GETICON(i), static_cast<std::int32_t>(OutcomeIcon::AlreadyOrForeign));
     }
@@ -153,7 +154,7 @@ TEST(CryptLoops, AlreadyDoneFilesAreReportedNotProcessed) {
 
     h.Select({{In(h, L"b.txt")}});
     ASSERT_EQ(h.Run(2), 0);
-    EXPECT_EQ(h.files.GETMSGID(0), 158);
+    EXPECT_EQ(h.files.GETMSGID(0), txt::kAlreadyDecrypted);
     EXPECT_EQ(h.stats.alreadyDecrypted, 1);
 }
 
@@ -166,7 +167,7 @@ TEST(CryptLoops, AnExistingTargetIsNeverTouchedAndIsNamedInTheOutcome) {
     h.ini.I_KILLAFTERENCRYPTFILE(1);
     h.Select({{In(h, L"x.txt")}, {In(h, L"y.txt")}});
     ASSERT_EQ(h.Run(1), 0);
-    EXPECT_EQ(h.files.GETMSGID(0), 170);
+    EXPECT_EQ(h.files.GETMSGID(0), txt::kNameExists);
     EXPECT_EQ(h.files.GETMSGEXTRA(0), In(h, L"x.txt.mvt"));
     EXPECT_EQ(h.stats.targetExists, 1);
     EXPECT_EQ(ReadBytes(In(h, L"x.txt.mvt")), theirs);
@@ -191,7 +192,7 @@ TEST(CryptLoops, ForeignFilesAreCountedAndTheRunGoesOn) {
     platform::RemoveFile(In(h, L"f.txt"), err);
     platform::RemoveFile(In(h, L"g.txt"), err);
     ASSERT_EQ(h.Run(2), 0);
-    EXPECT_EQ(h.files.GETMSGID(0), 161);
+    EXPECT_EQ(h.files.GETMSGID(0), txt::kOtherPassphrase);
     EXPECT_EQ(h.files.GETICON(0), static_cast<std::int32_t>(OutcomeIcon::AlreadyOrForeign));
     EXPECT_EQ(h.stats.otherPassphrase, 1);
     EXPECT_EQ(h.stats.foreign, 1);
@@ -206,7 +207,7 @@ TEST(CryptLoops, TooLittleSpaceSkipsABigFileUnlessItIsAlreadyDone) {
     WriteBytes(In(h, L"big.dat"), Pattern(3 * 1048576, 8));
     h.Select({{In(h, L"big.dat")}}, /*freeBytes=*/3 * 1048576);
     ASSERT_EQ(h.Run(1), 0);
-    EXPECT_EQ(h.files.GETMSGID(0), 178);
+    EXPECT_EQ(h.files.GETMSGID(0), txt::kNoSpace);
     EXPECT_EQ(h.stats.noSpace, 1);
     EXPECT_FALSE(Exists(In(h, L"big.dat.mvt")));
 
@@ -214,7 +215,7 @@ TEST(CryptLoops, TooLittleSpaceSkipsABigFileUnlessItIsAlreadyDone) {
     h.Select({{In(h, L"big.dat")}}, /*freeBytes=*/INT64_C(5) * 1024 * 1048576, /*cluster=*/65536);
     h.drives.SETFILECOUNT(0, 100000);
     ASSERT_EQ(h.Run(1), 0);
-    EXPECT_EQ(h.files.GETMSGID(0), 178);
+    EXPECT_EQ(h.files.GETMSGID(0), txt::kNoSpace);
 
     // A network drive is not tested.
     h.Select({{In(h, L"big.dat")}}, 0, 4096, static_cast<std::int32_t>(scandrive::kRemote));
@@ -222,7 +223,7 @@ TEST(CryptLoops, TooLittleSpaceSkipsABigFileUnlessItIsAlreadyDone) {
     EXPECT_EQ(h.stats.done, 1);
     h.Select({{In(h, L"big.dat.mvt")}}, 0);
     ASSERT_EQ(h.Run(1), 0);
-    EXPECT_EQ(h.files.GETMSGID(0), 157);
+    EXPECT_EQ(h.files.GETMSGID(0), txt::kAlreadyEncrypted);
 }
 
 TEST(CryptLoops, CancelLeavesTheFileInWorkWhole) {
@@ -266,7 +267,7 @@ TEST(CryptLoops, AFailedDeleteStopsTheRunWithTheSourceNamed) {
         };
         h.Select({{In(h, L"a.txt")}, {In(h, L"b.txt")}});
         EXPECT_EQ(h.Run(1), 1);
-        EXPECT_EQ(h.files.GETMSGID(0), passes ? 191 : 190);
+        EXPECT_EQ(h.files.GETMSGID(0), passes ? txt::kOverwrittenNotDeleted : txt::kDeleteFailed);
         EXPECT_EQ(h.files.GETICON(0), static_cast<std::int32_t>(OutcomeIcon::Fatal));
         EXPECT_EQ(h.stats.failed, 1);
         EXPECT_EQ(h.stats.fatal, 1);

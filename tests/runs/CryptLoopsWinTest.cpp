@@ -25,7 +25,7 @@ TEST(CryptLoopsWin, ALockedSourceStopsTheRunAndNothingIsLeftBehind) {
     h.Select({{In(h.dir, L"locked.txt")}, {In(h.dir, L"after.txt")}});
     EXPECT_EQ(h.Run(1), 1);
     CloseHandle(lock);
-    EXPECT_EQ(h.files.GETMSGID(0), 172);
+    EXPECT_EQ(h.files.GETMSGID(0), txt::kAccessDenied);
     EXPECT_EQ(h.files.GETICON(0), static_cast<std::int32_t>(OutcomeIcon::Fatal));
     EXPECT_EQ(h.stats.accessDenied, 1);
     EXPECT_EQ(h.files.GETMSGID(1), 0);
@@ -65,7 +65,7 @@ TEST(CryptLoopsWin, AFolderWhereTheTargetWouldGoIsLeftAloneAndTheRunGoesOn) {
     h.ini.I_KILLAFTERENCRYPTFILE(1);
     h.Select({{In(h.dir, L"a.txt")}, {In(h.dir, L"b.txt")}});
     EXPECT_EQ(h.Run(1), 0);
-    EXPECT_EQ(h.files.GETMSGID(0), 170);
+    EXPECT_EQ(h.files.GETMSGID(0), txt::kNameExists);
     EXPECT_EQ(h.files.GETMSGEXTRA(0), In(h.dir, L"a.txt.mvt"));
     EXPECT_TRUE(platform::DirectoryExists(In(h.dir, L"a.txt.mvt")));
     EXPECT_EQ(ReadBytes(In(h.dir, L"a.txt")), data);
@@ -89,7 +89,7 @@ TEST(CryptLoopsWin, AFullDiskSkipsTheFileKeepsItsSourceAndLeavesNoPartialTarget)
     // The drive scan saw room enough: the disk fills during the run.
     h.Select({{In(dir, L"big.dat")}}, INT64_C(1) << 40, 4096, DRIVE_FIXED, 0, L"U:");
     EXPECT_EQ(h.Run(1), 0);
-    EXPECT_EQ(h.files.GETMSGID(0), 178);
+    EXPECT_EQ(h.files.GETMSGID(0), txt::kNoSpace);
     EXPECT_EQ(h.stats.noSpace, 1);
     EXPECT_EQ(ReadBytes(In(dir, L"big.dat")), data);
     EXPECT_FALSE(Exists(In(dir, L"big.dat.mvt")));
@@ -129,8 +129,8 @@ TEST(CryptLoopsWin, AMarkedDriveHasItsFreeSpaceWipedAfterItsFilesAreEncrypted) {
     EXPECT_TRUE(Exists(In(dir, L"a.txt.mvt")));
     bool completing = false, passTwo = false;
     for (const auto& [c, t] : view.texts) {
-        if (c == IDT_RUN_PHASE && t == h.texts.GetText(266)) completing = true;
-        if (c == IDT_RUN_PHASE && t == h.texts.GetText(99) + L" ( 2/2 )") passTwo = true;
+        if (c == IDT_RUN_PHASE && t == h.texts.GetText(txt::kCompleting)) completing = true;
+        if (c == IDT_RUN_PHASE && t == h.texts.GetText(txt::kWipeFreeSpace) + L" ( 2/2 )") passTwo = true;
     }
     EXPECT_TRUE(completing);
     EXPECT_TRUE(passTwo);

@@ -37,7 +37,8 @@ struct Fixture {
 TEST(EndReport, ForeignFilesOfADecryptionFormOneBlueGroup) {
     Fixture f;
     f.files.DIMFILES(0, 2, 3, 30, 0, 0);
-    for (int i = 0; i < 3; ++i) f.File(i, L"C:\\d\\f" + std::to_wstring(i) + L".mvt", 161, OutcomeIcon::AlreadyOrForeign);
+    for (int i = 0; i < 3; ++i)
+        f.File(i, L"C:\\d\\f" + std::to_wstring(i) + L".mvt", txt::kOtherPassphrase, OutcomeIcon::AlreadyOrForeign);
     f.stats.entries = 3;
     f.stats.otherPassphrase = 3;
     f.stats.foreign = 3;
@@ -57,13 +58,13 @@ TEST(EndReport, ForeignFilesOfADecryptionFormOneBlueGroup) {
 TEST(EndReport, GroupsFollowTheirOrderColoursAndConditions) {
     Fixture f;
     f.files.DIMFILES(0, 3, 4, 40, 1, 10);
-    f.File(0, L"C:\\x\\excluded.txt", 184, OutcomeIcon::Refused);
-    f.File(1, L"C:\\x\\locked.txt", 172, OutcomeIcon::Fatal);
-    f.File(2, L"C:\\x\\ro.txt", 164, OutcomeIcon::Warning);
-    f.File(3, L"C:\\x\\done.txt", 157, OutcomeIcon::AlreadyOrForeign);
+    f.File(0, L"C:\\x\\excluded.txt", txt::kExcludedFile, OutcomeIcon::Refused);
+    f.File(1, L"C:\\x\\locked.txt", txt::kAccessDenied, OutcomeIcon::Fatal);
+    f.File(2, L"C:\\x\\ro.txt", txt::kReadOnly, OutcomeIcon::Warning);
+    f.File(3, L"C:\\x\\done.txt", txt::kAlreadyEncrypted, OutcomeIcon::AlreadyOrForeign);
     f.drives.DIMDRIVES(0, 0, 1);
     f.drives.SETDRIVE(0, L"T:", L"NTFS", 3, 4096, 1, 0);
-    f.drives.SETMSGID(0, 189);
+    f.drives.SETMSGID(0, txt::kFreeSpaceWipeError);
     f.drives.SETMSGSTYLE(0, static_cast<std::int32_t>(OutcomeIcon::Warning));
     f.stats = {};
     f.stats.excludedFiles = f.stats.accessDenied = f.stats.readOnlyFiles = f.stats.alreadyEncrypted = 1;
@@ -75,7 +76,7 @@ TEST(EndReport, GroupsFollowTheirOrderColoursAndConditions) {
     for (const auto& r : BuildReportRows(f.In(1)))
         if (r.kind == ReportRowKind::Heading) headings.push_back(r.text), colors.push_back(r.textColor);
     const std::vector<std::wstring> want = {
-        L"Permission denied: " + English().GetText(269), L"Following files are readonly:",
+        L"Permission denied: " + English().GetText(txt::kProcessCancelled), L"Following files are readonly:",
         L"An error has occurred while wiping the free space:"};
     EXPECT_EQ(headings, want);  // excluded files stay out while CountRefused is 0; already done needs the all flag
     EXPECT_EQ(colors, (std::vector<std::uint32_t>{reportcolor::kRed, reportcolor::kOrangeRed, reportcolor::kOrangeRed}));
@@ -90,7 +91,8 @@ TEST(EndReport, GroupsFollowTheirOrderColoursAndConditions) {
 TEST(EndReport, LongListsStopNearTheCap) {
     Fixture f;
     f.files.DIMFILES(0, 999, 1000, 0, 0, 0);
-    for (int i = 0; i < 1000; ++i) f.File(i, L"C:\\m\\" + std::to_wstring(i), 178, OutcomeIcon::Warning);
+    for (int i = 0; i < 1000; ++i)
+        f.File(i, L"C:\\m\\" + std::to_wstring(i), txt::kNoSpace, OutcomeIcon::Warning);
     f.stats.noSpace = f.stats.skipped = 1000;
     const auto rows = BuildReportRows(f.In(1));
     EXPECT_GE(rows.size(), kReportRowCap);
@@ -101,29 +103,30 @@ TEST(EndReport, InfoTextsAndMenuPaths) {
     Fixture f;
     const std::wstring longName = L"C:\\deep\\" + std::wstring(290, L'n') + L".txt";
     f.files.DIMFILES(0, 2, 3, 0, 0, 0);
-    f.File(0, L"C:\\x\\locked.txt", 172, OutcomeIcon::Fatal);
-    f.File(1, L"C:\\x\\dir\\", 172, OutcomeIcon::Warning, 2);
-    f.File(2, longName, 170, OutcomeIcon::Warning);
+    f.File(0, L"C:\\x\\locked.txt", txt::kAccessDenied, OutcomeIcon::Fatal);
+    f.File(1, L"C:\\x\\dir\\", txt::kAccessDenied, OutcomeIcon::Warning, 2);
+    f.File(2, longName, txt::kNameExists, OutcomeIcon::Warning);
     f.drives.DIMDRIVES(0, 0, 1);
     f.drives.SETDRIVE(0, L"T:", L"NTFS", 3, 4096, 1, 0);
-    f.drives.SETMSGID(0, 189);
+    f.drives.SETMSGID(0, txt::kFreeSpaceWipeError);
     f.drives.SETMSGSTYLE(0, static_cast<std::int32_t>(OutcomeIcon::Warning));
     const C_LANGUAGE& t = English();
 
     const auto locked = ReportInfoMessage(f.In(1), 0);
     ASSERT_TRUE(locked);
     EXPECT_EQ(locked->style, 0x10u);
-    EXPECT_EQ(locked->text, L"Location:\rC:\\x\r\r" + t.GetText(42) + L":\rlocked.txt\r\r\rPermission denied. " +
-                                t.GetText(269) + L"\r\r" + t.GetText(173) + L"\r" + t.GetText(175) + L"\r" +
-                                t.GetText(176) + L"\r" + t.GetText(177));
+    EXPECT_EQ(locked->text, L"Location:\rC:\\x\r\r" + t.GetText(txt::kFile) + L":\rlocked.txt\r\r\rPermission denied. " +
+                                t.GetText(txt::kProcessCancelled) + L"\r\r" + t.GetText(txt::kPossibleReasons) +
+                                L"\r" + t.GetText(txt::kReasonFileInUse) + L"\r" + t.GetText(txt::kReasonAdminRights) +
+                                L"\r" + t.GetText(txt::kReasonDiskDamaged));
     const auto folder = ReportInfoMessage(f.In(1), 1);
     ASSERT_TRUE(folder);
     EXPECT_EQ(folder->style, 0x30u);
-    EXPECT_NE(folder->text.find(t.GetText(174)), std::wstring::npos);
-    EXPECT_EQ(folder->text.find(t.GetText(269)), std::wstring::npos);
+    EXPECT_NE(folder->text.find(t.GetText(txt::kReasonFolderLocked)), std::wstring::npos);
+    EXPECT_EQ(folder->text.find(t.GetText(txt::kProcessCancelled)), std::wstring::npos);
     const auto drive = ReportInfoMessage(f.In(1), -1);
     ASSERT_TRUE(drive);
-    EXPECT_EQ(drive->text, L"Drive T:\r\r" + t.GetText(189));
+    EXPECT_EQ(drive->text, L"Drive T:\r\r" + t.GetText(txt::kFreeSpaceWipeError));
     EXPECT_FALSE(ReportInfoMessage(f.In(1), 7));
     EXPECT_FALSE(ReportInfoMessage(f.In(1), -5));
 

@@ -89,7 +89,8 @@ TEST(RunDecisions, FirstRefusalMessage) {
         {-4, 1, L"C:\\x.txt" + cr2 + L"Files in the program folder have not been processed." + cr2 +
                     L"Selection not possible.", 0x30},
         {-8, 1, L"C:\\x.txt" + cr2 + L"Permission denied." + cr2 + L"Possible reasons:\r" +
-                    English().GetText(175) + L"\r" + English().GetText(176) + L"\r" + English().GetText(177), 0x30},
+                    English().GetText(txt::kReasonFileInUse) + L"\r" + English().GetText(txt::kReasonAdminRights) +
+                    L"\r" + English().GetText(txt::kReasonDiskDamaged), 0x30},
         {-5, 2, L"C:\\x.txt" + cr2 + L"Excluded folders are not processed." + cr2 + L"Selection not possible.", 0x30},
         {-1, 1, L"C:\\x.txt" + cr2 + L"The path is longer than 255 characters." + cr2 + L"Selection not possible.",
          0x10},

@@ -149,10 +149,10 @@ TEST(SecDelete, RefusedEntriesAreKeptCountedAndReported) {
     EXPECT_EQ(s.refused, 4);
     EXPECT_EQ(s.done, 1);
     EXPECT_EQ(s.readOnlyFiles + s.systemFiles + s.accessDenied + s.excludedFiles, 4);
-    EXPECT_EQ(f.h.files.GETMSGID(0), 164);
-    EXPECT_EQ(f.h.files.GETMSGID(1), 163);
-    EXPECT_EQ(f.h.files.GETMSGID(2), 172);
-    EXPECT_EQ(f.h.files.GETMSGID(3), 184);
+    EXPECT_EQ(f.h.files.GETMSGID(0), txt::kReadOnly);
+    EXPECT_EQ(f.h.files.GETMSGID(1), txt::kSystemFile);
+    EXPECT_EQ(f.h.files.GETMSGID(2), txt::kAccessDenied);
+    EXPECT_EQ(f.h.files.GETMSGID(3), txt::kExcludedFile);
     const auto rows = f.Report();
     for (const auto& p : {readOnly, system, locked, excluded})
         EXPECT_TRUE(DeleteFixture::Lists(rows, std::filesystem::path(p).filename().wstring()));
@@ -176,7 +176,7 @@ TEST(SecDelete, FileThatCannotBeDeletedEndsTheListAndIsReported) {
     EXPECT_EQ(ReadBytes(after), f.original[after]);
     EXPECT_EQ(f.h.stats.overwrittenNotDeleted, 1);
     EXPECT_EQ(f.h.stats.failed, 1);
-    EXPECT_EQ(f.h.files.GETMSGID(1), 191);
+    EXPECT_EQ(f.h.files.GETMSGID(1), txt::kOverwrittenNotDeleted);
     EXPECT_EQ(ReportSummaryIcon(f.h.stats), OutcomeIcon::Fatal);
     EXPECT_TRUE(DeleteFixture::Lists(f.Report(), L"stuck.txt"));
 }

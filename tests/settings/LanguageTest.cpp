@@ -106,8 +106,8 @@ TEST(LanguageTable, MissingTextsFallBackToEnglish) {
     }), 1);
     t.FillMissingTexts();
     EXPECT_EQ(t.GetLanguageText(4, 24), L"Chiffrer");
-    EXPECT_EQ(t.GetLanguageText(4, 25), L"Decrypt");
-    EXPECT_EQ(t.GetLanguageText(2, 2), L"English");  // Hungarian lacks its name
+    EXPECT_EQ(t.GetLanguageText(4, txt::kDecrypt), L"Decrypt");
+    EXPECT_EQ(t.GetLanguageText(2, txt::kLanguageName), L"English");  // Hungarian lacks its name
     // Id 132 is not built in: empty in German and English, French has its own.
     EXPECT_EQ(t.GetLanguageText(0, 132), L"");
     EXPECT_EQ(t.GetLanguageText(1, 132), L"");
@@ -127,15 +127,15 @@ TEST(LanguageTable, MissingTextsFallBackToEnglish) {
 TEST(LanguageTable, RangesAndCurrentLanguage) {
     C_LANGUAGE t = BuiltTable();
     t.SetCurrentLanguage(0);
-    EXPECT_EQ(t.GetText(24), L"Verschl\u00FCsseln");
+    EXPECT_EQ(t.GetText(txt::kEncrypt), L"Verschl\u00FCsseln");
     for (int bad : {-1, 6, 100}) {
         t.SetCurrentLanguage(bad);
         EXPECT_EQ(t.CurrentLanguage(), 0);
     }
     EXPECT_EQ(t.GetText(-1), L"");
     EXPECT_EQ(t.GetText(302), L"");
-    EXPECT_EQ(t.GetLanguageText(6, 24), L"");
-    EXPECT_EQ(t.GetLanguageText(-1, 24), L"");
+    EXPECT_EQ(t.GetLanguageText(6, txt::kEncrypt), L"");
+    EXPECT_EQ(t.GetLanguageText(-1, txt::kEncrypt), L"");
 
     const bool kKorean[] = {false, false, false, false, false, true};
     for (int language = 0; language <= 5; ++language) {
@@ -144,7 +144,7 @@ TEST(LanguageTable, RangesAndCurrentLanguage) {
     }
     C_LANGUAGE fresh(kMainLastTextId, MainProgramTexts());
     EXPECT_EQ(fresh.CurrentLanguage(), 1);
-    EXPECT_EQ(fresh.GetText(24), L"");  // no table yet: nothing, and no crash
+    EXPECT_EQ(fresh.GetText(txt::kEncrypt), L"");  // no table yet: nothing, and no crash
 }
 
 TEST(LanguageTable, StartLanguageFromUiLanguage) {
@@ -168,25 +168,25 @@ TEST(LanguageBuiltins, MainProgramCatalogue) {
         EXPECT_TRUE(seen.insert(b.id).second) << "duplicate id " << b.id;
     }
     C_LANGUAGE t = BuiltTable();
-    EXPECT_EQ(t.GetLanguageText(0, 1), L"de");
-    EXPECT_EQ(t.GetLanguageText(1, 2), L"English");
-    for (int id : {251, 253, 284}) {
+    EXPECT_EQ(t.GetLanguageText(0, txt::kLanguageCode), L"de");
+    EXPECT_EQ(t.GetLanguageText(1, txt::kLanguageName), L"English");
+    for (int id : {txt::kUnused251, txt::kUnused253, txt::kUnused284}) {
         EXPECT_EQ(t.GetLanguageText(0, id), L"UNUSED");
         EXPECT_EQ(t.GetLanguageText(1, id), L"UNUSED");
     }
-    EXPECT_EQ(t.GetLanguageText(1, 291), t.GetLanguageText(0, 291));
+    EXPECT_EQ(t.GetLanguageText(1, txt::kTipStartOption), t.GetLanguageText(0, txt::kTipStartOption));
     // Callers append values directly: the blanks at the ends belong to the texts.
-    for (int id : {28, 29, 30, 234}) {
+    for (int id : {txt::kFileCountLabel, txt::kExtentLabel, txt::kTimeLabel, txt::kSystemErrorLabel}) {
         for (int language : {0, 1}) EXPECT_EQ(t.GetLanguageText(language, id).back(), L' ') << id;
     }
-    for (int id = 174; id <= 177; ++id) {
+    for (int id = txt::kReasonFolderLocked; id <= txt::kReasonDiskDamaged; ++id) {
         for (int language : {0, 1}) EXPECT_EQ(t.GetLanguageText(language, id).substr(0, 3).find(L"  -"), 0u) << id;
     }
-    EXPECT_EQ(t.GetLanguageText(1, 71), L"Shortcut to \"Send to\"");
-    EXPECT_EQ(t.GetLanguageText(0, 244),
+    EXPECT_EQ(t.GetLanguageText(1, txt::kSendToShortcut), L"Shortcut to \"Send to\"");
+    EXPECT_EQ(t.GetLanguageText(0, txt::kBigClusters),
               L"Das Laufwerk wurde mit gro\u00DFen Zuordnungseinheiten (##) formatiert.\r\n\r\n"
               L"Morvantide wurde f\u00FCr eine maximale Gr\u00F6\u00DFe von ## optimiert.");
-    EXPECT_EQ(t.GetLanguageText(0, 119), L"");
+    EXPECT_EQ(t.GetLanguageText(0, txt::kEmptyText), L"");
     EXPECT_EQ(t.GetLanguageText(1, 132), L"");
 }
 
@@ -229,7 +229,8 @@ TEST(LanguageResources, TranslationsKeepPlaceholdersAndLineBreaks) {
     const wchar_t* const kCodes[] = {L"de", L"en", L"hu", L"tr", L"fr", L"kr"};
     std::set<std::wstring> names;
     for (int language = 0; language <= 5; ++language) {
-        EXPECT_EQ(t.GetLanguageText(language, 1), kCodes[language]);
-        EXPECT_TRUE(names.insert(t.GetLanguageText(language, 2)).second) << "name of " << language << " not unique";
+        EXPECT_EQ(t.GetLanguageText(language, txt::kLanguageCode), kCodes[language]);
+        EXPECT_TRUE(names.insert(t.GetLanguageText(language, txt::kLanguageName)).second)
+            << "name of " << language << " not unique";
     }
 }

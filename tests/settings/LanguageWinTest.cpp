@@ -67,10 +67,10 @@ TEST(LanguageResourcesWin, AllLanguagesLoadFromTheProgram) {
     for (int language = 0; language <= 5; ++language) {
         SCOPED_TRACE(language);
         const Sample& s = kSamples[language];
-        EXPECT_EQ(t.texts.GetLanguageText(language, 1), s.code);
-        EXPECT_EQ(t.texts.GetLanguageText(language, 2), s.name);
+        EXPECT_EQ(t.texts.GetLanguageText(language, txt::kLanguageCode), s.code);
+        EXPECT_EQ(t.texts.GetLanguageText(language, txt::kLanguageName), s.name);
         if (s.encrypt) {
-            EXPECT_EQ(t.texts.GetLanguageText(language, 24), s.encrypt);
+            EXPECT_EQ(t.texts.GetLanguageText(language, txt::kEncrypt), s.encrypt);
         }
     }
     for (const std::string& p : TranslationMismatches(t.texts)) ADD_FAILURE() << p;
@@ -184,10 +184,10 @@ TEST(LanguageLocale, StartLanguageTextsAndAgreement) {
     ASSERT_EQ(t.loaded, 1);
     EXPECT_EQ(t.texts.CurrentLanguage(), want) << "UI language " << std::hex << GetUserDefaultUILanguage();
     const Sample& s = kSamples[want];
-    EXPECT_EQ(t.texts.GetText(1), s.code);
-    EXPECT_EQ(t.texts.GetText(2), s.name);
+    EXPECT_EQ(t.texts.GetText(txt::kLanguageCode), s.code);
+    EXPECT_EQ(t.texts.GetText(txt::kLanguageName), s.name);
     if (s.encrypt) {
-        EXPECT_EQ(t.texts.GetText(24), s.encrypt);
+        EXPECT_EQ(t.texts.GetText(txt::kEncrypt), s.encrypt);
     }
     ExpectAgreement(want, t.texts.LicenseAgreementText());
     // The German agreement keeps its umlauts and quotes whatever the system
