@@ -3,6 +3,7 @@
 #include <cwctype>
 #include <new>
 
+#include "app/MainTexts.h"
 #include "engine/CheckSum.h"
 #include "engine/ScEngineConst.h"
 #include "settings/DialogHelpers.h"
@@ -75,7 +76,8 @@ MainPaths BuildMainPaths(const PathSources& s) {
     p.ProgramFolder = UpperPath(p.ProgramFolder);
     p.ProgramPath = LowerPath(s.programFile);
     p.ProgramDriveRoot = s.programDriveRoot.empty() ? std::wstring() : UpperPath(WithOneBackslash(s.programDriveRoot));
-    p.ProgramDrive = p.ProgramDriveRoot.empty() ? std::wstring() : p.ProgramDriveRoot.substr(0, p.ProgramDriveRoot.size() - 1);
+    p.ProgramDrive =
+        p.ProgramDriveRoot.empty() ? std::wstring() : p.ProgramDriveRoot.substr(0, p.ProgramDriveRoot.size() - 1);
     SetDataFolder(p, p.DataFolder);
     return p;
 }
@@ -145,7 +147,7 @@ void FillEngineValues(MainState& s) {
 }
 
 std::wstring PadStatusText(const C_LANGUAGE& texts, const std::uint8_t padCheck[8]) {
-    return texts.GetText(IsDefaultPad(padCheck) == 1 ? 127 : 126);
+    return texts.GetText(IsDefaultPad(padCheck) == 1 ? txt::kDefaultPadActive : txt::kRandomPadActive);
 }
 
 bool MainState::AllocateWorkBuffer() {

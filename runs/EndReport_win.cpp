@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "app/MainTexts.h"
 #include "platform/UniqueHandleWin.h"
 #include "runs/EndReportIds.h"
 #include "runs/EndReportWin.h"
@@ -74,9 +75,12 @@ void Layout(HWND dialog) {
 
 void SetLabels(HWND dialog, ReportState& s) {
     const RunStatistics& st = *s.input.stats;
-    const std::wstring l1 = T(s, 146) + L":";
-    const std::wstring l2 = T(s, s.input.action == 1 ? 147 : s.input.action == 2 ? 148 : 149) + L":";
-    const std::wstring l3 = T(s, 150) + L":";
+    const std::wstring l1 = T(s, txt::kTotalFiles) + L":";
+    const std::wstring l2 = T(s, s.input.action == 1   ? txt::kEncryptedFiles
+                                 : s.input.action == 2 ? txt::kDecryptedFiles
+                                                       : txt::kDeletedFiles) +
+                            L":";
+    const std::wstring l3 = T(s, txt::kNotProcessed) + L":";
     int widest = 0;
     for (const auto* t : {&l1, &l2, &l3}) widest = std::max(widest, MeasureText(dialog, *t));
     RECT unit{0, 0, 4, 8};
@@ -96,7 +100,7 @@ void SetLabels(HWND dialog, ReportState& s) {
     SetDlgItemTextW(dialog, IDT_REPORT_TOTAL, ReportTotalText(s.input).c_str());
     SetDlgItemTextW(dialog, IDT_REPORT_DONE, std::to_wstring(st.done).c_str());
     SetDlgItemTextW(dialog, IDT_REPORT_NOT, std::to_wstring(st.entries - st.done - st.alreadyDone).c_str());
-    SetDlgItemTextW(dialog, IDB_REPORT_OK, T(s, 32).c_str());
+    SetDlgItemTextW(dialog, IDB_REPORT_OK, T(s, txt::kOk).c_str());
     s.bigIcon = static_cast<HICON>(LoadImageW(nullptr, StockIcon(ReportSummaryIcon(st)), IMAGE_ICON, 0, 0,
                                               LR_SHARED | LR_DEFAULTSIZE));
     SendDlgItemMessageW(dialog, IDI_REPORT_ICON, STM_SETICON, reinterpret_cast<WPARAM>(s.bigIcon), 0);
@@ -158,11 +162,11 @@ void ShowMenu(HWND dialog, const ReportState& s) {
     const UINT grey = SelectedKey(dialog, s) ? 0 : MF_GRAYED;
     const platform::UniqueMenu owned(CreatePopupMenu());
     const HMENU menu = owned.get();
-    AppendMenuW(menu, MF_STRING | grey, IDM_REPORT_INFO, T(s, 152).c_str());
+    AppendMenuW(menu, MF_STRING | grey, IDM_REPORT_INFO, T(s, txt::kInfo).c_str());
     AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
-    AppendMenuW(menu, MF_STRING | grey, IDM_REPORT_OPEN, T(s, 153).c_str());
+    AppendMenuW(menu, MF_STRING | grey, IDM_REPORT_OPEN, T(s, txt::kOpenFolderLocation).c_str());
     AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
-    AppendMenuW(menu, MF_STRING | grey, IDM_REPORT_PROPERTIES, T(s, 154).c_str());
+    AppendMenuW(menu, MF_STRING | grey, IDM_REPORT_PROPERTIES, T(s, txt::kProperties).c_str());
     SetMenuDefaultItem(menu, IDM_REPORT_INFO, FALSE);
     POINT p;
     GetCursorPos(&p);
@@ -202,7 +206,7 @@ INT_PTR ReportState::Message(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
                 FillReportList(dialog, *this);
                 const RunStatistics& st = *input.stats;
                 SetDlgItemTextW(dialog, IDT_REPORT_NOT, std::to_wstring(st.entries - st.done - st.alreadyDone).c_str());
-                SetDlgItemTextW(dialog, IDT_REPORT_STATUS, T(*this, 151).c_str());
+                SetDlgItemTextW(dialog, IDT_REPORT_STATUS, T(*this, txt::kMoreInfoInList).c_str());
                 EnableWindow(GetDlgItem(dialog, IDB_REPORT_OK), TRUE);
                 EnableWindow(GetDlgItem(dialog, IDC_REPORT_LIST), TRUE);
                 EnableMenuItem(GetSystemMenu(dialog, FALSE), SC_CLOSE, MF_BYCOMMAND | MF_ENABLED);

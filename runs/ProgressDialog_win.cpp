@@ -4,6 +4,7 @@
 
 #include <cstdio>
 
+#include "app/MainTexts.h"
 #include "engine/PhrFile.h"
 #include "engine/ScEngineConst.h"
 #include "platform/Clock.h"
@@ -67,7 +68,7 @@ class ProgressDialog {
     // A worker that did not start or threw: the run cannot go on.
     void WorkerFailed(HWND dialog) {
         c_.RunInProgress = false;
-        MessageOn(dialog, T(235), L"Morvantide", MB_ICONERROR);
+        MessageOn(dialog, T(txt::kUnexpectedError), L"Morvantide", MB_ICONERROR);
         PostClose(dialog);
     }
 
@@ -93,13 +94,13 @@ void ProgressDialog::Init(HWND dialog) {
     busyKind_ = ProcessCancelEnabled() ? IDC_APPSTARTING : IDC_WAIT;
     SetDlgItemTextW(dialog, IDT_RUN_PATH, s_.parameterText.c_str());
     SetDlgItemTextW(dialog, IDT_RUN_NAME, L"");
-    SetDlgItemTextW(dialog, IDT_RUN_TOTALLABEL, T(29).c_str());
-    SetDlgItemTextW(dialog, IDT_RUN_COUNTLABEL, T(28).c_str());
-    SetDlgItemTextW(dialog, IDT_RUN_CHANNEL, T(267).c_str());
-    SetDlgItemTextW(dialog, IDB_RUN_ENCRYPT, T(24).c_str());
-    SetDlgItemTextW(dialog, IDB_RUN_DECRYPT, T(25).c_str());
-    SendDlgItemMessageW(dialog, IDI_RUN_ICON, STM_SETICON, reinterpret_cast<WPARAM>(LoadIconW(nullptr, IDI_APPLICATION)),
-                        0);
+    SetDlgItemTextW(dialog, IDT_RUN_TOTALLABEL, T(txt::kExtentLabel).c_str());
+    SetDlgItemTextW(dialog, IDT_RUN_COUNTLABEL, T(txt::kFileCountLabel).c_str());
+    SetDlgItemTextW(dialog, IDT_RUN_CHANNEL, T(txt::kPreparing).c_str());
+    SetDlgItemTextW(dialog, IDB_RUN_ENCRYPT, T(txt::kEncrypt).c_str());
+    SetDlgItemTextW(dialog, IDB_RUN_DECRYPT, T(txt::kDecrypt).c_str());
+    SendDlgItemMessageW(dialog, IDI_RUN_ICON, STM_SETICON,
+                        reinterpret_cast<WPARAM>(LoadIconW(nullptr, IDI_APPLICATION)), 0);
     if (!ProcessCancelEnabled()) EnableCloseItem(dialog, false);
     CenterWindow(dialog);
     SetTimer(dialog, kScanTimer, 12, nullptr);
@@ -115,7 +116,7 @@ void ProgressDialog::ScanStage(HWND dialog) {
     }
     if (s_.objects.P_FAVCONFLICTS() > 0) {
         c_.RunInProgress = false;
-        MessageOn(dialog, T(243), L"Morvantide - " + T(107), MB_ICONWARNING);
+        MessageOn(dialog, T(txt::kNameConflictsFavorite), L"Morvantide - " + T(txt::kFavorites), MB_ICONWARNING);
         PostClose(dialog);
         return;
     }
@@ -154,7 +155,7 @@ void ProgressDialog::ScanStage(HWND dialog) {
         }
     }
     if (totals.files < 1) {
-        MessageOn(dialog, T(187), T(45), MB_ICONINFORMATION);
+        MessageOn(dialog, T(txt::kNoFilesFound), T(txt::kNote), MB_ICONINFORMATION);
         PostClose(dialog);
         return;
     }
@@ -163,9 +164,9 @@ void ProgressDialog::ScanStage(HWND dialog) {
         const std::uint32_t cluster = s_.drives.GETCLUSTERSIZE(d);
         if (cluster <= unit) continue;
         MessageOn(dialog,
-                  T(40) + L" " + s_.drives.GETROOT(d) + L"\r\r" +
-                      FillPlaceholders(T(244), FormatByteSize(cluster), FormatByteSize(unit)),
-                  T(45), MB_ICONWARNING);
+                  T(txt::kDrive) + L" " + s_.drives.GETROOT(d) + L"\r\r" +
+                      FillPlaceholders(T(txt::kBigClusters), FormatByteSize(cluster), FormatByteSize(unit)),
+                  T(txt::kNote), MB_ICONWARNING);
     }
     const int decidedMode = DecideRunMode(allFiles, allNetwork, s_.bound.settings->I_VIEWSTATUSMB(), totals,
                                           s_.objects.P_MODE(), s_.MayStartByItself());
@@ -214,10 +215,12 @@ void ProgressDialog::WorkStage(HWND dialog, int action) {
     busyCursor_ = true;
     SetCursor(LoadCursorW(nullptr, busyKind_));
     for (int id : {IDB_RUN_ENCRYPT, IDB_RUN_DECRYPT}) EnableWindow(GetDlgItem(dialog, id), FALSE);
-    ShowControls(dialog,
-                 {IDT_RUN_COUNTLABEL, IDT_RUN_COUNT, IDT_RUN_TOTALLABEL, IDT_RUN_TOTAL, IDB_RUN_ENCRYPT, IDB_RUN_DECRYPT},
-                 false);
-    for (int id : {IDC_RUN_FILEBAR, IDC_RUN_PHASEBAR}) SendDlgItemMessageW(dialog, id, PBM_SETRANGE, 0, MAKELPARAM(0, 100));
+    ShowControls(
+        dialog,
+        {IDT_RUN_COUNTLABEL, IDT_RUN_COUNT, IDT_RUN_TOTALLABEL, IDT_RUN_TOTAL, IDB_RUN_ENCRYPT, IDB_RUN_DECRYPT},
+        false);
+    for (int id : {IDC_RUN_FILEBAR, IDC_RUN_PHASEBAR})
+        SendDlgItemMessageW(dialog, id, PBM_SETRANGE, 0, MAKELPARAM(0, 100));
     ShowControls(dialog, {IDC_RUN_FILEBAR, IDC_RUN_PHASEBAR, IDT_RUN_PHASE, IDT_RUN_COUNTER, IDT_RUN_KEYLINE}, true);
     if (!ProcessCancelEnabled()) EnableCloseItem(dialog, false);
     if (c_.CancelRequested != 0) {
@@ -254,8 +257,9 @@ void ProgressDialog::WorkStage(HWND dialog, int action) {
         ShowEndReport(dialog, s_, 0, action);
     } else if (s_.bound.settings->I_VIEWMSGREADY() == 1 && st.done > 0) {
         MessageOn(dialog,
-                  T(action == 1 ? 252 : 254) + L"\r\r" + T(29) + FormatByteSize(static_cast<std::uint64_t>(st.bytesDone)) +
-                      L"\r" + T(30) + SecondsText(elapsed) + L"s",
+                  T(action == 1 ? txt::kDataEncrypted : txt::kDataDecrypted) + L"\r\r" + T(txt::kExtentLabel) +
+                      FormatByteSize(static_cast<std::uint64_t>(st.bytesDone)) + L"\r" + T(txt::kTimeLabel) +
+                      SecondsText(elapsed) + L"s",
                   L"Morvantide", MB_ICONINFORMATION);
     }
     s_.stats = {};
@@ -266,7 +270,8 @@ void ProgressDialog::AskCancel(HWND dialog) {
     c_.RunInProgress = false;
     c_.ResetIdle();
     c_.CancelConfirmPending = true;
-    const int answer = CenteredMessageBox(dialog, T(268), T(action_ == 1 ? 24 : 25), MB_OKCANCEL | MB_ICONWARNING);
+    const int answer = CenteredMessageBox(
+        dialog, T(txt::kProcessStopped), T(action_ == 1 ? txt::kEncrypt : txt::kDecrypt), MB_OKCANCEL | MB_ICONWARNING);
     c_.CancelConfirmPending = false;
     c_.ResetIdle();
     c_.RunInProgress = true;

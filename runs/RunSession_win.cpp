@@ -1,5 +1,6 @@
 #include "runs/RunSessionWin.h"
 
+#include "app/MainTexts.h"
 #include "engine/ScEngineConst.h"
 #include "platform/WorkerThread.h"
 #include "runs/EndReportWin.h"
@@ -93,7 +94,7 @@ int ShowFirstRefusal(RunSession& s, HWND owner) {
     if (!s.bound.texts) return 0;
     const RefusalMessage m = FirstRefusal(s.objects, s.drives, *s.bound.texts);
     if (!m.found) return 0;
-    return CenteredMessageBox(owner, m.text, s.bound.texts->GetText(45), static_cast<UINT>(m.style) | MB_OK);
+    return CenteredMessageBox(owner, m.text, s.bound.texts->GetText(txt::kNote), static_cast<UINT>(m.style) | MB_OK);
 }
 
 int RunCryptFiles(RunSession& s, HWND dialog, bool progress, int action) {

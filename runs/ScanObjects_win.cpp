@@ -102,8 +102,8 @@ void cMvtScanObjects::AddFileEntry(const std::wstring& path) {
 void cMvtScanObjects::ScanFolder(const std::wstring& folder) {
     WIN32_FIND_DATAW fd;
     const std::wstring pattern = folder + L"*";
-    const platform::UniqueFindHandle f(
-        FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &fd, FindExSearchNameMatch, nullptr, FIND_FIRST_EX_LARGE_FETCH));
+    const platform::UniqueFindHandle f(FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &fd, FindExSearchNameMatch,
+                                                        nullptr, FIND_FIRST_EX_LARGE_FETCH));
     if (!f) {
         // A drive root has no "." entry, so an empty one finds nothing: an
         // empty folder, not a missing one.

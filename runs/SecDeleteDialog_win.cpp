@@ -4,6 +4,7 @@
 
 #include <cwctype>
 
+#include "app/MainTexts.h"
 #include "platform/UniqueHandleWin.h"
 #include "runs/RunDecisions.h"
 #include "runs/RunSessionWin.h"
@@ -69,10 +70,10 @@ void SecDeleteDialog::Init(HWND dialog) {
     c_.EnterDialog(dialog);
     c_.IdleSeconds = 0;
     CenterWindow(dialog);
-    SetWindowTextW(dialog, T(97).c_str());
-    SetDlgItemTextW(dialog, IDT_SEC_CYCLESLABEL, T(100).c_str());
-    SetDlgItemTextW(dialog, IDB_SEC_DELETE, T(47).c_str());
-    SetDlgItemTextW(dialog, IDB_SEC_FREESPACE, T(98).c_str());
+    SetWindowTextW(dialog, T(txt::kPermanentDeletion).c_str());
+    SetDlgItemTextW(dialog, IDT_SEC_CYCLESLABEL, T(txt::kEraseCycles).c_str());
+    SetDlgItemTextW(dialog, IDB_SEC_DELETE, T(txt::kDelete).c_str());
+    SetDlgItemTextW(dialog, IDB_SEC_FREESPACE, T(txt::kOnlyFreeSpace).c_str());
     c_.CancelRequested = c_.EndRequested.load() ? 1 : 0;
     SendDlgItemMessageW(dialog, IDC_SEC_BAR, PBM_SETRANGE32, 0, 100);
 
@@ -82,7 +83,7 @@ void SecDeleteDialog::Init(HWND dialog) {
         ShowWindow(GetDlgItem(dialog, IDB_SEC_FREESPACE), SW_SHOW);
         std::wstring root = o.GETPATH(first);
         while (!root.empty() && root.back() == L'\\') root.pop_back();
-        SetDlgItemTextW(dialog, IDT_SEC_PATH, (T(40) + L" " + root).c_str());
+        SetDlgItemTextW(dialog, IDT_SEC_PATH, (T(txt::kDrive) + L" " + root).c_str());
     } else {
         SetDlgItemTextW(dialog, IDT_SEC_PATH, s_.parameterText.c_str());
     }
@@ -97,7 +98,7 @@ void SecDeleteDialog::Init(HWND dialog) {
             InvalidateRect(dialog, nullptr, TRUE);
         }
     }
-    const std::wstring pass = T(101);
+    const std::wstring pass = T(txt::kPassSuffix);
     for (const wchar_t* n : {L"1", L"3", L"7"})
         SendDlgItemMessageW(dialog, IDC_SEC_CYCLES, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>((n + pass).c_str()));
     const int stored = s_.bound.settings ? s_.bound.settings->I_SAVEKILLMENUROUND() : 7;
@@ -115,9 +116,11 @@ void SecDeleteDialog::Confirm(HWND dialog, int button) {
     const int passes = _wtoi(item);
     wchar_t shown[600] = {};
     GetDlgItemTextW(dialog, IDT_SEC_PATH, shown, 600);
-    const std::wstring text = std::wstring(shown) + L"\r\r" + T(button == IDB_SEC_DELETE ? 259 : 260);
+    const std::wstring text = std::wstring(shown) + L"\r\r" +
+                              T(button == IDB_SEC_DELETE ? txt::kSelectionWillBeWiped : txt::kFreeSpaceWillBeWiped);
     // Irreversible: Cancel is the default, so a stray Enter destroys nothing.
-    const int answer = CenteredMessageBox(dialog, text, T(236), MB_OKCANCEL | MB_ICONWARNING | MB_DEFBUTTON2);
+    const int answer =
+        CenteredMessageBox(dialog, text, T(txt::kSecurityQuestion), MB_OKCANCEL | MB_ICONWARNING | MB_DEFBUTTON2);
     c_.ResetIdle();
     if (answer != IDOK) return;
     EnableWindow(GetDlgItem(dialog, IDC_SEC_CYCLES), FALSE);
@@ -140,7 +143,8 @@ bool SecDeleteDialog::AskClose(HWND dialog) {
     if (!c_.RunInProgress) return true;
     c_.RunInProgress = false;
     c_.CancelConfirmPending = true;
-    const int answer = CenteredMessageBox(dialog, T(268), T(97), MB_OKCANCEL | MB_ICONWARNING);
+    const int answer =
+        CenteredMessageBox(dialog, T(txt::kProcessStopped), T(txt::kPermanentDeletion), MB_OKCANCEL | MB_ICONWARNING);
     c_.CancelConfirmPending = false;
     c_.ResetIdle();
     c_.RunInProgress = true;
@@ -214,6 +218,6 @@ void DeleteSelection(HWND owner, RunSession& s) {
         if (s.bound.texts) FillRefusalMessages(s.objects, s.drives, *s.bound.texts);
         ShowFirstRefusal(s, owner);
     } else if (s.bound.texts) {
-        CenteredMessageBox(owner, s.bound.texts->GetText(235), L"Morvantide", MB_OK | MB_ICONERROR);
+        CenteredMessageBox(owner, s.bound.texts->GetText(txt::kUnexpectedError), L"Morvantide", MB_OK | MB_ICONERROR);
     }
 }

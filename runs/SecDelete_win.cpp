@@ -4,6 +4,7 @@
 
 #include <cwctype>
 
+#include "app/MainTexts.h"
 #include "engine/WipeEngine.h"
 #include "engine/WipeFreeSpace.h"
 #include "platform/WorkerThread.h"
@@ -74,13 +75,17 @@ void Deletion::FreeSpaceRoute(const std::wstring& root) {
     });
     if (!out.Finished()) r = -1;
     if (!Cancelled() && r != 0)
-        Message(T(40) + L" " + root.substr(0, 2) + L"\r\r" + T(189), T(49), MB_OK | MB_ICONWARNING);
+        Message(T(txt::kDrive) + L" " + root.substr(0, 2) + L"\r\r" + T(txt::kFreeSpaceWipeError), T(txt::kError),
+                MB_OK | MB_ICONWARNING);
 }
 
 void Deletion::WholeDriveRoute(const std::wstring& root) {
     const RunBindings& b = s_.bound;
     const std::wstring drive = root.substr(0, 2);
-    auto fail = [&] { Message(T(40) + L" " + drive + L"\r\r" + T(188) + L"\r\r" + T(192), T(49), MB_OK | MB_ICONWARNING); };
+    auto fail = [&] {
+        Message(T(txt::kDrive) + L" " + drive + L"\r\r" + T(txt::kWipeError) + L"\r\r" + T(txt::kDriveInUse),
+                T(txt::kError), MB_OK | MB_ICONWARNING);
+    };
     // Refused before anything is touched, whatever the scan let through.
     if (!b.wipe || IsProtectedWipeDrive(root, b.windowsDrive, b.programDrive, b.dataFolder)) {
         fail();
@@ -91,7 +96,7 @@ void Deletion::WholeDriveRoute(const std::wstring& root) {
     GetDiskFreeSpaceExW((drive + L"\\").c_str(), nullptr, &total, nullptr);
     if (dialog_) {
         SetDlgItemTextW(dialog_, IDT_SEC_COUNTER, FormatByteSize(total.QuadPart).c_str());
-        SetDlgItemTextW(dialog_, IDT_SEC_STATUS, T(47).c_str());
+        SetDlgItemTextW(dialog_, IDT_SEC_STATUS, T(txt::kDelete).c_str());
     }
     SecDeleteRun run = MakeRun();
     int r = -1;
@@ -108,12 +113,12 @@ void Deletion::WholeDriveRoute(const std::wstring& root) {
 }
 
 void Deletion::FileRoute() {
-    if (dialog_) SetDlgItemTextW(dialog_, IDT_SEC_STATUS, T(267).c_str());
+    if (dialog_) SetDlgItemTextW(dialog_, IDT_SEC_STATUS, T(txt::kPreparing).c_str());
     RunScanObjects(s_, dialog_, IDT_SEC_PATH, IDT_SEC_COUNTER, IDT_SEC_NAME, true);
     if (Cancelled()) return;
-    if (dialog_) SetDlgItemTextW(dialog_, IDT_SEC_STATUS, T(47).c_str());
+    if (dialog_) SetDlgItemTextW(dialog_, IDT_SEC_STATUS, T(txt::kDelete).c_str());
     if (s_.totals.files <= 0) {
-        Message(T(187), T(45), MB_OK | MB_ICONINFORMATION);
+        Message(T(txt::kNoFilesFound), T(txt::kNote), MB_OK | MB_ICONINFORMATION);
         return;
     }
     s_.stats = {};
@@ -145,7 +150,7 @@ void SecDelete_class::Launch() {
     if (s_.objects.GETTYPE(s_.objects.P_LBOUND()) == 3) {
         const std::wstring root = s_.objects.GETPATH(s_.objects.P_LBOUND()).substr(0, 3);
         if (dialog_ && s_.bound.texts)
-            SetDlgItemTextW(dialog_, IDT_SEC_COUNTER, (s_.bound.texts->GetText(40) + L" " + root).c_str());
+            SetDlgItemTextW(dialog_, IDT_SEC_COUNTER, (s_.bound.texts->GetText(txt::kDrive) + L" " + root).c_str());
         if (freeSpace_)
             run.FreeSpaceRoute(root);
         else
