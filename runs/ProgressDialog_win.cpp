@@ -50,14 +50,10 @@ class ProgressDialog {
     explicit ProgressDialog(RunSession& session) : s_(session), c_(session.dialogs) {}
 
     INT_PTR Message(HWND dialog, UINT msg, WPARAM wp, LPARAM lp);
-    // A fault ended the dialog: nothing of this run may go on.
-    void Aborted() {
-        c_.RunInProgress = false;
-        c_.CancelRequested = 1;
-    }
+    void Aborted() { c_.StopRun(); }
 
   private:
-    std::wstring T(int id) const { return s_.bound.texts ? s_.bound.texts->GetText(id) : std::wstring(); }
+    std::wstring T(int id) const { return s_.Text(id); }
     bool ProcessCancelEnabled() const {
         return s_.bound.settings && s_.bound.settings->I_ENABLEPROCESSCANCEL() == 1;
     }

@@ -1,5 +1,9 @@
 #include "runs/RunSession.h"
 
+#include "settings/Language.h"
+
+std::wstring RunSession::Text(int id) const { return bound.texts ? bound.texts->GetText(id) : std::wstring(); }
+
 void RunSession::ClearSelection() {
     parameterText.clear();
     origin = RunOrigin::Direct;

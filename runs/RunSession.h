@@ -62,6 +62,8 @@ class RunSession {
 
     DialogState& dialogs;  // the program's
     RunBindings bound;
+    // A text of the bound table; empty while none is bound.
+    std::wstring Text(int id) const;
 
     // The selection of the next run.
     std::wstring parameterText;

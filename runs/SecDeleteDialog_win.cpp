@@ -47,13 +47,10 @@ class SecDeleteDialog {
     explicit SecDeleteDialog(RunSession& session) : s_(session), c_(session.dialogs) {}
 
     INT_PTR Message(HWND dialog, UINT msg, WPARAM wp, LPARAM lp);
-    void Aborted() {
-        c_.RunInProgress = false;
-        c_.CancelRequested = 1;
-    }
+    void Aborted() { c_.StopRun(); }
 
   private:
-    std::wstring T(int id) const { return s_.bound.texts ? s_.bound.texts->GetText(id) : std::wstring(); }
+    std::wstring T(int id) const { return s_.Text(id); }
     INT_PTR Handle(HWND dialog, UINT msg, WPARAM wp, LPARAM lp);
     void Init(HWND dialog);
     void Confirm(HWND dialog, int button);

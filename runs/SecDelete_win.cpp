@@ -29,7 +29,7 @@ class Deletion {
     void WholeDriveRoute(const std::wstring& root);
 
   private:
-    std::wstring T(int id) const { return s_.bound.texts ? s_.bound.texts->GetText(id) : std::wstring(); }
+    std::wstring T(int id) const { return s_.Text(id); }
     bool Cancelled() const { return c_.CancelRequested.load() != 0; }
     void Message(const std::wstring& text, const std::wstring& caption, UINT style) {
         c_.RunInProgress = false;

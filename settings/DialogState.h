@@ -33,6 +33,11 @@ struct DialogState {
     void ResetIdle() {
         if (!ProgramTimerExpired.load()) IdleSeconds.store(0);
     }
+    // A fault ended the dialog of a run: nothing of that run may go on.
+    void StopRun() {
+        RunInProgress = false;
+        CancelRequested = 1;
+    }
     void EnterDialog(HWND__* dialog) { CurrentDialog.store(dialog); }
     void LeaveDialog() { CurrentDialog.store(MainWindow.load()); }
 };
