@@ -1,6 +1,5 @@
 #include "app/MainState.h"
 
-#include <cwctype>
 #include <new>
 
 #include "app/MainTexts.h"
@@ -8,22 +7,6 @@
 #include "engine/ScEngineConst.h"
 #include "settings/DialogHelpers.h"
 #include "settings/Language.h"
-
-std::wstring LowerPath(std::wstring s) {
-    for (auto& c : s) {
-        if ((c >= L'A' && c <= L'Z') || (c >= 0xC0 && c <= 0xDE && c != 0xD7))
-            c = static_cast<wchar_t>(c + 0x20);
-        else if (c > 0xFF)
-            c = static_cast<wchar_t>(std::towlower(static_cast<std::wint_t>(c)));
-    }
-    return s;
-}
-
-std::wstring WithOneBackslash(std::wstring folder) {
-    while (!folder.empty() && folder.back() == L'\\') folder.pop_back();
-    if (folder.empty()) return {};
-    return folder + L'\\';
-}
 
 bool IsInProgramFiles(const std::wstring& programFolder, const std::wstring& programFilesFolder) {
     const std::wstring program = WithOneBackslash(LowerPath(programFolder));
@@ -43,21 +26,6 @@ std::wstring DataFolderFor(const std::wstring& programFolder, const std::wstring
     return WithOneBackslash(programFolder);
 }
 
-namespace {
-
-std::wstring FolderOf(const std::wstring& file) {
-    const std::size_t slash = file.find_last_of(L'\\');
-    return slash == std::wstring::npos ? std::wstring() : file.substr(0, slash + 1);
-}
-
-std::wstring LastComponent(std::wstring folder) {
-    while (!folder.empty() && folder.back() == L'\\') folder.pop_back();
-    const std::size_t slash = folder.find_last_of(L'\\');
-    return slash == std::wstring::npos ? folder : folder.substr(slash + 1);
-}
-
-}  // namespace
-
 MainPaths BuildMainPaths(const PathSources& s) {
     MainPaths p;
     p.ProgramFolder = WithOneBackslash(FolderOf(s.programFile));
@@ -69,7 +37,7 @@ MainPaths BuildMainPaths(const PathSources& s) {
     p.DesktopFolder = UpperPath(WithOneBackslash(s.desktopFolder));
     p.SendToFolder = UpperPath(WithOneBackslash(s.sendToFolder));
     p.ProgramFilesFolder = LowerPath(WithOneBackslash(s.programFilesFolder));
-    p.ProgramFolderName = LastComponent(p.ProgramFolder);
+    p.ProgramFolderName = NameOf(StripTrailingBackslashes(p.ProgramFolder));
 
     p.DataFolder = DataFolderFor(p.ProgramFolder, p.ProgramFilesFolder, s.appDataFolder, p.ProgramFolderName);
     p.WindowsDrive = p.WindowsFolder.substr(0, 2);

@@ -12,6 +12,7 @@
 #include <span>
 #include <string>
 
+#include "platform/Path.h"
 #include "runs/RunSession.h"
 #include "settings/DialogState.h"
 
@@ -54,12 +55,6 @@ struct PathSources {
 };
 
 //// Rules ////
-
-// Lower case for paths, the counterpart of UpperPath: ASCII and Latin-1 by
-// fixed rules, so no locale changes what a path compares equal to.
-std::wstring LowerPath(std::wstring s);
-// Trailing backslashes removed, then exactly one appended ("" stays "").
-std::wstring WithOneBackslash(std::wstring folder);
 
 // The program is installed when its folder lies below the Program Files
 // folder: both with one trailing "\", compared without case, so that

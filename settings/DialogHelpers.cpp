@@ -1,7 +1,6 @@
 #include "settings/DialogHelpers.h"
 
 #include <cstring>
-#include <cwctype>
 
 #include "platform/File.h"
 
@@ -102,11 +101,8 @@ ScreenPoint BrowseDialogPos(const ScreenRect& owner, int dialogWidth, int dialog
 }
 
 bool UnitMaskHasDrive(std::uint32_t unitMask, const std::wstring& drive) {
-    if (drive.size() < 2 || drive[1] != L':') return false;
-    wchar_t c = drive[0];
-    if (c >= L'a' && c <= L'z') c = static_cast<wchar_t>(c - L'a' + L'A');
-    if (c < L'A' || c > L'Z') return false;
-    return (unitMask >> (c - L'A')) & 1u;
+    const wchar_t c = DriveLetterOf(drive);
+    return c && ((unitMask >> (c - L'A')) & 1u);
 }
 
 unsigned FormatDialogOption(int option, bool quick) {
@@ -117,22 +113,7 @@ unsigned FormatDialogOption(int option, bool quick) {
 
 bool FormatDriveTypeAccepted(unsigned driveType) { return driveType >= 1 && driveType <= 3; }
 
-std::wstring UpperPath(std::wstring s) {
-    for (auto& c : s) {
-        if ((c >= L'a' && c <= L'z') || (c >= 0xE0 && c <= 0xFE && c != 0xF7))
-            c = static_cast<wchar_t>(c - 0x20);
-        else if (c > 0xFF)
-            c = static_cast<wchar_t>(std::towupper(static_cast<std::wint_t>(c)));
-    }
-    return s;
-}
-
 namespace {
-
-std::wstring WithBackslash(std::wstring s) {
-    if (s.empty() || s.back() != L'\\') s += L'\\';
-    return s;
-}
 
 bool StartsWith(const std::wstring& s, const std::wstring& prefix) {
     return s.size() >= prefix.size() && s.compare(0, prefix.size(), prefix) == 0;
@@ -142,14 +123,15 @@ bool StartsWith(const std::wstring& s, const std::wstring& prefix) {
 
 bool IsBrowseSelectionRefused(const std::wstring& path, bool isFolder, bool hasSystemAttribute,
                               const RefusedFolders& refused) {
-    const std::wstring sel = WithBackslash(UpperPath(path));
-    const bool onDriveLetter = sel.size() >= 3 && sel[1] == L':' && sel[0] >= L'A' && sel[0] <= L'Z';
+    const std::wstring sel = WithOneBackslash(UpperPath(path));
+    const bool onDriveLetter = sel.size() >= 3 && DriveLetterOf(sel);
     if (!isFolder || !onDriveLetter) return true;
     const bool isRoot = sel.size() == 3;
     if (hasSystemAttribute && !isRoot) return true;
     for (const std::wstring* f : {&refused.programFolder, &refused.dataFolder, &refused.programFilesFolder,
                                   &refused.windowsFolder}) {
-        if (!f->empty() && StartsWith(sel, WithBackslash(UpperPath(*f)))) return true;
+        const std::wstring folder = WithOneBackslash(UpperPath(*f));
+        if (!folder.empty() && StartsWith(sel, folder)) return true;
     }
     const std::wstring win = UpperPath(refused.windowsFolder);
     return win.size() >= 2 && win[1] == L':' && isRoot && sel[0] == win[0];

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/Path.h"
+
 // Copies n bytes; the blocks may overlap (device-change records are read this way).
 void MoveMemoryBlock(void* destination, const void* source, std::size_t n);
 
@@ -71,6 +73,3 @@ struct RefusedFolders {
 // True when OK must be greyed out for the selection.
 bool IsBrowseSelectionRefused(const std::wstring& path, bool isFolder, bool hasSystemAttribute,
                               const RefusedFolders& refused);
-
-// Upper case for paths, independent of the locale for ASCII and Latin-1.
-std::wstring UpperPath(std::wstring s);

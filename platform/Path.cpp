@@ -1,0 +1,75 @@
+#include "platform/Path.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace {
+
+bool IsSeparator(wchar_t c) { return c == L'\\' || c == L'/'; }
+
+std::size_t NameStart(const std::wstring& path) {
+    std::size_t i = path.size();
+    while (i > 0 && !IsSeparator(path[i - 1])) --i;
+    return i;
+}
+
+bool IsAsciiLetter(wchar_t c) { return (c >= L'A' && c <= L'Z') || (c >= L'a' && c <= L'z'); }
+
+}  // namespace
+
+std::wstring FolderOf(const std::wstring& path) { return path.substr(0, NameStart(path)); }
+
+std::wstring NameOf(const std::wstring& path) { return path.substr(NameStart(path)); }
+
+std::wstring ExtensionOf(const std::wstring& path) {
+    const std::size_t start = NameStart(path);
+    const std::size_t dot = path.rfind(L'.');
+    // A dot before the name belongs to a folder.
+    return dot == std::wstring::npos || dot < start ? std::wstring() : path.substr(dot);
+}
+
+wchar_t DriveLetterOf(const std::wstring& path) {
+    if (path.size() < 2 || path[1] != L':' || !IsAsciiLetter(path[0])) return 0;
+    return path[0] >= L'a' ? static_cast<wchar_t>(path[0] - L'a' + L'A') : path[0];
+}
+
+std::wstring VolumeRootOf(const std::wstring& path) {
+    if (DriveLetterOf(path)) return path.substr(0, 2) + L'\\';
+    if (path.compare(0, 2, L"\\\\") != 0) return {};
+    // Both the server and the share must be named: "\\server" alone or
+    // "\\\share" is no root a volume query could take.
+    const std::size_t server = path.find(L'\\', 2);
+    if (server == std::wstring::npos || server == 2) return {};
+    const std::size_t share = std::min(path.find(L'\\', server + 1), path.size());
+    if (share == server + 1) return {};
+    return path.substr(0, share) + L'\\';
+}
+
+std::wstring StripTrailingBackslashes(std::wstring path) {
+    while (!path.empty() && path.back() == L'\\') path.pop_back();
+    return path;
+}
+
+std::wstring WithOneBackslash(std::wstring folder) {
+    folder = StripTrailingBackslashes(std::move(folder));
+    if (folder.empty()) return {};
+    return folder + L'\\';
+}
+
+// Latin-1 letters pair up 0x20 apart, except the signs U+00D7 and U+00F7 in
+// their middle; U+00DF and U+00FF have no partner inside Latin-1. Characters
+// above U+00FF stay as they are: the C library's "C" locale, which the
+// programs never leave, did the same, and no other locale may change it.
+std::wstring UpperPath(std::wstring s) {
+    for (auto& c : s) {
+        if ((c >= L'a' && c <= L'z') || (c >= 0xE0 && c <= 0xFE && c != 0xF7)) c = static_cast<wchar_t>(c - 0x20);
+    }
+    return s;
+}
+
+std::wstring LowerPath(std::wstring s) {
+    for (auto& c : s) {
+        if ((c >= L'A' && c <= L'Z') || (c >= 0xC0 && c <= 0xDE && c != 0xD7)) c = static_cast<wchar_t>(c + 0x20);
+    }
+    return s;
+}

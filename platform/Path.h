@@ -1,0 +1,25 @@
+// Paths as text: where a path splits into folder, name and extension, its
+// drive and root, and the case rules under which two paths compare equal.
+// "\" and "/" both end a folder, as Windows takes both.
+#pragma once
+#include <string>
+
+// Up to and with the last "\" or "/"; empty when there is none.
+std::wstring FolderOf(const std::wstring& path);
+// What follows the last "\" or "/"; the whole path when there is none.
+std::wstring NameOf(const std::wstring& path);
+// From the last dot of the name, with the dot; empty when the name has none.
+std::wstring ExtensionOf(const std::wstring& path);
+// The drive letter in upper case; 0 when the path starts with none.
+wchar_t DriveLetterOf(const std::wstring& path);
+// "E:\" or "\\server\share\" as the path writes them; empty for anything else.
+std::wstring VolumeRootOf(const std::wstring& path);
+
+std::wstring StripTrailingBackslashes(std::wstring path);
+// Trailing backslashes removed, then exactly one appended ("" stays "").
+std::wstring WithOneBackslash(std::wstring folder);
+
+// Upper and lower case for paths: ASCII and Latin-1 by fixed rules, so that
+// no locale changes what a path compares equal to.
+std::wstring UpperPath(std::wstring s);
+std::wstring LowerPath(std::wstring s);

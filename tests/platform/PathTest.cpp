@@ -1,0 +1,88 @@
+#include <gtest/gtest.h>
+
+#include "platform/Path.h"
+
+namespace {
+
+std::string Printable(const std::wstring& s) {
+    std::string out;
+    for (wchar_t c : s) {
+        if (c >= 0x20 && c < 0x7F) out += static_cast<char>(c);
+        else out += "\\u" + std::to_string(static_cast<unsigned>(c));
+    }
+    return out;
+}
+
+}  // namespace
+
+TEST(Path, SplitsIntoFolderNameExtensionDriveAndRoot) {
+    const struct {
+        const wchar_t *path, *folder, *name, *ext;
+        wchar_t drive;
+        const wchar_t* root;
+    } cases[] = {
+        {L"", L"", L"", L"", 0, L""},
+        {L"C:", L"", L"C:", L"", L'C', L"C:\\"},
+        {L"C:\\", L"C:\\", L"", L"", L'C', L"C:\\"},
+        {L"c:\\a\\b.txt", L"c:\\a\\", L"b.txt", L".txt", L'C', L"c:\\"},
+        {L"C:/a/b.tar.gz", L"C:/a/", L"b.tar.gz", L".gz", L'C', L"C:\\"},
+        {L"\\\\server\\share\\x", L"\\\\server\\share\\", L"x", L"", 0, L"\\\\server\\share\\"},
+        {L"\\\\server\\share", L"\\\\server\\", L"share", L"", 0, L"\\\\server\\share\\"},
+        {L"\\\\server\\", L"\\\\server\\", L"", L"", 0, L""},
+        {L"\\\\\\share\\x", L"\\\\\\share\\", L"x", L"", 0, L""},
+        {L"name.txt", L"", L"name.txt", L".txt", 0, L""},
+        {L"D:\\v1.2\\readme", L"D:\\v1.2\\", L"readme", L"", L'D', L"D:\\"},
+        {L"D:\\v1.2\\", L"D:\\v1.2\\", L"", L"", L'D', L"D:\\"},
+        {L"D:\\a\\b.", L"D:\\a\\", L"b.", L".", L'D', L"D:\\"},
+        {L"D:\\a\\.profile", L"D:\\a\\", L".profile", L".profile", L'D', L"D:\\"},
+        {L"1:\\x", L"1:\\", L"x", L"", 0, L""},
+        {L"\u00e4:\\x", L"\u00e4:\\", L"x", L"", 0, L""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(Printable(c.path));
+        EXPECT_EQ(FolderOf(c.path), c.folder);
+        EXPECT_EQ(NameOf(c.path), c.name);
+        EXPECT_EQ(FolderOf(c.path) + NameOf(c.path), c.path);
+        EXPECT_EQ(ExtensionOf(c.path), c.ext);
+        EXPECT_EQ(DriveLetterOf(c.path), c.drive);
+        EXPECT_EQ(VolumeRootOf(c.path), c.root);
+    }
+}
+
+TEST(Path, OneTrailingBackslash) {
+    const struct {
+        const wchar_t *in, *stripped, *one;
+    } cases[] = {
+        {L"C:\\a", L"C:\\a", L"C:\\a\\"},
+        {L"C:\\a\\\\", L"C:\\a", L"C:\\a\\"},
+        {L"C:\\", L"C:", L"C:\\"},
+        {L"\\\\", L"", L""},
+        {L"", L"", L""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(Printable(c.in));
+        EXPECT_EQ(StripTrailingBackslashes(c.in), c.stripped);
+        EXPECT_EQ(WithOneBackslash(c.in), c.one);
+    }
+}
+
+// Fixed rules whatever the locale: ASCII and the Latin-1 letters change,
+// the signs and the letters without a partner inside Latin-1 stay, and so
+// does everything above U+00FF.
+TEST(Path, CaseOfAsciiAndLatin1Letters) {
+    const struct {
+        const wchar_t *in, *upper, *lower;
+    } cases[] = {
+        {L"C:\\Dir\\file.TXT", L"C:\\DIR\\FILE.TXT", L"c:\\dir\\file.txt"},
+        {L"@AZ[`az{", L"@AZ[`AZ{", L"@az[`az{"},
+        {L"\u00e4\u00c4", L"\u00c4\u00c4", L"\u00e4\u00e4"},
+        {L"\u00e0\u00fe\u00c0\u00de", L"\u00c0\u00de\u00c0\u00de", L"\u00e0\u00fe\u00e0\u00fe"},
+        {L"\u00ff\u00df\u00d7\u00f7\u00bf", L"\u00ff\u00df\u00d7\u00f7\u00bf", L"\u00ff\u00df\u00d7\u00f7\u00bf"},
+        {L"\u0101\u0100\u0178\u03b1\u0391", L"\u0101\u0100\u0178\u03b1\u0391", L"\u0101\u0100\u0178\u03b1\u0391"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(Printable(c.in));
+        EXPECT_EQ(UpperPath(c.in), c.upper);
+        EXPECT_EQ(LowerPath(c.in), c.lower);
+    }
+}
