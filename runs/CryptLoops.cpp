@@ -6,6 +6,7 @@
 #include "engine/WipeFreeSpace.h"
 #include "platform/Clock.h"
 #include "platform/File.h"
+#include "platform/Path.h"
 #include "runs/ScanRecords.h"
 #include "runs/ScanSystem.h"
 #include "settings/DialogHelpers.h"
@@ -69,15 +70,6 @@ Outcome ResultOutcome(int r, bool encrypt) {
             return o(158, false, &RunStatistics::alreadyDecrypted, Class::Already);
     }
     return o(crypt, false, &RunStatistics::cryptErrors, Class::Fatal);
-}
-
-std::wstring FolderOf(const std::wstring& path) {
-    const auto cut = path.find_last_of(L"\\/");
-    return cut == std::wstring::npos ? std::wstring() : path.substr(0, cut + 1);
-}
-std::wstring NameOf(const std::wstring& path) {
-    const auto cut = path.find_last_of(L"\\/");
-    return cut == std::wstring::npos ? path : path.substr(cut + 1);
 }
 
 // One loop over the file list; encrypt and decrypt differ only where the

@@ -1,6 +1,7 @@
 #include "runs/EndReport.h"
 
 #include "app/MainTexts.h"
+#include "platform/Path.h"
 #include "runs/ScanRecords.h"
 #include "settings/DialogHelpers.h"
 #include "settings/Language.h"
@@ -62,20 +63,13 @@ std::uint32_t HeadingColor(OutcomeIcon icon) {
     }
 }
 
-std::wstring NoTrailingBackslash(std::wstring p) {
-    while (!p.empty() && p.back() == L'\\') p.pop_back();
-    return p;
+// The folder of a listed path as the report shows it: without its closing "\".
+std::wstring ReportFolder(const std::wstring& p) {
+    std::wstring folder = FolderOf(StripTrailingBackslashes(p));
+    if (!folder.empty()) folder.pop_back();
+    return folder;
 }
-std::wstring FolderOf(const std::wstring& p) {
-    const std::wstring t = NoTrailingBackslash(p);
-    const auto cut = t.find_last_of(L'\\');
-    return cut == std::wstring::npos ? std::wstring() : t.substr(0, cut);
-}
-std::wstring NameOf(const std::wstring& p) {
-    const std::wstring t = NoTrailingBackslash(p);
-    const auto cut = t.find_last_of(L'\\');
-    return cut == std::wstring::npos ? t : t.substr(cut + 1);
-}
+std::wstring ReportName(const std::wstring& p) { return NameOf(StripTrailingBackslashes(p)); }
 
 class Builder {
   public:
@@ -169,8 +163,8 @@ std::wstring ReportTotalText(const ReportInput& in) {
 
 std::wstring ReportKeyPath(const ReportInput& in, std::int32_t key, bool folder) {
     if (key >= 0 && in.files && key >= in.files->P_LBOUND() && key <= in.files->P_UBOUND()) {
-        const std::wstring p = NoTrailingBackslash(in.files->GETMSGEXTRA(key));
-        return folder ? FolderOf(p) : p;
+        const std::wstring p = StripTrailingBackslashes(in.files->GETMSGEXTRA(key));
+        return folder ? ReportFolder(p) : p;
     }
     if (key < 0 && in.drives) {
         const std::int32_t d = -key - 1;
@@ -181,7 +175,7 @@ std::wstring ReportKeyPath(const ReportInput& in, std::int32_t key, bool folder)
 
 std::wstring ReportSelectPath(const ReportInput& in, std::int32_t key) {
     const std::wstring p = ReportKeyPath(in, key, false);
-    return p.size() >= 256 ? FolderOf(p) : p;
+    return p.size() >= 256 ? ReportFolder(p) : p;
 }
 
 std::optional<ReportInfo> ReportInfoMessage(const ReportInput& in, std::int32_t key) {
@@ -204,8 +198,8 @@ std::optional<ReportInfo> ReportInfoMessage(const ReportInput& in, std::int32_t 
         if (kind == 3)
             text = t.GetText(txt::kDrive) + L" " + extra + L"\r\r" + base;
         else
-            text = t.GetText(txt::kLocation) + L":\r" + FolderOf(extra) + L"\r\r" +
-                   t.GetText(kind == 2 ? txt::kFolder : txt::kFile) + L":\r" + NameOf(extra) + L"\r\r\r" + base;
+            text = t.GetText(txt::kLocation) + L":\r" + ReportFolder(extra) + L"\r\r" +
+                   t.GetText(kind == 2 ? txt::kFolder : txt::kFile) + L":\r" + ReportName(extra) + L"\r\r\r" + base;
         return ReportInfo{text, styleOf(icon)};
     }
     if (key < 0 && in.drives) {

@@ -9,7 +9,7 @@ void cMvtExcludedFiles::CLEAR() {
 }
 
 void cMvtExcludedFiles::ADDEXCLUDED(const std::wstring& path, std::int32_t type) {
-    paths_.push_back(ScanUpper(path));
+    paths_.push_back(UpperPath(path));
     types_.push_back(type);
     lengths_.push_back(static_cast<std::int32_t>(path.size()));
 }
@@ -23,14 +23,14 @@ bool cMvtExcludedFiles::FolderEntryMatches(std::size_t i, const std::wstring& ca
 }
 
 std::int32_t cMvtExcludedFiles::ISINEXCLUDEDFOLDER(const std::wstring& folder) const {
-    const std::wstring candidate = ScanUpper(WithOneBackslash(folder));
+    const std::wstring candidate = UpperPath(ScanFolderPath(folder));
     for (std::size_t i = 0; i < paths_.size(); ++i)
         if (FolderEntryMatches(i, candidate)) return 1;
     return 0;
 }
 
 std::int32_t cMvtExcludedFiles::ISEXCLUDED(const std::wstring& path, std::int32_t objectType) const {
-    const std::wstring candidate = ScanUpper(objectType == kFile ? path : WithOneBackslash(path));
+    const std::wstring candidate = UpperPath(objectType == kFile ? path : ScanFolderPath(path));
     for (std::size_t i = 0; i < paths_.size(); ++i) {
         if (types_[i] == kFile && !paths_[i].empty() && candidate == paths_[i]) return 1;
         if (FolderEntryMatches(i, candidate)) return 1;

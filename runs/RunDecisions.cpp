@@ -1,6 +1,7 @@
 #include "runs/RunDecisions.h"
 
 #include "app/MainTexts.h"
+#include "platform/Path.h"
 #include "runs/ScanRecords.h"
 #include "runs/ScanSystem.h"
 #include "settings/DialogHelpers.h"
@@ -9,13 +10,6 @@
 namespace {
 constexpr wchar_t kCr = L'\r';  // line breaks of these messages are a single CR
 constexpr std::int32_t kNetwork = static_cast<std::int32_t>(scandrive::kRemote);
-
-std::wstring LastComponent(const std::wstring& path) {
-    std::wstring p = path;
-    while (!p.empty() && p.back() == L'\\') p.pop_back();
-    const auto cut = p.find_last_of(L"\\/");
-    return cut == std::wstring::npos ? p : p.substr(cut + 1);
-}
 }  // namespace
 
 int DecideRunMode(bool allFiles, bool allNetwork, std::int32_t viewStatusMb, const RunTotals& t,
@@ -52,7 +46,7 @@ std::wstring EvaluateDriveScan(const cMvtScanObjectData& objects, cMvtScanDriveD
         caption = objects.GETTYPE(i) == 3 ? texts.GetText(txt::kDrive) + L" " + objects.GETPATH(i) : objects.GETPATH(i);
     } else {
         for (std::int32_t i = objects.P_LBOUND(); i <= objects.P_UBOUND(); ++i)
-            caption += L"\"" + (objects.GETTYPE(i) == 3 ? objects.GETPATH(i) : LastComponent(objects.GETPATH(i))) +
+            caption += L"\"" + (objects.GETTYPE(i) == 3 ? objects.GETPATH(i) : NameOf(StripTrailingBackslashes(objects.GETPATH(i)))) +
                        L"\" ";
         while (!caption.empty() && caption.back() == L' ') caption.pop_back();
     }

@@ -4,7 +4,7 @@
 
 void cMvtScanObjects::ADDSCANOBJECTS(const std::wstring& POBJPATH, std::int32_t POBJTYPE, std::int32_t POBJINDEX) {
     Queued q;
-    q.path = POBJTYPE == 2 || POBJTYPE == 3 ? WithOneBackslash(POBJPATH) : StripTrailingBackslashes(POBJPATH);
+    q.path = POBJTYPE == 2 || POBJTYPE == 3 ? ScanFolderPath(POBJPATH) : StripTrailingBackslashes(POBJPATH);
     q.type = POBJTYPE;
     q.index = POBJINDEX;
     queue_.push_back(std::move(q));

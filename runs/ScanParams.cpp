@@ -50,7 +50,7 @@ std::wstring cMvtScanParams::Canonical(const ScanSystem& sys, const std::wstring
 void cMvtScanParams::AddPath(const ScanSystem& sys, const std::wstring& path, std::int32_t type) {
     std::wstring p = path;
     if (type == 3)
-        p = ScanUpper(p.substr(0, 2));
+        p = UpperPath(p.substr(0, 2));
     else if (type != 0)
         p = StripTrailingBackslashes(sys.LongPath(p));
     for (const Object& o : objects_)
@@ -148,11 +148,11 @@ std::int32_t cMvtScanParams::ObjectCode(const ScanSystem& sys, Object& o) {
     using E = cMvtScanParamsError;
     if (o.path.size() >= 256) return E::OBJ_TOOLONG();
     if (o.type == 0) return E::OBJ_NOTFOUND();
-    if (o.type == 3 && winDriveCheck_ && !winDrive_.empty() && ScanUpper(o.path) == ScanUpper(winDrive_))
+    if (o.type == 3 && winDriveCheck_ && !winDrive_.empty() && UpperPath(o.path) == UpperPath(winDrive_))
         return E::OBJ_WINDRIVE();
     if (!dataDir_.empty()) {
-        const std::wstring dir = WithOneBackslash(dataDir_);
-        const std::wstring candidate = o.type == 1 ? o.path : WithOneBackslash(o.path);
+        const std::wstring dir = ScanFolderPath(dataDir_);
+        const std::wstring candidate = o.type == 1 ? o.path : ScanFolderPath(o.path);
         if (candidate.size() >= dir.size() && EqualNoCase(candidate.substr(0, dir.size()), dir))
             return E::OBJ_DATADIR();
     }
@@ -215,7 +215,7 @@ std::int32_t cMvtScanParams::CheckEncryptedHeader(const ScanSystem& sys, const s
 }
 
 bool cMvtScanParams::IsFolderReadable(const ScanSystem& sys, const std::wstring& path) const {
-    return sys.CanListFolder(WithOneBackslash(path));
+    return sys.CanListFolder(ScanFolderPath(path));
 }
 
 std::int32_t cMvtScanParams::CollectScanDrives(const ScanSystem& sys) {
@@ -225,7 +225,7 @@ std::int32_t cMvtScanParams::CollectScanDrives(const ScanSystem& sys) {
         if (o.code != 0) continue;
         ShowPath(sys, o.path);
         std::wstring root = o.path.rfind(L"\\\\", 0) == 0 ? sys.PathRoot(o.path) : o.path.substr(0, 2);
-        root = ScanUpper(StripTrailingBackslashes(root));
+        root = UpperPath(StripTrailingBackslashes(root));
         std::size_t i = 0;
         while (i < drives_.size() && drives_[i].root != root) ++i;
         if (i == drives_.size()) {
@@ -261,7 +261,7 @@ std::int32_t cMvtScanParams::ReadDriveInfo(const ScanSystem& sys) {
             const bool haveCluster = sys.ClusterBytes(rootPath, cluster);
             if (haveCluster) d.clusterSize = cluster < 1 ? 4096 : cluster > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<std::uint32_t>(cluster);
             const bool haveFs = haveCluster && sys.FileSystemName(rootPath, fs);
-            if (haveFs) d.fileSystem = ScanUpper(fs);
+            if (haveFs) d.fileSystem = UpperPath(fs);
             if (!haveCluster || !haveFs) d.code = E::DRIVE_NOINFO();
         }
         if (d.code != 0) ++refused;

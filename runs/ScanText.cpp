@@ -1,6 +1,5 @@
 #include "runs/ScanText.h"
 
-#include "settings/DialogHelpers.h"
 
 namespace {
 
@@ -54,7 +53,7 @@ std::vector<std::wstring> SplitParameterItems(const std::wstring& text) {
 }
 
 ScanSwitch MatchScanSwitch(const std::wstring& item) {
-    const std::wstring u = ScanUpper(item);
+    const std::wstring u = UpperPath(item);
     if (u == L"/FAV") return ScanSwitch::Favourites;
     if (u == L"/USB") return ScanSwitch::Usb;
     if (u == L"/V") return ScanSwitch::Encrypt;
@@ -81,7 +80,7 @@ std::wstring PrepareOutsidePath(const std::wstring& path) {
         const std::wstring rest = p.substr(4);
         if (rest.size() >= 2 && IsDriveLetter(rest[0]) && rest[1] == L':') {
             p = rest;
-        } else if (ScanUpper(rest.substr(0, 4)) == L"UNC\\") {
+        } else if (UpperPath(rest.substr(0, 4)) == L"UNC\\") {
             p = L"\\\\" + rest.substr(4);
         }
         break;
@@ -90,12 +89,7 @@ std::wstring PrepareOutsidePath(const std::wstring& path) {
     return p;
 }
 
-std::wstring StripTrailingBackslashes(std::wstring path) {
-    while (!path.empty() && path.back() == L'\\') path.pop_back();
-    return path;
-}
-
-std::wstring WithOneBackslash(const std::wstring& path) { return StripTrailingBackslashes(path) + L'\\'; }
+std::wstring ScanFolderPath(const std::wstring& path) { return StripTrailingBackslashes(path) + L'\\'; }
 
 std::wstring FolderPart(const std::wstring& path) {
     const std::size_t at = path.find_last_of(L"\\:");
@@ -107,10 +101,8 @@ std::wstring NamePart(const std::wstring& path) {
     return at == std::wstring::npos ? path : path.substr(at + 1);
 }
 
-std::wstring ScanUpper(const std::wstring& text) { return UpperPath(text); }
-
 bool EqualNoCase(const std::wstring& a, const std::wstring& b) {
-    return a.size() == b.size() && ScanUpper(a) == ScanUpper(b);
+    return a.size() == b.size() && UpperPath(a) == UpperPath(b);
 }
 
 bool EndsWithNoCase(const std::wstring& text, const std::wstring& tail) {

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/Path.h"
+
 // The items of a parameter text in order: quoted paths keep their blanks,
 // trailing "\" are removed, empty items are left out.
 std::vector<std::wstring> SplitParameterItems(const std::wstring& text);
@@ -30,16 +32,14 @@ struct ScanModeSwitches {
 // root "X:\" rather than the current folder of that drive.
 std::wstring PrepareOutsidePath(const std::wstring& path);
 
-std::wstring StripTrailingBackslashes(std::wstring path);
-// Trailing "\" removed and exactly one appended.
-std::wstring WithOneBackslash(const std::wstring& path);
+// A folder as the scans keep it: trailing "\" removed and exactly one
+// appended, so that an empty path becomes the root "\".
+std::wstring ScanFolderPath(const std::wstring& path);
 
 // Up to and including the last "\" or ":", and the rest.
 std::wstring FolderPart(const std::wstring& path);
 std::wstring NamePart(const std::wstring& path);
 
-// Upper case as paths compare.
-std::wstring ScanUpper(const std::wstring& text);
 bool EqualNoCase(const std::wstring& a, const std::wstring& b);
 bool EndsWithNoCase(const std::wstring& text, const std::wstring& tail);
 

@@ -1,9 +1,8 @@
 #include "runs/SecDelete.h"
 
-#include <cwctype>
-
 #include "engine/WipeEngine.h"
 #include "platform/File.h"
+#include "platform/Path.h"
 #include "runs/ScanRecords.h"
 #include "runs/ScanSystem.h"
 #include "settings/Language.h"
@@ -13,19 +12,6 @@ namespace {
 using FE = cMvtScanObjectsError;
 
 constexpr std::int64_t kBigFile = 1048576;
-
-std::wstring FolderPart(const std::wstring& path) {
-    const auto cut = path.find_last_of(L"\\/");
-    return cut == std::wstring::npos ? std::wstring() : path.substr(0, cut + 1);
-}
-std::wstring NamePart(const std::wstring& path) {
-    const auto cut = path.find_last_of(L"\\/");
-    return cut == std::wstring::npos ? path : path.substr(cut + 1);
-}
-wchar_t DriveOf(const std::wstring& path) {
-    if (path.size() >= 2 && path[1] == L':' && std::iswalpha(path[0])) return std::towupper(path[0]);
-    return 0;
-}
 
 class Wiper {
   public:
@@ -176,8 +162,8 @@ int Wiper::List() {
         const std::uint32_t cluster = r_.drives ? r_.drives->GETCLUSTERSIZE(drive) : 0;
         const bool big = size > kBigFile;
         if (big) Bar(0);
-        Text(IDT_SEC_PATH, Long(FolderPart(path)));
-        Text(IDT_SEC_NAME, NamePart(path));
+        Text(IDT_SEC_PATH, Long(FolderOf(path)));
+        Text(IDT_SEC_NAME, NameOf(path));
         Text(IDT_SEC_COUNTER, std::to_wstring(i - lower + 1) + L" / " + std::to_wstring(st.entries));
 
         C_WIPE_ENGINE& w = *r_.wipe;
@@ -209,11 +195,11 @@ int SecDeleteFileList(SecDeleteRun& run) {
 
 bool IsProtectedWipeDrive(const std::wstring& root, const std::wstring& windowsDrive,
                           const std::wstring& programDrive, const std::wstring& dataFolder) {
-    const wchar_t d = DriveOf(root);
+    const wchar_t d = DriveLetterOf(root);
     // Anything that is not a drive letter is never wiped whole.
     if (!d) return true;
     for (const std::wstring* p : {&windowsDrive, &programDrive, &dataFolder})
-        if (DriveOf(*p) == d) return true;
+        if (DriveLetterOf(*p) == d) return true;
     return false;
 }
 

@@ -28,15 +28,15 @@ class FakeScanSystem : public ScanSystem {
     mutable std::vector<std::pair<int, std::wstring>> shown;
 
     void File(const std::wstring& path, std::size_t size = 10, std::uint32_t attrs = scanattr::kArchive) {
-        nodes[ScanUpper(path)] = FakeNode{attrs, std::vector<std::uint8_t>(size, 0x41)};
+        nodes[UpperPath(path)] = FakeNode{attrs, std::vector<std::uint8_t>(size, 0x41)};
     }
     void Bytes(const std::wstring& path, std::vector<std::uint8_t> bytes) {
-        nodes[ScanUpper(path)] = FakeNode{scanattr::kArchive, std::move(bytes)};
+        nodes[UpperPath(path)] = FakeNode{scanattr::kArchive, std::move(bytes)};
     }
     void Folder(const std::wstring& path, std::uint32_t attrs = 0) {
-        nodes[ScanUpper(path)] = FakeNode{scanattr::kDirectory | attrs, {}};
+        nodes[UpperPath(path)] = FakeNode{scanattr::kDirectory | attrs, {}};
     }
-    FakeNode& Node(const std::wstring& path) { return nodes.at(ScanUpper(path)); }
+    FakeNode& Node(const std::wstring& path) { return nodes.at(UpperPath(path)); }
 
     std::wstring FullPath(const std::wstring& path) const override;
     std::wstring LongPath(const std::wstring& path) const override;

@@ -3,7 +3,7 @@
 namespace scantest {
 
 const FakeNode* FakeScanSystem::Find(const std::wstring& path) const {
-    const auto it = nodes.find(ScanUpper(StripTrailingBackslashes(path)));
+    const auto it = nodes.find(UpperPath(StripTrailingBackslashes(path)));
     return it == nodes.end() ? nullptr : &it->second;
 }
 
@@ -38,12 +38,12 @@ std::wstring FakeScanSystem::FullPath(const std::wstring& path) const {
 }
 
 std::wstring FakeScanSystem::LongPath(const std::wstring& path) const {
-    const auto it = longForms.find(ScanUpper(path));
+    const auto it = longForms.find(UpperPath(path));
     return it == longForms.end() ? path : it->second;
 }
 
 bool FakeScanSystem::IsDriveRoot(const std::wstring& path) const {
-    std::wstring p = ScanUpper(StripTrailingBackslashes(path));
+    std::wstring p = UpperPath(StripTrailingBackslashes(path));
     return p.size() == 2 && driveTypes.count(p) != 0;
 }
 
@@ -83,7 +83,7 @@ bool FakeScanSystem::ReadFileStart(const std::wstring& path, std::int64_t readFr
 }
 
 std::uint32_t FakeScanSystem::DriveType(const std::wstring& rootPath) const {
-    const auto it = driveTypes.find(ScanUpper(StripTrailingBackslashes(rootPath)));
+    const auto it = driveTypes.find(UpperPath(StripTrailingBackslashes(rootPath)));
     return it == driveTypes.end() ? scandrive::kNoRootDir : it->second;
 }
 

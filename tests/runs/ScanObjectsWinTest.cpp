@@ -23,7 +23,7 @@ std::map<std::wstring, Listed> ListOf(const cMvtScanObjectsData& d) {
     std::map<std::wstring, Listed> out;
     if (d.P_COUNT() == 0) return out;
     for (std::int32_t i = d.P_LBOUND(); i <= d.P_UBOUND(); ++i)
-        out[ScanUpper(d.GETPATH(i))] = {d.GETERROR(i), d.GETKIND(i), d.GETOBJECTINDEX(i), d.GETSIZE(i),
+        out[UpperPath(d.GETPATH(i))] = {d.GETERROR(i), d.GETKIND(i), d.GETOBJECTINDEX(i), d.GETSIZE(i),
                                         d.GETATTRIBUTES(i)};
     return out;
 }
@@ -53,7 +53,7 @@ TEST(ScanObjectsWin, WalksNestedFoldersAndMarksWhatMustNotBeProcessed) {
     const bool haveLink = MakeSiblingLink(sel, L"link", L"sub");
 
     cMvtExcludedFiles ex;
-    ex.ADDEXCLUDED(ScanUpper(sel + L"\\excl\\"), 2);
+    ex.ADDEXCLUDED(UpperPath(sel + L"\\excl\\"), 2);
     cMvtScanObjectsData data;
     {
         cMvtScanObjects scan;
@@ -67,8 +67,8 @@ TEST(ScanObjectsWin, WalksNestedFoldersAndMarksWhatMustNotBeProcessed) {
         RunAndPump([&] { scan.ThreadBody(); });
     }
     const auto list = ListOf(data);
-    const std::wstring S = ScanUpper(sel);
-    const std::wstring T = ScanUpper(t.Root());
+    const std::wstring S = UpperPath(sel);
+    const std::wstring T = UpperPath(t.Root());
     const struct {
         std::wstring path;
         std::int32_t code, kind, object;
@@ -121,7 +121,7 @@ TEST(ScanObjectsWin, SystemFilesCanBeLeftOutAndEmptyFoldersGiveNoList) {
     scan.ADDSCANOBJECTS(t / L"sysdir", 2, 1);
     RunAndPump([&] { scan.ThreadBody(); });
     ASSERT_EQ(data.P_COUNT(), 1);
-    EXPECT_EQ(ScanUpper(data.GETPATH(0)), ScanUpper(t / L"sel\\a.txt"));
+    EXPECT_EQ(UpperPath(data.GETPATH(0)), UpperPath(t / L"sel\\a.txt"));
     EXPECT_EQ(data.P_ERRORCOUNT(), 0);
 
     cMvtScanObjects empty;
@@ -158,7 +158,7 @@ TEST(ScanObjectsWin, PathsAtTheLengthLimits) {
     RunAndPump([&] { scan.ThreadBody(); });
     const auto list = ListOf(data);
     auto code = [&](const std::wstring& p) {
-        const auto it = list.find(ScanUpper(p).substr(0, 260));
+        const auto it = list.find(UpperPath(p).substr(0, 260));
         return it == list.end() ? 99 : it->second.code;
     };
     EXPECT_EQ(code(base + name(255)), 0);

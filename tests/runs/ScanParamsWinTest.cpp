@@ -34,7 +34,7 @@ struct Scan {
         s.P_PARAMETERS(text);
         s.P_MVTEXEDRIVE(exeDrive);
         s.P_WINDRIVE(L"C:");
-        s.P_DATDIR(ScanUpper(dataDir));
+        s.P_DATDIR(UpperPath(dataDir));
         s.P_WINDRIVECHECK(winDriveCheck ? 1 : 0);
         RunAndPump([&] { s.ThreadBody(); });
     }
@@ -96,7 +96,7 @@ TEST(ScanParamsWin, RefusalCodesInTheirOrderOnARealTree) {
     for (const auto& c : cases) items.push_back(c.path);
 
     Scan s;
-    s.ex.ADDEXCLUDED(ScanUpper(t / L"excl\\"), 2);
+    s.ex.ADDEXCLUDED(UpperPath(t / L"excl\\"), 2);
     s.Run(Quoted(items), t / L"data\\", true);
     ASSERT_EQ(s.objects.P_COUNT(), static_cast<std::int32_t>(cases.size()));
     for (std::size_t i = 0; i < cases.size(); ++i) {
@@ -146,7 +146,7 @@ TEST(ScanParamsWin, CanonicalFormsCannotSlipPastTheDataAndExcludedTests) {
     for (const auto& item : items) {
         SCOPED_TRACE(Narrow(item));
         Scan s;
-        s.ex.ADDEXCLUDED(ScanUpper(t / L"excluded\\"), 2);
+        s.ex.ADDEXCLUDED(UpperPath(t / L"excluded\\"), 2);
         s.Run(L"\"" + item + L"\"", data + L"\\");
         ASSERT_EQ(s.objects.P_COUNT(), 1);
         EXPECT_NE(s.objects.GETTYPE(0), 0);

@@ -48,8 +48,8 @@ TEST(ScanText, PathPartsSplitAtTheLastSeparator) {
     EXPECT_EQ(NamePart(L"C:\\a\\b.txt"), L"b.txt");
     EXPECT_EQ(FolderPart(L"C:b.txt"), L"C:");
     EXPECT_EQ(NamePart(L"name"), L"name");
-    EXPECT_EQ(WithOneBackslash(L"C:\\a\\\\"), L"C:\\a\\");
-    EXPECT_EQ(WithOneBackslash(L""), L"\\");
+    EXPECT_EQ(ScanFolderPath(L"C:\\a\\\\"), L"C:\\a\\");
+    EXPECT_EQ(ScanFolderPath(L""), L"\\");
 }
 
 TEST(ScanText, ProgressIsDueAtMostEveryIntervalOnAMonotonicClock) {
