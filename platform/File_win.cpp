@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include "platform/Path.h"
 #include "platform/UniqueHandleWin.h"
 
 namespace platform {
@@ -219,9 +220,11 @@ bool RenameReplacing(const std::wstring& from, const std::wstring& to, std::uint
 
 bool CreateDirectories(const std::wstring& path, std::uint32_t& err) {
     if (path.empty() || DirectoryExists(path)) return true;
-    const auto cut = path.find_last_of(L"\\/");
-    if (cut != std::wstring::npos && cut > 0 && path[cut - 1] != L':') {
-        if (!CreateDirectories(path.substr(0, cut), err)) return false;
+    // The parent first, unless it is a root ("\" or "X:\").
+    std::wstring parent = FolderOf(path);
+    if (parent.size() > 1 && parent[parent.size() - 2] != L':') {
+        parent.pop_back();
+        if (!CreateDirectories(parent, err)) return false;
     }
     if (CreateDirectoryW(path.c_str(), nullptr) || GetLastError() == ERROR_ALREADY_EXISTS) return true;
     return Fail(err);

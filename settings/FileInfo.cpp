@@ -1,13 +1,9 @@
 #include "settings/FileInfo.h"
 
 #include "platform/File.h"
-#include "settings/DialogHelpers.h"
+#include "platform/Path.h"
 
 namespace {
-
-void DropTrailingBackslashes(std::wstring& s) {
-    while (!s.empty() && s.back() == L'\\') s.pop_back();
-}
 
 // The file or folder exists; either blocks a free name.
 bool NameTaken(const std::wstring& path) { return platform::FileExists(path) || platform::DirectoryExists(path); }
@@ -15,25 +11,17 @@ bool NameTaken(const std::wstring& path) { return platform::FileExists(path) || 
 }  // namespace
 
 std::wstring cFileInfo::PathRoot(const std::wstring& path) const {
-    std::wstring p = path;
-    DropTrailingBackslashes(p);
-    if (p.size() < 2) return {};
-    if (p.compare(0, 2, L"\\\\") != 0) return p.substr(0, p.find(L'\\'));
-    std::size_t server = p.find(L'\\', 2);
-    if (server == std::wstring::npos || server == 2) return {};
-    std::size_t share = p.find(L'\\', server + 1);
-    std::wstring root = p.substr(0, share);
-    if (root.size() == server + 1) return {};
+    std::wstring root = VolumeRootOf(path);
+    if (!root.empty()) root.pop_back();
     return root;
 }
 
 std::wstring cFileInfo::NumberedFreePath(const std::wstring& path) const {
     if (!NameTaken(path)) return path;
-    const std::size_t slash = path.find_last_of(L'\\');
-    const std::size_t nameStart = slash == std::wstring::npos ? 0 : slash + 1;
-    std::size_t dot = path.find_last_of(L'.');
-    if (dot == std::wstring::npos || dot < nameStart || dot == nameStart) dot = path.size();
-    const std::wstring stem = path.substr(0, dot), ext = path.substr(dot);
+    std::wstring ext = ExtensionOf(path);
+    // A name that starts with its only dot has no extension: ".profile (1)".
+    if (ext.size() == NameOf(path).size()) ext.clear();
+    const std::wstring stem = path.substr(0, path.size() - ext.size());
     for (unsigned n = 1;; ++n) {
         std::wstring candidate = stem + L" (" + std::to_wstring(n) + L")" + ext;
         if (!NameTaken(candidate)) return candidate;
@@ -82,7 +70,7 @@ std::wstring cFileInfo::DriveRootText(const std::wstring& path) {
 }
 
 std::wstring cFileInfo::ShortcutFolder(std::wstring folder) {
-    DropTrailingBackslashes(folder);
+    folder = StripTrailingBackslashes(folder);
     if (folder.size() == 2 && folder[1] == L':') folder += L'\\';
     return folder;
 }

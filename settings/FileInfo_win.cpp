@@ -7,6 +7,7 @@
 
 #include <vector>
 
+#include "platform/Path.h"
 #include "platform/UniqueHandleWin.h"
 #include "settings/DialogHelpersWin.h"
 
@@ -60,16 +61,15 @@ int cFileInfo::FileSizeAndAttributes(const std::wstring& path, std::int64_t& siz
 }
 
 std::wstring cFileInfo::OnDiskNamePath(const std::wstring& path) const {
-    std::wstring p = path;
-    const bool trailing = !p.empty() && p.back() == L'\\';
-    while (!p.empty() && p.back() == L'\\') p.pop_back();
-    const std::size_t slash = p.find_last_of(L'\\');
-    if (slash == std::wstring::npos) return path;
+    const bool trailing = !path.empty() && path.back() == L'\\';
+    const std::wstring p = StripTrailingBackslashes(path);
+    const std::wstring folder = FolderOf(p);
+    if (folder.empty()) return path;
     // A pattern would let the search answer with some other name.
-    if (p.find_first_of(L"*?", slash) != std::wstring::npos) return path;
+    if (NameOf(p).find_first_of(L"*?") != std::wstring::npos) return path;
     WIN32_FIND_DATAW fd;
     if (!FindFirst(p, fd)) return path;
-    return p.substr(0, slash + 1) + fd.cFileName + (trailing ? L"\\" : L"");
+    return folder + fd.cFileName + (trailing ? L"\\" : L"");
 }
 
 std::wstring cFileInfo::LongPath(const std::wstring& path) const {

@@ -1,12 +1,9 @@
 #include "settings/VolumeInfo.h"
 
-#include "settings/DialogHelpers.h"
-#include "settings/FileInfo.h"
+#include "platform/Path.h"
 
 std::wstring cVolumeInfo::RootOf(const std::wstring& path) {
-    std::wstring root = cFileInfo().PathRoot(path);
-    if (root.empty()) return {};
-    return UpperPath(root) + L'\\';
+    return UpperPath(VolumeRootOf(path));
 }
 
 void cVolumeInfo::Clear() {

@@ -2,7 +2,7 @@
 
 #include <windows.h>
 
-#include "settings/DialogHelpers.h"
+#include "platform/Path.h"
 
 int cVolumeInfo::QueryVolume(const std::wstring& path) {
     Clear();

@@ -1,5 +1,9 @@
 #include "settings/WindowsInfo.h"
 
+#include <utility>
+
+#include "platform/Path.h"
+
 WindowsVersionFlags VersionFlagsFrom(bool queried, std::uint32_t platformId, std::uint32_t major,
                                      std::uint32_t minor) {
     WindowsVersionFlags f;
@@ -34,7 +38,7 @@ unsigned LanguageIdFromLocaleText(const std::wstring& text) {
 }
 
 std::wstring FolderWithOneBackslash(std::wstring folder) {
+    // A buffer the system filled may end in NULs, before or after the backslashes.
     while (!folder.empty() && (folder.back() == L'\0' || folder.back() == L'\\')) folder.pop_back();
-    if (folder.empty()) return {};
-    return folder + L'\\';
+    return WithOneBackslash(std::move(folder));
 }
