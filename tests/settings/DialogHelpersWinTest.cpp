@@ -134,8 +134,9 @@ TEST(IsOwnDriveRemoved, SyntheticDeviceChangeEvents) {
     // The drive of the running program.
     wchar_t self[MAX_PATH] = {};
     GetModuleFileNameW(nullptr, self, MAX_PATH);
-    ASSERT_EQ(self[1], L':');
-    const DWORD own = 1u << (towupper(self[0]) - L'A');
+    const wchar_t letter = DriveLetterOf(self);
+    ASSERT_NE(letter, 0);
+    const DWORD own = 1u << (letter - L'A');
     v = VolumeEvent(own | 1u);
     EXPECT_TRUE(IsOwnDriveRemoved(DBT_DEVICEREMOVECOMPLETE, data));
     v = VolumeEvent(~own);
@@ -276,7 +277,7 @@ TEST(ChangeToDrive, MakesTheDriveCurrent) {
     EXPECT_STREQ(now, L"C:\\windows");
     ChangeToDrive(std::wstring(1, before[0]) + L":\\somewhere");
     GetCurrentDirectoryW(MAX_PATH, now);
-    EXPECT_EQ(towupper(now[0]), towupper(before[0]));
+    EXPECT_EQ(DriveLetterOf(now), DriveLetterOf(before));
     SetCurrentDirectoryW(before);
 }
 

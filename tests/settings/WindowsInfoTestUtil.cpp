@@ -8,6 +8,7 @@
 
 #include "platform/File.h"
 #include "platform/MessagePump.h"
+#include "platform/Path.h"
 #include "platform/UniqueHandleWin.h"
 
 namespace witest {
@@ -37,8 +38,9 @@ std::wstring ReadWide(const std::wstring& path) {
 std::wstring ProgramFolder() {
     wchar_t buf[MAX_PATH] = {};
     GetModuleFileNameW(nullptr, buf, MAX_PATH);
-    std::wstring p = buf;
-    return p.substr(0, p.find_last_of(L'\\'));
+    std::wstring folder = FolderOf(buf);
+    if (!folder.empty()) folder.pop_back();
+    return folder;
 }
 
 bool WaitFor(const std::function<bool()>& ready, std::chrono::milliseconds timeout) {

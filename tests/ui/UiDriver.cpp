@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "platform/MessagePump.h"
+#include "platform/Path.h"
 
 namespace ui {
 
@@ -471,7 +472,7 @@ std::wstring ProgramFolder() {
         }
         path.resize(path.size() * 2);
     }
-    return path.substr(0, path.find_last_of(L"\\/") + 1);
+    return FolderOf(path);
 }
 
 ChildProcess::~ChildProcess() {
