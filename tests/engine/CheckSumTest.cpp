@@ -31,7 +31,7 @@ TEST_F(CheckSum, FilesOfEverySizeGetAValue) {
         SCOPED_TRACE(size);
         const Bytes data = PatternBytes(size, static_cast<std::uint32_t>(size));
         const std::wstring path = dir_ / (L"f" + std::to_wstring(size));
-        WriteFileBytes(path, data);
+        WriteBytes(path, data);
         std::array<std::uint8_t, 8> value{};
         ASSERT_EQ(Sum(path, value.data()), 1);
         values.push_back(value);
@@ -47,30 +47,30 @@ TEST_F(CheckSum, FilesOfEverySizeGetAValue) {
 
 TEST_F(CheckSum, LargeFilesDependOnEveryBlock) {
     Bytes data = PatternBytes(2 * kCheckSumBlockSize + 5, 7);
-    WriteFileBytes(dir_ / L"big", data);
+    WriteBytes(dir_ / L"big", data);
     std::array<std::uint8_t, 8> before{}, after{};
     ASSERT_EQ(Sum(dir_ / L"big", before.data()), 1);
     data[kCheckSumBlockSize + 3] ^= 1;  // a byte of the middle block
-    WriteFileBytes(dir_ / L"big", data);
+    WriteBytes(dir_ / L"big", data);
     ASSERT_EQ(Sum(dir_ / L"big", after.data()), 1);
     EXPECT_NE(before, after);
 }
 
 TEST_F(CheckSum, EmptyMissingAndTooSmallBuffer) {
-    WriteFileBytes(dir_ / L"empty", {});
+    WriteBytes(dir_ / L"empty", {});
     std::array<std::uint8_t, 8> out{1, 2, 3, 4, 5, 6, 7, 8};
     const auto untouched = out;
     EXPECT_EQ(Sum(dir_ / L"empty", out.data()), 0);
     EXPECT_EQ(Sum(dir_ / L"missing", out.data()), -1);
     EXPECT_FALSE(Exists(dir_ / L"missing"));  // asking never creates the file
-    WriteFileBytes(dir_ / L"one", {0x41});
+    WriteBytes(dir_ / L"one", {0x41});
     std::vector<std::uint8_t> small(100);
     EXPECT_EQ(CheckSumFile(engine_, small, dir_ / L"one", out.data()), -1);
     EXPECT_EQ(out, untouched);
 }
 
 TEST_F(CheckSum, TheValueDependsOnThePassphrase) {
-    WriteFileBytes(dir_ / L"f", PatternBytes(1000, 3));
+    WriteBytes(dir_ / L"f", PatternBytes(1000, 3));
     std::array<std::uint8_t, 8> a{}, b{};
     ASSERT_EQ(Sum(dir_ / L"f", a.data()), 1);
     ActivatePhrase(engine_, L"second passphrase");

@@ -38,12 +38,12 @@ TEST(EncryptRun, RoundTripAcrossStateAndBlockEdges) {
         SCOPED_TRACE(size);
         TempDir dir;
         const Bytes plain = PatternBytes(size, static_cast<std::uint32_t>(size));
-        WriteFileBytes(dir / L"f.txt", plain);
+        WriteBytes(dir / L"f.txt", plain);
         ASSERT_EQ(RunEncrypt(e, dir / L"f.txt"), 0);
         const std::uint32_t dataCrc = e.GetDataCrc();
         EXPECT_EQ(e.GetTargetFileName(), dir / L"f.txt.mvt");
 
-        const Bytes enc = ReadFileBytes(dir / L"f.txt.mvt");
+        const Bytes enc = ReadBytes(dir / L"f.txt.mvt");
         ASSERT_EQ(enc.size(), 68 + 3 + size);  // padding cut back
         const auto h = mvtformat::LoadHeader(enc.data());
         EXPECT_EQ(mvtformat::CheckHeaderFormat(h), 0);
@@ -64,7 +64,7 @@ TEST(EncryptRun, RoundTripAcrossStateAndBlockEdges) {
         ASSERT_TRUE(platform::RemoveFile(dir / L"f.txt", err));
         ASSERT_EQ(RunDecrypt(e, dir / L"f.txt.mvt"), 0);
         EXPECT_EQ(e.GetTargetFileName(), dir / L"f.txt");
-        EXPECT_EQ(ReadFileBytes(dir / L"f.txt"), plain);
+        EXPECT_EQ(ReadBytes(dir / L"f.txt"), plain);
         EXPECT_EQ(e.GetPlainCrc(), Crc32Update(plain.data(), plain.size(), kCrc32Start));
         EXPECT_EQ(e.GetDataCrc(), dataCrc);
     }
@@ -84,7 +84,7 @@ TEST(EncryptRun, PaddingReachesTheUnitAndIsCutBack) {
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.unit);
         TempDir dir;
-        WriteFileBytes(dir / L"p.bin", PatternBytes(c.size, 1));
+        WriteBytes(dir / L"p.bin", PatternBytes(c.size, 1));
         e.InitHeader(8, 0);
         ASSERT_EQ(e.EncryptOpen(dir / L"p.bin", L"", c.size, c.unit), 0);
         EXPECT_EQ(A::PaddingCount(e), c.padding);
@@ -100,8 +100,8 @@ TEST(EncryptRun, PaddingReachesTheUnitAndIsCutBack) {
 TEST(EncryptRun, OpenFailuresAndTheirCodes) {
     C_MVT_SC_ENGINE& e = Shared();
     TempDir dir;
-    WriteFileBytes(dir / L"plain.txt", PatternBytes(500, 2));
-    WriteFileBytes(dir / L"taken.mvt", PatternBytes(10, 3));
+    WriteBytes(dir / L"plain.txt", PatternBytes(500, 2));
+    WriteBytes(dir / L"taken.mvt", PatternBytes(10, 3));
     std::uint32_t err = 0;
     ASSERT_TRUE(platform::CreateDirectories(dir / L"folder.mvt", err));
     ASSERT_EQ(RunEncrypt(e, dir / L"plain.txt", dir / L"done.mvt"), 0);
@@ -122,14 +122,14 @@ TEST(EncryptRun, OpenFailuresAndTheirCodes) {
         EXPECT_EQ(e.GetCryptResult(), c.code);
     }
     EXPECT_FALSE(Exists(dir / L"again.mvt"));
-    EXPECT_EQ(ReadFileBytes(dir / L"taken.mvt"), PatternBytes(10, 3));  // never removed: not ours
+    EXPECT_EQ(ReadBytes(dir / L"taken.mvt"), PatternBytes(10, 3));  // never removed: not ours
     EXPECT_TRUE(platform::DirectoryExists(dir / L"folder.mvt"));
-    EXPECT_EQ(ReadFileBytes(dir / L"plain.txt"), PatternBytes(500, 2));
+    EXPECT_EQ(ReadBytes(dir / L"plain.txt"), PatternBytes(500, 2));
 }
 
 TEST(EncryptRun, RefusedWithoutAKeyThatAFileCouldName) {
     TempDir dir;
-    WriteFileBytes(dir / L"a.txt", PatternBytes(10, 2));
+    WriteBytes(dir / L"a.txt", PatternBytes(10, 2));
     C_MVT_SC_ENGINE fresh;
     ASSERT_EQ(fresh.AllocateKeyMemory(), 1);
     EXPECT_EQ(RunEncrypt(fresh, dir / L"a.txt"), E::SCERR_SETUP());  // no PAD loaded
@@ -149,7 +149,7 @@ TEST(EncryptRun, RefusedWithoutAKeyThatAFileCouldName) {
 TEST(EncryptRun, CheckingAnotherPassphraseKeepsTheActiveKey) {
     TempDir dir;
     const Bytes plain = PatternBytes(5000, 4);
-    WriteFileBytes(dir / L"a.txt", plain);
+    WriteBytes(dir / L"a.txt", plain);
     Check p1{}, p2{};
     {
         C_MVT_SC_ENGINE e;
@@ -165,16 +165,16 @@ TEST(EncryptRun, CheckingAnotherPassphraseKeepsTheActiveKey) {
     C_MVT_SC_ENGINE e;
     PrepareEngine(e, L"", L"P1");
     ASSERT_EQ(RunDecrypt(e, dir / L"a.mvt", dir / L"back.txt"), 0);
-    EXPECT_EQ(ReadFileBytes(dir / L"back.txt"), plain);
+    EXPECT_EQ(ReadBytes(dir / L"back.txt"), plain);
 }
 
 TEST(DecryptRun, EveryAcceptanceRuleHasItsCodeAndLeavesNoFile) {
     TempDir dir;
     const Bytes plain = PatternBytes(5000, 6);
-    WriteFileBytes(dir / L"src.txt", plain);
+    WriteBytes(dir / L"src.txt", plain);
     C_MVT_SC_ENGINE& e = Shared();
     ASSERT_EQ(RunEncrypt(e, dir / L"src.txt", dir / L"good.mvt"), 0);
-    const Bytes good = ReadFileBytes(dir / L"good.mvt");
+    const Bytes good = ReadBytes(dir / L"good.mvt");
     Check fileCheck{};
     std::copy(good.begin() + 36, good.begin() + 44, fileCheck.begin());
 
@@ -206,59 +206,59 @@ TEST(DecryptRun, EveryAcceptanceRuleHasItsCodeAndLeavesNoFile) {
     };
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.what);
-        WriteFileBytes(dir / L"case.txt.mvt", c.file);
+        WriteBytes(dir / L"case.txt.mvt", c.file);
         EXPECT_EQ(RunDecrypt(e, dir / L"case.txt.mvt"), c.code);
         EXPECT_FALSE(Exists(dir / L"case.txt"));
         EXPECT_FALSE(Exists(dir / L"case.a"));
-        EXPECT_EQ(ReadFileBytes(dir / L"case.txt.mvt"), c.file);
+        EXPECT_EQ(ReadBytes(dir / L"case.txt.mvt"), c.file);
     }
 
     // Another passphrase, another PAD.
-    WriteFileBytes(dir / L"case.txt.mvt", good);
+    WriteBytes(dir / L"case.txt.mvt", good);
     ActivatePhrase(e, L"not the one");
     EXPECT_EQ(RunDecrypt(e, dir / L"case.txt.mvt"), E::SCERR_WRONG_PHRASE());
     Check stored{};
     e.GetFilePhraseCheck(stored.data());
     EXPECT_EQ(stored, fileCheck);
     C_MVT_SC_ENGINE other;
-    WriteFileBytes(dir / L"PAD", PatternBytes(3293184, 8));
+    WriteBytes(dir / L"PAD", PatternBytes(3293184, 8));
     PrepareEngine(other, dir / L"PAD", L"secret");
     EXPECT_EQ(RunDecrypt(other, dir / L"case.txt.mvt"), E::SCERR_WRONG_PAD());
     EXPECT_FALSE(Exists(dir / L"case.txt"));
     ActivatePhrase(e, L"secret");
     EXPECT_EQ(RunDecrypt(e, dir / L"case.txt.mvt"), 0);
-    EXPECT_EQ(ReadFileBytes(dir / L"case.txt"), plain);
+    EXPECT_EQ(ReadBytes(dir / L"case.txt"), plain);
 }
 
 TEST(DecryptRun, NamesAndExistingTargets) {
     C_MVT_SC_ENGINE& e = Shared();
     TempDir dir;
-    WriteFileBytes(dir / L"report.doc", PatternBytes(300, 9));
+    WriteBytes(dir / L"report.doc", PatternBytes(300, 9));
     ASSERT_EQ(RunEncrypt(e, dir / L"report.doc", dir / L"renamed.MVT.mv2"), 0);
     ASSERT_EQ(RunEncrypt(e, dir / L"report.doc", dir / L"report.doc.mvt"), 0);
 
     // The existing plain file is neither replaced nor removed.
     EXPECT_EQ(RunDecrypt(e, dir / L"report.doc.mvt"), E::SCERR_TARGET_EXISTS());
-    EXPECT_EQ(ReadFileBytes(dir / L"report.doc"), PatternBytes(300, 9));
+    EXPECT_EQ(ReadBytes(dir / L"report.doc"), PatternBytes(300, 9));
 
     ASSERT_EQ(RunDecrypt(e, dir / L"renamed.MVT.mv2"), 0);
     EXPECT_EQ(e.GetTargetFileName(), dir / L"renamed.doc");
-    EXPECT_EQ(ReadFileBytes(dir / L"renamed.doc"), PatternBytes(300, 9));
+    EXPECT_EQ(ReadBytes(dir / L"renamed.doc"), PatternBytes(300, 9));
 
     // A file without an extension comes back without one.
-    WriteFileBytes(dir / L"README", PatternBytes(30, 1));
+    WriteBytes(dir / L"README", PatternBytes(30, 1));
     ASSERT_EQ(RunEncrypt(e, dir / L"README"), 0);
     std::uint32_t err = 0;
     ASSERT_TRUE(platform::RemoveFile(dir / L"README", err));
     ASSERT_EQ(RunDecrypt(e, dir / L"README.mvt"), 0);
-    EXPECT_EQ(ReadFileBytes(dir / L"README"), PatternBytes(30, 1));
+    EXPECT_EQ(ReadBytes(dir / L"README"), PatternBytes(30, 1));
 }
 
 TEST(EngineRuns, FileTimesTravelThroughTheHeader) {
     C_MVT_SC_ENGINE& e = Shared();
     TempDir dir;
     const std::uint64_t t = 132000000000000000ull;  // 2019-04-14
-    WriteFileBytes(dir / L"t.txt", PatternBytes(100, 1));
+    WriteBytes(dir / L"t.txt", PatternBytes(100, 1));
     {
         platform::File f;
         std::uint32_t err = 0;
@@ -267,7 +267,7 @@ TEST(EngineRuns, FileTimesTravelThroughTheHeader) {
         ASSERT_TRUE(f.SetTimes({t, t, t}, err));
     }
     ASSERT_EQ(RunEncrypt(e, dir / L"t.txt"), 0);  // keeps the times
-    const Bytes enc = ReadFileBytes(dir / L"t.txt.mvt");
+    const Bytes enc = ReadBytes(dir / L"t.txt.mvt");
     const auto h = mvtformat::LoadHeader(enc.data());
     EXPECT_EQ(h.lastWriteTime, t);
     EXPECT_NE(h.creationTime, 0u);
@@ -289,7 +289,7 @@ TEST(EngineRuns, FileTimesTravelThroughTheHeader) {
 TEST(EngineRuns, CheckRunRereadsWhatWasWritten) {
     C_MVT_SC_ENGINE& e = Shared();
     TempDir dir;
-    WriteFileBytes(dir / L"c.txt", PatternBytes(3000000, 2));
+    WriteBytes(dir / L"c.txt", PatternBytes(3000000, 2));
     ASSERT_EQ(RunEncrypt(e, dir / L"c.txt"), 0);
     auto check = [&](const std::wstring& path, int whole) {
         int r = e.CheckOpen(path, whole);
@@ -317,7 +317,7 @@ TEST(EngineRuns, CheckRunRereadsWhatWasWritten) {
 TEST(EngineRuns, SourceThatGrewOrShrankFailsTheCheck) {
     C_MVT_SC_ENGINE& e = Shared();
     TempDir dir;
-    WriteFileBytes(dir / L"g.txt", PatternBytes(10000, 3));
+    WriteBytes(dir / L"g.txt", PatternBytes(10000, 3));
     for (std::uint64_t given : {5000u, 20000u}) {
         SCOPED_TRACE(given);
         e.InitHeader(8, 0);
@@ -340,7 +340,7 @@ TEST(EngineRuns, ProgressFigures) {
     C_MVT_SC_ENGINE& e = Shared();
     TempDir dir;
     const std::size_t size = 5 * 1048576 + 7;
-    WriteFileBytes(dir / L"big.bin", PatternBytes(size, 5));
+    WriteBytes(dir / L"big.bin", PatternBytes(size, 5));
     e.InitHeader(8, 0);
     e.ResetBytesDone();
     ASSERT_EQ(e.EncryptOpen(dir / L"big.bin", L"", size, 4096), 0);
@@ -369,7 +369,7 @@ TEST(EngineRuns, ProgressFigures) {
     EXPECT_FALSE(Exists(dir / L"huge.mvt"));
 
     // An empty source is done at once.
-    WriteFileBytes(dir / L"empty.txt", {});
+    WriteBytes(dir / L"empty.txt", {});
     ASSERT_EQ(RunEncrypt(e, dir / L"empty.txt"), 0);
     EXPECT_EQ(e.GetCryptPercent(), 100);
     EXPECT_EQ(e.GetDataCrc(), 0xFFFFFFFFu);
@@ -378,7 +378,7 @@ TEST(EngineRuns, ProgressFigures) {
 TEST(EngineRuns, SourceStaysOpenForTheCallerAfterFinish) {
     C_MVT_SC_ENGINE& e = Shared();
     TempDir dir;
-    WriteFileBytes(dir / L"w.txt", PatternBytes(5000, 1));
+    WriteBytes(dir / L"w.txt", PatternBytes(5000, 1));
     e.InitHeader(8, 0);
     int r = e.EncryptOpen(dir / L"w.txt", L"", 5000, 4096);
     while (r == 0 && !e.IsCryptFinished()) r = e.EncryptStep();
@@ -396,13 +396,13 @@ TEST(EngineRuns, SourceStaysOpenForTheCallerAfterFinish) {
     ASSERT_TRUE(source.Flush(err));
     e.EncryptCloseSource();
     EXPECT_FALSE(e.GetSourceHandle().IsOpen());
-    EXPECT_EQ(ReadFileBytes(dir / L"w.txt"), zeros);
+    EXPECT_EQ(ReadBytes(dir / L"w.txt"), zeros);
 }
 
 TEST(EngineRuns, TargetsAreFlushedUnlessTheCallerSkipsItForOneTarget) {
     C_MVT_SC_ENGINE& e = Shared();
     TempDir dir;
-    WriteFileBytes(dir / L"a.txt", PatternBytes(3000, 2));
+    WriteBytes(dir / L"a.txt", PatternBytes(3000, 2));
     const std::uint64_t start = e.GetFlushedTargets();
     ASSERT_EQ(RunEncrypt(e, dir / L"a.txt"), 0);
     EXPECT_EQ(e.GetFlushedTargets(), start + 1);
@@ -413,20 +413,20 @@ TEST(EngineRuns, TargetsAreFlushedUnlessTheCallerSkipsItForOneTarget) {
     EXPECT_EQ(e.GetFlushedTargets(), start + 1);
     ASSERT_EQ(RunDecrypt(e, dir / L"b.mvt", dir / L"b.txt"), 0);
     EXPECT_EQ(e.GetFlushedTargets(), start + 2);
-    EXPECT_EQ(ReadFileBytes(dir / L"b.txt"), PatternBytes(3000, 2));
+    EXPECT_EQ(ReadBytes(dir / L"b.txt"), PatternBytes(3000, 2));
 }
 
 TEST(EngineRuns, RecognisesEncryptedFiles) {
     C_MVT_SC_ENGINE& e = Shared();
     TempDir dir;
-    WriteFileBytes(dir / L"x.txt", PatternBytes(10, 1));
+    WriteBytes(dir / L"x.txt", PatternBytes(10, 1));
     ASSERT_EQ(RunEncrypt(e, dir / L"x.txt"), 0);
     const auto magic = C_MVT_SC_ENGINE_CONST::GetFileMagic();
     Bytes header67(magic.begin(), magic.end());
     header67.resize(67);
-    WriteFileBytes(dir / L"short.mvt", header67);
+    WriteBytes(dir / L"short.mvt", header67);
     header67.resize(68);
-    WriteFileBytes(dir / L"bare.mvt", header67);
+    WriteBytes(dir / L"bare.mvt", header67);
     const struct { std::wstring path; int encrypted; } kCases[] = {
         {dir / L"x.txt.mvt", 1}, {dir / L"bare.mvt", 1}, {dir / L"short.mvt", 0},
         {dir / L"x.txt", 0},     {dir / L"missing", 0},
@@ -448,16 +448,16 @@ TEST(EngineRuns, RecognisesEncryptedFiles) {
 TEST(LoadPad, CodesAndAFailedLoadLeavesNothingInUse) {
     TempDir dir;
     const Bytes pad = PatternBytes(3293184, 21);
-    WriteFileBytes(dir / L"PAD", pad);
+    WriteBytes(dir / L"PAD", pad);
     Bytes shorter = pad;
     shorter.pop_back();
-    WriteFileBytes(dir / L"short", shorter);
+    WriteBytes(dir / L"short", shorter);
     Bytes longer = pad;
     longer.push_back(1);
-    WriteFileBytes(dir / L"long", longer);
+    WriteBytes(dir / L"long", longer);
     std::uint32_t err = 0;
     ASSERT_TRUE(platform::CreateDirectories(dir / L"folder", err));
-    WriteFileBytes(dir / L"a.txt", PatternBytes(10, 1));
+    WriteBytes(dir / L"a.txt", PatternBytes(10, 1));
 
     C_MVT_SC_ENGINE e;
     ASSERT_EQ(e.AllocateKeyMemory(), 1);

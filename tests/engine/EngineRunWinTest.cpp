@@ -22,8 +22,8 @@ struct Held {
 
 TEST(EngineRunWin, FilesHeldByAnotherProcess) {
     TempDir dir;
-    WriteFileBytes(dir / L"PAD", PatternBytes(3293184, 3));
-    WriteFileBytes(dir / L"a.txt", PatternBytes(100, 1));
+    WriteBytes(dir / L"PAD", PatternBytes(3293184, 3));
+    WriteBytes(dir / L"a.txt", PatternBytes(100, 1));
     C_MVT_SC_ENGINE e;
     ASSERT_EQ(e.AllocateKeyMemory(), 1);
     std::uint8_t check[8];

@@ -5,36 +5,7 @@
 #include "engine/KeyBlock.h"
 #include "platform/File.h"
 
-TempDir::TempDir() : path(platform::MakeTempDirectory(L"mvt_engine_")) {}
-TempDir::~TempDir() { platform::RemoveTree(path); }
-
-Bytes ReadFileBytes(const std::wstring& path) {
-    Bytes out;
-    std::uint32_t err = 0;
-    EXPECT_TRUE(platform::ReadWholeFile(path, out, err)) << "error " << err;
-    return out;
-}
-
-void WriteFileBytes(const std::wstring& path, const Bytes& data) {
-    platform::File f;
-    std::uint32_t err = 0;
-    std::size_t written = 0;
-    ASSERT_TRUE(f.Open(path, platform::Access::Write, platform::Disposition::CreateAlways, platform::kShareNone,
-                       platform::kFlagNone, err));
-    ASSERT_TRUE(f.Write(data.data(), data.size(), written, err));
-}
-
 bool Exists(const std::wstring& path) { return platform::FileExists(path) || platform::DirectoryExists(path); }
-
-Bytes PatternBytes(std::size_t n, std::uint32_t seed) {
-    Bytes b(n);
-    std::uint32_t x = seed * 2654435761u + 1;
-    for (auto& v : b) {
-        x ^= x << 13; x ^= x >> 17; x ^= x << 5;
-        v = static_cast<std::uint8_t>(x);
-    }
-    return b;
-}
 
 void ActivatePhrase(C_MVT_SC_ENGINE& e, const std::wstring& phrase) {
     std::uint8_t check[8];

@@ -1,25 +1,20 @@
-// Helpers of the engine's file-run tests: a temporary folder, whole-file
-// reads and writes, and complete encrypt and decrypt runs.
+// Helpers of the engine's file-run tests: complete encrypt and decrypt runs
+// and the golden files, beside the generic file helpers.
 #pragma once
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "engine/ScEngine.h"
+#include "util/TestFiles.h"
 
-using Bytes = std::vector<std::uint8_t>;
+using testutil::Bytes;
+using testutil::PatternBytes;
+using testutil::ReadBytes;
+using testutil::TempDir;
+using testutil::WriteBytes;
 
-struct TempDir {
-    std::wstring path;
-    TempDir();
-    ~TempDir();
-    std::wstring operator/(const std::wstring& name) const { return path + L"\\" + name; }
-};
-
-Bytes ReadFileBytes(const std::wstring& path);
-void WriteFileBytes(const std::wstring& path, const Bytes& data);
 bool Exists(const std::wstring& path);
-Bytes PatternBytes(std::size_t n, std::uint32_t seed);
 
 // An engine with its memory, a PAD (empty path: the built-in tables) and the
 // key of a passphrase.

@@ -69,12 +69,12 @@ Bytes Reencrypt(const Golden& g, const TempDir& dir) {
     C_MVT_SC_ENGINE& e = EngineFor(g.ownPad);
     ActivatePhrase(e, g.phrase);
     const std::wstring source = dir / g.name;
-    WriteFileBytes(source, ReadFileBytes(GoldenPath(g.name)));
+    WriteBytes(source, ReadBytes(GoldenPath(g.name)));
     SetTimes(source, kTime);
     A::SaltCounters(e) = {g.salt.c1 - 1, g.salt.c2};  // advanced once per salt
     gNow = g.at;
     EXPECT_EQ(RunEncrypt(e, source), 0);
-    return ReadFileBytes(source + L".mvt");
+    return ReadBytes(source + L".mvt");
 }
 
 }  // namespace
@@ -84,13 +84,13 @@ TEST(Golden, DISABLED_WriteGoldenFiles) {
     RandomGenerator g;
     g.SeedRandom(20261214);
     for (auto& b : pad) b = static_cast<std::uint8_t>(g.RandomInRange(0, 255));
-    WriteFileBytes(GoldenPath(kOwnPad), pad);
+    WriteBytes(GoldenPath(kOwnPad), pad);
     TempDir dir;
     std::uint32_t seed = 1;
     for (const auto& c : kGolden) {
-        WriteFileBytes(GoldenPath(c.name), PatternBytes(c.size, seed++));
+        WriteBytes(GoldenPath(c.name), PatternBytes(c.size, seed++));
         const Bytes enc = Reencrypt(c, dir);
-        WriteFileBytes(GoldenPath(c.name + L".mvt"), enc);
+        WriteBytes(GoldenPath(c.name + L".mvt"), enc);
     }
     C_MVT_SC_ENGINE& own = EngineFor(true);
     C_MVT_PHRFILE phr;
@@ -111,13 +111,13 @@ TEST(Golden, FilesDecryptToTheirPlaintexts) {
         SCOPED_TRACE(g.size);
         TempDir dir;
         const std::wstring enc = dir / (g.name + L".mvt");
-        WriteFileBytes(enc, ReadFileBytes(GoldenPath(g.name + L".mvt")));
+        WriteBytes(enc, ReadBytes(GoldenPath(g.name + L".mvt")));
         C_MVT_SC_ENGINE& e = EngineFor(g.ownPad);
         ActivatePhrase(e, g.phrase);
         ASSERT_EQ(RunDecrypt(e, enc), 0);
         EXPECT_EQ(e.GetTargetFileName(), dir / g.name);  // the stored extension, Latin-1 included
-        EXPECT_EQ(ReadFileBytes(dir / g.name), ReadFileBytes(GoldenPath(g.name)));
-        const Bytes head = ReadFileBytes(enc);
+        EXPECT_TRUE(testutil::SameFiles(dir / g.name, GoldenPath(g.name)));
+        const Bytes head = ReadBytes(enc);
         const auto h = mvtformat::LoadHeader(head.data());
         EXPECT_EQ(h.salt, keyblock::ComputeSalt(g.salt, g.at));
         EXPECT_EQ(h.creationTime, kTime);
@@ -129,7 +129,7 @@ TEST(Golden, ReencryptionGivesTheSameBytes) {
     for (const auto& g : kGolden) {
         SCOPED_TRACE(g.size);
         TempDir dir;
-        EXPECT_EQ(Reencrypt(g, dir), ReadFileBytes(GoldenPath(g.name + L".mvt")));
+        EXPECT_EQ(Reencrypt(g, dir), ReadBytes(GoldenPath(g.name + L".mvt")));
     }
 }
 

@@ -223,7 +223,7 @@ TEST(PassphraseKey, SaveAndRestoreCarryKeyAndActiveCheck) {
 
 TEST(PassphraseKey, AnotherPadGivesAnotherCheckValue) {
     TempDir dir;
-    WriteFileBytes(dir / L"PAD", PatternBytes(3293184, 77));
+    WriteBytes(dir / L"PAD", PatternBytes(3293184, 77));
     C_MVT_SC_ENGINE other;
     PrepareEngine(other, dir / L"PAD", L"secret");
     EXPECT_NE(PhraseCheck(other, L"secret"), PhraseCheck(BuiltInEngine(), L"secret"));
@@ -256,11 +256,11 @@ TEST(PadCheckValue, BuiltInTablesAndChangedBytes) {
 
     TempDir dir;
     Bytes pad = PatternBytes(3293184, 1);
-    WriteFileBytes(dir / L"PAD", pad);
+    WriteBytes(dir / L"PAD", pad);
     ASSERT_EQ(e.LoadPad(dir / L"PAD", a.data()), 1);
     for (std::size_t at : {std::size_t{0}, std::size_t{51456}, std::size_t{3293183}}) {
         pad[at] ^= 0x80;
-        WriteFileBytes(dir / L"PAD", pad);
+        WriteBytes(dir / L"PAD", pad);
         ASSERT_EQ(e.LoadPad(dir / L"PAD", b.data()), 1);
         EXPECT_NE(a, b) << at;
         pad[at] ^= 0x80;

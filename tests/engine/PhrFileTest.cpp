@@ -90,7 +90,7 @@ TEST(PhraseFile, CreateLoadStoreClear) {
     const std::wstring path = dir / L"mvt.phr";
     P f;
     CreateWithA(f, path);
-    EXPECT_EQ(ReadFileBytes(path).size(), 84u);
+    EXPECT_EQ(ReadBytes(path).size(), 84u);
 
     P g;
     g.SetPhraseFileName(path);
@@ -106,12 +106,12 @@ TEST(PhraseFile, CreateLoadStoreClear) {
     EXPECT_EQ(g.GetSlotState(73), 0);
 
     // Only a master channel may change channels; the file stays untouched.
-    const Bytes before = ReadFileBytes(path);
+    const Bytes before = ReadBytes(path);
     g.SetActiveSlot(P::PHR_SLOT_C());
     EXPECT_EQ(g.IsMasterActive(), 0);
     EXPECT_EQ(g.StoreSlot(P::PHR_SLOT_D(), kPhraseC.data()), 0);
     EXPECT_EQ(g.ClearSlot(P::PHR_SLOT_A()), 0);
-    EXPECT_EQ(ReadFileBytes(path), before);
+    EXPECT_EQ(ReadBytes(path), before);
 
     g.SetActiveSlot(P::PHR_SLOT_B());
     EXPECT_EQ(g.IsMasterActive(), 1);
@@ -140,7 +140,7 @@ TEST(PhraseFile, NamesAndFailedWritesKeepTheOldState) {
     EXPECT_EQ(f.LoadPhraseFile(kPad.data()), P::kNoFileName);
     f.SetPhraseFileName(dir / L"missing.phr");
     EXPECT_EQ(f.LoadPhraseFile(kPad.data()), P::kFileMissing);
-    WriteFileBytes(dir / L"short.phr", Bytes(83, 0));
+    WriteBytes(dir / L"short.phr", Bytes(83, 0));
     f.SetPhraseFileName(dir / L"short.phr");
     EXPECT_EQ(f.LoadPhraseFile(kPad.data()), P::PHRERR_SIZE());
 
@@ -148,7 +148,7 @@ TEST(PhraseFile, NamesAndFailedWritesKeepTheOldState) {
     CreateWithA(f, path);
     ASSERT_EQ(f.LoadPhraseFile(kPad.data()), 0);
     f.SetActiveSlot(P::PHR_SLOT_A());
-    const Bytes before = ReadFileBytes(path);
+    const Bytes before = ReadBytes(path);
 
     // A write that cannot happen changes neither the channels nor the file.
     f.SetPhraseFileName(dir / L"no such folder" + L"\\mvt.phr");
@@ -157,14 +157,14 @@ TEST(PhraseFile, NamesAndFailedWritesKeepTheOldState) {
     EXPECT_EQ(f.ClearSlot(P::PHR_SLOT_A()), 0);
     EXPECT_EQ(f.GetSlotState(P::PHR_SLOT_A()), 255);
     EXPECT_GT(f.UpdatePadCheck(kOtherPad.data()), 0);  // its file-error number
-    EXPECT_EQ(ReadFileBytes(path), before);
+    EXPECT_EQ(ReadBytes(path), before);
 
     // The PAD check value is rewritten only when it changed.
     f.SetPhraseFileName(path);
     EXPECT_EQ(f.UpdatePadCheck(kPad.data()), 0);
-    EXPECT_EQ(ReadFileBytes(path), before);
+    EXPECT_EQ(ReadBytes(path), before);
     EXPECT_EQ(f.UpdatePadCheck(kOtherPad.data()), 0);
-    EXPECT_NE(ReadFileBytes(path), before);
+    EXPECT_NE(ReadBytes(path), before);
     P g;
     g.SetPhraseFileName(path);
     EXPECT_EQ(g.LoadPhraseFile(kOtherPad.data()), 0);

@@ -43,13 +43,13 @@ class StandInDevices final : public WipeDeviceAccess {
 }  // namespace
 
 TEST(WipeEngine, EveryPassLeavesItsPatternOnDisk) {
-    WipeTempDir dir;
+    TempDir dir;
     constexpr std::uint64_t kSizes[] = {0, 1, kBuf, kBuf + 1};
     for (int passes : {1, 3, 7}) {
         for (std::uint64_t size : kSizes) {
             SCOPED_TRACE(testing::Message() << passes << " passes over " << size << " bytes");
             const std::wstring path = dir / L"victim.bin";
-            ASSERT_TRUE(WriteTestFile(path, size));
+            ASSERT_TRUE(WriteBytes(path, StepBytes(size)));
             C_WIPE_ENGINE e;
             e.SetExtendToUnit(0);
             ASSERT_EQ(e.OpenWipeFile(path, passes, 4096), 0);
@@ -76,7 +76,7 @@ TEST(WipeEngine, EveryPassLeavesItsPatternOnDisk) {
 }
 
 TEST(WipeEngine, ExtendsToTheUnitAndCountsOnlyTheFile) {
-    WipeTempDir dir;
+    TempDir dir;
     constexpr struct { std::uint64_t size; std::int64_t unit; std::uint64_t wiped; } kCases[] = {
         {1, 4096, 4096},
         {8192, 4096, 8192},  // already a multiple: not extended
@@ -86,7 +86,7 @@ TEST(WipeEngine, ExtendsToTheUnitAndCountsOnlyTheFile) {
     for (const auto& c : kCases) {
         SCOPED_TRACE(testing::Message() << c.size << " bytes, unit " << c.unit);
         const std::wstring path = dir / L"round.bin";
-        ASSERT_TRUE(WriteTestFile(path, c.size));
+        ASSERT_TRUE(WriteBytes(path, StepBytes(c.size)));
         C_WIPE_ENGINE e;
         ASSERT_EQ(e.GetExtendToUnit(), 1);
         ASSERT_EQ(e.OpenWipeFile(path, 1, c.unit), 0);
@@ -101,9 +101,9 @@ TEST(WipeEngine, ExtendsToTheUnitAndCountsOnlyTheFile) {
 }
 
 TEST(WipeEngine, PassCountsOutsideTheRangeAreClamped) {
-    WipeTempDir dir;
+    TempDir dir;
     const std::wstring path = dir / L"clamp.bin";
-    ASSERT_TRUE(WriteTestFile(path, 1000));
+    ASSERT_TRUE(WriteBytes(path, StepBytes(1000)));
     C_WIPE_ENGINE e;
     e.SetExtendToUnit(0);
     // 0 passes: one pass of 0x55.
@@ -122,9 +122,9 @@ TEST(WipeEngine, PassCountsOutsideTheRangeAreClamped) {
 }
 
 TEST(WipeEngine, CallersHandleIsWipedButNotClosed) {
-    WipeTempDir dir;
+    TempDir dir;
     const std::wstring path = dir / L"held.bin";
-    ASSERT_TRUE(WriteTestFile(path, 3000));
+    ASSERT_TRUE(WriteBytes(path, StepBytes(3000)));
     File held;
     std::uint32_t err = 0;
     ASSERT_TRUE(held.Open(path, Access::ReadWrite, Disposition::OpenExisting, kShareNone, kFlagNone, err));
@@ -150,7 +150,7 @@ TEST(WipeEngine, CallersHandleIsWipedButNotClosed) {
 }
 
 TEST(WipeEngine, FailuresStickUntilTheNextOpen) {
-    WipeTempDir dir;
+    TempDir dir;
     C_WIPE_ENGINE e;
     EXPECT_EQ(e.OpenWipeFile(dir / L"missing.bin", 1, 0), -51);
     EXPECT_EQ(e.GetLastWinError(), winerr::kFileNotFound);
@@ -162,7 +162,7 @@ TEST(WipeEngine, FailuresStickUntilTheNextOpen) {
 
     // A handle that cannot write: the step fails and writes nothing later.
     const std::wstring path = dir / L"readonly-handle.bin";
-    ASSERT_TRUE(WriteTestFile(path, 5000));
+    ASSERT_TRUE(WriteBytes(path, StepBytes(5000)));
     File reader;
     std::uint32_t err = 0;
     ASSERT_TRUE(reader.Open(path, Access::Read, Disposition::OpenExisting, kShareRead | kShareWrite, 0, err));
@@ -186,9 +186,9 @@ TEST(WipeEngine, FailuresStickUntilTheNextOpen) {
 }
 
 TEST(WipeEngine, ReadOnlyFilesAreLeftAlone) {
-    WipeTempDir dir;
+    TempDir dir;
     const std::wstring path = dir / L"readonly.bin";
-    ASSERT_TRUE(WriteTestFile(path, 4096));
+    ASSERT_TRUE(WriteBytes(path, StepBytes(4096)));
     ASSERT_TRUE(SetReadOnly(path, true));
     C_WIPE_ENGINE e;
     EXPECT_EQ(e.OpenWipeFile(path, 1, 0), -51);
@@ -203,10 +203,10 @@ TEST(WipeEngine, ReadOnlyFilesAreLeftAlone) {
 }
 
 TEST(WipeEngine, LinksAreNeverFollowed) {
-    WipeTempDir dir;
+    TempDir dir;
     const std::wstring target = dir / L"target.bin";
     const std::wstring link = dir / L"link.bin";
-    ASSERT_TRUE(WriteTestFile(target, 5000));
+    ASSERT_TRUE(WriteBytes(target, StepBytes(5000)));
     if (!MakeFileLink(link, target)) GTEST_SKIP() << "this system makes no file links";
     C_WIPE_ENGINE e;
     EXPECT_EQ(e.OpenWipeFile(link, 1, 4096), -51);
@@ -222,7 +222,7 @@ TEST(WipeEngine, LinksAreNeverFollowed) {
 }
 
 TEST(WipeEngine, DeviceWipeThroughTheDeviceInterface) {
-    WipeTempDir dir;
+    TempDir dir;
     StandInDevices devices;
     devices.files[L'T'] = dir / L"volume.img";
     constexpr std::uint64_t kVolume = 3 * kBuf + 512;
@@ -232,7 +232,7 @@ TEST(WipeEngine, DeviceWipeThroughTheDeviceInterface) {
     // pass's own pattern after each pass, and the last one stays.
     for (int passes : {1, 2, 3, 7}) {
         SCOPED_TRACE(testing::Message() << passes << " passes");
-        ASSERT_TRUE(WriteTestFile(devices.files[L'T'], kVolume));
+        ASSERT_TRUE(WriteBytes(devices.files[L'T'], StepBytes(kVolume)));
         ASSERT_EQ(e.OpenWipeDevice(L"t:", passes), 0);
         EXPECT_EQ(e.GetWipeSize(), kVolume);
         for (int pass = 1; pass <= passes; ++pass) {

@@ -33,9 +33,9 @@ wchar_t DriveOf(const wchar_t* path) { return (path[0] >= L'a' && path[0] <= L'z
 }  // namespace
 
 TEST(WipeEngineWin, LockedFilesGiveTheirCode) {
-    WipeTempDir dir;
+    TempDir dir;
     const std::wstring path = dir / L"guarded.bin";
-    ASSERT_TRUE(WriteTestFile(path, 4096));
+    ASSERT_TRUE(WriteBytes(path, StepBytes(4096)));
     C_WIPE_ENGINE e;
 
     HANDLE other = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
@@ -55,9 +55,9 @@ TEST(WipeEngineWin, LockedFilesGiveTheirCode) {
 }
 
 TEST(WipeEngineWin, NativeHandleStaysOpenForItsOwner) {
-    WipeTempDir dir;
+    TempDir dir;
     const std::wstring path = dir / L"source.bin";
-    ASSERT_TRUE(WriteTestFile(path, 10000));
+    ASSERT_TRUE(WriteBytes(path, StepBytes(10000)));
     HANDLE h = CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
     ASSERT_NE(h, INVALID_HANDLE_VALUE);
     C_WIPE_ENGINE e;

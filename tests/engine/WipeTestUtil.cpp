@@ -16,16 +16,6 @@
 
 using namespace platform;
 
-bool WriteTestFile(const std::wstring& path, std::uint64_t size) {
-    File f;
-    std::uint32_t err = 0;
-    if (!f.Open(path, Access::Write, Disposition::CreateAlways, kShareNone, kFlagNone, err)) return false;
-    std::vector<std::uint8_t> data(static_cast<std::size_t>(size));
-    for (std::size_t i = 0; i < data.size(); ++i) data[i] = static_cast<std::uint8_t>(i * 7 + 3);
-    std::size_t written = 0;
-    return f.Write(data.data(), data.size(), written, err) && written == data.size();
-}
-
 std::vector<std::uint8_t> ReadAll(File& f) {
     std::uint64_t size = 0;
     std::uint32_t err = 0;

@@ -1,5 +1,5 @@
-// Helpers of the wipe engines' tests: a temp folder, a reach into the
-// engines' files, links, and a small scratch volume that can be filled.
+// Helpers of the wipe engines' tests: a reach into the engines' files,
+// links, and a small scratch volume that can be filled.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -8,6 +8,11 @@
 #include "engine/WipeEngine.h"
 #include "engine/WipeFreeSpace.h"
 #include "platform/File.h"
+#include "util/TestFiles.h"
+
+using testutil::StepBytes;
+using testutil::TempDir;
+using testutil::WriteBytes;
 
 struct WipeTestAccess {
     // The file the engine writes, to read a pass back through its own handle.
@@ -22,15 +27,6 @@ struct WipeTestAccess {
     }
     static std::size_t FillFileCount(const C_WIPE_FREESPACE& e) { return e.tempFiles_.size(); }
 };
-
-struct WipeTempDir {
-    std::wstring path = platform::MakeTempDirectory(L"mvt_wipe_");
-    ~WipeTempDir() { platform::RemoveTree(path); }
-    std::wstring operator/(const std::wstring& name) const { return path + L"\\" + name; }
-};
-
-// Writes size bytes of a fixed non-pattern content.
-bool WriteTestFile(const std::wstring& path, std::uint64_t size);
 
 // Sets or clears the read-only mark.
 bool SetReadOnly(const std::wstring& path, bool readOnly);
