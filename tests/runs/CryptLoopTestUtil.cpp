@@ -7,34 +7,6 @@
 
 namespace looptest {
 
-Bytes Pattern(std::size_t n, std::uint32_t seed) {
-    Bytes b(n);
-    std::uint32_t x = seed * 2654435761u + 1;
-    for (auto& v : b) {
-        x ^= x << 13; x ^= x >> 17; x ^= x << 5;
-        v = static_cast<std::uint8_t>(x);
-    }
-    return b;
-}
-
-void WriteBytes(const std::wstring& path, const Bytes& b) {
-    platform::File f;
-    std::uint32_t err = 0;
-    std::size_t n = 0;
-    ASSERT_TRUE(f.Open(path, platform::Access::Write, platform::Disposition::CreateAlways, platform::kShareNone,
-                       platform::kFlagNone, err)) << "error " << err;
-    if (!b.empty()) {
-        ASSERT_TRUE(f.Write(b.data(), b.size(), n, err));
-    }
-}
-
-Bytes ReadBytes(const std::wstring& path) {
-    Bytes out;
-    std::uint32_t err = 0;
-    EXPECT_TRUE(platform::ReadWholeFile(path, out, err)) << "error " << err;
-    return out;
-}
-
 bool Exists(const std::wstring& path) { return platform::FileExists(path); }
 
 void RecordingView::SetText(int control, const std::wstring& text) { texts.emplace_back(control, text); }
@@ -43,7 +15,7 @@ void RecordingView::SetBar(int control, int percent) {
     if (cancel && control == cancelOnBar && percent >= cancelAtPercent) cancel->store(1);
 }
 
-Harness::Harness(const std::wstring& phrase) : dir(platform::MakeTempDirectory(L"mvt_loop_")) {
+Harness::Harness(const std::wstring& phrase) {
     EXPECT_EQ(engine.AllocateKeyMemory(), 1);
     std::uint8_t check[8];
     EXPECT_EQ(engine.LoadPad(L"", check), 1);
@@ -67,8 +39,6 @@ Harness::Harness(const std::wstring& phrase) : dir(platform::MakeTempDirectory(L
     run.cancel = &cancel;
     run.idleSeconds = &idle;
 }
-
-Harness::~Harness() { platform::RemoveTree(dir); }
 
 void Harness::Bind(RunSession& s) {
     s.bound.engine = &engine;

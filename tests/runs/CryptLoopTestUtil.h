@@ -18,14 +18,15 @@
 #include "runs/ScanRecords.h"
 #include "settings/IniData.h"
 #include "settings/Language.h"
+#include "util/TestFiles.h"
 
 namespace looptest {
 
-using Bytes = std::vector<std::uint8_t>;
-
-Bytes Pattern(std::size_t n, std::uint32_t seed);
-void WriteBytes(const std::wstring& path, const Bytes& b);
-Bytes ReadBytes(const std::wstring& path);
+using testutil::Bytes;
+using testutil::ReadBytes;
+using testutil::WriteBytes;
+// Seeded pseudo-random bytes under the name the run tests know.
+inline Bytes Pattern(std::size_t n, std::uint32_t seed) { return testutil::PatternBytes(n, seed); }
 bool Exists(const std::wstring& path);
 
 // One file of the selection as the object scan would list it.
@@ -50,7 +51,6 @@ class RecordingView : public CryptView {
 class Harness {
   public:
     explicit Harness(const std::wstring& phrase = L"correct horse");
-    ~Harness();
 
     void UsePhrase(const std::wstring& phrase);
     // The selection: one folder object on one drive with the given figures.
@@ -61,7 +61,12 @@ class Harness {
     // A dialog test's session works with these objects.
     void Bind(RunSession& s);
 
-    std::wstring dir;
+  private:
+    // Declared first so that it goes last, when nothing below holds a file in it open.
+    testutil::TempDir temp_{L"mvt_loop_"};
+
+  public:
+    std::wstring dir = temp_.path;
     C_MVT_SC_ENGINE engine;
     C_WIPE_ENGINE wipe;
     C_WIPE_FREESPACE freeSpace;

@@ -62,7 +62,7 @@ TEST(ScanParamsWin, RefusalCodesInTheirOrderOnARealTree) {
     std::vector<std::uint8_t> enc(200, 0);
     const auto magic = C_MVT_SC_ENGINE_CONST::GetFileMagic();
     std::copy(magic.begin(), magic.end(), enc.begin());
-    MakeFileBytes(t / L"enc.bin", enc);
+    testutil::WriteBytes(t / L"enc.bin", enc);
     MakeFile(t / L"plain.txt", 150);
     const bool haveLink = MakeSiblingLink(t.Root(), L"link", L"target");
     MakeFile(t / L"target\\in.txt", 5);

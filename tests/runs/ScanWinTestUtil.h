@@ -14,6 +14,7 @@
 
 #include "platform/File.h"
 #include "platform/WorkerThread.h"
+#include "util/TestFiles.h"
 
 namespace scanwin {
 
@@ -32,13 +33,6 @@ inline void MakeFile(const std::wstring& p, std::size_t size, DWORD attrs = 0, s
     if (size) WriteFile(h, b.data(), static_cast<DWORD>(size), &n, nullptr);
     CloseHandle(h);
     if (attrs) SetFileAttributesW(Extended(p).c_str(), attrs);
-}
-
-inline void MakeFileBytes(const std::wstring& p, const std::vector<std::uint8_t>& b) {
-    HANDLE h = CreateFileW(p.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    DWORD n = 0;
-    WriteFile(h, b.data(), static_cast<DWORD>(b.size()), &n, nullptr);
-    CloseHandle(h);
 }
 
 // Held open without sharing for as long as the object lives.
@@ -111,17 +105,13 @@ inline void RemoveLink(const std::wstring& p) {
     if (!u.empty()) HostCommand(L"Z:\\bin\\rm", "-f \"" + u + "\"", [&] { return !IsLinkAttr(p); });
 }
 
-// A fresh folder under the temp folder, removed with everything in it.
+// A temporary folder whose tree may hold read-only, system and hidden
+// entries and links: those are cleared first, so that the removal goes through.
 class TempTree {
   public:
-    TempTree() : root_(platform::MakeTempDirectory(L"mvtscan")) {}
-    ~TempTree() {
-        // Attributes that would block the removal.
-        Unprotect(root_);
-        platform::RemoveTree(root_);
-    }
-    const std::wstring& Root() const { return root_; }  // no trailing "\"
-    std::wstring operator/(const std::wstring& rel) const { return root_ + L"\\" + rel; }
+    ~TempTree() { Unprotect(dir_.path); }
+    const std::wstring& Root() const { return dir_.path; }  // no trailing "\"
+    std::wstring operator/(const std::wstring& rel) const { return dir_ / rel; }
 
   private:
     static void Unprotect(const std::wstring& folder) {
@@ -140,7 +130,7 @@ class TempTree {
         } while (FindNextFileW(h, &fd));
         FindClose(h);
     }
-    std::wstring root_;
+    testutil::TempDir dir_{L"mvtscan"};
 };
 
 // Runs work on a worker while this thread handles its window messages, as

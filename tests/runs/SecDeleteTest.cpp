@@ -200,7 +200,8 @@ TEST(SecDelete, CancelHalfWayLeavesTheInterruptedFileAndTheRest) {
 TEST(SecDelete, LinksGoWithoutTheirTargetsAndOtherMarkedEntriesStay) {
     namespace fs = std::filesystem;
     DeleteFixture f;
-    const std::wstring outside = platform::MakeTempDirectory(L"mvt_target_");
+    const testutil::TempDir outsideDir(L"mvt_target_");
+    const std::wstring& outside = outsideDir.path;
     const std::wstring target = outside + L"/keep.txt";
     const Bytes content = Pattern(5000, 3);
     WriteBytes(target, content);
@@ -222,7 +223,6 @@ TEST(SecDelete, LinksGoWithoutTheirTargetsAndOtherMarkedEntriesStay) {
     EXPECT_EQ(f.h.stats.refused, 1);
     EXPECT_EQ(f.h.stats.accessDenied, 1);
     EXPECT_TRUE(DeleteFixture::Lists(f.Report(), L"cloud.txt"));
-    platform::RemoveTree(outside);
 }
 #endif
 
