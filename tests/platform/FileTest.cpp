@@ -1,31 +1,23 @@
 #include <gtest/gtest.h>
 
 #include "platform/File.h"
+#include "util/TestFiles.h"
 
 using namespace platform;
 
-namespace {
-
-struct TempDir {
-    std::wstring path = MakeTempDirectory(L"mvt_file_");
-    ~TempDir() { RemoveTree(path); }
-    std::wstring operator/(const std::wstring& name) const { return path + L"\\" + name; }
-};
-
-std::vector<std::uint8_t> Bytes(const char* s) { return {s, s + std::char_traits<char>::length(s)}; }
-
-}  // namespace
+using testutil::AsBytes;
+using testutil::TempDir;
 
 TEST(File, AtomicWriteReplacesTheWholeFile) {
     TempDir dir;
     ASSERT_FALSE(dir.path.empty());
     const std::wstring target = dir / L"mvt.ini";
     std::uint32_t err = 0;
-    ASSERT_TRUE(WriteFileAtomic(target, Bytes("first"), err));
-    ASSERT_TRUE(WriteFileAtomic(target, Bytes("second version"), err));
+    ASSERT_TRUE(WriteFileAtomic(target, AsBytes("first"), err));
+    ASSERT_TRUE(WriteFileAtomic(target, AsBytes("second version"), err));
     std::vector<std::uint8_t> back;
     ASSERT_TRUE(ReadWholeFile(target, back, err));
-    EXPECT_EQ(back, Bytes("second version"));
+    EXPECT_EQ(back, AsBytes("second version"));
 }
 
 TEST(File, OpenFailuresCarryWindowsErrors) {
@@ -35,7 +27,7 @@ TEST(File, OpenFailuresCarryWindowsErrors) {
     EXPECT_FALSE(f.Open(dir / L"missing.txt", Access::Read, Disposition::OpenExisting, kShareRead, 0, err));
     EXPECT_EQ(err, winerr::kFileNotFound);
 
-    ASSERT_TRUE(WriteFileAtomic(dir / L"there.txt", Bytes("x"), err));
+    ASSERT_TRUE(WriteFileAtomic(dir / L"there.txt", AsBytes("x"), err));
     EXPECT_FALSE(f.Open(dir / L"there.txt", Access::Write, Disposition::CreateNew, kShareNone, 0, err));
     EXPECT_EQ(err, winerr::kFileExists);
 

@@ -2,6 +2,7 @@
 
 #include "platform/File.h"
 #include "settings/DialogHelpers.h"
+#include "util/TestFiles.h"
 
 TEST(FillPlaceholders, FillsPlacesOfTheMessageOnly) {
     const struct {
@@ -145,8 +146,9 @@ TEST(BrowseForFolder, RefusesTheProgramsOwnAndTheSystemFolders) {
 }
 
 TEST(GetFileSize64, SizeOrMinusTheErrorAndNeverCreates) {
-    const std::wstring dir = platform::MakeTempDirectory(L"mvt_dh_");
-    ASSERT_FALSE(dir.empty());
+    const testutil::TempDir temp;
+    ASSERT_FALSE(temp.path.empty());
+    const std::wstring& dir = temp.path;
     const std::wstring missing = dir + L"\\missing.bin";
     EXPECT_EQ(GetFileSize64(missing), -2);
     EXPECT_FALSE(platform::FileExists(missing));
@@ -154,5 +156,4 @@ TEST(GetFileSize64, SizeOrMinusTheErrorAndNeverCreates) {
     const std::uint8_t bytes[7] = {1, 2, 3, 4, 5, 6, 7};
     ASSERT_TRUE(platform::WriteFileAtomic(dir + L"\\seven.bin", bytes, err));
     EXPECT_EQ(GetFileSize64(dir + L"\\seven.bin"), 7);
-    platform::RemoveTree(dir);
 }

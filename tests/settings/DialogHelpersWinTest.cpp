@@ -231,7 +231,7 @@ TEST(EmptyRecycleBin, EmptiesOnlyABinWithItems) {
 }
 
 TEST(ShellExecuteVerb, PassesLongParametersWholeAndRefusesLongPaths) {
-    TempFolder dir;
+    TempDir dir;
     const std::wstring probe = ProgramFolder() + L"\\settings_probe_mvt.exe";
     const std::wstring out = dir / L"cmdline.txt";
     const std::wstring tail(2000, L'p');
@@ -247,10 +247,10 @@ TEST(ShellExecuteVerb, PassesLongParametersWholeAndRefusesLongPaths) {
 }
 
 TEST(ListExeFiles, ProgramFilesOnlyAndTheQuitRequestSurvives) {
-    TempFolder dir;
-    ASSERT_TRUE(WriteText(dir / L"a.exe", "MZ"));
-    ASSERT_TRUE(WriteText(dir / L"B.EXE", "MZ"));
-    ASSERT_TRUE(WriteText(dir / L"notes.txt", "x"));
+    TempDir dir;
+    ASSERT_TRUE(WriteBytes(dir / L"a.exe", AsBytes("MZ")));
+    ASSERT_TRUE(WriteBytes(dir / L"B.EXE", AsBytes("MZ")));
+    ASSERT_TRUE(WriteBytes(dir / L"notes.txt", AsBytes("x")));
     ASSERT_TRUE(CreateDirectoryW((dir / L"folder.exe").c_str(), nullptr));
     std::vector<std::wstring> list;
     PostQuitMessage(7);
@@ -261,7 +261,7 @@ TEST(ListExeFiles, ProgramFilesOnlyAndTheQuitRequestSurvives) {
     std::sort(list.begin(), list.end());
     EXPECT_EQ(list, (std::vector<std::wstring>{dir / L"B.EXE", dir / L"a.exe"}));
 
-    TempFolder empty;
+    TempDir empty;
     list.clear();
     EXPECT_EQ(ListExeFiles(empty.path, list), -1);
     EXPECT_TRUE(list.empty());
@@ -323,7 +323,7 @@ TEST(FitControlToText, LongerTextGivesAWiderControl) {
 }
 
 TEST(BrowseForFolder, GreysOutOkForARefusedFolder) {
-    TempFolder dir;
+    TempDir dir;
     const std::wstring data = dir / L"Data";
     ASSERT_TRUE(CreateDirectoryW(data.c_str(), nullptr));
     for (bool refuse : {true, false}) {

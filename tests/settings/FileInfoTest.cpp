@@ -3,17 +3,13 @@
 #include "platform/File.h"
 #include "settings/FileInfo.h"
 #include "settings/VolumeInfo.h"
+#include "util/TestFiles.h"
 
 namespace {
 
-struct Scratch {
-    std::wstring path = platform::MakeTempDirectory(L"mvt_fi_");
-    ~Scratch() { platform::RemoveTree(path); }
-    std::wstring operator/(const std::wstring& name) const { return path + L"\\" + name; }
+struct Scratch : testutil::TempDir {
     void Touch(const std::wstring& name) const {
-        std::uint32_t err = 0;
-        const std::uint8_t b[3] = {'a', 'b', 'c'};
-        ASSERT_TRUE(platform::WriteFileAtomic(*this / name, b, err));
+        ASSERT_TRUE(testutil::WriteBytes(*this / name, testutil::AsBytes("abc")));
     }
 };
 
@@ -63,6 +59,13 @@ TEST(FileInfo, NumberedFreePathSkipsFilesAndFolders) {
     std::uint32_t err = 0;
     ASSERT_TRUE(platform::CreateDirectories(dir / L"notes (1)", err));
     EXPECT_EQ(fi.NumberedFreePath(dir / L"notes"), dir / L"notes (2)");
+
+    // A leading dot starts the name, not an extension; a dot in a folder is no extension.
+    dir.Touch(L".profile");
+    EXPECT_EQ(fi.NumberedFreePath(dir / L".profile"), dir / L".profile (1)");
+    ASSERT_TRUE(platform::CreateDirectories(dir / L"v1.2", err));
+    dir.Touch(L"v1.2\\readme");
+    EXPECT_EQ(fi.NumberedFreePath(dir / L"v1.2\\readme"), dir / L"v1.2\\readme (1)");
 }
 
 TEST(FileInfo, ProbesNeverCreateFiles) {

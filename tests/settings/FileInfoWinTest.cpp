@@ -69,9 +69,9 @@ TEST(FileInfo, DriveRoots) {
 }
 
 TEST(FileInfo, SizesAttributesAndExclusiveOpen) {
-    TempFolder dir;
+    TempDir dir;
     cFileInfo fi;
-    ASSERT_TRUE(WriteText(dir / L"five.txt", "12345"));
+    ASSERT_TRUE(WriteBytes(dir / L"five.txt", AsBytes("12345")));
     std::int64_t size = -1;
     std::uint32_t attr = 0;
     EXPECT_EQ(fi.FileSizeAndAttributes(dir / L"*.txt", size, attr), 0);
@@ -97,11 +97,11 @@ TEST(FileInfo, SizesAttributesAndExclusiveOpen) {
 }
 
 TEST(FileInfo, ExistenceAndPathForms) {
-    TempFolder dir;
+    TempDir dir;
     cFileInfo fi;
     const std::wstring folder = dir / L"A Long Folder Name";
     ASSERT_TRUE(CreateDirectoryW(folder.c_str(), nullptr));
-    ASSERT_TRUE(WriteText(folder + L"\\MixedCase.Document.TXT", "x"));
+    ASSERT_TRUE(WriteBytes(folder + L"\\MixedCase.Document.TXT", AsBytes("x")));
 
     EXPECT_TRUE(fi.FileExists(folder));
     EXPECT_TRUE(fi.FileExists(folder + L"\\"));
@@ -125,7 +125,7 @@ TEST(FileInfo, ExistenceAndPathForms) {
 }
 
 TEST(FileInfo, ShortcutRoundTrip) {
-    TempFolder dir;
+    TempDir dir;
     cFileInfo fi;
     const std::wstring link = dir / L"Morvantide.lnk";
     const std::wstring target = L"C:\\windows\\notepad.exe";
@@ -152,7 +152,7 @@ TEST(FileInfo, ShortcutRoundTrip) {
 }
 
 TEST(FileInfo, ShortcutLeavesTheThreadsComAsItWas) {
-    TempFolder dir;
+    TempDir dir;
     bool created = false;
     HRESULT after = E_FAIL;
     std::thread([&] {

@@ -80,8 +80,8 @@ TEST(FileVersionInfo, OtherTranslationOnlyThroughTheFirstOrPreferred) {
 }
 
 TEST(FileVersionInfo, FilesWithoutABlock) {
-    TempFolder dir;
-    ASSERT_TRUE(WriteText(dir / L"notes.txt", "no version here"));
+    TempDir dir;
+    ASSERT_TRUE(WriteBytes(dir / L"notes.txt", AsBytes("no version here")));
     for (const std::wstring& path : {Probe(L"plain"), dir / L"notes.txt", dir / L"missing.exe"}) {
         SCOPED_TRACE(testing::Message() << path.size());
         C_FILE_VERSION_INFO v;

@@ -301,10 +301,10 @@ TEST(IniFile, DecidesTheEncodingFromTheBytes) {
     } cases[] = {
         {"UTF-16 with its mark", Utf16(L"ViewSplash=0\r\nLinkLabel=Caf\xE9\r\n"), 1, 0, L"Caf\xE9"},
         {"UTF-16 without a mark", Utf16(L"ViewSplash=0\r\nLinkLabel=Caf\xE9\r\n", false), 1, 0, L"Caf\xE9"},
-        {"ANSI", Bytes(ansi), 1, 0, L"Caf\xE9"},
-        {"ANSI read as UTF-16 without detection", Bytes(ansi), 0, 1, L"Morvantide"},
+        {"ANSI", AsBytes(ansi), 1, 0, L"Caf\xE9"},
+        {"ANSI read as UTF-16 without detection", AsBytes(ansi), 0, 1, L"Morvantide"},
         {"UTF-16 without detection", Utf16(L"ViewSplash=0\r\n"), 0, 0, L"Morvantide"},
-        {"two bytes that are no mark", Bytes("A="), 1, 1, L"Morvantide"},
+        {"two bytes that are no mark", AsBytes("A="), 1, 1, L"Morvantide"},
         {"the mark alone", {0xFF, 0xFE}, 1, 1, L"Morvantide"},
         {"one byte", {0x41}, 1, 1, L"Morvantide"},
         {"empty", {}, 1, 1, L"Morvantide"},

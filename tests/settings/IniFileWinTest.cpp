@@ -74,7 +74,7 @@ TEST(IniFileWin, AFailedRenameLeavesTheOldFileReadable) {
 // Grouping against the real file system and the real drive list.
 TEST(IniFileWin, GroupsRealFilesFoldersAndDrives) {
     TempDir dir;
-    auto touch = [](const std::wstring& p) { ASSERT_TRUE(WriteBytes(p, Bytes("x"))); };
+    auto touch = [](const std::wstring& p) { ASSERT_TRUE(WriteBytes(p, AsBytes("x"))); };
     touch(dir / L"both.txt");
     touch(dir / L"both.txt.mvt");
     touch(dir / L"report.doc.mvt");

@@ -8,14 +8,13 @@
 #include "platform/Utf16.h"
 #include "settings/IniData.h"
 #include "settings/IniFav.h"
+#include "util/TestFiles.h"
 
 namespace initest {
 
-struct TempDir {
-    std::wstring path = platform::MakeTempDirectory(L"mvt_ini_");
-    ~TempDir() { platform::RemoveTree(path); }
-    std::wstring operator/(const std::wstring& name) const { return path + L"\\" + name; }
-};
+using testutil::AsBytes;
+using testutil::TempDir;
+using testutil::WriteBytes;
 
 // The constants that the main program, the initialisation program and setup use.
 inline void SetUpAsMainProgram(C_MVT_INI_DATA& d) { d.SETCONST(L"Morvantide", -1, 6, 64); }
@@ -23,13 +22,6 @@ inline void SetUpAsMainProgram(C_MVT_INI_DATA& d) { d.SETCONST(L"Morvantide", -1
 // UTF-16 LE bytes of the text, with the byte-order mark when asked.
 inline std::vector<std::uint8_t> Utf16(const std::wstring& text, bool bom = true) {
     return platform::WideToUtf16Le(text, bom);
-}
-
-inline std::vector<std::uint8_t> Bytes(const std::string& s) { return {s.begin(), s.end()}; }
-
-inline bool WriteBytes(const std::wstring& path, const std::vector<std::uint8_t>& bytes) {
-    std::uint32_t err = 0;
-    return platform::WriteFileAtomic(path, bytes, err);
 }
 
 inline std::vector<std::wstring> FavList(const C_MVT_INI_FAV& f) {

@@ -30,8 +30,8 @@ TEST(VolumeInfo, QueryOfTheSystemDriveAndOfNoDrive) {
 }
 
 TEST(VolumeInfo, RemovableAndCdDrivesOfWine) {
-    TempFolder stick, disc;
-    ASSERT_TRUE(WriteText(stick / L"file.bin", std::string(4096, 'x')));
+    TempDir stick, disc;
+    ASSERT_TRUE(WriteBytes(stick / L"file.bin", testutil::Bytes(4096, 'x')));
     WineDrive removable(stick.path, DRIVE_REMOVABLE);
     ASSERT_TRUE(removable.Ok());
     EXPECT_EQ(GetDriveTypeW(removable.Root().c_str()), static_cast<UINT>(DRIVE_REMOVABLE));

@@ -13,19 +13,6 @@
 
 namespace witest {
 
-TempFolder::TempFolder() : path(platform::MakeTempDirectory(L"mvt_si_")) {}
-TempFolder::~TempFolder() {
-    if (!path.empty()) platform::RemoveTree(path);
-}
-
-bool WriteText(const std::wstring& path, const std::string& bytes) {
-    const platform::UniqueHandle h(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
-    if (!h) return false;
-    DWORD written = 0;
-    const BOOL ok = WriteFile(h.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
-    return ok && written == bytes.size();
-}
-
 std::wstring ReadWide(const std::wstring& path) {
     std::vector<std::uint8_t> bytes;
     std::uint32_t err = 0;

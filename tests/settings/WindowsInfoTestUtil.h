@@ -7,17 +7,14 @@
 #include <functional>
 #include <string>
 
+#include "util/TestFiles.h"
+
 namespace witest {
 
-// A fresh folder, removed with everything in it.
-struct TempFolder {
-    TempFolder();
-    ~TempFolder();
-    std::wstring operator/(const std::wstring& name) const { return path + L"\\" + name; }
-    std::wstring path;
-};
+using testutil::AsBytes;
+using testutil::TempDir;
+using testutil::WriteBytes;
 
-bool WriteText(const std::wstring& path, const std::string& bytes);
 std::wstring ReadWide(const std::wstring& path);  // UTF-16 file content
 std::wstring ProgramFolder();                     // of the running test program, without "\"
 
