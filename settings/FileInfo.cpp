@@ -19,7 +19,7 @@ std::wstring cFileInfo::PathRoot(const std::wstring& path) const {
 std::wstring cFileInfo::NumberedFreePath(const std::wstring& path) const {
     if (!NameTaken(path)) return path;
     std::wstring ext = ExtensionOf(path);
-    // A name that starts with its only dot has no extension: ".profile (1)".
+    // A dot that starts the name is no extension: ".profile (1)".
     if (ext.size() == NameOf(path).size()) ext.clear();
     const std::wstring stem = path.substr(0, path.size() - ext.size());
     for (unsigned n = 1;; ++n) {

@@ -25,6 +25,7 @@ TEST(FileInfo, PathRoot) {
         {L"\\\\server\\share\\", L"\\\\server\\share"},
         {L"\\\\server", L""},          {L"\\\\server\\", L""},
         {L"\\\\\\share", L""},         {L"", L""},
+        {L"data\\x", L""},             {L"1:\\x", L""},  // no drive, no share: no root
     };
     cFileInfo fi;
     for (const auto& c : cases) {
