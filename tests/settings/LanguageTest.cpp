@@ -10,10 +10,11 @@
 #include "platform/Utf16.h"
 #include "settings/Language.h"
 #include "settings/LanguageTestUtil.h"
+#include "util/TestFiles.h"
+
+using testutil::AsBytes;
 
 namespace {
-
-std::vector<std::uint8_t> Bytes(const std::string& s) { return {s.begin(), s.end()}; }
 
 // A table with the main program's built-in texts, no resource language yet.
 C_LANGUAGE BuiltTable() {
@@ -192,24 +193,24 @@ TEST(LanguageBuiltins, MainProgramCatalogue) {
 
 TEST(LanguageDecoding, ResourceEncodings) {
     // Code page 1252 is not Latin-1: quotes, euro and dashes live in 0x80..0x9F.
-    EXPECT_EQ(DecodeCp1252(Bytes("\x84" "Anwender\x93 \x80 \x96 \xE4\xF6\xFC\xDF\xC4")),
+    EXPECT_EQ(DecodeCp1252(AsBytes("\x84" "Anwender\x93 \x80 \x96 \xE4\xF6\xFC\xDF\xC4")),
               L"\u201EAnwender\u201C \u20AC \u2013 \u00E4\u00F6\u00FC\u00DF\u00C4");
-    EXPECT_EQ(DecodeCp1252(Bytes("\x81\x8D")), L"\u0081\u008D");
+    EXPECT_EQ(DecodeCp1252(AsBytes("\x81\x8D")), L"\u0081\u008D");
 
-    EXPECT_EQ(DecodeUtf8(Bytes("\xEF\xBB\xBF" "l'\xC2\xAB \xC3\xA9" "diteur\xC2\xBB")), L"l'\u00AB \u00E9diteur\u00BB");
-    EXPECT_EQ(DecodeUtf8(Bytes("\xED\x95\x9C\xEA\xB5\xAD\xEC\x96\xB4")), L"\uD55C\uAD6D\uC5B4");
-    EXPECT_EQ(DecodeUtf8(Bytes("a\xC3")), L"a\uFFFD");            // cut sequence
-    EXPECT_EQ(DecodeUtf8(Bytes("\xC0\xAF" "b")), L"\uFFFD" "b");  // overlong
-    EXPECT_EQ(DecodeUtf8(Bytes("\xFF" "c")), L"\uFFFD" "c");
+    EXPECT_EQ(DecodeUtf8(AsBytes("\xEF\xBB\xBF" "l'\xC2\xAB \xC3\xA9" "diteur\xC2\xBB")), L"l'\u00AB \u00E9diteur\u00BB");
+    EXPECT_EQ(DecodeUtf8(AsBytes("\xED\x95\x9C\xEA\xB5\xAD\xEC\x96\xB4")), L"\uD55C\uAD6D\uC5B4");
+    EXPECT_EQ(DecodeUtf8(AsBytes("a\xC3")), L"a\uFFFD");            // cut sequence
+    EXPECT_EQ(DecodeUtf8(AsBytes("\xC0\xAF" "b")), L"\uFFFD" "b");  // overlong
+    EXPECT_EQ(DecodeUtf8(AsBytes("\xFF" "c")), L"\uFFFD" "c");
 
-    const std::wstring emoji = DecodeUtf8(Bytes("\xF0\x9F\x94\x92"));
+    const std::wstring emoji = DecodeUtf8(AsBytes("\xF0\x9F\x94\x92"));
     const std::vector<std::uint8_t> pair = {0x3D, 0xD8, 0x12, 0xDD};
     EXPECT_EQ(platform::Utf16LeToWide(pair), emoji);
     EXPECT_EQ(emoji.size(), sizeof(wchar_t) == 2 ? 2u : 1u);
 
     // The French agreement is UTF-8 and loses its mark; the others are 1252.
-    EXPECT_EQ(DecodeAgreementText(kAgreementFrenchResource, Bytes("\xEF\xBB\xBF\xC3\x80 la fin")), L"\u00C0 la fin");
-    EXPECT_EQ(DecodeAgreementText(kAgreementGermanResource, Bytes("Gew\xE4hr \x84x\x93")), L"Gew\u00E4hr \u201Ex\u201C");
+    EXPECT_EQ(DecodeAgreementText(kAgreementFrenchResource, AsBytes("\xEF\xBB\xBF\xC3\x80 la fin")), L"\u00C0 la fin");
+    EXPECT_EQ(DecodeAgreementText(kAgreementGermanResource, AsBytes("Gew\xE4hr \x84x\x93")), L"Gew\u00E4hr \u201Ex\u201C");
     EXPECT_EQ(AgreementResourceFor(0), 1000);
     EXPECT_EQ(AgreementResourceFor(4), 1004);
     for (int other : {1, 2, 3, 5}) EXPECT_EQ(AgreementResourceFor(other), 1001);
