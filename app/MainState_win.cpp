@@ -113,8 +113,7 @@ void FillMainPaths(MainState& s, HMODULE module) {
     src.sendToFolder = windows.ShellFolder(0x0009);        // CSIDL_SENDTO
     src.programFilesFolder = windows.ShellFolder(0x0026);  // CSIDL_PROGRAM_FILES
     src.appDataFolder = windows.ShellFolder(0x001A);       // CSIDL_APPDATA
-    const std::size_t slash = src.programFile.find_last_of(L'\\');
-    src.programDriveRoot = cFileInfo().PathRoot(src.programFile.substr(0, slash == std::wstring::npos ? 0 : slash));
+    src.programDriveRoot = cFileInfo().PathRoot(src.programFile);
     s.Paths = BuildMainPaths(src);
     s.IsNtPlatform = windows.IsNtPlatform() != 0;
     s.IsVersion51OrLater = windows.IsVersion51OrLater() != 0;

@@ -2,9 +2,8 @@
 #include <commctrl.h>
 #include <shellapi.h>
 
-#include <cwctype>
-
 #include "app/MainTexts.h"
+#include "platform/Path.h"
 #include "platform/UniqueHandleWin.h"
 #include "runs/RunDecisions.h"
 #include "runs/RunSessionWin.h"
@@ -22,22 +21,14 @@ constexpr UINT_PTR kStartTimer = 5020;
 
 void PostClose(HWND dialog) { PostMessageW(dialog, WM_SYSCOMMAND, SC_CLOSE, 0); }
 
-std::wstring Extension(const std::wstring& path) {
-    const auto dot = path.find_last_of(L'.');
-    const auto sep = path.find_last_of(L"\\/");
-    std::wstring e = dot == std::wstring::npos || (sep != std::wstring::npos && dot < sep) ? L"" : path.substr(dot);
-    for (auto& ch : e) ch = static_cast<wchar_t>(std::towlower(ch));
-    return e;
-}
-
 // A drive, a folder, or files that all share one extension show the shell's icon.
 bool SharedShellIcon(const cMvtScanObjectData& o) {
     const std::int32_t first = o.P_LBOUND();
     const std::int32_t type = o.GETTYPE(first);
     if (type == 2 || type == 3) return true;
-    const std::wstring ext = Extension(o.GETPATH(first));
+    const std::wstring ext = LowerPath(ExtensionOf(o.GETPATH(first)));
     for (std::int32_t i = first; i <= o.P_UBOUND(); ++i)
-        if (o.GETTYPE(i) != 1 || Extension(o.GETPATH(i)) != ext) return false;
+        if (o.GETTYPE(i) != 1 || LowerPath(ExtensionOf(o.GETPATH(i))) != ext) return false;
     return true;
 }
 

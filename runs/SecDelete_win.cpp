@@ -2,11 +2,10 @@
 #include <commctrl.h>
 #include <shellapi.h>
 
-#include <cwctype>
-
 #include "app/MainTexts.h"
 #include "engine/WipeEngine.h"
 #include "engine/WipeFreeSpace.h"
+#include "platform/Path.h"
 #include "platform/WorkerThread.h"
 #include "runs/ProgressViewWin.h"
 #include "runs/RunDecisions.h"
@@ -109,7 +108,7 @@ void Deletion::WholeDriveRoute(const std::wstring& root) {
         return;
     }
     c_.RunInProgress = false;
-    FormatDrive(dialog_, std::towupper(drive[0]), 0, false, b.format);
+    FormatDrive(dialog_, DriveLetterOf(drive), 0, false, b.format);
 }
 
 void Deletion::FileRoute() {
