@@ -265,6 +265,7 @@ int C_MVT_SC_ENGINE::FailWrite(std::uint32_t err) {
 void C_MVT_SC_ENGINE::StartRun() {
     lastWinError_ = 0;
     resultCode_ = 0;
+    sourceSizeChanged_ = false;
     source_.Close();
     CloseTarget();
     targetName_.clear();
@@ -310,7 +311,17 @@ int C_MVT_SC_ENGINE::EncryptOpen(const std::wstring& source, const std::wstring&
     if (!source_.Open(source, platform::Access::ReadWrite, platform::Disposition::OpenExisting, platform::kShareNone,
                       platform::kFlagSequentialScan, err))
         return FailOpen(err, false, source);
+    // The size of the file held open, not the scan's: a source that grew
+    // since would otherwise be cut, pass the check and be wiped. Nobody can
+    // change it while the run holds it unshared.
     totalSize_ = sourceSize;
+    std::uint64_t actual = 0;
+    if (!source_.Size(actual, err)) {
+        lastWinError_ = err;
+        return Fail(E::SCERR_READ());
+    }
+    sourceSizeChanged_ = actual != sourceSize;
+    totalSize_ = actual;
 
     std::size_t got = 0;
     if (!source_.Read(dataBuffer_, runBlockSize_, got, err)) {
@@ -318,7 +329,8 @@ int C_MVT_SC_ENGINE::EncryptOpen(const std::wstring& source, const std::wstring&
         return Fail(E::SCERR_READ());
     }
     firstReadCount_ = static_cast<std::uint32_t>(got);
-    if (got >= kHeaderSize && mvtformat::HasMagic(dataBuffer_, got)) return Fail(E::SCERR_ALREADY_ENCRYPTED());
+    // A file cut inside its header still carries the magic: it is no plain file.
+    if (mvtformat::HasMagic(dataBuffer_, got)) return Fail(E::SCERR_ALREADY_ENCRYPTED());
 
     // No write-through: the target is flushed whole when it is finished,
     // before anyone may wipe the source (see FlushTarget).
@@ -449,8 +461,12 @@ int C_MVT_SC_ENGINE::DecryptOpen(const std::wstring& source, const std::wstring&
     // The size on disk wins over the caller's, which may be stale.
     totalSize_ = sourceSize;
     std::uint64_t actual = 0;
-    if (source_.Size(actual, err)) totalSize_ = actual;
-    if (totalSize_ < kHeaderSize) return Fail(E::SCERR_TOO_SHORT());
+    if (!source_.Size(actual, err)) {
+        lastWinError_ = err;
+        return Fail(E::SCERR_READ());
+    }
+    sourceSizeChanged_ = actual != sourceSize;
+    totalSize_ = actual;
 
     std::uint8_t head[kHeaderSize];
     std::size_t got = 0;
@@ -458,7 +474,9 @@ int C_MVT_SC_ENGINE::DecryptOpen(const std::wstring& source, const std::wstring&
         lastWinError_ = err;
         return Fail(E::SCERR_READ());
     }
-    if (got != kHeaderSize) return Fail(E::SCERR_TOO_SHORT());
+    // With the magic, a file cut inside its header is a damaged encrypted
+    // one: calling it plain would let a run count it done and delete it.
+    if (got != kHeaderSize) return Fail(mvtformat::HasMagic(head, got) ? E::SCERR_DAMAGED() : E::SCERR_TOO_SHORT());
     header_ = mvtformat::LoadHeader(head);
     headerReady_ = false;  // an encrypt run needs its own InitHeader again
     if (const int r = mvtformat::CheckHeaderFormat(header_); r != 0) return Fail(r);
@@ -469,13 +487,13 @@ int C_MVT_SC_ENGINE::DecryptOpen(const std::wstring& source, const std::wstring&
     }
 
     const std::size_t extLen = header_.extensionLength;
-    if (totalSize_ < kHeaderSize + extLen) return Fail(E::SCERR_TOO_SHORT());
+    if (totalSize_ < kHeaderSize + extLen) return Fail(E::SCERR_DAMAGED());
     std::uint8_t extBytes[mvtformat::kMaxExtension];
     if (!source_.Read(extBytes, extLen, got, err)) {
         lastWinError_ = err;
         return Fail(E::SCERR_READ());
     }
-    if (got != extLen) return Fail(E::SCERR_TOO_SHORT());
+    if (got != extLen) return Fail(E::SCERR_DAMAGED());
     std::wstring ext;
     if (!mvtformat::AcceptStoredExtension(extBytes, extLen, ext)) return Fail(E::SCERR_HEADER());
 
@@ -530,7 +548,7 @@ int C_MVT_SC_ENGINE::DecryptFinish(int closeFiles) {
         // A file cut short after open, or one whose data was cut off (even to
         // nothing), must not pass as a complete file.
         if (bytesLeft_ > 0) {
-            Fail(E::SCERR_TOO_SHORT());
+            Fail(E::SCERR_DAMAGED());
         } else if (header_.crcFlag == 1 && dataCrc_ != header_.dataCrc) {
             Fail(E::SCERR_CRC());
         } else {
@@ -619,7 +637,9 @@ int C_MVT_SC_ENGINE::IsEncryptedFile(const std::wstring& path) {
     if (!f.Open(path, platform::Access::Read, platform::Disposition::OpenExisting, platform::kShareRead,
                 platform::kFlagNone, err))
         return 0;
+    // The magic alone decides: a file cut inside its header is still an
+    // encrypted file, damaged, and never "already decrypted".
     std::uint8_t head[kHeaderSize];
     std::size_t got = 0;
-    return f.Read(head, kHeaderSize, got, err) && got == kHeaderSize && mvtformat::HasMagic(head, got) ? 1 : 0;
+    return f.Read(head, kHeaderSize, got, err) && mvtformat::HasMagic(head, got) ? 1 : 0;
 }

@@ -55,6 +55,9 @@ class C_MVT_SC_ENGINE {
     std::uint32_t GetCheckCrc() const { return checkCrc_; }
     int GetCryptResult() const { return resultCode_; }
     std::uint32_t GetLastWinError() const { return lastWinError_; }
+    // Whether the source opened by the last run had another size than the
+    // caller gave; the run took the size of the open file.
+    bool SourceSizeChanged() const { return sourceSizeChanged_; }
 
     // Key memory, PAD and passphrase.
     int AllocateKeyMemory();  // 1, or 0 with the error stored
@@ -168,6 +171,7 @@ class C_MVT_SC_ENGINE {
     std::wstring targetName_;
     platform::File source_, target_, check_;
     bool targetCreated_ = false;
+    bool sourceSizeChanged_ = false;
     bool targetComplete_ = false;
     bool flushOnFinish_ = true;
     std::uint64_t flushedTargets_ = 0;

@@ -47,4 +47,7 @@ class C_MVT_SC_ENGINE_ERROR {
     static constexpr int SCERR_NOT_ENCRYPTED() { return -17; }
     static constexpr int SCERR_ALREADY_ENCRYPTED() { return -18; }
     static constexpr int SCERR_NON_ANSI_NAME() { return -19; }
+    // Carries the magic but ends inside its header or stored extension, or
+    // short of its data: a damaged encrypted file, never a plain one.
+    static constexpr int SCERR_DAMAGED() { return -21; }
 };

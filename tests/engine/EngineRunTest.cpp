@@ -195,8 +195,11 @@ TEST(DecryptRun, EveryAcceptanceRuleHasItsCodeAndLeavesNoFile) {
         {"last data byte", flip(good.size() - 1, 0x01), E::SCERR_CRC()},
         {"cut by one byte", cut(good.size() - 1), E::SCERR_CRC()},
         {"cut to the header and extension", cut(71), E::SCERR_CRC()},
-        {"cut inside the extension", cut(70), E::SCERR_TOO_SHORT()},
-        {"cut inside the header", cut(67), E::SCERR_TOO_SHORT()},
+        // With the magic but cut inside header or extension: damaged, not plain.
+        {"cut inside the extension", cut(70), E::SCERR_DAMAGED()},
+        {"cut inside the header", cut(67), E::SCERR_DAMAGED()},
+        {"cut to the magic", cut(12), E::SCERR_DAMAGED()},
+        {"cut inside the magic", cut(11), E::SCERR_TOO_SHORT()},
         {"empty", {}, E::SCERR_TOO_SHORT()},
         {"not encrypted", PatternBytes(500, 7), E::SCERR_NOT_ENCRYPTED()},
         {"extension with a separator", ext("a\\b"), E::SCERR_HEADER()},
@@ -314,25 +317,39 @@ TEST(EngineRuns, CheckRunRereadsWhatWasWritten) {
     EXPECT_EQ(e.GetLastWinError(), platform::winerr::kFileNotFound);
 }
 
-TEST(EngineRuns, SourceThatGrewOrShrankFailsTheCheck) {
+// The scan's size may be stale: the run takes the size of the file it holds.
+// A source that grew past a block boundary was once cut there, passed its
+// check and could then be wiped.
+TEST(EngineRuns, SourceThatGrewOrShrankIsEncryptedWhole) {
     C_MVT_SC_ENGINE& e = Shared();
     TempDir dir;
-    WriteBytes(dir / L"g.txt", PatternBytes(10000, 3));
-    for (std::uint64_t given : {5000u, 20000u}) {
-        SCOPED_TRACE(given);
+    const struct { std::size_t actual; std::uint64_t given; } kCases[] = {
+        {10000, 5000}, {10000, 20000}, {2097152 + 3000, 2097152}, {2097152, 2097152}, {300, 0},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.given);
+        const Bytes plain = PatternBytes(c.actual, static_cast<std::uint32_t>(c.given));
+        WriteBytes(dir / L"g.txt", plain);
         e.InitHeader(8, 0);
-        const std::wstring target = dir / (L"g" + std::to_wstring(given) + L".mvt");
-        int r = e.EncryptOpen(dir / L"g.txt", target, given, 4096);
+        const std::wstring target = dir / L"g.mvt";
+        int r = e.EncryptOpen(dir / L"g.txt", target, c.given, 4096);
+        EXPECT_EQ(e.SourceSizeChanged(), c.actual != c.given);
         while (r == 0 && !e.IsCryptFinished()) r = e.EncryptStep();
+        ASSERT_EQ(r, 0);
         ASSERT_EQ(e.EncryptFinish(1), 0);
         std::uint64_t size = 0;
         std::uint32_t err = 0;
         ASSERT_TRUE(platform::FileSize(target, size, err));
-        EXPECT_EQ(size, given + 71);  // cut to the size given at open
+        EXPECT_EQ(size, c.actual + 71);
         r = e.CheckOpen(target, 0);
         while (r == 0 && !e.IsCryptFinished()) r = e.CheckStep();
         e.CheckClose();
-        EXPECT_NE(e.GetCheckCrc(), e.GetDataCrc());
+        EXPECT_EQ(e.GetCheckCrc(), e.GetDataCrc());
+        ASSERT_EQ(RunDecrypt(e, target, dir / L"back"), 0);
+        EXPECT_EQ(ReadBytes(dir / L"back"), plain);
+        std::uint32_t ignored = 0;
+        platform::RemoveFile(target, ignored);
+        platform::RemoveFile(dir / L"back", ignored);
     }
 }
 
@@ -357,9 +374,17 @@ TEST(EngineRuns, ProgressFigures) {
     EXPECT_EQ(e.GetCryptBytesLeft(), 0u);
     ASSERT_EQ(e.EncryptFinish(1), 0);
 
-    // Sizes beyond 32 bits; a run that is never finished leaves no target.
+    // Sizes beyond 32 bits (a sparse file: the run takes the size of the file
+    // itself); a run that is never finished leaves no target.
+    {
+        platform::File f;
+        std::uint32_t err = 0;
+        ASSERT_TRUE(f.Open(dir / L"huge.bin", platform::Access::Write, platform::Disposition::CreateNew,
+                           platform::kShareNone, platform::kFlagNone, err));
+        ASSERT_TRUE(f.Seek(3ull << 31, err) && f.SetEnd(err));
+    }
     e.InitHeader(8, 0);
-    ASSERT_EQ(e.EncryptOpen(dir / L"big.bin", dir / L"huge.mvt", 3ull << 31, 4096), 0);
+    ASSERT_EQ(e.EncryptOpen(dir / L"huge.bin", dir / L"huge.mvt", 3ull << 31, 4096), 0);
     EXPECT_EQ(e.GetCryptBytesLeft(), 3ull << 31);
     ASSERT_EQ(e.EncryptStep(), 0);
     EXPECT_EQ(e.GetCryptBytesLeft(), (3ull << 31) - 2097152);
@@ -428,7 +453,7 @@ TEST(EngineRuns, RecognisesEncryptedFiles) {
     header67.resize(68);
     WriteBytes(dir / L"bare.mvt", header67);
     const struct { std::wstring path; int encrypted; } kCases[] = {
-        {dir / L"x.txt.mvt", 1}, {dir / L"bare.mvt", 1}, {dir / L"short.mvt", 0},
+        {dir / L"x.txt.mvt", 1}, {dir / L"bare.mvt", 1}, {dir / L"short.mvt", 1},  // cut: damaged, still encrypted
         {dir / L"x.txt", 0},     {dir / L"missing", 0},
     };
     for (const auto& c : kCases) {

@@ -124,7 +124,9 @@ TEST(ScEngineError, CodesInSlotOrder) {
                          E::SCERR_TARGET_PATH_LONG(), E::SCERR_SOURCE_NOT_FOUND(), E::SCERR_TARGET_EXISTS(),
                          E::SCERR_SOURCE_ACCESS(), E::SCERR_TARGET_ACCESS(), E::SCERR_CRC(), E::SCERR_HEADER(),
                          E::SCERR_WRONG_PAD(), E::SCERR_WRONG_PHRASE(), E::SCERR_TOO_SHORT(),
-                         E::SCERR_NOT_ENCRYPTED(), E::SCERR_ALREADY_ENCRYPTED(), E::SCERR_NON_ANSI_NAME()};
-    const int want[] = {0, -1, -2, -3, -4, -5, -20, -6, -7, -8, -9, -10, -11, -12, -13, -14, -15, -16, -17, -18, -19};
+                         E::SCERR_NOT_ENCRYPTED(), E::SCERR_ALREADY_ENCRYPTED(), E::SCERR_NON_ANSI_NAME(),
+                         E::SCERR_DAMAGED()};
+    const int want[] = {0, -1, -2, -3, -4, -5, -20, -6, -7, -8, -9, -10, -11, -12, -13, -14, -15, -16, -17, -18, -19,
+                        -21};
     EXPECT_TRUE(std::equal(std::begin(codes), std::end(codes), std::begin(want), std::end(want)));
 }
