@@ -93,6 +93,9 @@ class File {
 bool FileExists(const std::wstring& path);       // a file, not a folder
 bool DirectoryExists(const std::wstring& path);
 bool FileSize(const std::wstring& path, std::uint64_t& size, std::uint32_t& err);
+// How many names (hard links) the file has. Overwriting one name destroys
+// the content under every other.
+bool FileLinkCount(const std::wstring& path, std::uint32_t& links, std::uint32_t& err);
 
 bool ReadWholeFile(const std::wstring& path, std::vector<std::uint8_t>& out, std::uint32_t& err);
 

@@ -229,6 +229,13 @@ bool RemoveFile(const std::wstring& path, std::uint32_t& err) {
     return ::unlink(ToNativePath(path).c_str()) == 0 ? true : Fail(err);
 }
 
+bool FileLinkCount(const std::wstring& path, std::uint32_t& links, std::uint32_t& err) {
+    struct stat st{};
+    if (lstat(ToNativePath(path).c_str(), &st) != 0) return Fail(err);
+    links = static_cast<std::uint32_t>(st.st_nlink);
+    return true;
+}
+
 bool RemoveLinkOnly(const std::wstring& path, std::uint32_t& err) {
     std::string p = ToNativePath(path);
     while (p.size() > 1 && p.back() == '/') p.pop_back();

@@ -185,6 +185,20 @@ bool FileSize(const std::wstring& path, std::uint64_t& size, std::uint32_t& err)
     return true;
 }
 
+bool FileLinkCount(const std::wstring& path, std::uint32_t& links, std::uint32_t& err) {
+    // Attributes only: a file that others hold open still answers. The link
+    // itself, never what a symbolic link points to.
+    HANDLE h = CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                           nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return Fail(err);
+    BY_HANDLE_FILE_INFORMATION info;
+    const bool ok = GetFileInformationByHandle(h, &info) != 0;
+    if (!ok) Fail(err);
+    CloseHandle(h);
+    if (ok) links = info.nNumberOfLinks;
+    return ok;
+}
+
 bool RemoveFile(const std::wstring& path, std::uint32_t& err) {
     return DeleteFileW(path.c_str()) ? true : Fail(err);
 }
