@@ -104,6 +104,9 @@ bool ReadWholeFile(const std::wstring& path, std::vector<std::uint8_t>& out, std
 bool WriteFileAtomic(const std::wstring& path, std::span<const std::uint8_t> data, std::uint32_t& err);
 
 bool RemoveFile(const std::wstring& path, std::uint32_t& err);
+// The files (not folders) in folder whose names start with prefix and go on
+// in ASCII only; names, not paths.
+std::vector<std::wstring> FileNamesStartingWith(const std::wstring& folder, const std::wstring& prefix);
 // Removes a symbolic link or junction itself, file or folder, never what it
 // points to; anything that is not such a link fails with kCantAccessFile.
 bool RemoveLinkOnly(const std::wstring& path, std::uint32_t& err);

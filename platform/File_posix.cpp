@@ -229,6 +229,28 @@ bool RemoveFile(const std::wstring& path, std::uint32_t& err) {
     return ::unlink(ToNativePath(path).c_str()) == 0 ? true : Fail(err);
 }
 
+std::vector<std::wstring> FileNamesStartingWith(const std::wstring& folder, const std::wstring& prefix) {
+    std::vector<std::wstring> out;
+    const std::string dir = ToNativePath(folder), start = ToNativePath(prefix);
+    DIR* d = opendir(dir.c_str());
+    if (!d) return out;
+    while (const dirent* e = readdir(d)) {
+        const std::string name = e->d_name;
+        if (name.compare(0, start.size(), start) != 0) continue;
+        struct stat st{};
+        if (lstat((dir + "/" + name).c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+        std::wstring wide = prefix;
+        bool ascii = true;
+        for (std::size_t i = start.size(); i < name.size(); ++i) {
+            ascii = ascii && static_cast<unsigned char>(name[i]) < 0x80;
+            wide += static_cast<wchar_t>(name[i]);
+        }
+        if (ascii) out.push_back(wide);
+    }
+    closedir(d);
+    return out;
+}
+
 bool FileLinkCount(const std::wstring& path, std::uint32_t& links, std::uint32_t& err) {
     struct stat st{};
     if (lstat(ToNativePath(path).c_str(), &st) != 0) return Fail(err);

@@ -199,6 +199,23 @@ bool FileLinkCount(const std::wstring& path, std::uint32_t& links, std::uint32_t
     return ok;
 }
 
+std::vector<std::wstring> FileNamesStartingWith(const std::wstring& folder, const std::wstring& prefix) {
+    std::vector<std::wstring> out;
+    WIN32_FIND_DATAW fd;
+    HANDLE h = FindFirstFileW((folder + L"\\" + prefix + L"*").c_str(), &fd);
+    if (h == INVALID_HANDLE_VALUE) return out;
+    do {
+        // The pattern also matches short 8.3 names: check the long one.
+        const std::wstring name = fd.cFileName;
+        if ((fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) || name.compare(0, prefix.size(), prefix) != 0) continue;
+        bool ascii = true;
+        for (std::size_t i = prefix.size(); i < name.size(); ++i) ascii = ascii && name[i] < 0x80;
+        if (ascii) out.push_back(name);
+    } while (FindNextFileW(h, &fd));
+    FindClose(h);
+    return out;
+}
+
 bool RemoveFile(const std::wstring& path, std::uint32_t& err) {
     return DeleteFileW(path.c_str()) ? true : Fail(err);
 }

@@ -20,6 +20,37 @@ TEST(File, AtomicWriteReplacesTheWholeFile) {
     EXPECT_EQ(back, AsBytes("second version"));
 }
 
+// A crash between writing the temporary and renaming it left these behind:
+// the next write clears its own, and only those.
+TEST(File, AtomicWriteClearsItsOwnStaleTemporariesOnly) {
+    TempDir dir;
+    const std::wstring target = dir / L"mvt.ini";
+    const struct { const wchar_t* name; bool stale; } kFiles[] = {
+        {L"mvt.ini.123456.tmp", true}, {L"mvt.ini.7.tmp", true},     {L"mvt.ini.1234567.tmp", false},
+        {L"mvt.ini.tmp", false},       {L"mvt.ini.12a.tmp", false},  {L"mvt.ini.5.tmp.bak", false},
+        {L"other.ini.5.tmp", false},   {L"xmvt.ini.5.tmp", false},   {L"mvt.ini.5.txt", false},
+    };
+    std::uint32_t err = 0;
+    for (const auto& f : kFiles) ASSERT_TRUE(WriteFileAtomic(dir / f.name, Bytes("left"), err));
+    ASSERT_TRUE(CreateDirectories(dir / L"mvt.ini.42.tmp", err));  // a folder is never ours
+    ASSERT_TRUE(WriteFileAtomic(target, Bytes("new"), err));
+    for (const auto& f : kFiles) EXPECT_EQ(FileExists(dir / f.name), !f.stale) << std::wstring(f.name).size();
+    EXPECT_TRUE(DirectoryExists(dir / L"mvt.ini.42.tmp"));
+    std::vector<std::uint8_t> back;
+    ASSERT_TRUE(ReadWholeFile(target, back, err));
+    EXPECT_EQ(back, Bytes("new"));
+}
+
+TEST(File, LinkCountComesFromTheFile) {
+    TempDir dir;
+    std::uint32_t err = 0, links = 0;
+    ASSERT_TRUE(WriteFileAtomic(dir / L"one", Bytes("x"), err));
+    ASSERT_TRUE(FileLinkCount(dir / L"one", links, err));
+    EXPECT_EQ(links, 1u);
+    EXPECT_FALSE(FileLinkCount(dir / L"missing", links, err));
+    EXPECT_EQ(err, winerr::kFileNotFound);
+}
+
 TEST(File, OpenFailuresCarryWindowsErrors) {
     TempDir dir;
     std::uint32_t err = 0;
