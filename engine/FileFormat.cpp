@@ -130,13 +130,18 @@ std::vector<std::uint8_t> StoredExtensionOf(std::wstring_view path) {
 }
 
 bool IsReservedDeviceName(std::wstring_view fileName) {
+    // Windows opens the device whatever follows the name: an extension,
+    // trailing dots or blanks, any case.
     std::wstring_view base = fileName.substr(0, fileName.find(L'.'));
     while (!base.empty() && base.back() == L' ') base.remove_suffix(1);
     std::wstring folded;
     for (wchar_t c : base) folded.push_back(Fold(c));
-    if (folded == L"con" || folded == L"prn" || folded == L"aux" || folded == L"nul") return true;
-    return folded.size() == 4 && (folded.starts_with(L"com") || folded.starts_with(L"lpt")) && folded[3] >= L'1' &&
-           folded[3] <= L'9';
+    if (folded == L"con" || folded == L"prn" || folded == L"aux" || folded == L"nul" || folded == L"conin$" ||
+        folded == L"conout$")
+        return true;
+    // COM and LPT take a digit 0 to 9 or a superscript one, two or three.
+    const auto isPortDigit = [](wchar_t c) { return (c >= L'0' && c <= L'9') || c == 0xB9 || c == 0xB2 || c == 0xB3; };
+    return folded.size() == 4 && (folded.starts_with(L"com") || folded.starts_with(L"lpt")) && isPortDigit(folded[3]);
 }
 
 bool AcceptStoredExtension(const std::uint8_t* bytes, std::size_t n, std::wstring& ext) {

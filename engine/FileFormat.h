@@ -71,8 +71,9 @@ bool AcceptStoredExtension(const std::uint8_t* bytes, std::size_t n, std::wstrin
 // removed, then "." + ext unless the name already ends with it.
 std::wstring DecryptTargetName(std::wstring_view encryptedPath, std::wstring_view ext);
 
-// CON, PRN, AUX, NUL, COM1..9, LPT1..9 (the part before the first dot,
-// trailing blanks ignored), in any case.
+// CON, PRN, AUX, NUL, CONIN$, CONOUT$, COM0..9 and LPT0..9 with the
+// superscript digits 1 to 3 too (the part before the first dot, trailing
+// blanks ignored), in any case.
 bool IsReservedDeviceName(std::wstring_view fileName);
 // The file-name part of a path.
 std::wstring_view FileNamePart(std::wstring_view path);

@@ -143,8 +143,12 @@ TEST(FileFormat, DecryptedNameBesideTheEncryptedFile) {
 }
 
 TEST(FileFormat, ReservedDeviceNames) {
-    for (const wchar_t* name : {L"CON", L"con.txt", L"Nul", L"aux.doc", L"PRN", L"COM1", L"lpt9.x", L"nul .txt"})
+    for (const wchar_t* name : {L"CON", L"con.txt", L"Nul", L"aux.doc", L"PRN", L"COM1", L"lpt9.x", L"nul .txt",
+                                L"COM0", L"lpt0.log", L"CONIN$", L"conout$.txt", L"Conin$ .x", L"COM\u00B9",
+                                L"lpt\u00B2.doc", L"LPT\u00B3", L"com\u00B9 .txt", L"CON...", L"nul . .",
+                                L"PRN  ", L"aux.tar.gz"})
         EXPECT_TRUE(IsReservedDeviceName(name)) << std::wstring(name).size();
-    for (const wchar_t* name : {L"report.aux", L"console", L"COM0", L"COM10", L"lpt", L"x.con", L""})
+    for (const wchar_t* name : {L"report.aux", L"console", L"COM10", L"lpt", L"x.con", L"", L"COM\u2074",
+                                L"CONIN", L"conout", L"conin$x", L" CON", L"COM\u00B9\u00B2", L"lpt-1"})
         EXPECT_FALSE(IsReservedDeviceName(name)) << std::wstring(name).size();
 }
