@@ -50,6 +50,7 @@ const FavFileSystem& SystemFavFileSystem() {
 void C_MVT_INI_FAV::FAVINIT() {
     paths_.clear();
     types_.clear();
+    listed_.clear();
 }
 
 std::wstring C_MVT_INI_FAV::GETFAVORIT(std::int32_t i) const {
@@ -61,7 +62,7 @@ std::int32_t C_MVT_INI_FAV::GETFAVTYPE(std::int32_t i) const {
 }
 
 void C_MVT_INI_FAV::ADDFAVORIT(const std::wstring& path) {
-    if (std::find(paths_.begin(), paths_.end(), path) != paths_.end()) return;
+    if (!listed_.insert(path).second) return;
     paths_.push_back(path);
     types_.push_back(kTypeMissing);
 }
@@ -69,11 +70,15 @@ void C_MVT_INI_FAV::ADDFAVORIT(const std::wstring& path) {
 void C_MVT_INI_FAV::FAVSORT_GROUPTYPE(const std::wstring& drive, const std::wstring& ext, const FavFileSystem& fs) {
     // Sorted as Windows compares paths, without regard to letter case; the
     // exact text decides between equals so that the order is always the same.
-    std::vector<std::wstring> sorted = paths_;
-    std::stable_sort(sorted.begin(), sorted.end(), [](const std::wstring& a, const std::wstring& b) {
-        const std::wstring ua = UpperAscii(a), ub = UpperAscii(b);
-        return ua != ub ? ua < ub : a < b;
-    });
+    // Each key is made once, not in every comparison.
+    std::vector<std::pair<std::wstring, std::wstring>> keyed;  // upper case, path
+    keyed.reserve(paths_.size());
+    for (const std::wstring& p : paths_) keyed.emplace_back(UpperAscii(p), p);
+    std::stable_sort(keyed.begin(), keyed.end());
+    std::vector<std::wstring> sorted;
+    sorted.reserve(keyed.size());
+    for (auto& k : keyed) sorted.push_back(std::move(k.second));
+    keyed.clear();
 
     std::optional<std::vector<std::wstring>> roots;  // asked for once, when first needed
     std::vector<std::wstring> groupPaths[5];
@@ -126,8 +131,10 @@ void C_MVT_INI_FAV::FAVSORT_GROUPTYPE(const std::wstring& drive, const std::wstr
 
     paths_.clear();
     types_.clear();
+    listed_.clear();
     for (std::int32_t type = kTypeBothForms; type >= kTypeMissing; --type) {
         for (auto& p : groupPaths[type]) {
+            listed_.insert(p);
             paths_.push_back(std::move(p));
             types_.push_back(type);
         }

@@ -3,6 +3,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 // What grouping asks of the file system; the system's answers by default,
@@ -50,4 +51,7 @@ class C_MVT_INI_FAV {
     bool Valid(std::int32_t i) const { return i >= 0 && i < P_FAVCOUNT(); }
     std::vector<std::wstring> paths_;
     std::vector<std::int32_t> types_;
+    // The texts listed, for a duplicate test that stays linear over a whole
+    // settings file.
+    std::unordered_set<std::wstring> listed_;
 };
