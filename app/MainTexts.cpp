@@ -564,6 +564,10 @@ constexpr BuiltinText kMainTexts[] = {
      L"Windows always remain visible. This setting is perfect \r\nif you use Drag&Drop, which is available on the main window."},
     {300, L"Objekte (Dateien, Ordner, Laufwerke) werden in der Favoritenliste mit entsprechenden Symbolen gekennzeichnet.\r\n\r\nRote Warndreiecke zeigen an, dass Objekte nicht gefunden wurden.\r\n\r\nSTOP-Symbole zeigen an, dass Dateinamenkonflikte bestehen.\r\nBeispiel: Neben der Datei TEST.TXT.MVT existiert auch die Datei TEST.TXT.\r\n\r\n<**> bedeutet, dass sich der Speicherort auf demselben Laufwerk befindet, auf dem Morvantide installiert ist.",
      L"Objects (files, folders, drives) are marked with corresponding symbols in the favorite list.\r\n\r\nRed warning triangle symbols show that objects are not found.\r\n\r\nSTOP-symbols show that file name conflicts exist.\r\nExample: Next to file TEST.TXT.MVT even the file TEST.TXT exists.\r\n\r\n<**> mean that the memory place is located on the same drive on which Morvantide is installed."},
+    {301, L"Die Datei hat weitere Namen (harte Links). Sie wird nicht überschrieben, weil sonst auch der Inhalt unter den anderen Namen verloren wäre.",
+     L"The file has further names (hard links). It is not overwritten, because the content under the other names would be lost as well."},
+    {302, L"Auf diesem Laufwerk wurden Dateien ohne Überschreiben gelöscht, und sein freier Speicher wurde nicht gelöscht: Er kann die unverschlüsselten Daten noch enthalten.",
+     L"Files on this drive were deleted without being overwritten, and its free space was not wiped: it may still hold the unencrypted data."},
 };
 
 }  // namespace

@@ -304,10 +304,14 @@ enum MainText : int {
     kTipSilentEncrypt = 298,
     kTipAlwaysOnTop = 299,
     kTipFavoriteSymbols = 300,
+
+    // Data safety
+    kHardLinkKept = 301,
+    kPlaintextLeftOnDrive = 302,
 };
 
 }  // namespace txt
 
 // The table's last id: texts run from 1 to the id below it.
-constexpr int kMainLastTextId = 301;
+constexpr int kMainLastTextId = 303;
 std::span<const BuiltinText> MainProgramTexts();

@@ -49,8 +49,8 @@ TEST(LanguageParser, TagsInResourceTexts) {
          {{6, L""}, {7, L"b"}}},
         {"an opening tag without closing tag is left out", L"<6>open<7>b</7>", Enc::Utf16Bom, 0,
          {{6, L""}, {7, L"b"}}},
-        {"ids 0 and the last id are never read", L"<0>zero</0><301>last</301><300>ok</300>", Enc::Utf16Bom, 0,
-         {{0, L""}, {301, L""}, {300, L"ok"}}},
+        {"ids 0 and the last id are never read", L"<0>zero</0><303>last</303><302>ok</302>", Enc::Utf16Bom, 0,
+         {{0, L""}, {303, L""}, {302, L"ok"}}},
         {"leading zeros are not the id", L"<05>x</05>", Enc::Utf16Bom, 0, {{5, L""}}},
         {"UTF-16 without the mark reads as ANSI: no tag matches", L"<1>hu</1><2>Magyar</2>", Enc::Utf16NoBom, 0,
          {{1, L""}, {2, L""}}},
@@ -134,7 +134,7 @@ TEST(LanguageTable, RangesAndCurrentLanguage) {
         EXPECT_EQ(t.CurrentLanguage(), 0);
     }
     EXPECT_EQ(t.GetText(-1), L"");
-    EXPECT_EQ(t.GetText(302), L"");
+    EXPECT_EQ(t.GetText(kMainLastTextId), L"");
     EXPECT_EQ(t.GetLanguageText(6, txt::kEncrypt), L"");
     EXPECT_EQ(t.GetLanguageText(-1, txt::kEncrypt), L"");
 
