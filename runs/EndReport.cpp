@@ -27,6 +27,8 @@ constexpr Group kGroups[] = {
     {0, &S::overwrittenNotDeleted, txt::kListOverwrittenNotDeleted, txt::kOverwrittenNotDeleted},
     {0, &S::hiddenFiles, txt::kListHiddenFiles, txt::kHiddenFile},
     {0, &S::readOnlyFiles, txt::kListReadOnly, txt::kReadOnly},
+    {0, &S::hardLinked, txt::kHardLinkKept, txt::kHardLinkKept},
+    {6, &S::plaintextLeft, txt::kPlaintextLeftOnDrive, txt::kPlaintextLeftOnDrive},
     {0, &S::noSpace, txt::kListNoSpace, txt::kNoSpace},
     {0, &S::invalidExtension, txt::kListInvalidExtension, txt::kInvalidExtension},
     {0, &S::pathTooLong, txt::kListPathTooLong, txt::kPathTooLong},

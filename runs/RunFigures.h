@@ -45,6 +45,8 @@ struct RunStatistics {
     std::int32_t systemFolders = 0;          // txt::kSystemFolder
     std::int32_t excludedFolders = 0;        // txt::kExcludedFolder
     std::int32_t writeFailed = 0;            // txt::kWriteFailed
+    std::int32_t hardLinked = 0;             // txt::kHardLinkKept
+    std::int32_t plaintextLeft = 0;          // txt::kPlaintextLeftOnDrive, drives
     std::int32_t entries = 0;                // files of the run totals at the start
     std::int32_t alreadyDone = 0;
     std::int32_t refused = 0;                // excluded and system entries
