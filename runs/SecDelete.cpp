@@ -3,13 +3,12 @@
 #include "engine/WipeEngine.h"
 #include "platform/File.h"
 #include "platform/Path.h"
+#include "runs/EntryChecks.h"
 #include "runs/ScanRecords.h"
 #include "runs/ScanSystem.h"
 #include "settings/Language.h"
 
 namespace {
-
-using FE = cMvtScanObjectsError;
 
 constexpr std::int64_t kBigFile = 1048576;
 
@@ -66,6 +65,11 @@ class Wiper {
         std::uint32_t err = 0;
         return platform::RemoveLinkOnly(path, err) ? 0 : (err ? err : platform::winerr::kAccessDenied);
     }
+    std::uint32_t Links(const std::wstring& path) {
+        std::uint32_t links = 1, err = 0;
+        // Unknown: the open for the wipe reports what is wrong with the file.
+        return platform::FileLinkCount(path, links, err) ? links : 1;
+    }
     std::wstring Long(const std::wstring& path) { return r_.longPath ? r_.longPath(path) : path; }
 
     void Mark(std::int32_t i, OutcomeIcon icon, int text, const std::wstring& extra) {
@@ -77,6 +81,10 @@ class Wiper {
         Mark(i, OutcomeIcon::Refused, text, path);
         ++(r_.stats->*counter);
         ++r_.stats->refused;
+    }
+    void Refuse(std::int32_t i, EntryRefusal r, std::int32_t kind, const std::wstring& path) {
+        const RefusalText t = RefusalTextOf(r, kind);
+        Refuse(i, t.text, t.counter, path);
     }
     void Fail(std::int32_t i, int text, std::int32_t RunStatistics::*counter, const std::wstring& path) {
         Mark(i, OutcomeIcon::Fatal, text, path);
@@ -106,19 +114,10 @@ int Wiper::List() {
         const std::int32_t kind = files.GETKIND(i);
         const std::int32_t code = files.GETERROR(i);
         const std::uint32_t attr = files.GETATTRIBUTES(i);
+        EntryFacts facts{kind, code, attr};
 
-        if (code == FE::FILE_EXCLUDED()) {
-            if (kind == 1)
-                Refuse(i, 184, &RunStatistics::excludedFiles, path);
-            else
-                Refuse(i, 183, &RunStatistics::excludedFolders, path);
-            continue;
-        }
-        if (attr & scanattr::kSystem) {
-            if (kind == 1)
-                Refuse(i, 163, &RunStatistics::systemFiles, path);
-            else
-                Refuse(i, 162, &RunStatistics::systemFolders, path);
+        if (const EntryRefusal r = FirstRefusal(facts, entrycheck::kListed); r != EntryRefusal::None) {
+            Refuse(i, r, kind, path);
             continue;
         }
         if (attr & scanattr::kReparsePoint) {
@@ -137,18 +136,16 @@ int Wiper::List() {
             }
             continue;
         }
-        if (code == FE::FILE_NOTFOUND()) {
-            Refuse(i, 172, &RunStatistics::accessDenied, path);
-            continue;
-        }
-        if (code == FE::FILE_TOOLONG()) {
-            Refuse(i, 171, &RunStatistics::pathTooLong, path);
+        if (const EntryRefusal r = FirstRefusal(facts, entrycheck::kMissing); r != EntryRefusal::None) {
+            Refuse(i, r, kind, path);
             continue;
         }
         // Folders stay; only their files are deleted.
         if (kind != 1) continue;
-        if (attr & scanattr::kReadOnly) {
-            Refuse(i, 164, &RunStatistics::readOnlyFiles, path);
+        facts.links = Links(path);
+        if (const EntryRefusal r = FirstRefusal(facts, entrycheck::kReadOnly | entrycheck::kHardLinked);
+            r != EntryRefusal::None) {
+            Refuse(i, r, kind, path);
             continue;
         }
         if (!CanOpen(path)) {
@@ -157,17 +154,20 @@ int Wiper::List() {
         }
 
         ResetIdle();
-        const std::int64_t size = files.GETSIZE(i);
         const std::int32_t drive = r_.objects ? r_.objects->GETDRIVEINDEX(files.GETOBJECTINDEX(i)) : 0;
         const std::uint32_t cluster = r_.drives ? r_.drives->GETCLUSTERSIZE(drive) : 0;
-        const bool big = size > kBigFile;
-        if (big) Bar(0);
         Text(IDT_SEC_PATH, Long(FolderOf(path)));
         Text(IDT_SEC_NAME, NameOf(path));
         Text(IDT_SEC_COUNTER, std::to_wstring(i - lower + 1) + L" / " + std::to_wstring(st.entries));
 
+        // The engine takes the size of the file it opened; the bar follows
+        // that size, not the scan's.
         C_WIPE_ENGINE& w = *r_.wipe;
-        if (w.OpenWipeFile(path, r_.passes, cluster) == 0 && !Cancelled()) Passes(big);
+        if (w.OpenWipeFile(path, r_.passes, cluster) == 0 && !Cancelled()) {
+            const bool big = w.GetWipeSize() > static_cast<std::uint64_t>(kBigFile);
+            if (big) Bar(0);
+            Passes(big);
+        }
         const int rc = w.CloseWipe();
         if (rc != 0) {
             Fail(i, 188, &RunStatistics::wipeFailed, path);

@@ -9,6 +9,7 @@
 #include "CryptLoopTestUtil.h"
 #include "platform/File.h"
 #include "runs/EndReport.h"
+#include "runs/EntryChecks.h"
 #include "runs/ScanSystem.h"
 #include "runs/SecDelete.h"
 
@@ -223,6 +224,29 @@ TEST(SecDelete, LinksGoWithoutTheirTargetsAndOtherMarkedEntriesStay) {
     EXPECT_EQ(f.h.stats.refused, 1);
     EXPECT_EQ(f.h.stats.accessDenied, 1);
     EXPECT_TRUE(DeleteFixture::Lists(f.Report(), L"cloud.txt"));
+}
+#endif
+
+
+#ifndef _WIN32
+// Overwriting one name of a file destroys the content under every other:
+// a file with further hard links is kept and listed with its own text.
+TEST(SecDelete, AFileWithFurtherHardLinksIsKeptAndListed) {
+    namespace fs = std::filesystem;
+    DeleteFixture f;
+    const auto shared = f.Add(L"shared.txt", 4000);
+    const auto plain = f.Add(L"plain.txt", 100);
+    const std::wstring other = f.Path(L"sub-other-name");
+    fs::create_hard_link(fs::path(platform::ToNativePath(shared)), fs::path(platform::ToNativePath(other)));
+    EXPECT_EQ(f.Run(), -51);
+    EXPECT_EQ(ReadBytes(other), f.original[shared]);
+    EXPECT_EQ(ReadBytes(shared), f.original[shared]);
+    EXPECT_FALSE(Exists(plain));
+    EXPECT_EQ(f.h.stats.hardLinked, 1);
+    EXPECT_EQ(f.h.stats.refused, 1);
+    EXPECT_EQ(f.h.files.GETMSGID(0), kTextHardLinked);
+    EXPECT_TRUE(DeleteFixture::Lists(f.Report(), f.h.texts.GetText(kTextHardLinked)));
+    EXPECT_TRUE(DeleteFixture::Lists(f.Report(), L"shared.txt"));
 }
 #endif
 
