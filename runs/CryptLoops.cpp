@@ -1,5 +1,7 @@
 #include "runs/CryptLoops.h"
 
+#include <set>
+
 #include "engine/ScEngine.h"
 #include "engine/ScEngineConst.h"
 #include "engine/WipeEngine.h"
@@ -7,6 +9,7 @@
 #include "platform/Clock.h"
 #include "platform/File.h"
 #include "platform/Path.h"
+#include "runs/EntryChecks.h"
 #include "runs/ScanRecords.h"
 #include "runs/ScanSystem.h"
 #include "settings/DialogHelpers.h"
@@ -66,6 +69,8 @@ Outcome ResultOutcome(int r, bool encrypt) {
         if (r == E::SCERR_WRONG_PAD()) return o(160, false, &RunStatistics::otherPad, Class::Foreign);
         if (r == E::SCERR_WRONG_PHRASE()) return o(161, false, &RunStatistics::otherPassphrase, Class::Foreign);
         if (r == E::SCERR_CRC()) return o(180, false, &RunStatistics::corruptFiles, Class::Fatal);
+        // A cut encrypted file: an error of that file alone; it stays as it is.
+        if (r == E::SCERR_DAMAGED()) return o(180, false, &RunStatistics::corruptFiles, Class::Skipped);
         if (r == E::SCERR_NOT_ENCRYPTED() || r == E::SCERR_TOO_SHORT())
             return o(158, false, &RunStatistics::alreadyDecrypted, Class::Already);
     }
@@ -138,7 +143,10 @@ class Loop {
     int CheckTarget(const std::wstring& target, std::uint32_t expected);
     // Overwrites the open source; false with wipeFailed set on an error.
     void Overwrite(int filePasses, std::uint32_t cluster, bool& wipeFailed);
-    void WipeMarkedDrives();
+    // The free-space wipe of marked drives; after an early stop only of those
+    // where this run deleted sources without overwriting them.
+    void WipeMarkedDrives(bool early);
+    void PlaintextLeft(std::int32_t drive);
 
     CryptRun& r_;
     const bool enc_;
@@ -149,7 +157,21 @@ class Loop {
     bool displayPending_ = false;
     std::uint64_t lastDisplay_ = 0;
     int filePercent_ = -1, phasePercent_ = -1;
+    std::set<std::int32_t> unwipedDeletes_;  // drives where a source went without an overwrite
 };
+
+// The size of the file now, not the scan's: it may have changed since.
+std::int64_t CurrentSize(const std::wstring& path, std::int64_t scanned) {
+    std::uint64_t now = 0;
+    std::uint32_t err = 0;
+    return platform::FileSize(path, now, err) ? static_cast<std::int64_t>(now) : scanned;
+}
+
+std::uint32_t LinksOf(const std::wstring& path) {
+    std::uint32_t links = 1, err = 0;
+    // Unknown: the open that follows reports what is wrong with the file.
+    return platform::FileLinkCount(path, links, err) ? links : 1;
+}
 
 void Loop::Display(bool force) {
     if (!r_.view || !displayPending_) return;
@@ -266,38 +288,27 @@ int Loop::Run() {
         if (files.GETPATH(i).empty()) continue;
         ResetIdle();
         path_ = files.GETPATH(i);
-        const std::int64_t size = files.GETSIZE(i);
         const std::int32_t kind = files.GETKIND(i);
         const std::uint32_t attr = files.GETATTRIBUTES(i);
         const std::int32_t code = files.GETERROR(i);
-        big_ = size > kBigFile;
+        EntryFacts facts{kind, code, attr};
+        const auto refuse = [&](EntryRefusal r, Class cls) {
+            const RefusalText t = RefusalTextOf(r, kind);
+            Simple(i, cls, t.text, t.counter, path_);
+        };
         const std::int32_t drive = r_.objects ? r_.objects->GETDRIVEINDEX(files.GETOBJECTINDEX(i)) : 0;
         const std::uint32_t cluster = r_.drives->GETCLUSTERSIZE(drive);
         const std::int32_t driveType = r_.drives->GETDRIVETYPE(drive);
         const bool network = driveType == static_cast<std::int32_t>(scandrive::kRemote);
         if (r_.countRefused) ++position_;
 
-        if (code == cMvtScanObjectsError::FILE_EXCLUDED()) {
-            if (kind == 1)
-                Simple(i, Class::Refused, 184, &RunStatistics::excludedFiles, path_);
-            else
-                Simple(i, Class::Refused, 183, &RunStatistics::excludedFolders, path_);
-            continue;
-        }
-        if (attr & scanattr::kSystem) {
-            if (kind == 1)
-                Simple(i, Class::Refused, 163, &RunStatistics::systemFiles, path_);
-            else
-                Simple(i, Class::Refused, 162, &RunStatistics::systemFolders, path_);
+        if (const EntryRefusal r = FirstRefusal(facts, entrycheck::kListed); r != EntryRefusal::None) {
+            refuse(r, Class::Refused);
             continue;
         }
         if (!r_.countRefused) ++position_;
-        if (code == cMvtScanObjectsError::FILE_NOTFOUND()) {
-            Simple(i, Class::Skipped, 172, &RunStatistics::accessDenied, path_);
-            continue;
-        }
-        if (code == cMvtScanObjectsError::FILE_TOOLONG()) {
-            Simple(i, Class::Skipped, 171, &RunStatistics::pathTooLong, path_);
+        if (const EntryRefusal r = FirstRefusal(facts, entrycheck::kMissing); r != EntryRefusal::None) {
+            refuse(r, Class::Skipped);
             continue;
         }
 
@@ -317,14 +328,13 @@ int Loop::Run() {
             markAlready();
             continue;
         }
-        if (attr & scanattr::kHidden) {
-            Simple(i, Class::Skipped, 193, &RunStatistics::hiddenFiles, path_);
+        if (const EntryRefusal r = FirstRefusal(facts, entrycheck::kHidden | entrycheck::kReadOnly);
+            r != EntryRefusal::None) {
+            refuse(r, Class::Skipped);
             continue;
         }
-        if (attr & scanattr::kReadOnly) {
-            Simple(i, Class::Skipped, 164, &RunStatistics::readOnlyFiles, path_);
-            continue;
-        }
+        const std::int64_t size = CurrentSize(path_, files.GETSIZE(i));
+        big_ = size > kBigFile;
         if (big_ && !network) {
             // 64-bit throughout: a large file or many files on a drive with
             // big clusters must not wrap the figure.
@@ -347,6 +357,13 @@ int Loop::Run() {
             if (!enc_ && r_.usbAdfs && !r_.programDrive.empty() &&
                 UpperPath(r_.drives->GETROOT(drive)) == UpperPath(r_.programDrive))
                 filePasses = 0;
+        }
+        if (filePasses > 0) {
+            facts.links = LinksOf(path_);
+            if (const EntryRefusal r = FirstRefusal(facts, entrycheck::kHardLinked); r != EntryRefusal::None) {
+                refuse(r, Class::Skipped);
+                continue;
+            }
         }
 
         displayPending_ = true;
@@ -415,6 +432,7 @@ int Loop::Run() {
                 Simple(i, Class::Fatal, 190, &RunStatistics::deleteFailed, path_);
                 break;
             }
+            if (enc_ && r_.drives->GETWIPEMARK(drive) > 0) unwipedDeletes_.insert(drive);
             ++st.done;
             continue;
         }
@@ -443,17 +461,39 @@ int Loop::Run() {
         Bar(IDC_RUN_FILEBAR, 100);
         Bar(IDC_RUN_PHASEBAR, 100);
     }
-    if (enc_ && st.fatal == 0 && !Cancelled()) WipeMarkedDrives();
+    // A stop ends the files, not the protection of those already deleted.
+    if (enc_) {
+        const bool early = st.fatal != 0 || Cancelled();
+        if (!early || !unwipedDeletes_.empty()) WipeMarkedDrives(early);
+    }
     if (enc_) st.bytesDone = static_cast<std::int64_t>(e.GetCryptBytesDone());
     e.ClearBuffers();
     return st.fatal;
 }
 
-void Loop::WipeMarkedDrives() {
+void Loop::PlaintextLeft(std::int32_t k) {
     cMvtScanDriveData& d = *r_.drives;
+    d.SETMSGSTYLE(k, static_cast<std::int32_t>(OutcomeIcon::Warning));
+    d.SETMSGID(k, kTextPlaintextLeft);
+    ++r_.stats->plaintextLeft;
+    ++r_.stats->skipped;
+}
+
+void Loop::WipeMarkedDrives(bool early) {
+    cMvtScanDriveData& d = *r_.drives;
+    // After a cancel the word is cleared, so that only a new cancel stops
+    // this wipe; the run's own cancel is given back at the end.
+    const bool runCancelled = Cancelled();
+    if (runCancelled) r_.cancel->store(0);
+    bool stopped = false;
     for (std::int32_t k = d.P_LBOUND(); k <= d.P_UBOUND(); ++k) {
         const std::int32_t mark = d.GETWIPEMARK(k);
-        if (mark <= 0 || !r_.freeSpace) continue;
+        const bool exposed = unwipedDeletes_.count(k) != 0;
+        if (mark <= 0 || (early && !exposed)) continue;
+        if (stopped || !r_.freeSpace) {
+            if (exposed) PlaintextLeft(k);
+            continue;
+        }
         if (r_.view) {
             Text(IDT_RUN_KEYLINE, d.GETFILESYSTEM(k) + L", " + FormatByteSize(d.GETCLUSTERSIZE(k)) + L", " + T(100) + L": " +
                                std::to_wstring(mark));
@@ -464,9 +504,13 @@ void Loop::WipeMarkedDrives() {
         static const std::atomic<std::int32_t> kNever{0};
         const int res = WipeDriveAndFreeSpace(*r_.freeSpace, *r_.texts, r_.view, {IDI_RUN_ICON, IDC_RUN_PHASEBAR, IDT_RUN_COUNTER, IDT_RUN_PHASE},
                                               d.GETROOTPATH(k), mark, r_.cancel ? *r_.cancel : kNever, r_.idleSeconds);
-        if (Cancelled()) break;
-        if (res == 0) {
+        if (Cancelled()) {
+            stopped = true;
+            if (exposed) PlaintextLeft(k);
+        } else if (res == 0) {
             Bar(IDC_RUN_PHASEBAR, 100);
+        } else if (exposed) {
+            PlaintextLeft(k);
         } else {
             d.SETMSGSTYLE(k, static_cast<std::int32_t>(OutcomeIcon::Warning));
             d.SETMSGID(k, 189);
@@ -474,6 +518,7 @@ void Loop::WipeMarkedDrives() {
             ++r_.stats->skipped;
         }
     }
+    if (runCancelled) r_.cancel->store(1);
 }
 
 }  // namespace

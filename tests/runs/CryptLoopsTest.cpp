@@ -3,8 +3,13 @@
 // way sources are deleted.
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
+#include <unistd.h>
+#endif
+
 #include "CryptLoopTestUtil.h"
 #include "platform/File.h"
+#include "runs/EntryChecks.h"
 #include "runs/ScanSystem.h"
 
 using namespace looptest;
@@ -347,6 +352,131 @@ TEST(CryptLoops, SourcesOnDrivesThatAreWipedAfterwardsAreDeletedWithoutOverwriti
         EXPECT_EQ(Exists(source), !c.sourceDeleted);
         EXPECT_EQ(h.engine.GetFlushedTargets() - flushedBefore, c.sourceDeleted ? 1u : 0u);
     }
+}
+
+
+TEST(CryptLoops, ACutEncryptedFileIsAnErrorOfItsOwnAndStays) {
+    Harness h;
+    WriteBytes(In(h, L"good.txt"), Pattern(5000, 3));
+    h.Select({{In(h, L"good.txt")}});
+    ASSERT_EQ(h.Run(1), 0);
+    const Bytes whole = ReadBytes(In(h, L"good.txt.mvt"));
+    const Bytes inHeader(whole.begin(), whole.begin() + 40), inExtension(whole.begin(), whole.begin() + 70);
+    WriteBytes(In(h, L"header.txt.mvt"), inHeader);
+    WriteBytes(In(h, L"ext.txt.mvt"), inExtension);
+    WriteBytes(In(h, L"hidden.txt.mvt"), inHeader);
+
+    // Deleted after decryption if it were counted done: it must never be.
+    h.ini.I_KILLAFTERDECRYPTFILE(1);
+    h.ini.I_WIPEAFTERDECRYPTFILEPASS(1);
+    h.Select({{In(h, L"header.txt.mvt")}, {In(h, L"ext.txt.mvt")}, {In(h, L"hidden.txt.mvt"), scanattr::kHidden},
+              {In(h, L"good.txt.mvt")}});
+    EXPECT_EQ(h.Run(2), 0);
+    for (int i : {0, 1}) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(h.files.GETMSGID(i), 180);
+        EXPECT_NE(h.files.GETPROCESSED(i), -1);
+    }
+    EXPECT_EQ(h.files.GETMSGID(2), 193);  // hidden, not "already decrypted"
+    EXPECT_EQ(h.stats.corruptFiles, 2);
+    EXPECT_EQ(h.stats.alreadyDecrypted, 0);
+    EXPECT_EQ(h.stats.done, 1);  // the run went on to the whole file
+    EXPECT_EQ(ReadBytes(In(h, L"header.txt.mvt")), inHeader);
+    EXPECT_EQ(ReadBytes(In(h, L"ext.txt.mvt")), inExtension);
+    EXPECT_EQ(ReadBytes(In(h, L"good.txt")), Pattern(5000, 3));
+    EXPECT_FALSE(Exists(In(h, L"header.txt")));
+    EXPECT_FALSE(Exists(In(h, L"ext.txt")));
+}
+
+TEST(CryptLoops, ASourceThatGrewSinceTheScanIsEncryptedWholeBeforeItIsWiped) {
+    Harness h;
+    // The scan saw exactly one engine block; the file grew after it.
+    const std::size_t block = 2097152;
+    WriteBytes(In(h, L"grew.dat"), Pattern(block, 4));
+    h.Select({{In(h, L"grew.dat")}});
+    const Bytes grown = Pattern(block + 5000, 4);
+    WriteBytes(In(h, L"grew.dat"), grown);
+    h.ini.I_KILLAFTERENCRYPTFILE(1);
+    h.ini.I_WIPEAFTERENCRYPTFILEPASS(1);
+    ASSERT_EQ(h.Run(1), 0);
+    EXPECT_EQ(h.stats.done, 1);
+    EXPECT_FALSE(Exists(In(h, L"grew.dat")));
+    h.Select({{In(h, L"grew.dat.mvt")}});
+    ASSERT_EQ(h.Run(2), 0);
+    EXPECT_EQ(ReadBytes(In(h, L"grew.dat")), grown);
+}
+
+TEST(CryptLoops, AFileWithFurtherHardLinksIsNeverOverwritten) {
+#ifdef _WIN32
+    GTEST_SKIP() << "hard links cannot be made under this Wine; the native build runs this";
+#else
+    // Only an overwrite destroys the other name's content: with the source
+    // kept or deleted unwiped, the run goes on as usual.
+    struct Case {
+        const char* what;
+        int kill, passes;
+        bool refused;
+    } kCases[] = {{"wipe after", 1, 1, true}, {"delete without overwrite", 1, 0, false}, {"keep", 0, 0, false}};
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.what);
+        Harness h;
+        const Bytes data = Pattern(3000, 8);
+        WriteBytes(In(h, L"shared.txt"), data);
+        ASSERT_EQ(::link(platform::ToNativePath(In(h, L"shared.txt")).c_str(),
+                         platform::ToNativePath(In(h, L"other.name")).c_str()),
+                  0);
+        h.ini.I_KILLAFTERENCRYPTFILE(c.kill);
+        h.ini.I_WIPEAFTERENCRYPTFILEPASS(c.passes);
+        h.Select({{In(h, L"shared.txt")}});
+        EXPECT_EQ(h.Run(1), 0);
+        EXPECT_EQ(ReadBytes(In(h, L"other.name")), data);
+        EXPECT_EQ(h.stats.hardLinked, c.refused ? 1 : 0);
+        if (c.refused) {
+            EXPECT_EQ(h.files.GETMSGID(0), kTextHardLinked);
+            EXPECT_EQ(h.files.GETICON(0), static_cast<std::int32_t>(OutcomeIcon::Warning));
+            EXPECT_EQ(ReadBytes(In(h, L"shared.txt")), data);
+            EXPECT_FALSE(Exists(In(h, L"shared.txt.mvt")));
+        } else {
+            EXPECT_EQ(h.stats.done, 1);
+        }
+    }
+#endif
+}
+
+TEST(CryptLoops, AStoppedRunOnAMarkedDriveReportsTheDriveItCouldNotWipe) {
+    // No free-space engine here (it would fill the disk the tests run on):
+    // a drive where a source went unwiped is named in the report, after a
+    // failure as after a completed run; one where nothing went is not.
+    struct Case {
+        const char* what;
+        bool failSecond;
+        std::int32_t plaintextLeft;
+    } kCases[] = {{"completed", false, 1}, {"stopped by a failed delete", true, 1}};
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.what);
+        Harness h;
+        WriteBytes(In(h, L"a.txt"), Pattern(100, 1));
+        WriteBytes(In(h, L"b.txt"), Pattern(100, 2));
+        h.ini.I_KILLAFTERENCRYPTFILE(0);
+        int removals = 0;
+        h.run.removeFile = [&](const std::wstring& path) {
+            if (++removals == 2 && c.failSecond) return false;
+            std::uint32_t err = 0;
+            return platform::RemoveFile(path, err);
+        };
+        h.Select({{In(h, L"a.txt")}, {In(h, L"b.txt")}}, INT64_C(1) << 40, 4096, 3, /*wipeMark=*/1, L"E:");
+        h.Run(1);
+        EXPECT_EQ(h.stats.fatal, c.failSecond ? 1 : 0);
+        EXPECT_EQ(h.stats.plaintextLeft, c.plaintextLeft);
+        EXPECT_EQ(h.drives.GETMSGID(0), kTextPlaintextLeft);
+        EXPECT_EQ(h.stats.freeSpaceWipeFailed, 0);
+    }
+    Harness h;
+    WriteBytes(In(h, L"locked.txt"), Pattern(100, 1));
+    h.Select({{In(h, L"locked.txt"), 0, cMvtScanObjectsError::FILE_NOTFOUND()}, {In(h, L"x.txt")}}, INT64_C(1) << 40,
+             4096, 3, 1, L"E:");
+    h.Run(1);
+    EXPECT_EQ(h.stats.plaintextLeft, 0);
 }
 
 }  // namespace
