@@ -59,6 +59,13 @@ TEST(IniFav, GroupsByTypeInSortedOrder) {
         EXPECT_EQ(f.GETFAVORIT(i), want[i].path);
         EXPECT_EQ(f.GETFAVTYPE(i), want[i].type);
     }
+    // The grouped texts are the ones listed now: the stored form of a
+    // favourite is known, the replaced form is new again.
+    f.ADDFAVORIT(L"C:\\report.doc.mvt");
+    f.ADDFAVORIT(L"C:\\Windows");
+    EXPECT_EQ(f.P_FAVCOUNT(), static_cast<std::int32_t>(std::size(want)));
+    f.ADDFAVORIT(L"C:\\report.doc");
+    EXPECT_EQ(f.P_FAVCOUNT(), static_cast<std::int32_t>(std::size(want)) + 1);
 }
 
 TEST(IniFav, OneFormFollowsTheFileBothWays) {
