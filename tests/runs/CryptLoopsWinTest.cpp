@@ -7,6 +7,7 @@
 
 #include "CryptLoopTestUtil.h"
 #include "platform/File.h"
+#include "runs/EntryChecks.h"
 
 using namespace looptest;
 
@@ -139,6 +140,70 @@ TEST(CryptLoopsWin, AMarkedDriveHasItsFreeSpaceWipedAfterItsFilesAreEncrypted) {
     std::uint32_t err = 0;
     platform::RemoveFile(In(dir, L"a.txt.mvt"), err);
     RemoveDirectoryW(dir.c_str());
+}
+
+
+// A stop ends the files, not the protection of those already deleted: the
+// marked drive's free space is still wiped where a source went unwiped, and
+// only a second cancel during that wipe leaves the drive named in the report.
+TEST(CryptLoopsWin, AStoppedRunStillWipesTheFreeSpaceWhereItDeletedASource) {
+    if (!ScratchDriveT()) GTEST_SKIP() << "drive T: (16 MiB tmpfs, MVT_DRIVE_T) is not mapped in this Wine prefix";
+    struct Case {
+        const char* what;
+        bool failSecondDelete, cancelAfterFirst, cancelTheWipe;
+    } kCases[] = {
+        {"stopped by a failed delete", true, false, false},
+        {"cancelled after the first file", false, true, false},
+        {"cancelled, and the wipe cancelled too", false, true, true},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.what);
+        const std::wstring dir = L"T:\\stopped";
+        CreateDirectoryW(dir.c_str(), nullptr);
+        Harness h;
+        WriteBytes(In(dir, L"a.txt"), Pattern(20000, 1));
+        WriteBytes(In(dir, L"b.txt"), Pattern(20000, 2));
+        RecordingView view;
+        h.run.view = &view;
+        h.run.freeSpace = &h.freeSpace;
+        if (c.cancelTheWipe) {
+            view.cancel = &h.cancel;
+            view.cancelOnBar = IDC_RUN_PHASEBAR;
+            view.cancelAtPercent = 1;
+        }
+        int removals = 0;
+        h.run.removeFile = [&](const std::wstring& path) {
+            if (++removals == 2 && c.failSecondDelete) return false;
+            std::uint32_t err = 0;
+            const bool ok = platform::RemoveFile(path, err);
+            if (c.cancelAfterFirst) h.cancel.store(1);
+            return ok;
+        };
+        h.ini.I_KILLAFTERENCRYPTFILE(0);  // the drive's mark deletes the sources unwiped
+        h.Select({{In(dir, L"a.txt")}, {In(dir, L"b.txt")}}, INT64_C(1) << 30, 4096, DRIVE_FIXED, /*wipeMark=*/2,
+                 L"T:");
+        h.drives.SETDRIVE(0, L"T:", L"NTFS", DRIVE_FIXED, 4096, 2, 0);
+        h.Run(1);
+        EXPECT_EQ(h.stats.done, 1);
+        EXPECT_FALSE(Exists(In(dir, L"a.txt")));
+        EXPECT_TRUE(Exists(In(dir, L"b.txt")));
+        bool wipeStarted = false, completed = false;
+        for (const auto& [control, text] : view.texts) {
+            if (control == IDT_RUN_PHASE && text == h.texts.GetText(99)) wipeStarted = true;
+            if (control == IDT_RUN_PHASE && text == h.texts.GetText(266)) completed = true;
+        }
+        EXPECT_TRUE(wipeStarted);
+        EXPECT_EQ(completed, !c.cancelTheWipe);
+        EXPECT_EQ(h.stats.plaintextLeft, c.cancelTheWipe ? 1 : 0);
+        if (c.cancelTheWipe)
+            EXPECT_EQ(h.drives.GETMSGID(0), kTextPlaintextLeft);
+        else
+            EXPECT_NE(h.drives.GETMSGID(0), kTextPlaintextLeft);
+        EXPECT_EQ(h.stats.freeSpaceWipeFailed, 0);
+        // The run's own cancel is still there for the dialog.
+        EXPECT_EQ(h.cancel.load() != 0, c.cancelAfterFirst);
+        platform::RemoveTree(dir);
+    }
 }
 
 }  // namespace
