@@ -2,6 +2,7 @@
 
 #include <set>
 
+#include "app/MainTexts.h"
 #include "engine/ScEngine.h"
 #include "engine/ScEngineConst.h"
 #include "engine/WipeEngine.h"
@@ -474,7 +475,7 @@ int Loop::Run() {
 void Loop::PlaintextLeft(std::int32_t k) {
     cMvtScanDriveData& d = *r_.drives;
     d.SETMSGSTYLE(k, static_cast<std::int32_t>(OutcomeIcon::Warning));
-    d.SETMSGID(k, kTextPlaintextLeft);
+    d.SETMSGID(k, txt::kPlaintextLeftOnDrive);
     ++r_.stats->plaintextLeft;
     ++r_.stats->skipped;
 }

@@ -432,7 +432,7 @@ TEST(CryptLoops, AFileWithFurtherHardLinksIsNeverOverwritten) {
         EXPECT_EQ(ReadBytes(In(h, L"other.name")), data);
         EXPECT_EQ(h.stats.hardLinked, c.refused ? 1 : 0);
         if (c.refused) {
-            EXPECT_EQ(h.files.GETMSGID(0), kTextHardLinked);
+            EXPECT_EQ(h.files.GETMSGID(0), txt::kHardLinkKept);
             EXPECT_EQ(h.files.GETICON(0), static_cast<std::int32_t>(OutcomeIcon::Warning));
             EXPECT_EQ(ReadBytes(In(h, L"shared.txt")), data);
             EXPECT_FALSE(Exists(In(h, L"shared.txt.mvt")));
@@ -468,7 +468,7 @@ TEST(CryptLoops, AStoppedRunOnAMarkedDriveReportsTheDriveItCouldNotWipe) {
         h.Run(1);
         EXPECT_EQ(h.stats.fatal, c.failSecond ? 1 : 0);
         EXPECT_EQ(h.stats.plaintextLeft, c.plaintextLeft);
-        EXPECT_EQ(h.drives.GETMSGID(0), kTextPlaintextLeft);
+        EXPECT_EQ(h.drives.GETMSGID(0), txt::kPlaintextLeftOnDrive);
         EXPECT_EQ(h.stats.freeSpaceWipeFailed, 0);
     }
     Harness h;

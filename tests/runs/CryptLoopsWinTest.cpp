@@ -196,9 +196,9 @@ TEST(CryptLoopsWin, AStoppedRunStillWipesTheFreeSpaceWhereItDeletedASource) {
         EXPECT_EQ(completed, !c.cancelTheWipe);
         EXPECT_EQ(h.stats.plaintextLeft, c.cancelTheWipe ? 1 : 0);
         if (c.cancelTheWipe)
-            EXPECT_EQ(h.drives.GETMSGID(0), kTextPlaintextLeft);
+            EXPECT_EQ(h.drives.GETMSGID(0), txt::kPlaintextLeftOnDrive);
         else
-            EXPECT_NE(h.drives.GETMSGID(0), kTextPlaintextLeft);
+            EXPECT_NE(h.drives.GETMSGID(0), txt::kPlaintextLeftOnDrive);
         EXPECT_EQ(h.stats.freeSpaceWipeFailed, 0);
         // The run's own cancel is still there for the dialog.
         EXPECT_EQ(h.cancel.load() != 0, c.cancelAfterFirst);

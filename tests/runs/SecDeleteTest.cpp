@@ -244,8 +244,8 @@ TEST(SecDelete, AFileWithFurtherHardLinksIsKeptAndListed) {
     EXPECT_FALSE(Exists(plain));
     EXPECT_EQ(f.h.stats.hardLinked, 1);
     EXPECT_EQ(f.h.stats.refused, 1);
-    EXPECT_EQ(f.h.files.GETMSGID(0), kTextHardLinked);
-    EXPECT_TRUE(DeleteFixture::Lists(f.Report(), f.h.texts.GetText(kTextHardLinked)));
+    EXPECT_EQ(f.h.files.GETMSGID(0), txt::kHardLinkKept);
+    EXPECT_TRUE(DeleteFixture::Lists(f.Report(), f.h.texts.GetText(txt::kHardLinkKept)));
     EXPECT_TRUE(DeleteFixture::Lists(f.Report(), L"shared.txt"));
 }
 #endif
