@@ -31,20 +31,20 @@ TEST(File, AtomicWriteClearsItsOwnStaleTemporariesOnly) {
         {L"other.ini.5.tmp", false},   {L"xmvt.ini.5.tmp", false},   {L"mvt.ini.5.txt", false},
     };
     std::uint32_t err = 0;
-    for (const auto& f : kFiles) ASSERT_TRUE(WriteFileAtomic(dir / f.name, Bytes("left"), err));
+    for (const auto& f : kFiles) ASSERT_TRUE(WriteFileAtomic(dir / f.name, AsBytes("left"), err));
     ASSERT_TRUE(CreateDirectories(dir / L"mvt.ini.42.tmp", err));  // a folder is never ours
-    ASSERT_TRUE(WriteFileAtomic(target, Bytes("new"), err));
+    ASSERT_TRUE(WriteFileAtomic(target, AsBytes("new"), err));
     for (const auto& f : kFiles) EXPECT_EQ(FileExists(dir / f.name), !f.stale) << std::wstring(f.name).size();
     EXPECT_TRUE(DirectoryExists(dir / L"mvt.ini.42.tmp"));
     std::vector<std::uint8_t> back;
     ASSERT_TRUE(ReadWholeFile(target, back, err));
-    EXPECT_EQ(back, Bytes("new"));
+    EXPECT_EQ(back, AsBytes("new"));
 }
 
 TEST(File, LinkCountComesFromTheFile) {
     TempDir dir;
     std::uint32_t err = 0, links = 0;
-    ASSERT_TRUE(WriteFileAtomic(dir / L"one", Bytes("x"), err));
+    ASSERT_TRUE(WriteFileAtomic(dir / L"one", AsBytes("x"), err));
     ASSERT_TRUE(FileLinkCount(dir / L"one", links, err));
     EXPECT_EQ(links, 1u);
     EXPECT_FALSE(FileLinkCount(dir / L"missing", links, err));
