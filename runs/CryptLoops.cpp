@@ -49,31 +49,36 @@ OutcomeIcon IconOf(Class c) {
 // The outcome of an engine result; nothing for 0 or a code the table lacks
 // (which then counts as a crypt error).
 Outcome ResultOutcome(int r, bool encrypt) {
-    const int crypt = encrypt ? 181 : 182;
+    const int crypt = encrypt ? txt::kEncryptError : txt::kDecryptError;
     auto o = [](int text, bool target, std::int32_t RunStatistics::*c, Class cls) {
         return Outcome{IconOf(cls), text, target, c, cls};
     };
-    if (r == E::SCERR_SOURCE_PATH_LONG()) return o(171, false, &RunStatistics::pathTooLong, Class::Skipped);
-    if (r == E::SCERR_TARGET_PATH_LONG()) return o(171, true, &RunStatistics::pathTooLong, Class::Skipped);
-    if (r == E::SCERR_SOURCE_NOT_FOUND()) return o(169, false, &RunStatistics::notFound, Class::Skipped);
-    if (r == E::SCERR_TARGET_EXISTS()) return o(170, true, &RunStatistics::targetExists, Class::Skipped);
-    if (r == E::SCERR_DISK_FULL()) return o(178, false, &RunStatistics::noSpace, Class::Skipped);
-    if (r == E::SCERR_VERIFY()) return o(185, false, &RunStatistics::writeFailed, Class::Fatal);
-    if (r == E::SCERR_SOURCE_ACCESS()) return o(172, false, &RunStatistics::accessDenied, Class::Fatal);
-    if (r == E::SCERR_TARGET_ACCESS()) return o(172, true, &RunStatistics::accessDenied, Class::Fatal);
+    if (r == E::SCERR_SOURCE_PATH_LONG())
+        return o(txt::kPathTooLong, false, &RunStatistics::pathTooLong, Class::Skipped);
+    if (r == E::SCERR_TARGET_PATH_LONG())
+        return o(txt::kPathTooLong, true, &RunStatistics::pathTooLong, Class::Skipped);
+    if (r == E::SCERR_SOURCE_NOT_FOUND())
+        return o(txt::kFileDoesNotExist, false, &RunStatistics::notFound, Class::Skipped);
+    if (r == E::SCERR_TARGET_EXISTS()) return o(txt::kNameExists, true, &RunStatistics::targetExists, Class::Skipped);
+    if (r == E::SCERR_DISK_FULL()) return o(txt::kNoSpace, false, &RunStatistics::noSpace, Class::Skipped);
+    if (r == E::SCERR_VERIFY()) return o(txt::kWriteFailed, false, &RunStatistics::writeFailed, Class::Fatal);
+    if (r == E::SCERR_SOURCE_ACCESS()) return o(txt::kAccessDenied, false, &RunStatistics::accessDenied, Class::Fatal);
+    if (r == E::SCERR_TARGET_ACCESS()) return o(txt::kAccessDenied, true, &RunStatistics::accessDenied, Class::Fatal);
     if (encrypt) {
-        if (r == E::SCERR_NON_ANSI_NAME()) return o(165, false, &RunStatistics::invalidExtension, Class::Skipped);
+        if (r == E::SCERR_NON_ANSI_NAME())
+            return o(txt::kInvalidExtension, false, &RunStatistics::invalidExtension, Class::Skipped);
         if (r == E::SCERR_ALREADY_ENCRYPTED())
-            return o(157, false, &RunStatistics::alreadyEncrypted, Class::Already);
+            return o(txt::kAlreadyEncrypted, false, &RunStatistics::alreadyEncrypted, Class::Already);
     } else {
-        if (r == E::SCERR_HEADER()) return o(159, false, &RunStatistics::otherVersion, Class::Foreign);
-        if (r == E::SCERR_WRONG_PAD()) return o(160, false, &RunStatistics::otherPad, Class::Foreign);
-        if (r == E::SCERR_WRONG_PHRASE()) return o(161, false, &RunStatistics::otherPassphrase, Class::Foreign);
-        if (r == E::SCERR_CRC()) return o(180, false, &RunStatistics::corruptFiles, Class::Fatal);
+        if (r == E::SCERR_HEADER()) return o(txt::kOtherVersion, false, &RunStatistics::otherVersion, Class::Foreign);
+        if (r == E::SCERR_WRONG_PAD()) return o(txt::kOtherPad, false, &RunStatistics::otherPad, Class::Foreign);
+        if (r == E::SCERR_WRONG_PHRASE())
+            return o(txt::kOtherPassphrase, false, &RunStatistics::otherPassphrase, Class::Foreign);
+        if (r == E::SCERR_CRC()) return o(txt::kCorruptFile, false, &RunStatistics::corruptFiles, Class::Fatal);
         // A cut encrypted file: an error of that file alone; it stays as it is.
-        if (r == E::SCERR_DAMAGED()) return o(180, false, &RunStatistics::corruptFiles, Class::Skipped);
+        if (r == E::SCERR_DAMAGED()) return o(txt::kCorruptFile, false, &RunStatistics::corruptFiles, Class::Skipped);
         if (r == E::SCERR_NOT_ENCRYPTED() || r == E::SCERR_TOO_SHORT())
-            return o(158, false, &RunStatistics::alreadyDecrypted, Class::Already);
+            return o(txt::kAlreadyDecrypted, false, &RunStatistics::alreadyDecrypted, Class::Already);
     }
     return o(crypt, false, &RunStatistics::cryptErrors, Class::Fatal);
 }
@@ -135,7 +140,7 @@ class Loop {
             shownPhase_ = phase;
         }
     }
-    std::wstring ActionText() const { return T(enc_ ? 24 : 25); }
+    std::wstring ActionText() const { return T(enc_ ? txt::kEncrypt : txt::kDecrypt); }
 
     bool Open(const std::wstring& path, std::int64_t size, std::uint32_t cluster);
     int Step() { return enc_ ? r_.engine->EncryptStep() : r_.engine->DecryptStep(); }
@@ -197,8 +202,10 @@ bool Loop::Open(const std::wstring& path, std::int64_t size, std::uint32_t clust
 
 void Loop::KeyLine(int filePasses) {
     if (!r_.view) return;
-    std::wstring line = std::to_wstring(r_.engine->GetKeyBits()) + L" Bit " + T(enc_ ? 26 : 27);
-    if (filePasses > 0) line += L", " + T(47) + L" (" + std::to_wstring(filePasses) + T(101) + L")";
+    std::wstring line =
+        std::to_wstring(r_.engine->GetKeyBits()) + L" Bit " + T(enc_ ? txt::kEncryption : txt::kDecryption);
+    if (filePasses > 0)
+        line += L", " + T(txt::kDelete) + L" (" + std::to_wstring(filePasses) + T(txt::kPassSuffix) + L")";
     if (line != keyLine_) {
         Text(IDT_RUN_KEYLINE, line);
         keyLine_ = line;
@@ -220,7 +227,7 @@ int Loop::CheckTarget(const std::wstring& target, std::uint32_t expected) {
                 Bar(IDC_RUN_PHASEBAR, phasePercent_);
             }
             if (!phaseShown && platform::MonotonicMilliseconds() - start > kPhaseTextMs) {
-                PhaseText(ActionText() + L", " + T(48));
+                PhaseText(ActionText() + L", " + T(txt::kVerify));
                 phaseShown = true;
             }
         }
@@ -249,7 +256,7 @@ void Loop::Overwrite(int filePasses, std::uint32_t cluster, bool& wipeFailed) {
                     Bar(IDC_RUN_PHASEBAR, shown);
                 }
                 if (!phaseShown && platform::MonotonicMilliseconds() - start > kPhaseTextMs) {
-                    PhaseText(ActionText() + L", " + T(47));
+                    PhaseText(ActionText() + L", " + T(txt::kDelete));
                     phaseShown = true;
                 }
             }
@@ -315,13 +322,14 @@ int Loop::Run() {
 
         const std::int32_t doneMark = enc_ ? 1 : -1;
         auto alreadyState = [&] {
-            return enc_ ? C_MVT_SC_ENGINE::IsEncryptedFile(path_) == 1 : C_MVT_SC_ENGINE::IsNotEncryptedFile(path_) == 1;
+            return enc_ ? C_MVT_SC_ENGINE::IsEncryptedFile(path_) == 1
+                        : C_MVT_SC_ENGINE::IsNotEncryptedFile(path_) == 1;
         };
         auto markAlready = [&] {
             if (enc_)
-                Simple(i, Class::Already, 157, &RunStatistics::alreadyEncrypted, path_);
+                Simple(i, Class::Already, txt::kAlreadyEncrypted, &RunStatistics::alreadyEncrypted, path_);
             else
-                Simple(i, Class::Already, 158, &RunStatistics::alreadyDecrypted, path_);
+                Simple(i, Class::Already, txt::kAlreadyDecrypted, &RunStatistics::alreadyDecrypted, path_);
         };
         if (files.GETPROCESSED(i) == 0 && (attr & (scanattr::kHidden | scanattr::kReadOnly)) && alreadyState())
             files.SETPROCESSED(i, doneMark);
@@ -346,7 +354,7 @@ int Loop::Run() {
                     files.SETPROCESSED(i, doneMark);
                     markAlready();
                 } else {
-                    Simple(i, Class::Skipped, 178, &RunStatistics::noSpace, path_);
+                    Simple(i, Class::Skipped, txt::kNoSpace, &RunStatistics::noSpace, path_);
                 }
                 continue;
             }
@@ -430,7 +438,7 @@ int Loop::Run() {
         if (filePasses == 0) {
             CloseSource();
             if (!Remove(path_)) {
-                Simple(i, Class::Fatal, 190, &RunStatistics::deleteFailed, path_);
+                Simple(i, Class::Fatal, txt::kDeleteFailed, &RunStatistics::deleteFailed, path_);
                 break;
             }
             if (enc_ && r_.drives->GETWIPEMARK(drive) > 0) unwipedDeletes_.insert(drive);
@@ -441,16 +449,16 @@ int Loop::Run() {
         Overwrite(filePasses, cluster, wipeFailed);
         CloseSource();
         if (wipeFailed) {
-            Simple(i, Class::Fatal, 188, &RunStatistics::wipeFailed, path_);
+            Simple(i, Class::Fatal, txt::kWipeError, &RunStatistics::wipeFailed, path_);
             break;
         }
         // A source cut short by a cancel during its overwrite is deleted
         // all the same: its target is complete and checked.
         if (!Remove(path_)) {
             if (enc_)
-                Simple(i, Class::Fatal, 191, &RunStatistics::overwrittenNotDeleted, path_);
+                Simple(i, Class::Fatal, txt::kOverwrittenNotDeleted, &RunStatistics::overwrittenNotDeleted, path_);
             else
-                Simple(i, Class::Fatal, 190, &RunStatistics::deleteFailed, path_);
+                Simple(i, Class::Fatal, txt::kDeleteFailed, &RunStatistics::deleteFailed, path_);
             break;
         }
         if (Cancelled()) break;
@@ -496,14 +504,15 @@ void Loop::WipeMarkedDrives(bool early) {
             continue;
         }
         if (r_.view) {
-            Text(IDT_RUN_KEYLINE, d.GETFILESYSTEM(k) + L", " + FormatByteSize(d.GETCLUSTERSIZE(k)) + L", " + T(100) + L": " +
-                               std::to_wstring(mark));
-            Text(IDT_RUN_PATH, T(40) + L" " + d.GETROOT(k));
+            Text(IDT_RUN_KEYLINE, d.GETFILESYSTEM(k) + L", " + FormatByteSize(d.GETCLUSTERSIZE(k)) + L", " +
+                                      T(txt::kEraseCycles) + L": " + std::to_wstring(mark));
+            Text(IDT_RUN_PATH, T(txt::kDrive) + L" " + d.GETROOT(k));
             Text(IDT_RUN_NAME, L"");
             Bar(IDC_RUN_PHASEBAR, 0);
         }
         static const std::atomic<std::int32_t> kNever{0};
-        const int res = WipeDriveAndFreeSpace(*r_.freeSpace, *r_.texts, r_.view, {IDI_RUN_ICON, IDC_RUN_PHASEBAR, IDT_RUN_COUNTER, IDT_RUN_PHASE},
+        const int res = WipeDriveAndFreeSpace(*r_.freeSpace, *r_.texts, r_.view,
+                                              {IDI_RUN_ICON, IDC_RUN_PHASEBAR, IDT_RUN_COUNTER, IDT_RUN_PHASE},
                                               d.GETROOTPATH(k), mark, r_.cancel ? *r_.cancel : kNever, r_.idleSeconds);
         if (Cancelled()) {
             stopped = true;
@@ -514,7 +523,7 @@ void Loop::WipeMarkedDrives(bool early) {
             PlaintextLeft(k);
         } else {
             d.SETMSGSTYLE(k, static_cast<std::int32_t>(OutcomeIcon::Warning));
-            d.SETMSGID(k, 189);
+            d.SETMSGID(k, txt::kFreeSpaceWipeError);
             ++r_.stats->freeSpaceWipeFailed;
             ++r_.stats->skipped;
         }
@@ -541,7 +550,7 @@ int WipeDriveAndFreeSpace(C_WIPE_FREESPACE& fs, const C_LANGUAGE& texts, CryptVi
     std::uint32_t err = 0;
     if (!platform::VolumeSpace(root, freeBytes, total, err)) freeBytes = 0;
     text(c.sizeLabel, FormatByteSize(freeBytes));
-    text(c.statusLabel, texts.GetText(267) + L" " + texts.GetText(99));
+    text(c.statusLabel, texts.GetText(txt::kPreparing) + L" " + texts.GetText(txt::kWipeFreeSpace));
 
     int r = fs.StartFreeSpace(root, passes);
     if (r == 0) {
@@ -550,15 +559,15 @@ int WipeDriveAndFreeSpace(C_WIPE_FREESPACE& fs, const C_LANGUAGE& texts, CryptVi
         if (r == 1) r = 0;  // cancelled while reserving
     }
     if (r != 0 || cancelled()) {
-        text(c.statusLabel, texts.GetText(270));
+        text(c.statusLabel, texts.GetText(txt::kCleaningUp));
     } else if (fs.GetReservedBytes() >= 1) {
         text(c.sizeLabel, FormatByteSize(fs.GetReservedBytes()));
-        text(c.statusLabel, texts.GetText(99));
+        text(c.statusLabel, texts.GetText(txt::kWipeFreeSpace));
         int shown = -1;
         for (int pass = 1; pass <= passes; ++pass) {
             r = fs.BeginFreeSpacePass(pass);
             if (passes > 1)
-                text(c.statusLabel, texts.GetText(99) + L" ( " + std::to_wstring(pass) + L"/" +
+                text(c.statusLabel, texts.GetText(txt::kWipeFreeSpace) + L" ( " + std::to_wstring(pass) + L"/" +
                                         std::to_wstring(passes) + L" )");
             while (r == 0 && !cancelled() && !fs.IsFreeSpacePassDone()) {
                 if (idleSeconds) idleSeconds->store(0);
@@ -570,7 +579,9 @@ int WipeDriveAndFreeSpace(C_WIPE_FREESPACE& fs, const C_LANGUAGE& texts, CryptVi
             }
             if (r != 0 || cancelled()) break;
         }
-        text(c.statusLabel, texts.GetText(cancelled() ? 269 : r != 0 ? 270 : 266));
+        text(c.statusLabel, texts.GetText(cancelled() ? txt::kProcessCancelled
+                                          : r != 0    ? txt::kCleaningUp
+                                                      : txt::kCompleting));
     }
     if (view) view->EnableClose(false);
     const int truncate = cancelled() ? 1 : 0;

@@ -1,5 +1,6 @@
 #include "runs/SecDelete.h"
 
+#include "app/MainTexts.h"
 #include "engine/WipeEngine.h"
 #include "platform/File.h"
 #include "platform/Path.h"
@@ -129,9 +130,9 @@ int Wiper::List() {
             } else if (err == platform::winerr::kCantAccessFile) {
                 // Another kind of reparse point, or a link the system would
                 // resolve: kept and listed.
-                Refuse(i, 172, &RunStatistics::accessDenied, path);
+                Refuse(i, txt::kAccessDenied, &RunStatistics::accessDenied, path);
             } else {
-                Fail(i, 190, &RunStatistics::deleteFailed, path);
+                Fail(i, txt::kDeleteFailed, &RunStatistics::deleteFailed, path);
                 break;
             }
             continue;
@@ -149,7 +150,7 @@ int Wiper::List() {
             continue;
         }
         if (!CanOpen(path)) {
-            Refuse(i, 172, &RunStatistics::accessDenied, path);
+            Refuse(i, txt::kAccessDenied, &RunStatistics::accessDenied, path);
             continue;
         }
 
@@ -170,14 +171,14 @@ int Wiper::List() {
         }
         const int rc = w.CloseWipe();
         if (rc != 0) {
-            Fail(i, 188, &RunStatistics::wipeFailed, path);
+            Fail(i, txt::kWipeError, &RunStatistics::wipeFailed, path);
             break;
         }
         // Interrupted: the file stays, partly overwritten.
         if (Cancelled()) break;
         if (!Remove(path)) {
             // Counted where the end report lists text 191.
-            Fail(i, 191, &RunStatistics::overwrittenNotDeleted, path);
+            Fail(i, txt::kOverwrittenNotDeleted, &RunStatistics::overwrittenNotDeleted, path);
             break;
         }
         st.bytesDone += static_cast<std::int64_t>(w.GetWipeSize());
