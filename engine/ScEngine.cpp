@@ -294,6 +294,25 @@ void C_MVT_SC_ENGINE::CountProgress(std::uint64_t n) {
     if (bytesLeft_ < 1) finishedFlag_ = true;
 }
 
+// Opens the source alone and takes the size of the file held open, not the
+// scan's: a source that grew since would otherwise be cut, pass the check
+// and be wiped. Nobody can change it while the run holds it unshared.
+int C_MVT_SC_ENGINE::OpenSource(const std::wstring& source, std::uint64_t scannedSize) {
+    std::uint32_t err = 0;
+    if (!source_.Open(source, platform::Access::ReadWrite, platform::Disposition::OpenExisting, platform::kShareNone,
+                      platform::kFlagSequentialScan, err))
+        return FailOpen(err, false, source);
+    totalSize_ = scannedSize;
+    std::uint64_t actual = 0;
+    if (!source_.Size(actual, err)) {
+        lastWinError_ = err;
+        return Fail(E::SCERR_READ());
+    }
+    sourceSizeChanged_ = actual != scannedSize;
+    totalSize_ = actual;
+    return 0;
+}
+
 int C_MVT_SC_ENGINE::EncryptOpen(const std::wstring& source, const std::wstring& target, std::uint64_t sourceSize,
                                  std::int64_t paddingUnit) {
     StartRun();
@@ -308,20 +327,7 @@ int C_MVT_SC_ENGINE::EncryptOpen(const std::wstring& source, const std::wstring&
     if (HasNonAnsiFileName(source)) return Fail(E::SCERR_NON_ANSI_NAME());
 
     std::uint32_t err = 0;
-    if (!source_.Open(source, platform::Access::ReadWrite, platform::Disposition::OpenExisting, platform::kShareNone,
-                      platform::kFlagSequentialScan, err))
-        return FailOpen(err, false, source);
-    // The size of the file held open, not the scan's: a source that grew
-    // since would otherwise be cut, pass the check and be wiped. Nobody can
-    // change it while the run holds it unshared.
-    totalSize_ = sourceSize;
-    std::uint64_t actual = 0;
-    if (!source_.Size(actual, err)) {
-        lastWinError_ = err;
-        return Fail(E::SCERR_READ());
-    }
-    sourceSizeChanged_ = actual != sourceSize;
-    totalSize_ = actual;
+    if (const int r = OpenSource(source, sourceSize); r != 0) return r;
 
     std::size_t got = 0;
     if (!source_.Read(dataBuffer_, runBlockSize_, got, err)) {
@@ -455,18 +461,7 @@ int C_MVT_SC_ENGINE::DecryptOpen(const std::wstring& source, const std::wstring&
     if (source.size() > mvtformat::kMaxPath) return Fail(E::SCERR_SOURCE_PATH_LONG());
 
     std::uint32_t err = 0;
-    if (!source_.Open(source, platform::Access::ReadWrite, platform::Disposition::OpenExisting, platform::kShareNone,
-                      platform::kFlagSequentialScan, err))
-        return FailOpen(err, false, source);
-    // The size on disk wins over the caller's, which may be stale.
-    totalSize_ = sourceSize;
-    std::uint64_t actual = 0;
-    if (!source_.Size(actual, err)) {
-        lastWinError_ = err;
-        return Fail(E::SCERR_READ());
-    }
-    sourceSizeChanged_ = actual != sourceSize;
-    totalSize_ = actual;
+    if (const int r = OpenSource(source, sourceSize); r != 0) return r;
 
     std::uint8_t head[kHeaderSize];
     std::size_t got = 0;

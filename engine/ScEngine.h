@@ -122,6 +122,7 @@ class C_MVT_SC_ENGINE {
 
     int Fail(int code) { return resultCode_ = code; }
     int FailOpen(std::uint32_t err, bool target, const std::wstring& name);
+    int OpenSource(const std::wstring& source, std::uint64_t scannedSize);
     int FailWrite(std::uint32_t err);
     void StartRun();
     void CountProgress(std::uint64_t n);
