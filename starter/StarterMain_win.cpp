@@ -1,0 +1,102 @@
+// The starter's main routine: one instance, the text table, the dialog,
+// then the installation's mvt.exe in USB mode without waiting for it.
+#include <windows.h>
+#include <shellapi.h>
+
+#include <memory>
+
+#include "platform/File.h"
+#include "platform/Path.h"
+#include "platform/SingleInstanceWin.h"
+#include "platform/UniqueHandleWin.h"
+#include "starter/StarterIds.h"
+#include "starter/StarterTexts.h"
+#include "starter/StarterWin.h"
+
+namespace {
+
+constexpr wchar_t kCorrupt[] = L"Initialization error or program is corrupt.";
+
+// The own folder, full and canonical: it decides which drive is searched.
+std::wstring OwnFolder() {
+    std::wstring path(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD n = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+        if (n == 0) return {};
+        if (n < path.size()) {
+            path.resize(n);
+            break;
+        }
+        path.resize(path.size() * 2);
+    }
+    const DWORD need = GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
+    if (need > 0) {
+        std::wstring full(need, L'\0');
+        const DWORD got = GetFullPathNameW(path.c_str(), need, full.data(), nullptr);
+        if (got > 0 && got < need) path.assign(full.data(), got);
+    }
+    return FolderOf(path);
+}
+
+// The parameters are handed over whole; the process handle is not needed.
+bool StartMainProgram(const std::wstring& file, const std::wstring& parameters, const std::wstring& folder) {
+    SHELLEXECUTEINFOW sei = {};
+    sei.cbSize = sizeof(sei);
+    sei.fMask = SEE_MASK_NOCLOSEPROCESS | SEE_MASK_UNICODE;
+    sei.lpFile = file.c_str();
+    sei.lpParameters = parameters.c_str();
+    sei.lpDirectory = folder.c_str();
+    sei.nShow = SW_SHOW;
+    const bool started = ShellExecuteExW(&sei) != FALSE;
+    platform::UniqueHandle process(sei.hProcess);
+    return started;
+}
+
+}  // namespace
+
+int StarterMain(HINSTANCE instance, const std::wstring& commandLine) {
+    SetProcessDEPPolicy(PROCESS_DEP_ENABLE);  // fails harmlessly where DEP is always on
+    instance::InstanceLookup lookup = instance::EnsureSingleInstance(
+        instance::kStarterMutexName, instance::kStarterInstanceMarker, CTL_INSTANCE_NAME);
+    if (lookup.state == instance::InstanceState::Another) return 0;
+
+    auto s = std::make_unique<StarterState>();
+    s->driveRoot = starter::DriveRootOfPath(OwnFolder());
+    s->arguments = starter::CommandArguments(commandLine);
+    s->texts.SetResourceModule(instance);
+    s->texts.InitLanguages();
+    s->texts.LoadBuiltinTexts();
+
+    std::wstring message;
+    if (s->texts.LoadResourceLanguages() == 0) {
+        message = kCorrupt;
+    } else {
+        s->texts.FillMissingTexts();
+        s->ini.SetSettingsObject(&s->settings);
+        s->ini.InitIniFile(L"", 1);
+        s->settings.SETCONST(L"Morvantide", -1, -1, -1);
+
+        const INT_PTR choice = ShowStarterDialog(*s);
+        if (choice == kStarterStart) {
+            const std::wstring file = s->installationFolder + starter::kMainProgramFile;
+            const std::wstring parameters = starter::MainProgramParameters(s->parameters);
+            const std::wstring folder = s->installationFolder;
+            // Fetched now: the texts are gone when the start fails.
+            const std::wstring failed = s->texts.GetText(stxt::kStartFailed) + L"\r\r" + file + L" " + parameters;
+            if (platform::FileExists(file)) {
+                s.reset();
+                lookup.mutex.reset();
+                if (!StartMainProgram(file, parameters, folder)) message = failed;
+            } else {
+                message = failed;
+            }
+        } else if (choice != kStarterNoStart) {
+            // The dialog could not be shown or failed inside.
+            message = s->texts.GetText(stxt::kStartFailed);
+        }
+    }
+    s.reset();
+    if (!message.empty())
+        MessageBoxW(nullptr, message.c_str(), starter::kCaption, MB_SYSTEMMODAL | MB_ICONWARNING);
+    return 0;
+}

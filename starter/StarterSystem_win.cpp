@@ -1,0 +1,93 @@
+// The preparation: the refusals, the search of the own drive and the plan
+// for the dialog. Runs on the preparation worker: it reads files and asks
+// for windows and mutexes, but never creates or changes a window.
+#include <windows.h>
+#include <shlobj.h>
+
+#include "platform/File.h"
+#include "platform/SingleInstanceWin.h"
+#include "platform/UniqueHandleWin.h"
+#include "settings/WindowsInfo.h"
+#include "starter/StarterTexts.h"
+#include "starter/StarterWin.h"
+
+namespace {
+
+std::wstring Environment(const wchar_t* name) {
+    const DWORD n = GetEnvironmentVariableW(name, nullptr, 0);
+    if (n == 0) return {};
+    std::wstring value(n, L'\0');
+    const DWORD got = GetEnvironmentVariableW(name, value.data(), n);
+    value.resize(got < n ? got : 0);
+    return value;
+}
+
+bool ListFolder(const std::wstring& folder, std::vector<starter::DirEntry>& entries) {
+    WIN32_FIND_DATAW fd;
+    const platform::UniqueFindHandle find(
+        FindFirstFileExW((folder + L"\\*").c_str(), FindExInfoBasic, &fd, FindExSearchNameMatch, nullptr, 0));
+    if (!find) return false;
+    do {
+        entries.push_back({fd.cFileName, fd.dwFileAttributes});
+    } while (FindNextFileW(find.get(), &fd));
+    return true;
+}
+
+int ReadSetting(StarterState& s, const std::wstring& iniPath, IniSetting setting) {
+    s.ini.SetIniPath(iniPath);
+    if (s.ini.ReadIniFile() != 0) return -1;
+    return s.settings.Get(setting);
+}
+
+}  // namespace
+
+StarterState::StarterState() : texts(kStarterLastTextId, StarterProgramTexts()) {}
+
+starter::StarterDisk WindowsDisk() {
+    return {ListFolder, [](const std::wstring& path) { return platform::FileExists(path); }};
+}
+
+int ReadStarterMode(StarterState& s, const std::wstring& iniPath) {
+    return ReadSetting(s, iniPath, IniSetting::I_STARTERMODE);
+}
+
+int ReadLanguageOfIni(StarterState& s, const std::wstring& iniPath) {
+    return ReadSetting(s, iniPath, IniSetting::I_LANGUAGE);
+}
+
+int PrepareStart(StarterState& s) {
+    // A running setup or initialisation is still writing an installation.
+    if (instance::IsMutexTaken(instance::kSetupMutexName)) return stxt::kExitSetupFirst;
+    if (instance::IsMutexTaken(instance::kInitMutexName)) return stxt::kExitInitFirst;
+    if (FindWindowW(L"clsMorvantideSetup", nullptr)) return stxt::kExitSetupFirst;
+    // The classes of older versions; a running main program of this one
+    // meets the started one through its own hand-over.
+    if (FindWindowW(L"clsMorvantideUSB", nullptr) || FindWindowW(L"clsMorvantide", nullptr))
+        return stxt::kAlreadyStarted;
+
+    const C_WINDOWS_INFO windows;
+    const starter::SystemFolders system{windows.WindowsFolder(), windows.ShellFolder(CSIDL_PROGRAM_FILES),
+                                        windows.ShellFolder(CSIDL_COMMON_APPDATA), Environment(L"ProgramW6432"),
+                                        windows.ShellFolder(CSIDL_PROFILE)};
+    const starter::StarterDisk disk = WindowsDisk();
+    s.installations = starter::FindInstallations(disk, s.driveRoot, starter::ExcludedFolders(system));
+    if (s.installations.empty()) return stxt::kNoInstallation;
+
+    s.installationFolder = s.installations[0] + L'\\';
+    std::vector<int> languages;
+    for (const std::wstring& folder : s.installations) languages.push_back(ReadLanguageOfIni(s, folder + L"\\mvt.ini"));
+    s.texts.SetCurrentLanguage(starter::CommonLanguage(languages, s.texts.CurrentLanguage()));
+
+    bool missing = false;
+    s.startMode = 0;
+    if (s.installations.size() == 1) {
+        missing = starter::DataFilesMissing(disk, s.installationFolder);
+        if (!missing) s.startMode = starter::NormalStartMode(ReadStarterMode(s, s.installationFolder + L"mvt.ini"));
+    }
+    const starter::StartPlan plan =
+        starter::PlanStart(s.installations.size(), missing, s.startMode, s.arguments, s.driveRoot);
+    s.startNow = plan.startNow;
+    s.showChoice = plan.showChoice;
+    s.parameters = plan.parameters;
+    return plan.refusal;
+}

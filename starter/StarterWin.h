@@ -1,0 +1,40 @@
+// The starter on Win32: its process-wide state, the preparation that runs
+// on a worker, the dialog and the main routine.
+#pragma once
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+#include "settings/IniData.h"
+#include "settings/IniFile.h"
+#include "settings/Language.h"
+#include "starter/StarterRules.h"
+
+struct StarterState {
+    StarterState();
+    C_LANGUAGE texts;
+    C_MVT_INIFILE ini;  // reads other installations' mvt.ini, never writes
+    C_MVT_INI_DATA settings;
+    std::wstring driveRoot;   // "R:" or "\\SERVER\SHARE", no trailing "\"
+    std::wstring arguments;   // the starter's own, trimmed
+    std::vector<std::wstring> installations;
+    std::wstring installationFolder;  // the chosen one, with a trailing "\"
+    std::wstring parameters;          // for the main program, "/USB" still to come
+    int startMode = 0;
+    bool startNow = false, showChoice = false;
+};
+
+// What the dialog ends with.
+constexpr INT_PTR kStarterStart = 1;
+constexpr INT_PTR kStarterNoStart = 2;
+
+starter::StarterDisk WindowsDisk();
+// I_STARTERMODE or I_LANGUAGE of that settings file, -1 when it cannot be read.
+int ReadStarterMode(StarterState& s, const std::wstring& iniPath);
+int ReadLanguageOfIni(StarterState& s, const std::wstring& iniPath);
+// 0, or the text id of the refusal; runs on the preparation worker.
+int PrepareStart(StarterState& s);
+
+INT_PTR ShowStarterDialog(StarterState& s);
+int StarterMain(HINSTANCE instance, const std::wstring& commandLine);
