@@ -1,0 +1,386 @@
+// The real Morvantide.exe on the removable test drive R:, driven through
+// its window. Installations hold a stub mvt.exe that records how it was
+// started; every installation says Language=1, so the texts are English.
+#include <windows.h>
+#include <dbt.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/File.h"
+#include "platform/SingleInstance.h"
+#include "platform/UniqueHandleWin.h"
+#include "settings/FileVersionInfo.h"
+#include "starter/StarterIds.h"
+#include "ui/UiDriver.h"
+
+namespace {
+
+constexpr wchar_t kStarter[] = L"R:\\Morvantide.exe";
+constexpr wchar_t kCaption[] = L"Morvantide-Starter";
+
+void WriteBytes(const std::wstring& path, const std::string& text) {
+    std::uint32_t err = 0;
+    ASSERT_TRUE(platform::WriteFileAtomic(
+        path, {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()}, err))
+        << err;
+}
+
+void Screenshot(HWND w, const wchar_t* name) {
+    wchar_t dir[MAX_PATH];
+    const DWORD n = GetEnvironmentVariableW(L"MVT_SCREENSHOT_DIR", dir, MAX_PATH);
+    if (n == 0 || n >= MAX_PATH) return;
+    SetForegroundWindow(w);
+    ui::SaveWindowBitmap(w, std::wstring(dir) + L"\\" + name + L".bmp");
+}
+
+struct Record {
+    std::wstring arguments, folder;
+};
+
+class StarterWin : public testing::Test {
+  protected:
+    void SetUp() override {
+        if (GetDriveTypeW(L"R:\\") != DRIVE_REMOVABLE) GTEST_SKIP() << "no removable test drive R:";
+        ASSERT_TRUE(CopyFileW(L"" MVT_STARTER_EXE, kStarter, FALSE)) << GetLastError();
+    }
+    void TearDown() override {
+        starter_.Kill();
+        // A stub mvt.exe that has written its record may still be ending,
+        // and a running program cannot be deleted; a leftover would be one
+        // more installation to the next test.
+        for (const std::wstring& f : made_) {
+            EXPECT_TRUE(ui::WaitUntil([&] { return platform::RemoveTree(f) || !platform::DirectoryExists(f); }))
+                << std::string(f.begin(), f.end());
+        }
+        EXPECT_TRUE(ui::WaitUntil([] { return DeleteFileW(kStarter) || GetLastError() == ERROR_FILE_NOT_FOUND; }));
+    }
+
+    // R:\<relative> with the stub as mvt.exe; without data files the PAD
+    // is missing.
+    std::wstring Install(const std::wstring& relative, int mode, bool dataFiles = true) {
+        const std::wstring folder = L"R:\\" + relative;
+        const std::wstring top = L"R:\\" + relative.substr(0, relative.find(L'\\'));
+        if (std::find(made_.begin(), made_.end(), top) == made_.end()) made_.push_back(top);
+        std::uint32_t err = 0;
+        EXPECT_TRUE(platform::CreateDirectories(folder, err)) << err;
+        EXPECT_TRUE(CopyFileW(L"" MVT_STUB_EXE, (folder + L"\\mvt.exe").c_str(), FALSE));
+        WriteBytes(folder + L"\\mvt.ini", "StarterMode=" + std::to_string(mode) + "\r\nLanguage=1\r\n");
+        if (dataFiles) {
+            WriteBytes(folder + L"\\mvt.phr", "phr");
+            WriteBytes(folder + L"\\PAD", "pad");
+        }
+        return folder;
+    }
+
+    void Start(const std::vector<std::wstring>& args = {}) {
+        ASSERT_EQ(starter_.Start(kStarter, args, L"R:\\"), 0u);
+    }
+
+    // The dialog once the preparation has finished with it.
+    HWND WaitDialog() {
+        HWND d = ui::WaitForTopWindow({L"#32770", kCaption, starter_.Id()});
+        if (!d) return nullptr;
+        const std::wstring wait = L"Please wait...";
+        ui::WaitUntil([&] { return ui::GetText(ui::FindControl(d, IDT_STARTER_HEAD)).value_or(wait) != wait; });
+        return d;
+    }
+
+    std::optional<Record> WaitRecord(const std::wstring& folder) {
+        const std::wstring path = folder + L"\\started.txt";
+        if (!ui::WaitUntil([&] { return platform::FileExists(path); })) return std::nullopt;
+        std::vector<std::uint8_t> bytes;
+        std::uint32_t err = 0;
+        if (!platform::ReadWholeFile(path, bytes, err)) return std::nullopt;
+        const std::wstring text(reinterpret_cast<const wchar_t*>(bytes.data()), bytes.size() / sizeof(wchar_t));
+        const std::size_t nl = text.find(L'\n');
+        Record r{text.substr(0, nl), text.substr(nl + 1)};
+        while (!r.folder.empty() && (r.folder.back() == L'\n' || r.folder.back() == L'\\')) r.folder.pop_back();
+        return r;
+    }
+
+    void ExpectEndedWithoutStart(const std::vector<std::wstring>& folders) {
+        EXPECT_EQ(starter_.WaitExit(), std::optional<DWORD>(0));
+        for (const std::wstring& f : folders) EXPECT_FALSE(platform::FileExists(f + L"\\started.txt")) << f;
+    }
+
+    bool Enabled(HWND d, int id) { return IsWindowEnabled(ui::FindControl(d, id)) != FALSE; }
+    std::wstring Text(HWND d, int id) { return ui::GetText(ui::FindControl(d, id)).value_or(L"?"); }
+
+    ui::ChildProcess starter_;
+    std::vector<std::wstring> made_;
+};
+
+// One installation whose mode (or missing data) starts it at once: no
+// dialog, the right parameters, and its own folder as working folder.
+TEST_F(StarterWin, OneInstallationStartsAtOnce) {
+    const struct {
+        const char* name;
+        const wchar_t* relative;
+        int mode;
+        bool dataFiles;
+        std::vector<std::wstring> args;
+        const wchar_t* want;
+    } cases[] = {
+        {"mode 1 with arguments", L"Apps\\Morvantide", 1, true, {L"x.doc"}, L"x.doc /USB"},
+        {"mode 1 without", L"Mvt", 1, true, {}, L"/USB"},
+        {"PAD missing, mode 0", L"Fresh", 0, false, {L"/V", L"a b.txt"}, L"/V \"a b.txt\" /USB"},
+        {"mode 2 encrypts the drive", L"Crypt", 2, true, {}, L"R: /USB"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::wstring folder = Install(c.relative, c.mode, c.dataFiles);
+        Start(c.args);
+        const std::optional<Record> r = WaitRecord(folder);
+        ASSERT_TRUE(r);
+        EXPECT_EQ(r->arguments, c.want);
+        EXPECT_EQ(CompareStringOrdinal(r->folder.c_str(), -1, folder.c_str(), -1, TRUE), CSTR_EQUAL)
+            << std::string(r->folder.begin(), r->folder.end());
+        EXPECT_EQ(starter_.WaitExit(), std::optional<DWORD>(0));
+        TearDown();
+        made_.clear();
+        SetUp();
+    }
+}
+
+TEST_F(StarterWin, ModeZeroShowsTheDialogForOneInstallation) {
+    const std::wstring folder = Install(L"Apps\\Mvt", 0);
+    Start();
+    HWND d = WaitDialog();
+    ASSERT_TRUE(d);
+    EXPECT_EQ(Text(d, IDT_STARTER_HEAD), L"Used Morvantide installation:");
+    EXPECT_EQ(Text(d, IDT_STARTER_FOLDER), folder);
+    EXPECT_FALSE(IsWindowVisible(ui::FindControl(d, IDC_STARTER_LIST)));
+    EXPECT_EQ(Text(d, IDB_STARTER_ENCRYPT), L"Drive R: encoding");
+    EXPECT_EQ(Text(d, IDB_STARTER_START), L"Start Morvantide usually");
+    EXPECT_TRUE(Enabled(d, IDB_STARTER_ENCRYPT));
+    EXPECT_EQ(ui::GetText(ui::FindControl(d, CTL_INSTANCE_NAME)), std::wstring(instance::kStarterMutexName));
+    EXPECT_EQ(static_cast<std::uint32_t>(GetWindowLongPtrW(d, GWLP_USERDATA)), instance::kStarterInstanceMarker);
+    ASSERT_TRUE(ui::ClickById(d, IDB_STARTER_START));
+    const std::optional<Record> r = WaitRecord(folder);
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->arguments, L"/USB");
+    EXPECT_EQ(starter_.WaitExit(), std::optional<DWORD>(0));
+}
+
+TEST_F(StarterWin, ArgumentsInModeZeroLeaveOnlyStartAndTheCloseBoxStartsNothing) {
+    const std::wstring folder = Install(L"Mvt", 0);
+    Start({L"x.doc"});
+    HWND d = WaitDialog();
+    ASSERT_TRUE(d);
+    EXPECT_TRUE(Enabled(d, IDB_STARTER_START));
+    EXPECT_FALSE(Enabled(d, IDB_STARTER_ENCRYPT));
+    PostMessageW(d, WM_SYSCOMMAND, SC_CLOSE, 0);
+    ExpectEndedWithoutStart({folder});
+}
+
+TEST_F(StarterWin, EncryptDriveHandsTheRoot) {
+    const std::wstring folder = Install(L"Mvt", 0);
+    Start();
+    HWND d = WaitDialog();
+    ASSERT_TRUE(d);
+    ASSERT_TRUE(ui::ClickById(d, IDB_STARTER_ENCRYPT));
+    const std::optional<Record> r = WaitRecord(folder);
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->arguments, L"R: /USB");
+}
+
+// The list sorts by the words of its texts (a hyphen does not count), the
+// search follows the drive's listing: every choice must find its own
+// installation, with the actions its mode allows, whatever its place.
+TEST_F(StarterWin, SeveralInstallationsAreChosenFromTheList) {
+    const std::wstring startOnly = Install(L"Mvt-Z", 1), encryptOnly = Install(L"MvtA", 2), both = Install(L"Beta", 0);
+    Start();
+    HWND d = WaitDialog();
+    ASSERT_TRUE(d);
+    HWND list = ui::FindControl(d, IDC_STARTER_LIST);
+    EXPECT_EQ(Text(d, IDT_STARTER_HEAD), L"Select Morvantide installation:");
+    EXPECT_TRUE(IsWindowVisible(list));
+    EXPECT_TRUE(IsWindowEnabled(list));
+    EXPECT_FALSE(IsWindowVisible(ui::FindControl(d, IDT_STARTER_FOLDER)));
+    EXPECT_FALSE(Enabled(d, IDB_STARTER_START));
+    EXPECT_FALSE(Enabled(d, IDB_STARTER_ENCRYPT));
+    const auto items = ui::ListBoxItems(list);
+    ASSERT_TRUE(items);
+    // The order the search found them in, so that a choice taken by its
+    // place instead of its text would show.
+    std::vector<std::wstring> listed;
+    WIN32_FIND_DATAW fd;
+    const platform::UniqueFindHandle find(FindFirstFileW(L"R:\\*", &fd));
+    ASSERT_TRUE(find);
+    do {
+        const std::wstring path = std::wstring(L"R:\\") + fd.cFileName;
+        if (path == startOnly || path == encryptOnly || path == both) listed.push_back(path);
+    } while (FindNextFileW(find.get(), &fd));
+    ASSERT_EQ(listed.size(), 3u);
+    ASSERT_EQ(std::set<std::wstring>(items->begin(), items->end()), std::set<std::wstring>(listed.begin(), listed.end()));
+    EXPECT_NE(*items, listed) << "the sorted list should differ from the search order here";
+
+    auto index = [&](const std::wstring& folder) {
+        return static_cast<int>(std::find(items->begin(), items->end(), folder) - items->begin());
+    };
+    const struct {
+        std::wstring folder;
+        bool start, encrypt;
+    } modes[] = {{startOnly, true, false}, {encryptOnly, false, true}, {both, true, true}};
+    for (const auto& m : modes) {
+        SCOPED_TRACE(std::string(m.folder.begin(), m.folder.end()));
+        ASSERT_TRUE(ui::SelectListBoxItem(list, index(m.folder)));
+        EXPECT_TRUE(ui::WaitUntil([&] { return Enabled(d, IDB_STARTER_START) == m.start; }));
+        EXPECT_TRUE(ui::WaitUntil([&] { return Enabled(d, IDB_STARTER_ENCRYPT) == m.encrypt; }));
+    }
+    Screenshot(d, L"starter_choice");
+
+    // Both allowed (the last choice): a double click does nothing; only one
+    // allowed: it does that one.
+    PostMessageW(d, WM_COMMAND, MAKEWPARAM(IDC_STARTER_LIST, LBN_DBLCLK), reinterpret_cast<LPARAM>(list));
+    ASSERT_TRUE(ui::SelectListBoxItem(list, index(startOnly)));
+    PostMessageW(d, WM_COMMAND, MAKEWPARAM(IDC_STARTER_LIST, LBN_DBLCLK), reinterpret_cast<LPARAM>(list));
+    const std::optional<Record> r = WaitRecord(startOnly);
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->arguments, L"/USB");
+    EXPECT_EQ(starter_.WaitExit(), std::optional<DWORD>(0));
+    EXPECT_FALSE(platform::FileExists(both + L"\\started.txt"));
+    EXPECT_FALSE(platform::FileExists(encryptOnly + L"\\started.txt"));
+}
+
+// A refusal shows "Can not start." and its reason, then waits for Cancel.
+TEST_F(StarterWin, RefusalsShowTheirText) {
+    const struct {
+        const char* name;
+        const wchar_t* mutex;  // held by the test meanwhile
+        bool install;
+        int mode;
+        std::vector<std::wstring> args;
+        const wchar_t* reason;
+    } cases[] = {
+        {"setup runs", instance::kSetupMutexName, true, 1, {}, L"Please exit the setup program first."},
+        {"init runs", instance::kInitMutexName, true, 1, {}, L"Please exit the Morvantide initialization first."},
+        {"no installation", nullptr, false, 0, {}, L"Morvantide installation not found."},
+        {"mode 2 with arguments", nullptr, true, 2, {L"x.doc"}, L"In this case program parameters are not permitted."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        platform::UniqueHandle held(c.mutex ? CreateMutexW(nullptr, FALSE, c.mutex) : nullptr);
+        const std::wstring folder = c.install ? Install(L"Mvt", c.mode) : L"R:\\Mvt";
+        Start(c.args);
+        HWND d = WaitDialog();
+        ASSERT_TRUE(d);
+        EXPECT_EQ(Text(d, IDT_STARTER_HEAD), L"Can not start.");
+        EXPECT_EQ(Text(d, IDT_STARTER_FOLDER), c.reason);
+        EXPECT_FALSE(IsWindowVisible(ui::FindControl(d, IDC_STARTER_LIST)));
+        EXPECT_FALSE(Enabled(d, IDB_STARTER_START));
+        EXPECT_FALSE(Enabled(d, IDB_STARTER_ENCRYPT));
+        ASSERT_TRUE(ui::PostCommand(d, IDCANCEL));
+        ExpectEndedWithoutStart({folder});
+        TearDown();
+        made_.clear();
+        SetUp();
+    }
+}
+
+// Windows of older versions, whichever process shows them.
+TEST_F(StarterWin, AWindowOfAnOlderVersionRefuses) {
+    const struct {
+        const wchar_t* windowClass;
+        const wchar_t* reason;
+    } cases[] = {
+        {L"clsMorvantideSetup", L"Please exit the setup program first."},
+        {L"clsMorvantideUSB", L"Morvantide has already started."},
+        {L"clsMorvantide", L"Morvantide has already started."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.windowClass, c.windowClass + wcslen(c.windowClass)));
+        WNDCLASSW wc{};
+        wc.lpfnWndProc = DefWindowProcW;
+        wc.hInstance = GetModuleHandleW(nullptr);
+        wc.lpszClassName = c.windowClass;
+        ASSERT_TRUE(RegisterClassW(&wc));
+        HWND old = CreateWindowExW(0, c.windowClass, L"", WS_OVERLAPPED, 0, 0, 10, 10, nullptr, nullptr,
+                                   wc.hInstance, nullptr);
+        ASSERT_TRUE(old);
+        const std::wstring folder = Install(L"Mvt", 1);
+        Start();
+        HWND d = WaitDialog();
+        EXPECT_TRUE(d);
+        if (d) {
+            EXPECT_EQ(Text(d, IDT_STARTER_HEAD), L"Can not start.");
+            EXPECT_EQ(Text(d, IDT_STARTER_FOLDER), c.reason);
+            EXPECT_TRUE(ui::PostCommand(d, IDCANCEL));
+        }
+        ExpectEndedWithoutStart({folder});
+        DestroyWindow(old);
+        UnregisterClassW(c.windowClass, wc.hInstance);
+        TearDown();
+        made_.clear();
+        SetUp();
+    }
+}
+
+// The started main program meets a running one by itself.
+TEST_F(StarterWin, ARunningMainProgramIsNoRefusal) {
+    platform::UniqueHandle held(CreateMutexW(nullptr, FALSE, instance::kMainMutexName));
+    const std::wstring folder = Install(L"Mvt", 1);
+    Start();
+    const std::optional<Record> r = WaitRecord(folder);
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->arguments, L"/USB");
+}
+
+TEST_F(StarterWin, RemovalOfItsOwnDriveClosesTheDialog) {
+    const std::wstring folder = Install(L"Mvt", 0);
+    Start();
+    HWND d = WaitDialog();
+    ASSERT_TRUE(d);
+    DEV_BROADCAST_VOLUME volume{};
+    volume.dbcv_size = sizeof(volume);
+    volume.dbcv_devicetype = DBT_DEVTYP_VOLUME;
+    DWORD_PTR answer = 0;
+    volume.dbcv_unitmask = 1u << (L'S' - L'A');
+    SendMessageTimeoutW(d, WM_DEVICECHANGE, DBT_DEVICEREMOVECOMPLETE, reinterpret_cast<LPARAM>(&volume),
+                        SMTO_ABORTIFHUNG, 2000, &answer);
+    EXPECT_FALSE(starter_.WaitExit(ui::Millis(300))) << "another drive's removal closed it";
+    volume.dbcv_unitmask = 1u << (L'R' - L'A');
+    SendMessageTimeoutW(d, WM_DEVICECHANGE, DBT_DEVICEREMOVECOMPLETE, reinterpret_cast<LPARAM>(&volume),
+                        SMTO_ABORTIFHUNG, 2000, &answer);
+    ExpectEndedWithoutStart({folder});
+}
+
+// A start that fails says so rather than ending silently.
+TEST_F(StarterWin, AMissingMainProgramAtStartShowsTheFailure) {
+    const std::wstring folder = Install(L"Mvt", 0);
+    Start({L"x.doc"});
+    HWND d = WaitDialog();
+    ASSERT_TRUE(d);
+    ASSERT_TRUE(DeleteFileW((folder + L"\\mvt.exe").c_str()));
+    ASSERT_TRUE(ui::ClickById(d, IDB_STARTER_START));
+    HWND box = ui::WaitForMessageBox(starter_.Id(), kCaption);
+    ASSERT_TRUE(box);
+    const auto info = ui::ReadMessageBox(box);
+    ASSERT_TRUE(info);
+    EXPECT_NE(info->text.find(L"An error has occurred during the start."), std::wstring::npos);
+    EXPECT_NE(info->text.find(folder + L"\\mvt.exe x.doc /USB"), std::wstring::npos);
+    ASSERT_FALSE(info->buttons.empty());
+    ASSERT_TRUE(ui::Click(info->buttons[0].hwnd));
+    EXPECT_EQ(starter_.WaitExit(), std::optional<DWORD>(0));
+}
+
+TEST(StarterProgram, IsSmallAndCarriesItsVersionBlock) {
+    std::uint64_t size = 0;
+    std::uint32_t err = 0;
+    ASSERT_TRUE(platform::FileSize(L"" MVT_STARTER_EXE, size, err)) << err;
+    EXPECT_LT(size, 1048576u);
+    C_FILE_VERSION_INFO v;
+    ASSERT_TRUE(v.LoadWithStrings(L"" MVT_STARTER_EXE));
+    EXPECT_EQ(v.FileDescription(), L"Morvantide-Starter");
+    EXPECT_EQ(v.ProductName(), L"Morvantide-Starter");
+    EXPECT_EQ(v.InternalName(), L"mvtusb");
+    EXPECT_EQ(v.OriginalFilename(), L"Morvantide.exe");
+}
+
+}  // namespace
