@@ -95,6 +95,8 @@ TEST(DataFolder, ARemovableDriveIsPortable) {
     EXPECT_EQ(p.dataFolder, UpperPath(folder));
     EXPECT_EQ(p.driveRoot, L"R:\\");
     EXPECT_EQ(p.padPath, folder + L"PAD");
+    // The stick is shared: an mvt.exe left there is an installation to the starter's tests.
+    platform::RemoveTree(folder.substr(0, folder.size() - 1));
 }
 
 }  // namespace
