@@ -34,15 +34,6 @@ void WriteIni(const std::wstring& folder, const std::wstring& lines) {
     WriteBytes(folder + L"\\mvt.ini", b);
 }
 
-// Saves the window for scripts/screenshots when it asks for it.
-void Screenshot(HWND w, const wchar_t* name) {
-    wchar_t dir[MAX_PATH];
-    const DWORD n = GetEnvironmentVariableW(L"MVT_SCREENSHOT_DIR", dir, MAX_PATH);
-    if (n == 0 || n >= MAX_PATH) return;
-    SetForegroundWindow(w);
-    ui::SaveWindowBitmap(w, std::wstring(dir) + L"\\" + name + L".bmp");
-}
-
 class HostRun {
   public:
     explicit HostRun(const std::wstring& data) : data_(data) {}
@@ -107,7 +98,7 @@ TEST(ProcessRunWin, EncryptsAFolderTreeThroughTheDialogAndDecryptsItBack) {
     EXPECT_EQ(ui::GetText(ui::FindControl(d, IDT_RUN_COUNT)), L"5");
     EXPECT_EQ(ui::GetText(ui::FindControl(d, IDT_RUN_PATH)), f.tree);
     EXPECT_EQ(ui::GetText(ui::FindControl(d, IDT_RUN_CHANNEL)), L"Channel A");
-    Screenshot(d, L"runs_progress_choice");
+    ui::Screenshot(d, L"runs_progress_choice");
     ASSERT_TRUE(ui::ClickById(d, IDB_RUN_ENCRYPT));
     ASSERT_TRUE(enc.Ended());
     for (const auto& [name, size] : sample) {
@@ -198,7 +189,7 @@ TEST(ProcessRunWin, ForeignFilesEndInTheReport) {
     std::vector<std::wstring> first;
     for (const auto& r : *rows) first.push_back(r.cells.empty() ? L"" : r.cells[0]);
     EXPECT_EQ(first, (std::vector<std::wstring>{L"With other passphrase encrypted:", theirs + L".mvt", L"", L""}));
-    Screenshot(report, L"runs_end_report");
+    ui::Screenshot(report, L"runs_end_report");
     ASSERT_TRUE(ui::ClickById(report, IDB_REPORT_OK));
     ASSERT_TRUE(dec.Ended());
     EXPECT_EQ(ReadBytes(mine), Pattern(300, 3));
@@ -232,7 +223,7 @@ TEST(ProcessRunWin, CancelHalfWayLeavesTheFileInWorkWhole) {
     ASSERT_NE(d, nullptr);
     ASSERT_TRUE(ui::ClickById(d, IDB_RUN_ENCRYPT));
     ASSERT_TRUE(ui::WaitUntil([&] { return IsWindowVisible(ui::FindControl(d, IDC_RUN_FILEBAR)) != FALSE; }));
-    Screenshot(d, L"runs_progress_work");
+    ui::Screenshot(d, L"runs_progress_work");
     PostMessageW(d, WM_SYSCOMMAND, SC_CLOSE, 0);
     HWND box = ui::WaitForMessageBox(r.Id(), L"Encrypt");
     ASSERT_NE(box, nullptr);

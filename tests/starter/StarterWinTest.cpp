@@ -31,14 +31,6 @@ void WriteBytes(const std::wstring& path, const std::string& text) {
         << err;
 }
 
-void Screenshot(HWND w, const wchar_t* name) {
-    wchar_t dir[MAX_PATH];
-    const DWORD n = GetEnvironmentVariableW(L"MVT_SCREENSHOT_DIR", dir, MAX_PATH);
-    if (n == 0 || n >= MAX_PATH) return;
-    SetForegroundWindow(w);
-    ui::SaveWindowBitmap(w, std::wstring(dir) + L"\\" + name + L".bmp");
-}
-
 struct Record {
     std::wstring arguments, folder;
 };
@@ -234,7 +226,7 @@ TEST_F(StarterWin, SeveralInstallationsAreChosenFromTheList) {
         EXPECT_TRUE(ui::WaitUntil([&] { return Enabled(d, IDB_STARTER_START) == m.start; }));
         EXPECT_TRUE(ui::WaitUntil([&] { return Enabled(d, IDB_STARTER_ENCRYPT) == m.encrypt; }));
     }
-    Screenshot(d, L"starter_choice");
+    ui::Screenshot(d, L"starter_choice");
 
     // Both allowed (the last choice): a double click does nothing; only one
     // allowed: it does that one.

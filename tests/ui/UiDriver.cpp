@@ -375,6 +375,14 @@ std::optional<MessageBoxInfo> ReadMessageBox(HWND box) {
 
 //// Screenshots ////
 
+void Screenshot(HWND w, const wchar_t* name) {
+    wchar_t dir[MAX_PATH];
+    const DWORD n = GetEnvironmentVariableW(L"MVT_SCREENSHOT_DIR", dir, MAX_PATH);
+    if (n == 0 || n >= MAX_PATH) return;
+    SetForegroundWindow(w);
+    SaveWindowBitmap(w, std::wstring(dir) + L"\\" + name + L".bmp");
+}
+
 bool SaveWindowBitmap(HWND w, const std::wstring& path) {
     RECT r;
     if (!IsWindow(w) || !GetWindowRect(w, &r)) return false;

@@ -137,6 +137,9 @@ std::optional<MessageBoxInfo> ReadMessageBox(HWND box);
 // Saves what the screen shows of the window as a 24-bit BMP. The window
 // should be visible and on top; scripts turn the BMP into a PNG.
 bool SaveWindowBitmap(HWND w, const std::wstring& path);
+// For scripts/screenshots: saves the window as name.bmp into the folder that
+// MVT_SCREENSHOT_DIR names; does nothing when it is not set.
+void Screenshot(HWND w, const wchar_t* name);
 
 //// Processes ////
 
