@@ -23,10 +23,9 @@
 namespace looptest {
 
 using testutil::Bytes;
+using testutil::PatternBytes;
 using testutil::ReadBytes;
 using testutil::WriteBytes;
-// Seeded pseudo-random bytes under the name the run tests know.
-inline Bytes Pattern(std::size_t n, std::uint32_t seed) { return testutil::PatternBytes(n, seed); }
 bool Exists(const std::wstring& path);
 
 // One file of the selection as the object scan would list it.

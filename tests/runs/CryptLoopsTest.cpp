@@ -44,7 +44,7 @@ TEST(CryptLoops, RoundTripRestoresEveryFileAndDeletesSourcesAsTheSettingsSay) {
         std::vector<Item> items;
         std::vector<Bytes> content;
         for (std::size_t k = 0; k < sample.size(); ++k) {
-            content.push_back(Pattern(sample[k].second, static_cast<std::uint32_t>(k + 1)));
+            content.push_back(PatternBytes(sample[k].second, static_cast<std::uint32_t>(k + 1)));
             WriteBytes(In(h, sample[k].first), content.back());
             items.push_back({In(h, sample[k].first)});
         }
@@ -87,7 +87,7 @@ TEST(CryptLoops, RoundTripRestoresEveryFileAndDeletesSourcesAsTheSettingsSay) {
 
 TEST(CryptLoops, EntriesRefusedOrSkippedBeforeTheEngineKeepTheirFilesAndLetTheRunGoOn) {
     Harness h;
-    const Bytes plain = Pattern(100, 7);
+    const Bytes plain = PatternBytes(100, 7);
     struct Case {
         const wchar_t* name;
         std::uint32_t attributes;
@@ -138,8 +138,8 @@ TEST(CryptLoops, EntriesRefusedOrSkippedBeforeTheEngineKeepTheirFilesAndLetTheRu
 
 TEST(CryptLoops, AlreadyDoneFilesAreReportedNotProcessed) {
     Harness h;
-    WriteBytes(In(h, L"a.txt"), Pattern(10, 1));
-    WriteBytes(In(h, L"b.txt"), Pattern(10, 2));
+    WriteBytes(In(h, L"a.txt"), PatternBytes(10, 1));
+    WriteBytes(In(h, L"b.txt"), PatternBytes(10, 2));
     h.Select({{In(h, L"a.txt")}});
     ASSERT_EQ(h.Run(1), 0);
     const Bytes encrypted = ReadBytes(In(h, L"a.txt.mvt"));
@@ -165,7 +165,7 @@ TEST(CryptLoops, AlreadyDoneFilesAreReportedNotProcessed) {
 
 TEST(CryptLoops, AnExistingTargetIsNeverTouchedAndIsNamedInTheOutcome) {
     Harness h;
-    const Bytes mine = Pattern(3000, 3), theirs = Pattern(50, 4);
+    const Bytes mine = PatternBytes(3000, 3), theirs = PatternBytes(50, 4);
     WriteBytes(In(h, L"x.txt"), mine);
     WriteBytes(In(h, L"x.txt.mvt"), theirs);
     WriteBytes(In(h, L"y.txt"), mine);
@@ -183,8 +183,8 @@ TEST(CryptLoops, AnExistingTargetIsNeverTouchedAndIsNamedInTheOutcome) {
 
 TEST(CryptLoops, ForeignFilesAreCountedAndTheRunGoesOn) {
     Harness h(L"first passphrase");
-    WriteBytes(In(h, L"f.txt"), Pattern(500, 5));
-    WriteBytes(In(h, L"g.txt"), Pattern(500, 6));
+    WriteBytes(In(h, L"f.txt"), PatternBytes(500, 5));
+    WriteBytes(In(h, L"g.txt"), PatternBytes(500, 6));
     h.Select({{In(h, L"f.txt")}});
     ASSERT_EQ(h.Run(1), 0);
     h.UsePhrase(L"second passphrase");
@@ -204,12 +204,12 @@ TEST(CryptLoops, ForeignFilesAreCountedAndTheRunGoesOn) {
     EXPECT_EQ(h.stats.done, 1);
     EXPECT_TRUE(Exists(In(h, L"f.txt.mvt")));
     EXPECT_FALSE(Exists(In(h, L"f.txt")));
-    EXPECT_EQ(ReadBytes(In(h, L"g.txt")), Pattern(500, 6));
+    EXPECT_EQ(ReadBytes(In(h, L"g.txt")), PatternBytes(500, 6));
 }
 
 TEST(CryptLoops, TooLittleSpaceSkipsABigFileUnlessItIsAlreadyDone) {
     Harness h;
-    WriteBytes(In(h, L"big.dat"), Pattern(3 * 1048576, 8));
+    WriteBytes(In(h, L"big.dat"), PatternBytes(3 * 1048576, 8));
     h.Select({{In(h, L"big.dat")}}, /*freeBytes=*/3 * 1048576);
     ASSERT_EQ(h.Run(1), 0);
     EXPECT_EQ(h.files.GETMSGID(0), txt::kNoSpace);
@@ -239,9 +239,9 @@ TEST(CryptLoops, CancelLeavesTheFileInWorkWhole) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         Harness h;
-        const Bytes big = Pattern(5 * 1048576, 9);
+        const Bytes big = PatternBytes(5 * 1048576, 9);
         WriteBytes(In(h, L"big.dat"), big);
-        WriteBytes(In(h, L"later.txt"), Pattern(10, 1));
+        WriteBytes(In(h, L"later.txt"), PatternBytes(10, 1));
         RecordingView view;
         view.cancel = &h.cancel;
         view.cancelOnBar = c.bar;
@@ -260,8 +260,8 @@ TEST(CryptLoops, CancelLeavesTheFileInWorkWhole) {
 
 TEST(CryptLoops, AFailedDeleteStopsTheRunWithTheSourceNamed) {
     Harness h;
-    WriteBytes(In(h, L"a.txt"), Pattern(10, 1));
-    WriteBytes(In(h, L"b.txt"), Pattern(10, 2));
+    WriteBytes(In(h, L"a.txt"), PatternBytes(10, 1));
+    WriteBytes(In(h, L"b.txt"), PatternBytes(10, 2));
     for (int passes : {0, 2}) {
         SCOPED_TRACE(passes);
         h.ini.I_KILLAFTERENCRYPTFILE(1);
@@ -280,13 +280,13 @@ TEST(CryptLoops, AFailedDeleteStopsTheRunWithTheSourceNamed) {
         EXPECT_FALSE(Exists(In(h, L"b.txt.mvt")));
         std::uint32_t err = 0;
         platform::RemoveFile(In(h, L"a.txt.mvt"), err);
-        WriteBytes(In(h, L"a.txt"), Pattern(10, 1));
+        WriteBytes(In(h, L"a.txt"), PatternBytes(10, 1));
     }
 }
 
 TEST(CryptLoops, ProgressShowsTheFileCounterAndKeyLine) {
     Harness h;
-    WriteBytes(In(h, L"big.dat"), Pattern(3 * 1048576, 2));
+    WriteBytes(In(h, L"big.dat"), PatternBytes(3 * 1048576, 2));
     RecordingView view;
     h.run.view = &view;
     h.ini.I_KILLAFTERENCRYPTFILE(1);
@@ -331,7 +331,7 @@ TEST(CryptLoops, SourcesOnDrivesThatAreWipedAfterwardsAreDeletedWithoutOverwriti
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         Harness h;
-        const Bytes data = Pattern(700, 5);
+        const Bytes data = PatternBytes(700, 5);
         WriteBytes(In(h, L"s.txt"), data);
         std::wstring source = In(h, L"s.txt");
         if (c.action == 2) {
@@ -357,7 +357,7 @@ TEST(CryptLoops, SourcesOnDrivesThatAreWipedAfterwardsAreDeletedWithoutOverwriti
 
 TEST(CryptLoops, ACutEncryptedFileIsAnErrorOfItsOwnAndStays) {
     Harness h;
-    WriteBytes(In(h, L"good.txt"), Pattern(5000, 3));
+    WriteBytes(In(h, L"good.txt"), PatternBytes(5000, 3));
     h.Select({{In(h, L"good.txt")}});
     ASSERT_EQ(h.Run(1), 0);
     const Bytes whole = ReadBytes(In(h, L"good.txt.mvt"));
@@ -383,7 +383,7 @@ TEST(CryptLoops, ACutEncryptedFileIsAnErrorOfItsOwnAndStays) {
     EXPECT_EQ(h.stats.done, 1);  // the run went on to the whole file
     EXPECT_EQ(ReadBytes(In(h, L"header.txt.mvt")), inHeader);
     EXPECT_EQ(ReadBytes(In(h, L"ext.txt.mvt")), inExtension);
-    EXPECT_EQ(ReadBytes(In(h, L"good.txt")), Pattern(5000, 3));
+    EXPECT_EQ(ReadBytes(In(h, L"good.txt")), PatternBytes(5000, 3));
     EXPECT_FALSE(Exists(In(h, L"header.txt")));
     EXPECT_FALSE(Exists(In(h, L"ext.txt")));
 }
@@ -392,9 +392,9 @@ TEST(CryptLoops, ASourceThatGrewSinceTheScanIsEncryptedWholeBeforeItIsWiped) {
     Harness h;
     // The scan saw exactly one engine block; the file grew after it.
     const std::size_t block = 2097152;
-    WriteBytes(In(h, L"grew.dat"), Pattern(block, 4));
+    WriteBytes(In(h, L"grew.dat"), PatternBytes(block, 4));
     h.Select({{In(h, L"grew.dat")}});
-    const Bytes grown = Pattern(block + 5000, 4);
+    const Bytes grown = PatternBytes(block + 5000, 4);
     WriteBytes(In(h, L"grew.dat"), grown);
     h.ini.I_KILLAFTERENCRYPTFILE(1);
     h.ini.I_WIPEAFTERENCRYPTFILEPASS(1);
@@ -420,7 +420,7 @@ TEST(CryptLoops, AFileWithFurtherHardLinksIsNeverOverwritten) {
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.what);
         Harness h;
-        const Bytes data = Pattern(3000, 8);
+        const Bytes data = PatternBytes(3000, 8);
         WriteBytes(In(h, L"shared.txt"), data);
         ASSERT_EQ(::link(platform::ToNativePath(In(h, L"shared.txt")).c_str(),
                          platform::ToNativePath(In(h, L"other.name")).c_str()),
@@ -455,8 +455,8 @@ TEST(CryptLoops, AStoppedRunOnAMarkedDriveReportsTheDriveItCouldNotWipe) {
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.what);
         Harness h;
-        WriteBytes(In(h, L"a.txt"), Pattern(100, 1));
-        WriteBytes(In(h, L"b.txt"), Pattern(100, 2));
+        WriteBytes(In(h, L"a.txt"), PatternBytes(100, 1));
+        WriteBytes(In(h, L"b.txt"), PatternBytes(100, 2));
         h.ini.I_KILLAFTERENCRYPTFILE(0);
         int removals = 0;
         h.run.removeFile = [&](const std::wstring& path) {
@@ -472,7 +472,7 @@ TEST(CryptLoops, AStoppedRunOnAMarkedDriveReportsTheDriveItCouldNotWipe) {
         EXPECT_EQ(h.stats.freeSpaceWipeFailed, 0);
     }
     Harness h;
-    WriteBytes(In(h, L"locked.txt"), Pattern(100, 1));
+    WriteBytes(In(h, L"locked.txt"), PatternBytes(100, 1));
     h.Select({{In(h, L"locked.txt"), 0, cMvtScanObjectsError::FILE_NOTFOUND()}, {In(h, L"x.txt")}}, INT64_C(1) << 40,
              4096, 3, 1, L"E:");
     h.Run(1);

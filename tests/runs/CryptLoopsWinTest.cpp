@@ -17,7 +17,7 @@ std::wstring In(const std::wstring& dir, const std::wstring& name) { return dir 
 
 TEST(CryptLoopsWin, ALockedSourceStopsTheRunAndNothingIsLeftBehind) {
     Harness h;
-    const Bytes data = Pattern(4000, 1);
+    const Bytes data = PatternBytes(4000, 1);
     WriteBytes(In(h.dir, L"locked.txt"), data);
     WriteBytes(In(h.dir, L"after.txt"), data);
     HANDLE lock = CreateFileW(In(h.dir, L"locked.txt").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
@@ -39,7 +39,7 @@ TEST(CryptLoopsWin, APreExistingTargetSurvivesAFailedDecryption) {
     // The target name comes from inside the encrypted file: a file of that
     // name that is held open must survive the refused run untouched.
     Harness h;
-    const Bytes plain = Pattern(3000, 2), other = Pattern(40, 3);
+    const Bytes plain = PatternBytes(3000, 2), other = PatternBytes(40, 3);
     WriteBytes(In(h.dir, L"doc.txt"), plain);
     h.Select({{In(h.dir, L"doc.txt")}});
     ASSERT_EQ(h.Run(1), 0);
@@ -59,7 +59,7 @@ TEST(CryptLoopsWin, AFolderWhereTheTargetWouldGoIsLeftAloneAndTheRunGoesOn) {
     // The system refuses the target; the name exists, so the file is
     // skipped and nothing of that name is removed.
     Harness h;
-    const Bytes data = Pattern(1000, 4);
+    const Bytes data = PatternBytes(1000, 4);
     WriteBytes(In(h.dir, L"a.txt"), data);
     WriteBytes(In(h.dir, L"b.txt"), data);
     ASSERT_TRUE(CreateDirectoryW(In(h.dir, L"a.txt.mvt").c_str(), nullptr));
@@ -84,7 +84,7 @@ TEST(CryptLoopsWin, AFullDiskSkipsTheFileKeepsItsSourceAndLeavesNoPartialTarget)
     const std::wstring dir = L"U:\\loopfull";
     CreateDirectoryW(dir.c_str(), nullptr);
     Harness h;
-    const Bytes data = Pattern(5 * 1048576, 5);
+    const Bytes data = PatternBytes(5 * 1048576, 5);
     WriteBytes(In(dir, L"big.dat"), data);
     h.ini.I_KILLAFTERENCRYPTFILE(1);
     // The drive scan saw room enough: the disk fills during the run.
@@ -113,7 +113,7 @@ TEST(CryptLoopsWin, AMarkedDriveHasItsFreeSpaceWipedAfterItsFilesAreEncrypted) {
     const std::wstring dir = L"T:\\wipefree";
     CreateDirectoryW(dir.c_str(), nullptr);
     Harness h;
-    WriteBytes(In(dir, L"a.txt"), Pattern(20000, 6));
+    WriteBytes(In(dir, L"a.txt"), PatternBytes(20000, 6));
     RecordingView view;
     h.run.view = &view;
     h.run.freeSpace = &h.freeSpace;
@@ -161,8 +161,8 @@ TEST(CryptLoopsWin, AStoppedRunStillWipesTheFreeSpaceWhereItDeletedASource) {
         const std::wstring dir = L"T:\\stopped";
         CreateDirectoryW(dir.c_str(), nullptr);
         Harness h;
-        WriteBytes(In(dir, L"a.txt"), Pattern(20000, 1));
-        WriteBytes(In(dir, L"b.txt"), Pattern(20000, 2));
+        WriteBytes(In(dir, L"a.txt"), PatternBytes(20000, 1));
+        WriteBytes(In(dir, L"b.txt"), PatternBytes(20000, 2));
         RecordingView view;
         h.run.view = &view;
         h.run.freeSpace = &h.freeSpace;

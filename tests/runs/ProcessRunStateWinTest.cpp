@@ -22,7 +22,7 @@ TEST(ProcessRunState, AWaitingDialogClosesWhenTheProgramMustEnd) {
     InitCommonControlsEx(&icc);
     Harness h;
     const std::wstring file = h.dir + L"\\wait.txt";
-    WriteBytes(file, Pattern(100, 1));
+    WriteBytes(file, PatternBytes(100, 1));
     h.ini.I_VIEWSTATUSMB(0);
     MainState state;
     h.Bind(state.Run);

@@ -85,7 +85,7 @@ TEST(ProcessRunWin, EncryptsAFolderTreeThroughTheDialogAndDecryptsItBack) {
         {L"sub folder\\with spaces.doc", 4096}};
     std::vector<Bytes> content;
     for (std::size_t k = 0; k < sample.size(); ++k) {
-        content.push_back(Pattern(sample[k].second, static_cast<std::uint32_t>(k + 11)));
+        content.push_back(PatternBytes(sample[k].second, static_cast<std::uint32_t>(k + 11)));
         WriteBytes(f.tree + L"\\" + sample[k].first, content.back());
     }
     WriteIni(f.data, L"SaveDelAfterEncrypt=1\r\nSaveDelAfterEncryptRound=1\r\nSaveDelAfterDecrypt=1\r\n"
@@ -121,8 +121,8 @@ TEST(ProcessRunWin, EncryptsAFolderTreeThroughTheDialogAndDecryptsItBack) {
 TEST(ProcessRunWin, OnlyTheUserOrTheirOwnSwitchStartsARun) {
     Folders f;
     const std::wstring plain = f.tree + L"\\plain.txt", other = f.tree + L"\\other.txt";
-    WriteBytes(plain, Pattern(100, 1));
-    WriteBytes(other, Pattern(200, 2));
+    WriteBytes(plain, PatternBytes(100, 1));
+    WriteBytes(other, PatternBytes(200, 2));
     WriteIni(f.data, L"SaveDelAfterEncrypt=1\r\nSaveDelAfterEncryptRound=0\r\nViewMsgReady=0\r\nViewStatusMB=5\r\n");
 
     // "/V" on a command line the user started: encrypts at once.
@@ -162,8 +162,8 @@ TEST(ProcessRunWin, ForeignFilesEndInTheReport) {
     WriteIni(f.data, L"SaveDelAfterEncrypt=1\r\nSaveDelAfterEncryptRound=0\r\nSaveDelAfterDecrypt=1\r\n"
                      L"ViewMsgReady=0\r\nViewStatusMB=0\r\n");
     const std::wstring mine = f.tree + L"\\mine.txt", theirs = f.tree + L"\\theirs.txt";
-    WriteBytes(mine, Pattern(300, 3));
-    WriteBytes(theirs, Pattern(300, 4));
+    WriteBytes(mine, PatternBytes(300, 3));
+    WriteBytes(theirs, PatternBytes(300, 4));
     for (const auto& [file, phrase] : {std::pair{mine, L"correct horse"}, std::pair{theirs, L"another phrase"}}) {
         HostRun r(f.data);
         r.Start(Quoted(file) + L" /V", phrase);
@@ -192,7 +192,7 @@ TEST(ProcessRunWin, ForeignFilesEndInTheReport) {
     ui::Screenshot(report, L"runs_end_report");
     ASSERT_TRUE(ui::ClickById(report, IDB_REPORT_OK));
     ASSERT_TRUE(dec.Ended());
-    EXPECT_EQ(ReadBytes(mine), Pattern(300, 3));
+    EXPECT_EQ(ReadBytes(mine), PatternBytes(300, 3));
     EXPECT_TRUE(Exists(theirs + L".mvt"));
 }
 
@@ -214,7 +214,7 @@ TEST(ProcessRunWin, ARefusedSelectionShowsItsReasonAndCloses) {
 TEST(ProcessRunWin, CancelHalfWayLeavesTheFileInWorkWhole) {
     Folders f;
     const std::wstring big = f.tree + L"\\big.dat";
-    const Bytes content = Pattern(160 * 1048576, 21);
+    const Bytes content = PatternBytes(160 * 1048576, 21);
     WriteBytes(big, content);
     WriteIni(f.data, L"SaveDelAfterEncrypt=1\r\nSaveDelAfterEncryptRound=1\r\nViewMsgReady=0\r\nViewStatusMB=0\r\n");
     HostRun r(f.data);
@@ -243,7 +243,7 @@ TEST(ProcessRunWin, AFullDiskIsReportedAndTheSourceSurvives) {
     Folders f;
     const std::wstring dir = L"U:\\runfull", big = dir + L"\\big.dat";
     CreateDirectoryW(dir.c_str(), nullptr);
-    const Bytes content = Pattern(5 * 1048576, 22);
+    const Bytes content = PatternBytes(5 * 1048576, 22);
     WriteBytes(big, content);
     WriteIni(f.data, L"SaveDelAfterEncrypt=1\r\nViewMsgReady=0\r\nViewStatusMB=0\r\n");
     HostRun r(f.data);

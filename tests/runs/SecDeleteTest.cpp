@@ -56,7 +56,7 @@ struct DeleteFixture {
         const std::wstring p = Path(rel);
         std::uint32_t err = 0;
         platform::CreateDirectories(p.substr(0, p.find_last_of(L"\\/")), err);
-        original[p] = Pattern(size, static_cast<std::uint32_t>(original.size() + 7));
+        original[p] = PatternBytes(size, static_cast<std::uint32_t>(original.size() + 7));
         WriteBytes(p, original[p]);
         items.push_back({p, attributes});
         return p;
@@ -204,7 +204,7 @@ TEST(SecDelete, LinksGoWithoutTheirTargetsAndOtherMarkedEntriesStay) {
     const testutil::TempDir outsideDir(L"mvt_target_");
     const std::wstring& outside = outsideDir.path;
     const std::wstring target = outside + L"/keep.txt";
-    const Bytes content = Pattern(5000, 3);
+    const Bytes content = PatternBytes(5000, 3);
     WriteBytes(target, content);
     const std::wstring fileLink = f.Path(L"link.txt"), folderLink = f.Path(L"linkdir");
     fs::create_symlink(fs::path(target), fs::path(fileLink));

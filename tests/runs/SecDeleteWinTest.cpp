@@ -173,7 +173,7 @@ TEST_F(DialogFixture, CyclesConfirmationAndDeletionOfAFolder) {
     std::uint32_t err = 0;
     ASSERT_TRUE(platform::CreateDirectories(In(L"tree\\sub"), err));
     const std::vector<std::wstring> files = {In(L"tree\\a.txt"), In(L"tree\\sub\\b.bin"), In(L"tree\\sub\\c.dat")};
-    for (std::size_t i = 0; i < files.size(); ++i) WriteBytes(files[i], Pattern(3000 * (i + 1), 5));
+    for (std::size_t i = 0; i < files.size(); ++i) WriteBytes(files[i], PatternBytes(3000 * (i + 1), 5));
     OpenFor(L"\"" + In(L"tree") + L"\"");
     HWND d = WaitDialog();
     ASSERT_TRUE(d);
@@ -226,8 +226,8 @@ TEST_F(DialogFixture, ASelectionInTheDataFolderIsRefusedWithoutADialog) {
     std::uint32_t err = 0;
     ASSERT_TRUE(platform::CreateDirectories(In(L"data"), err));
     const std::wstring settings = In(L"data\\mvt.ini"), other = In(L"other.txt");
-    WriteBytes(settings, Pattern(100, 1));
-    WriteBytes(other, Pattern(100, 2));
+    WriteBytes(settings, PatternBytes(100, 1));
+    WriteBytes(other, PatternBytes(100, 2));
     c.bound.dataFolder = In(L"data\\");
     OpenFor(L"\"" + other + L"\" \"" + settings + L"\"");
     EXPECT_NE(AnswerBox(L"Note").find(L"program folder"), std::wstring::npos);
@@ -243,8 +243,8 @@ TEST_F(DialogFixture, ASelectionInTheDataFolderIsRefusedWithoutADialog) {
 
 TEST_F(DialogFixture, RefusedFileShowsTheEndReportAndStays) {
     const std::wstring ro = In(L"ro.txt"), plain = In(L"plain.txt");
-    WriteBytes(ro, Pattern(100, 1));
-    WriteBytes(plain, Pattern(100, 2));
+    WriteBytes(ro, PatternBytes(100, 1));
+    WriteBytes(plain, PatternBytes(100, 2));
     SetFileAttributesW(ro.c_str(), FILE_ATTRIBUTE_READONLY);
     OpenFor(L"\"" + ro + L"\" \"" + plain + L"\"");
     HWND d = WaitDialog();
@@ -266,7 +266,7 @@ TEST_F(DialogFixture, ASelectedFolderLinkIsDeletedAloneAndItsTargetStays) {
     std::uint32_t err = 0;
     ASSERT_TRUE(platform::CreateDirectories(In(L"target"), err));
     const std::wstring kept = In(L"target\\kept.txt");
-    const Bytes content = Pattern(4000, 6);
+    const Bytes content = PatternBytes(4000, 6);
     WriteBytes(kept, content);
     if (!scanwin::MakeSiblingLink(h.dir, L"link", L"target"))
         GTEST_SKIP() << "no directory link could be made here";
@@ -293,8 +293,8 @@ TEST_F(DialogFixture, ASelectedFolderLinkIsDeletedAloneAndItsTargetStays) {
 TEST_F(DialogFixture, ConfirmedCancelHalfWayHoldsAgainstAnUnrelatedDeviceEvent) {
     h.ini.I_SAVEKILLMENUROUND(7);
     const std::wstring big = In(L"a_big.dat"), later = In(L"z_later.txt");
-    WriteBytes(big, Pattern(48u << 20, 3));
-    WriteBytes(later, Pattern(100, 4));
+    WriteBytes(big, PatternBytes(48u << 20, 3));
+    WriteBytes(later, PatternBytes(100, 4));
     OpenFor(L"\"" + big + L"\" \"" + later + L"\"");
     HWND d = WaitDialog();
     ASSERT_TRUE(d);
@@ -323,7 +323,7 @@ TEST_F(DialogFixture, ConfirmedCancelHalfWayHoldsAgainstAnUnrelatedDeviceEvent) 
 
 TEST_F(DialogFixture, RemovalOfTheProgramsDriveClosesTheWaitingDialog) {
     const std::wstring file = In(L"keep.txt");
-    WriteBytes(file, Pattern(100, 1));
+    WriteBytes(file, PatternBytes(100, 1));
     c.bound.programDrive = L"Q:";
     OpenFor(L"\"" + file + L"\"");
     HWND d = WaitDialog();
@@ -340,7 +340,7 @@ TEST_F(DialogFixture, RemovalOfTheProgramsDriveClosesTheWaitingDialog) {
 
 TEST_F(DialogFixture, WholeDriveIsOverwrittenThroughTheStandInThenFormatted) {
     const std::wstring volume = In(L"volume.img");
-    const Bytes content = Pattern(3 * 1048576, 9);
+    const Bytes content = PatternBytes(3 * 1048576, 9);
     WriteBytes(volume, content);
     StandInDevice device(volume);
     C_WIPE_ENGINE wipe(device);
@@ -365,7 +365,7 @@ TEST_F(DialogFixture, WholeDriveIsOverwrittenThroughTheStandInThenFormatted) {
 
 TEST_F(DialogFixture, WholeDriveRefusesTheSystemProgramAndDataDrives) {
     const std::wstring volume = In(L"volume.img");
-    const Bytes content = Pattern(65536, 9);
+    const Bytes content = PatternBytes(65536, 9);
     WriteBytes(volume, content);
     for (const wchar_t* root : {L"C:\\", L"P:\\", L"D:\\"}) {
         SCOPED_TRACE(root);
