@@ -1,0 +1,283 @@
+#include <windows.h>
+
+#include <array>
+#include <string>
+
+#include "app/InfoTexts.h"
+#include "app/MainProgram.h"
+#include "app/MainStateWin.h"
+#include "app/MainTexts.h"
+#include "app/ReferenceCheckIds.h"
+#include "app/ReferenceCheckWin.h"
+#include "engine/CheckSum.h"
+#include "engine/PhraseThreads.h"
+#include "engine/Random.h"
+#include "platform/File.h"
+#include "settings/BusyGuardWin.h"
+#include "settings/DialogHelpersWin.h"
+#include "settings/ModalDialogWin.h"
+
+namespace {
+
+std::wstring ItemText(HWND dialog, int id) {
+    HWND item = GetDlgItem(dialog, id);
+    std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(item)) + 1, L'\0');
+    text.resize(static_cast<std::size_t>(GetWindowTextW(item, text.data(), static_cast<int>(text.size()))));
+    return text;
+}
+
+// A local copy of the field's text is overwritten before it goes.
+void Blank(std::wstring& text) {
+    for (wchar_t& c : text) c = L' ';
+}
+
+// The field gets random printable characters before it is emptied, so
+// that the edit's freed buffer does not keep the phrase.
+void OverwriteField(HWND dialog, int id, int length) {
+    RandomGenerator random;
+    random.SeedRandomFromClock();
+    std::wstring noise(static_cast<std::size_t>(length), L' ');
+    for (wchar_t& c : noise) c = static_cast<wchar_t>(random.RandomInRange(32, 126));
+    SetDlgItemTextW(dialog, id, noise.c_str());
+    SetDlgItemTextW(dialog, id, L"");
+}
+
+// What the worker computes: the key state from the check phrase, then the
+// program file's and the PAD program's check values under it.
+struct ChecksumJob {
+    int initResult = 0;
+    int programResult = 0;
+    int padProgramResult = 1;
+    bool padProgramPresent = false;
+    CheckValue phraseCheck{}, programFile{}, padProgram{};
+};
+
+class ReferenceCheck {
+  public:
+    ReferenceCheck(MainProgram& p, const MainResources& r) : program_(p), resources_(r) {}
+    INT_PTR Message(HWND dialog, UINT msg, WPARAM wp, LPARAM lp);
+    void Aborted() {}
+
+  private:
+    MainState& S() { return program_.State; }
+    MainObjects& O() { return program_.Objects; }
+    std::wstring T(int id) const { return program_.Objects.Texts.GetText(id); }
+    int MaxLength() const { return program_.Objects.Settings.P_PHRMAXLEN(); }
+    bool UsesDefaultPad() const { return program_.Objects.Settings.I_CHECKSUMPAD() == 0; }
+
+    void Open(HWND dialog);
+    void PhraseChanged(HWND dialog);
+    void Calculate(HWND dialog);
+    void Close(HWND dialog);
+    void SetBusy(bool busy);
+
+    MainProgram& program_;
+    const MainResources& resources_;
+    BusyGuard guard_;
+    // The user's PAD as it was when the dialog opened: what closing must
+    // find again in the PAD file.
+    CheckValue heldPadCheck_{};
+    bool busy_ = false;
+    bool closePosted_ = false;
+};
+
+void ReferenceCheck::SetBusy(bool busy) {
+    busy_ = busy;
+    SetCursor(LoadCursorW(nullptr, busy ? IDC_WAIT : IDC_ARROW));
+}
+
+void ReferenceCheck::Open(HWND dialog) {
+    DialogState& d = S().Dialogs;
+    busy_ = true;
+    d.EnterDialog(dialog);
+    d.ResetIdle();
+    CenterWindow(dialog);
+    SetWindowTextW(dialog, T(txt::kReferenceCheck).c_str());
+    for (int id : {IDE_REF_VERSION, IDE_REF_PAD, IDE_REF_SUM})
+        SendDlgItemMessageW(dialog, id, WM_SETFONT, reinterpret_cast<WPARAM>(resources_.FixedFont.get()), FALSE);
+    EnableWindow(GetDlgItem(dialog, IDB_REF_CALCULATE), FALSE);
+    SendDlgItemMessageW(dialog, IDE_REF_PHRASE, EM_LIMITTEXT, static_cast<WPARAM>(MaxLength()), 0);
+    SetDlgItemTextW(dialog, IDT_REF_PROMPT, T(txt::kEnterCheckPhrase).c_str());
+    SetDlgItemTextW(dialog, IDB_REF_CALCULATE, T(txt::kCalculateChecksum).c_str());
+    ShowWindow(dialog, SW_SHOW);
+    SetBusy(true);
+
+    heldPadCheck_ = S().PadCheckValue;
+    C_MVT_SC_ENGINE& engine = O().Engine;
+    engine.SaveKeyState();
+    if (UsesDefaultPad()) {
+        const int r = engine.LoadPad(L"", S().PadCheckValue.data());
+        if (r != 1) {
+            CenteredMessageBox(dialog, DefaultPadFailedText(O().Texts, r), T(txt::kReferenceCheck), MB_ICONERROR);
+            d.EndRequested = true;
+            closePosted_ = true;
+            EndDialog(dialog, 0);
+            return;
+        }
+    }
+    SetDlgItemTextW(dialog, IDE_REF_PAD, PadFingerprintText(S().PadCheckValue.data()).c_str());
+    SetDlgItemTextW(dialog, IDT_REF_VERSIONLABEL, T(txt::kVersionInformation).c_str());
+    SetDlgItemTextW(dialog, IDE_REF_VERSION, VersionFigures(S()).c_str());
+    SetDlgItemTextW(dialog, IDT_REF_PADLABEL, PadCaption(O().Texts, S().PadCheckValue).c_str());
+    SetDlgItemTextW(dialog, IDT_REF_SUMLABEL, T(txt::kProgramChecksum).c_str());
+    SetDlgItemTextW(dialog, IDE_REF_SUM, kNoChecksumText);
+    SetFocus(GetDlgItem(dialog, IDE_REF_PHRASE));
+    SetBusy(false);
+}
+
+void ReferenceCheck::PhraseChanged(HWND dialog) {
+    S().Dialogs.ResetIdle();
+    std::wstring text = ItemText(dialog, IDE_REF_PHRASE);
+    EnableWindow(GetDlgItem(dialog, IDB_REF_CALCULATE), !ini::TrimBlanks(text).empty());
+    SetDlgItemTextW(dialog, IDE_REF_SUM, kNoChecksumText);
+    Blank(text);
+}
+
+void ReferenceCheck::Calculate(HWND dialog) {
+    S().Dialogs.ResetIdle();
+    std::wstring typed = ItemText(dialog, IDE_REF_PHRASE);
+    std::wstring& phrase = S().PassphraseString;
+    WipePassphrase(phrase);
+    phrase = ini::TrimBlanks(typed);
+    Blank(typed);
+    SetDlgItemTextW(dialog, IDE_REF_PHRASE, phrase.c_str());
+    if (phrase.empty() || phrase.size() > static_cast<std::size_t>(MaxLength())) return;
+    if (HasNonAnsiText(phrase) == 1) {
+        WipePassphrase(phrase);
+        SetDlgItemTextW(dialog, IDE_REF_SUM, kNoChecksumText);
+        OverwriteField(dialog, IDE_REF_PHRASE, MaxLength());
+        CenteredMessageBox(dialog, T(txt::kUnicodeNotSupported), L"Morvantide", MB_ICONWARNING);
+        return;
+    }
+
+    SetBusy(true);
+    ChecksumJob job;
+    const std::wstring programPath = S().Paths.ProgramPath;
+    const std::wstring padProgramPath = S().Paths.PadProgramPath;
+    C_MVT_SC_ENGINE& engine = O().Engine;
+    const auto buffer = S().WorkBuffer();
+    const platform::WorkerOutcome out = guard_.Run([&] {
+        phraseInit_class init(engine, phrase);
+        init.P_DLG(dialog);
+        init.P_DLGVIEW(1);
+        init.P_HASH(job.phraseCheck.data());
+        init.Run();
+        job.initResult = init.P_RESULT();
+        if (job.initResult != 1) return;
+        job.programResult = CheckSumFile(engine, buffer, programPath, job.programFile.data());
+        job.padProgramPresent = platform::FileExists(padProgramPath);
+        if (job.programResult == 1 && job.padProgramPresent)
+            job.padProgramResult = CheckSumFile(engine, buffer, padProgramPath, job.padProgram.data());
+    });
+    if (!out.Finished()) {
+        WipePassphrase(phrase);
+        job.initResult = 0;
+    }
+    SetBusy(false);
+    if (job.initResult != 1) {
+        CenteredMessageBox(dialog, RoutineFailedText(O().Texts, L"PhraseInit"), T(txt::kReferenceCheck), MB_ICONERROR);
+        return;
+    }
+    if (job.programResult != 1 || job.padProgramResult != 1) {
+        CenteredMessageBox(dialog, RoutineFailedText(O().Texts, L"CheckSumFile"), T(txt::kReferenceCheck),
+                           MB_ICONERROR);
+        return;
+    }
+    const CheckValue sum = ProgramChecksum(job.programFile, job.padProgram, job.padProgramPresent);
+    SetDlgItemTextW(dialog, IDE_REF_SUM, PadFingerprintText(sum.data()).c_str());
+    SetDlgItemTextW(dialog, IDT_REF_SUMLABEL,
+                    ChecksumCaption(O().Texts, programPath, padProgramPath, job.padProgramPresent).c_str());
+}
+
+void ReferenceCheck::Close(HWND dialog) {
+    DialogState& d = S().Dialogs;
+    if (d.EndRequested) {
+        EndDialog(dialog, 0);
+        return;
+    }
+    d.ResetIdle();
+    SetBusy(true);
+    SetDlgItemTextW(dialog, IDE_REF_PHRASE, std::wstring(static_cast<std::size_t>(MaxLength()), L' ').c_str());
+    SetDlgItemTextW(dialog, IDE_REF_PHRASE, L"");
+    if (UsesDefaultPad()) {
+        const int r = O().Engine.LoadPad(S().Paths.PadPath, S().PadCheckValue.data());
+        // Another PAD in the file would encrypt every later file with keys
+        // that no restart brings back: as fatal as a file that is gone.
+        if (r != 1 || S().PadCheckValue != heldPadCheck_) {
+            if (!d.EndRequested)
+                CenteredMessageBox(dialog, PadReloadFailedText(O().Texts, S().Paths.PadPath), T(txt::kReferenceCheck),
+                                   MB_ICONERROR);
+            d.EndRequested = true;
+            closePosted_ = true;
+            EndDialog(dialog, 0);
+            return;
+        }
+    }
+    O().Engine.RestoreKeyState();
+    EndDialog(dialog, 1);
+}
+
+INT_PTR ReferenceCheck::Message(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
+    // A close while the key is derived would restore the user's key state
+    // under the worker, which then overwrites it with the check phrase's.
+    if (guard_.Swallows(msg, wp)) return TRUE;
+    DialogState& d = S().Dialogs;
+    INT_PTR result = FALSE;
+    switch (msg) {
+        case WM_INITDIALOG:
+            Open(dialog);
+            return FALSE;  // the focus is set
+        case WM_COMMAND:
+            switch (LOWORD(wp)) {
+                case IDE_REF_PHRASE:
+                    if (HIWORD(wp) == EN_CHANGE) PhraseChanged(dialog);
+                    break;
+                case IDB_REF_CALCULATE:
+                    if (HIWORD(wp) == BN_CLICKED) Calculate(dialog);
+                    result = TRUE;
+                    break;
+                case IDOK:  // Enter with the button disabled
+                    result = TRUE;
+                    break;
+                case IDCANCEL:
+                    Close(dialog);
+                    return TRUE;
+            }
+            break;
+        case WM_SYSCOMMAND:
+            if ((wp & 0xFFF0) == SC_CLOSE) {
+                Close(dialog);
+                return TRUE;
+            }
+            break;
+        case WM_CLOSE:
+            Close(dialog);
+            return TRUE;
+        case WM_SETCURSOR:
+            if (busy_ || guard_.Busy()) {
+                SetCursor(LoadCursorW(nullptr, IDC_WAIT));
+                SetWindowLongPtrW(dialog, DWLP_MSGRESULT, TRUE);
+                return TRUE;
+            }
+            break;
+        case WM_DEVICECHANGE:
+            if (!d.EndRequested && IsOwnDriveRemoved(wp, lp)) d.EndRequested = true;
+            break;
+        case WM_DESTROY:
+            d.ResetIdle();
+            d.LeaveDialog();
+            return TRUE;
+    }
+    if (guard_.EndDue(d) && !closePosted_) {
+        closePosted_ = true;
+        PostMessageW(dialog, WM_SYSCOMMAND, SC_CLOSE, 0);
+    }
+    return result;
+}
+
+}  // namespace
+
+INT_PTR ShowReferenceCheck(HWND owner, MainProgram& program, const MainResources& resources) {
+    ReferenceCheck state(program, resources);
+    return ShowModalDialog(owner, IDD_REFCHECK, state);
+}
