@@ -1,0 +1,49 @@
+// The splash window of start-up: the picture mvt.bmp of the data folder in
+// a topmost frame. It owns the start-up message boxes while it exists;
+// closing it (Alt+F4) or removing the program's drive asks the program to
+// end.
+#pragma once
+#include <windows.h>
+
+#include <chrono>
+
+#include "app/Splash.h"
+
+struct DialogState;
+struct MainProgram;
+
+// The rule of Splash.h for this program's settings, command line and picture.
+bool SplashWanted(const MainProgram& program);
+
+class SplashWindow {
+  public:
+    explicit SplashWindow(DialogState& dialogs) : dialogs_(dialogs) {}
+    ~SplashWindow() { End(); }
+    SplashWindow(const SplashWindow&) = delete;
+    SplashWindow& operator=(const SplashWindow&) = delete;
+
+    // Creates and shows the window with the picture (an empty frame when
+    // the picture does not load); false when no window was made.
+    bool Show(const std::wstring& bitmapPath);
+    // The owner for start-up message boxes: the splash while it exists,
+    // else null. A closed splash is never handed out, or the boxes would
+    // have a dead owner and the system would not show them modal.
+    HWND Owner() const;
+    // Time left of the minimum time since the window was prepared.
+    std::chrono::milliseconds TimeLeft() const;
+    // Handles messages until the minimum time has passed or the window is
+    // gone.
+    void WaitMinimum();
+    void End();
+
+  private:
+    static INT_PTR CALLBACK Proc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp);
+    INT_PTR Message(HWND dialog, UINT msg, WPARAM wp, LPARAM lp);
+    void Prepare(HWND dialog);
+
+    DialogState& dialogs_;
+    std::wstring bitmapPath_;
+    HWND window_ = nullptr;
+    HBITMAP bitmap_ = nullptr;
+    std::chrono::steady_clock::time_point start_{};
+};
