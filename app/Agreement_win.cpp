@@ -23,6 +23,12 @@ struct Conventions {
         dialogs.ResetIdle();
         closePosted = false;
     }
+    // The close box, Alt+F4 and the posted close request end with 0.
+    static bool Closes(HWND dialog, UINT msg, WPARAM wp) {
+        if (msg != WM_SYSCOMMAND || (wp & 0xFFF0) != SC_CLOSE) return false;
+        EndDialog(dialog, 0);
+        return true;
+    }
     void Common(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
         if (msg == WM_DEVICECHANGE && !dialogs.EndRequested && IsOwnDriveRemoved(wp, lp)) dialogs.EndRequested = true;
         if (msg == WM_DESTROY) {
@@ -53,6 +59,7 @@ class AgreementViewer {
 };
 
 INT_PTR AgreementViewer::Message(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
+    if (Conventions::Closes(dialog, msg, wp)) return TRUE;
     const C_LANGUAGE& texts = program_.Objects.Texts;
     INT_PTR result = FALSE;
     switch (msg) {
@@ -80,12 +87,6 @@ INT_PTR AgreementViewer::Message(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
         case WM_COMMAND:
             if (HIWORD(wp) == BN_CLICKED && (LOWORD(wp) == IDOK || LOWORD(wp) == IDCANCEL)) {
                 EndDialog(dialog, LOWORD(wp) == IDOK ? 1 : 0);
-                return TRUE;
-            }
-            break;
-        case WM_SYSCOMMAND:
-            if ((wp & 0xFFF0) == SC_CLOSE) {
-                EndDialog(dialog, 0);
                 return TRUE;
             }
             break;
@@ -140,6 +141,7 @@ void AboutBox::ToggleDetails(HWND dialog) {
 }
 
 INT_PTR AboutBox::Message(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
+    if (Conventions::Closes(dialog, msg, wp)) return TRUE;
     const C_LANGUAGE& texts = program_.Objects.Texts;
     INT_PTR result = FALSE;
     switch (msg) {
@@ -160,12 +162,6 @@ INT_PTR AboutBox::Message(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
             }
             if (LOWORD(wp) == IDCANCEL) {
                 SendMessageW(dialog, WM_SYSCOMMAND, SC_CLOSE, 0);
-                return TRUE;
-            }
-            break;
-        case WM_SYSCOMMAND:
-            if ((wp & 0xFFF0) == SC_CLOSE) {
-                EndDialog(dialog, 0);
                 return TRUE;
             }
             break;
