@@ -146,6 +146,7 @@ void ReferenceCheck::Calculate(HWND dialog) {
         WipePassphrase(phrase);
         SetDlgItemTextW(dialog, IDE_REF_SUM, kNoChecksumText);
         OverwriteField(dialog, IDE_REF_PHRASE, MaxLength());
+        PhraseChanged(dialog);  // a multi-line edit reports no change of a text set by the program
         CenteredMessageBox(dialog, T(txt::kUnicodeNotSupported), L"Morvantide", MB_ICONWARNING);
         return;
     }

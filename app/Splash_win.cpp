@@ -52,6 +52,7 @@ void SplashWindow::End() {
 void SplashWindow::Prepare(HWND dialog) {
     SetWindowPos(dialog, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     dialogs_.EnterDialog(dialog);
+    SetWindowTextW(dialog, L"Morvantide");
     bitmap_ = static_cast<HBITMAP>(LoadImageW(nullptr, bitmapPath_.c_str(), IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE));
     BITMAP bm{};
     if (!bitmap_ || !GetObjectW(bitmap_, sizeof(bm), &bm)) bm = BITMAP{};

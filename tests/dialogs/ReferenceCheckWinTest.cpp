@@ -178,7 +178,13 @@ TEST_F(ReferenceCheck, PadFileChangedWhileOpenIsReportedAndEndsTheProgram) {
             ASSERT_TRUE(DeleteFileW(s.Paths.PadPath.c_str()));
         }
         ASSERT_TRUE(ui::PostCommand(d, IDCANCEL));
-        HWND box = ui::WaitForMessageBox(GetCurrentProcessId(), L"Reference check");
+        // The box has the dialog's caption.
+        HWND box = nullptr;
+        ui::WaitUntil([&] {
+            for (HWND w : ui::FindTopWindows({L"#32770", L"Reference check", GetCurrentProcessId()}))
+                if (w != d) box = w;
+            return box != nullptr;
+        });
         ASSERT_TRUE(box);
         const auto info = ui::ReadMessageBox(box);
         ASSERT_TRUE(info);

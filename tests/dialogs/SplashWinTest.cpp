@@ -61,7 +61,7 @@ TEST_F(Splash, ShowsThePictureAtItsSizeOnTop) {
     ASSERT_TRUE(w);
     EXPECT_EQ(s.Dialogs.CurrentDialog.load(), w);
     EXPECT_TRUE(GetWindowLongW(w, GWL_EXSTYLE) & WS_EX_TOPMOST);
-    EXPECT_FALSE(GetWindowLongW(w, GWL_STYLE) & WS_CAPTION);
+    EXPECT_NE(GetWindowLongW(w, GWL_STYLE) & WS_CAPTION, WS_CAPTION);  // a border, no caption bar
     HWND picture = GetDlgItem(w, IDC_SPLASH_PICTURE);
     ASSERT_TRUE(picture);
     RECT pr{}, cr{};
