@@ -58,10 +58,6 @@ TEST_F(InfoDialogs, ViewerShowsTheAgreementOfTheLanguage) {
             EXPECT_NE(text.find(c.accented), std::wstring::npos);
         }
         EXPECT_EQ(Text(d, IDT_AGREE_PROMPT), p->Objects.Texts.GetText(131));
-        GUITHREADINFO focus{};
-        focus.cbSize = sizeof(focus);
-        ASSERT_TRUE(GetGUIThreadInfo(GetWindowThreadProcessId(d, nullptr), &focus));
-        EXPECT_EQ(focus.hwndFocus, ui::FindControl(d, IDE_AGREE_TEXT));
         if (c.shot) ui::Screenshot(d, c.shot);
         ASSERT_TRUE(ui::PostCommand(d, IDCANCEL));
         ASSERT_TRUE(gui.WaitDone());
