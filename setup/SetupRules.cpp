@@ -1,0 +1,141 @@
+#include "setup/SetupRules.h"
+
+#include <cmath>
+
+#include "platform/Path.h"
+
+namespace setup {
+
+namespace {
+
+bool IsBlank(wchar_t c) { return c == L' '; }
+
+std::wstring TrimAny(std::wstring s, const std::wstring& chars) {
+    const std::size_t first = s.find_first_not_of(chars);
+    if (first == std::wstring::npos) return {};
+    const std::size_t last = s.find_last_not_of(chars);
+    return s.substr(first, last - first + 1);
+}
+
+bool EqualsIgnoringCase(const std::wstring& a, const std::wstring& b) { return LowerPath(a) == LowerPath(b); }
+
+}  // namespace
+
+std::wstring TrimTargetText(std::wstring text) {
+    text = TrimAny(std::move(text), L" ");
+    while (!text.empty() && (text.back() == L'\\' || IsBlank(text.back()))) text.pop_back();
+    return text;
+}
+
+std::wstring NormaliseTargetPath(std::wstring text, const std::wstring& programFiles) {
+    text = TrimAny(std::move(text), L"\" ");
+    const bool unc = text.compare(0, 2, L"\\\\") == 0;
+    if (unc) text.erase(0, 2);
+    for (std::size_t at; (at = text.find(L"\\\\")) != std::wstring::npos;) text.erase(at, 1);
+    text = TrimAny(std::move(text), L"\" \\");
+    if (unc) text = L"\\\\" + text;
+    if (text.size() >= 2 && text[1] == L':') {
+        if (text[0] >= L'a' && text[0] <= L'z') text[0] = static_cast<wchar_t>(text[0] - L'a' + L'A');
+        if (text.size() == 2 || text[2] != L'\\') text.insert(2, 1, L'\\');
+    }
+    if (text.find(L":\\") == std::wstring::npos && text.find(L'\\') == std::wstring::npos)
+        text = StripTrailingBackslashes(programFiles) + L'\\' + text;
+    return text;
+}
+
+bool IsAbsoluteTarget(const std::wstring& path) {
+    if (path.size() >= 3 && DriveLetterOf(path) && path[2] == L'\\') return true;
+    return !VolumeRootOf(path).empty() && path.compare(0, 2, L"\\\\") == 0;
+}
+
+bool IsUnderProgramFiles(const std::wstring& path, const std::wstring& programFiles) {
+    const std::wstring p = LowerPath(WithOneBackslash(path));
+    const std::wstring pf = LowerPath(WithOneBackslash(programFiles));
+    return !pf.empty() && p.compare(0, pf.size(), pf) == 0;
+}
+
+bool IsProgramFilesFolder(const std::wstring& path, const std::wstring& programFiles) {
+    const std::wstring pf = WithOneBackslash(programFiles);
+    return !pf.empty() && EqualsIgnoringCase(WithOneBackslash(path), pf);
+}
+
+std::wstring WithProductFolder(const std::wstring& target, const std::wstring& programFiles) {
+    const std::wstring bare = StripTrailingBackslashes(target);
+    bool append = IsProgramFilesFolder(target, programFiles);
+    // "C:" or "C:\": a drive root.
+    if (bare.size() == 2 && bare[1] == L':') append = true;
+    // "\\server\share": three backslashes in all.
+    if (bare.compare(0, 2, L"\\\\") == 0) {
+        std::size_t n = 0;
+        for (wchar_t c : bare) n += c == L'\\';
+        if (n == 3) append = true;
+    }
+    return append ? bare + L'\\' + kProduct : target;
+}
+
+std::wstring LastComponent(const std::wstring& folder) { return NameOf(StripTrailingBackslashes(folder)); }
+
+std::wstring PageText(int page, const std::wstring& cipherLine, const std::wstring& purpose,
+                      const std::wstring& destinationLabel, const std::wstring& installFolder) {
+    std::wstring t = std::wstring(kProduct) + L' ' + kVersion + L"\r\n\r\n" + cipherLine + L"\r\n" + kWebSite +
+                     L"\r\n\r\n\r\n";
+    if (page == 4) t += L"\r\n\r\n\r\n" + destinationLabel + L":\r\n" + installFolder;
+    else t += purpose;
+    return t;
+}
+
+std::wstring InstallCommandLine(const std::wstring& installFolder, bool startMenu, int language) {
+    return L"\"" + LastComponent(installFolder) + L"\" " + (startMenu ? L"1" : L"0") + L' ' +
+           std::to_wstring(language);
+}
+
+Existing DecideExisting(const InstalledVersion& v) {
+    if (!v.loaded || !EqualsIgnoringCase(v.fileDescription, L"Morvantide-Encryption")) return Existing::Foreign;
+    if (v.major != kOwnMajor) return Existing::OtherMajor;
+    if (v.minor > kOwnMinor || (v.minor == kOwnMinor && v.release > kOwnRelease)) return Existing::Newer;
+    return Existing::Update;
+}
+
+std::wstring VersionText(int major, int minor, int release) {
+    return L"v" + std::to_wstring(major) + L'.' + std::to_wstring(minor) + L'.' + std::to_wstring(release);
+}
+
+std::string DigestListText(const std::vector<DigestEntry>& entries) {
+    std::string t = "Morvantide 2.4.33\r\n\r\n";
+    for (const DigestEntry& e : entries) t += e.hex + "  " + e.name + "\r\n";
+    return t + "\r\n";
+}
+
+int ProgressPercent(std::uint64_t done, std::uint64_t total, int cap) {
+    if (total == 0) return cap;
+    const double p = std::round(100.0 * static_cast<double>(done) / static_cast<double>(total));
+    return p > cap ? cap : static_cast<int>(p);
+}
+
+wchar_t DriveLetterOfUnitMask(std::uint32_t mask) {
+    for (int bit = 25; bit >= 0; --bit) {
+        if (mask & (1u << bit)) return static_cast<wchar_t>(L'A' + bit);
+    }
+    return 0;
+}
+
+std::wstring NumberedFreeName(const std::wstring& path, const std::function<bool(const std::wstring&)>& exists) {
+    const std::wstring folder = FolderOf(path);
+    const std::wstring extension = ExtensionOf(path);
+    const std::wstring name = NameOf(path).substr(0, NameOf(path).size() - extension.size());
+    std::wstring candidate = path;
+    for (unsigned n = 1; exists(candidate); ++n) candidate = folder + name + L'_' + std::to_wstring(n) + extension;
+    return candidate;
+}
+
+bool IsSuiteStarter(const std::wstring& fileDescription, const std::wstring& internalName,
+                    const std::wstring& originalFilename) {
+    return EqualsIgnoringCase(fileDescription, L"Morvantide-Starter") && EqualsIgnoringCase(internalName, L"mvtusb") &&
+           EqualsIgnoringCase(originalFilename, L"Morvantide.exe");
+}
+
+std::wstring DriveEntryText(wchar_t letter, const std::wstring& label) {
+    return std::wstring(1, letter) + L":   " + label;
+}
+
+}  // namespace setup

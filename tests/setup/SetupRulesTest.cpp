@@ -1,0 +1,165 @@
+// The setup's portable decisions: the target folder's rules, the version
+// decision, the digest list, the progress figures and the text table.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <set>
+
+#include "settings/LanguageTestUtil.h"
+#include "setup/SetupRules.h"
+#include "setup/SetupTexts.h"
+
+using namespace setup;
+
+namespace {
+const std::wstring kPf = L"C:\\Program Files\\";
+std::string Narrow(const std::wstring& w) { return std::string(w.begin(), w.end()); }
+}  // namespace
+
+TEST(SetupTarget, NormaliseTargetPath) {
+    const struct {
+        const wchar_t* in;
+        const wchar_t* want;
+    } cases[] = {
+        {L"c:", L"C:\\"},
+        {L"c:tools", L"C:\\tools"},
+        {L"  \"d:\\\\Tools\\\\\\Mvt\\\"  ", L"D:\\Tools\\Mvt"},
+        {L"Morvantide", L"C:\\Program Files\\Morvantide"},
+        {L"\\\\server\\\\share\\", L"\\\\server\\share"},
+        {L"\"\\\\server\\share\\dir\"", L"\\\\server\\share\\dir"},
+        {L"..\\up", L"..\\up"},  // relative: left for the absolute test to refuse
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(Narrow(c.in));
+        EXPECT_EQ(NormaliseTargetPath(c.in, kPf), c.want);
+    }
+    EXPECT_EQ(TrimTargetText(L"  C:\\Tools\\ \\  "), L"C:\\Tools");
+}
+
+TEST(SetupTarget, ProductFolderBelowRootsAndProgramFiles) {
+    const struct {
+        const wchar_t* in;
+        const wchar_t* want;
+    } cases[] = {
+        {L"C:\\", L"C:\\Morvantide"},  // never "C:\\\\Morvantide"
+        {L"C:", L"C:\\Morvantide"},
+        {L"c:\\program files", L"c:\\program files\\Morvantide"},
+        {L"\\\\server\\share", L"\\\\server\\share\\Morvantide"},
+        {L"\\\\server\\share\\dir", L"\\\\server\\share\\dir"},
+        {L"D:\\Tools", L"D:\\Tools"},
+        {L"C:\\Program Files\\Vendor", L"C:\\Program Files\\Vendor"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(Narrow(c.in));
+        EXPECT_EQ(WithProductFolder(c.in, kPf), c.want);
+    }
+}
+
+TEST(SetupTarget, ProgramFilesTestsAndAbsolutePaths) {
+    EXPECT_TRUE(IsUnderProgramFiles(L"c:\\PROGRAM FILES\\Morvantide", kPf));
+    EXPECT_TRUE(IsUnderProgramFiles(L"C:\\Program Files", kPf));
+    EXPECT_FALSE(IsUnderProgramFiles(L"C:\\Program Files (x86)\\Morvantide", kPf));
+    EXPECT_FALSE(IsUnderProgramFiles(L"D:\\Morvantide", kPf));
+    EXPECT_TRUE(IsProgramFilesFolder(L"c:\\program files\\", kPf));
+    EXPECT_FALSE(IsProgramFilesFolder(L"C:\\Program Files\\Morvantide", kPf));
+    EXPECT_FALSE(IsUnderProgramFiles(L"C:\\x", L""));
+
+    for (const wchar_t* p : {L"C:\\", L"c:\\x", L"\\\\server\\share", L"\\\\server\\share\\x"})
+        EXPECT_TRUE(IsAbsoluteTarget(p)) << Narrow(p);
+    for (const wchar_t* p : {L"..\\up", L"x\\y", L"C:", L"\\\\server", L"\\x"})
+        EXPECT_FALSE(IsAbsoluteTarget(p)) << Narrow(p);
+}
+
+TEST(SetupTarget, InstallCommandLineNamesTheLastFolderOnly) {
+    EXPECT_EQ(InstallCommandLine(L"C:\\Program Files\\Morvantide", true, 0), L"\"Morvantide\" 1 0");
+    EXPECT_EQ(InstallCommandLine(L"C:\\Program Files\\Vendor\\My Tools\\", false, 4), L"\"My Tools\" 0 4");
+}
+
+TEST(SetupExisting, VersionDecision) {
+    const struct {
+        bool loaded;
+        const wchar_t* description;
+        int major, minor, release;
+        Existing want;
+    } cases[] = {
+        {true, L"Morvantide-Encryption", 2, 4, 33, Existing::Update},
+        {true, L"morvantide-encryption", 2, 4, 20, Existing::Update},
+        {true, L"Morvantide-Encryption", 2, 3, 99, Existing::Update},
+        {true, L"Morvantide-Encryption", 2, 4, 34, Existing::Newer},
+        {true, L"Morvantide-Encryption", 2, 5, 0, Existing::Newer},
+        {true, L"Morvantide-Encryption", 3, 0, 0, Existing::OtherMajor},
+        {true, L"Morvantide-Encryption", 1, 9, 9, Existing::OtherMajor},
+        {true, L"Other tool", 2, 4, 33, Existing::Foreign},
+        {false, L"", 0, 0, 0, Existing::Foreign},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.major << "." << c.minor << "." << c.release);
+        EXPECT_EQ(DecideExisting({c.loaded, c.description, c.major, c.minor, c.release}), c.want);
+    }
+    EXPECT_EQ(VersionText(2, 4, 20), L"v2.4.20");
+}
+
+TEST(SetupRules, DigestListAndProgress) {
+    const std::string hex(64, 'a');
+    EXPECT_EQ(DigestListText({{hex, "mvt.exe"}, {hex, "mvt.bmp"}}),
+              "Morvantide 2.4.33\r\n\r\n" + hex + "  mvt.exe\r\n" + hex + "  mvt.bmp\r\n\r\n");
+    EXPECT_EQ(ProgressPercent(0, 100, 95), 0);
+    EXPECT_EQ(ProgressPercent(2, 3, 95), 67);
+    EXPECT_EQ(ProgressPercent(100, 100, 95), 95);
+    EXPECT_EQ(ProgressPercent(100, 100, 100), 100);
+    EXPECT_EQ(ProgressPercent(5, 0, 100), 100);
+}
+
+TEST(SetupRules, DriveLetterOfUnitMaskTakesTheHighestDrive) {
+    EXPECT_EQ(DriveLetterOfUnitMask(0), 0);
+    EXPECT_EQ(DriveLetterOfUnitMask(1), L'A');
+    EXPECT_EQ(DriveLetterOfUnitMask((1u << 17) | (1u << 4)), L'R');
+    EXPECT_EQ(DriveLetterOfUnitMask(1u << 26), 0);  // beyond Z
+}
+
+TEST(SetupRules, NumberedFreeNameSkipsWhatExists) {
+    std::set<std::wstring> taken = {L"R:\\~test.tmp", L"R:\\~test_1.tmp"};
+    const auto exists = [&](const std::wstring& p) { return taken.count(p) != 0; };
+    EXPECT_EQ(NumberedFreeName(L"R:\\~test.tmp", exists), L"R:\\~test_2.tmp");
+    EXPECT_EQ(NumberedFreeName(L"R:\\free.tmp", exists), L"R:\\free.tmp");
+    taken = {L"R:\\noext"};
+    EXPECT_EQ(NumberedFreeName(L"R:\\noext", exists), L"R:\\noext_1");
+}
+
+TEST(SetupRules, StarterRecognitionAndPageText) {
+    EXPECT_TRUE(IsSuiteStarter(L"morvantide-starter", L"MVTUSB", L"morvantide.exe"));
+    EXPECT_FALSE(IsSuiteStarter(L"Morvantide-Starter", L"mvtusb", L"other.exe"));
+    EXPECT_FALSE(IsSuiteStarter(L"", L"", L""));
+
+    const std::wstring page1 = PageText(1, L"Cipher", L"Purpose", L"Destination", L"C:\\X");
+    EXPECT_EQ(page1.rfind(L"Morvantide 2.4.33\r\n\r\nCipher\r\n", 0), 0u);
+    EXPECT_NE(page1.find(L"Purpose"), std::wstring::npos);
+    const std::wstring page4 = PageText(4, L"Cipher", L"Purpose", L"Destination", L"C:\\X");
+    EXPECT_EQ(page4.find(L"Purpose"), std::wstring::npos);
+    EXPECT_EQ(page4.substr(page4.size() - 18), L"Destination:\r\nC:\\X");
+}
+
+TEST(SetupTexts, BuiltInAndResourceLanguagesAreComplete) {
+    C_LANGUAGE t(kSetupLastTextId, SetupProgramTexts());
+    t.InitLanguages();
+    t.LoadBuiltinTexts();
+    ASSERT_EQ(t.LoadResourceLanguagesWith([](int id) {
+        static const char* const kFiles[] = {"", "", "setup_hu.txt", "setup_tr.txt", "setup_fr.txt", "setup_ko.txt"};
+        std::ifstream in(std::string(MVT_LANG_DIR) + "/" + kFiles[id], std::ios::binary);
+        std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        return DecodeTextResource(bytes, DecodeCp1252);
+    }), 1);
+    // Hungarian and Turkish carry their name and note only; French and
+    // Korean every text that German and English have.
+    for (int id = 1; id < kSetupLastTextId; ++id) {
+        const bool built = !t.GetLanguageText(1, id).empty();
+        EXPECT_EQ(!t.GetLanguageText(0, id).empty(), built) << id;
+        for (int language : {4, 5}) EXPECT_EQ(!t.GetLanguageText(language, id).empty(), built) << language << " " << id;
+        for (int language : {2, 3}) EXPECT_EQ(!t.GetLanguageText(language, id).empty(), id <= 3) << language << " " << id;
+    }
+    t.FillMissingTexts();
+    for (const std::string& p : TranslationMismatches(t)) ADD_FAILURE() << p;
+    EXPECT_EQ(t.GetLanguageText(3, sutxt::kCancel), L"Cancel");
+    EXPECT_EQ(t.GetLanguageText(1, sutxt::kNotEnoughSpace), L"Not enough free storage available.\r\n## MB free space is needed.");
+}

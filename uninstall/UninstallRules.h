@@ -1,0 +1,39 @@
+// The uninstaller's decisions that need no Windows: which folder it may
+// sweep, what it removes, where the users' shortcuts lie, which language it
+// speaks, and whether an mvt.exe is the suite's. Tested natively.
+#pragma once
+#include <string>
+#include <vector>
+
+namespace uninstall {
+
+// The folders that must never be swept as a program folder: a drive or
+// share root, the Windows folder, Program Files itself, the profiles root
+// or a profile folder directly below it. Each with or without its "\".
+struct SystemFolders {
+    std::wstring windows, programFiles, profilesRoot;
+};
+bool IsRefusedProgramFolder(const std::wstring& programFolder, const SystemFolders& system);
+
+// Program files removed after mvt.exe (a portable copy's mvt.ini too).
+std::vector<std::wstring> FilesToRemove(bool portable);
+
+// The first two components of the desktop folder ("C:\Users"), and the
+// part of a user folder after that root and the profile's own name
+// ("Desktop", "AppData\Roaming\Microsoft\Windows\SendTo"); empty when the
+// folder does not lie there.
+std::wstring ProfilesRootOf(const std::wstring& desktop);
+std::wstring InsideProfilePath(const std::wstring& folder, const std::wstring& profilesRoot);
+
+// A shortcut whose target lies in the program folder (any case).
+bool PointsInto(const std::wstring& linkTarget, const std::wstring& programFolder);
+
+// The language to speak: a stored value within the table, else the
+// user-interface language; nothing read counts as not within it.
+int ChooseLanguage(bool read, int value, int uiLanguage);
+
+// The suite's main program by its version block (exact comparisons).
+bool IsSuiteMainProgram(const std::wstring& originalFilename, const std::wstring& productName,
+                        const std::wstring& legalCopyright, const std::wstring& fileDescription);
+
+}  // namespace uninstall
