@@ -1,0 +1,138 @@
+// The uninstaller's dialog: the checks on a worker (at least 1.5 seconds,
+// so the question can be read), then Yes only with "ok" typed.
+#include <windows.h>
+
+#include <chrono>
+#include <thread>
+
+#include "platform/SingleInstanceWin.h"
+#include "platform/UniqueHandleWin.h"
+#include "settings/ModalDialogWin.h"
+#include "uninstall/UninstallIds.h"
+#include "uninstall/UninstallTexts.h"
+#include "uninstall/UninstallWin.h"
+
+namespace {
+
+constexpr UINT WMAPP_CHECK = WM_APP;
+
+void Show(HWND d, int id, bool show) { ShowWindow(GetDlgItem(d, id), show ? SW_SHOW : SW_HIDE); }
+void Enable(HWND d, int id, bool enable) { EnableWindow(GetDlgItem(d, id), enable); }
+void SetText(HWND d, int id, const std::wstring& t) { SetDlgItemTextW(d, id, t.c_str()); }
+
+struct UninstallDialog {
+    explicit UninstallDialog(UninstallState& state) : s(state) {}
+    INT_PTR Message(HWND d, UINT msg, WPARAM wp, LPARAM lp);
+    void Aborted() {}
+    void Check(HWND d);
+    void Yes(HWND d);
+
+    UninstallState& s;
+    platform::UniqueGdiObject<HFONT> big, small;
+};
+
+HFONT Arial(HWND d, int points) {
+    const int height = -MulDiv(points, GetDeviceCaps(platform::ScopedWindowDC(d).get(), LOGPIXELSY), 72);
+    return CreateFontW(height, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
+                       CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_SWISS, L"Arial");
+}
+
+void UninstallDialog::Check(HWND d) {
+    s.busy = true;
+    for (int id : {IDC_UNINSTALL_YES, IDC_UNINSTALL_NO, IDC_UNINSTALL_QUESTION, IDC_UNINSTALL_NOTICE})
+        Enable(d, id, false);
+    Show(d, IDC_UNINSTALL_ICON, false);
+    Show(d, IDC_UNINSTALL_CONFIRM, false);
+    int refusal = 0;
+    const platform::WorkerOutcome outcome = s.guard.Run([&] {
+        const auto start = std::chrono::steady_clock::now();
+        refusal = CheckUninstall(s);
+        while (std::chrono::steady_clock::now() - start < std::chrono::milliseconds(1500))
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    });
+    if (!outcome.Finished() && refusal == 0) refusal = utxt::kUninstallerCorrupt;
+    Show(d, IDC_UNINSTALL_ICON, true);
+    Enable(d, IDC_UNINSTALL_QUESTION, true);
+    Enable(d, IDC_UNINSTALL_NOTICE, true);
+    SetForegroundWindow(d);
+    if (refusal != 0) {
+        SetText(d, IDC_UNINSTALL_QUESTION, s.T(utxt::kNotPossible));
+        SetText(d, IDC_UNINSTALL_NOTICE, s.T(refusal));
+        SetText(d, IDC_UNINSTALL_NO, s.T(utxt::kCancel));
+        Enable(d, IDC_UNINSTALL_NO, true);
+        Show(d, IDC_UNINSTALL_YES, false);
+    } else {
+        Show(d, IDC_UNINSTALL_CONFIRM, true);
+        Enable(d, IDC_UNINSTALL_YES, true);
+        Enable(d, IDC_UNINSTALL_NO, true);
+        SetFocus(GetDlgItem(d, IDC_UNINSTALL_CONFIRM));
+    }
+    s.busy = false;
+}
+
+void UninstallDialog::Yes(HWND d) {
+    wchar_t typed[8] = {};
+    GetDlgItemTextW(d, IDC_UNINSTALL_CONFIRM, typed, 8);
+    if (std::wstring(typed) != L"ok") {
+        MessageBoxW(d, s.T(utxt::kTypeOk).c_str(), s.T(utxt::kCaption).c_str(), MB_OK | MB_ICONWARNING);
+        return;
+    }
+    s.busy = true;
+    const int result = RemoveInstallation(s);
+    s.busy = false;
+    if (result != 1) {
+        MessageBoxW(d, s.T(utxt::kNotSuccessful).c_str(), s.T(utxt::kCaption).c_str(), MB_OK | MB_ICONWARNING);
+        return;
+    }
+    EndDialog(d, IDOK);
+}
+
+INT_PTR UninstallDialog::Message(HWND d, UINT msg, WPARAM wp, LPARAM lp) {
+    if (s.guard.Swallows(msg, wp)) return TRUE;
+    switch (msg) {
+        case WM_INITDIALOG: {
+            instance::MarkInstanceWindow(d, instance::kUninstallInstanceMarker, instance::kUninstallMutexName,
+                                         IDC_UNINSTALL_INSTANCE);
+            Show(d, IDC_UNINSTALL_INSTANCE, false);
+            big.reset(Arial(d, 10));
+            small.reset(Arial(d, 8));
+            for (int id : {IDC_UNINSTALL_QUESTION, IDC_UNINSTALL_YES, IDC_UNINSTALL_NO})
+                SendDlgItemMessageW(d, id, WM_SETFONT, reinterpret_cast<WPARAM>(big.get()), FALSE);
+            for (int id : {IDC_UNINSTALL_NOTICE, IDC_UNINSTALL_CONFIRM})
+                SendDlgItemMessageW(d, id, WM_SETFONT, reinterpret_cast<WPARAM>(small.get()), FALSE);
+            HICON icon = static_cast<HICON>(LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDI_UNINSTALL),
+                                                       IMAGE_ICON, 0, 0, LR_DEFAULTSIZE | LR_SHARED));
+            SendMessageW(d, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon));
+            SetWindowTextW(d, s.T(utxt::kCaption).c_str());
+            SetText(d, IDC_UNINSTALL_QUESTION, s.T(utxt::kReallyRemove));
+            SetText(d, IDC_UNINSTALL_NOTICE, s.installed ? s.T(utxt::kPadNotice) + s.T(utxt::kPadKeptInProfile) + s.folderName
+                                                         : s.T(utxt::kPadNotice) + s.T(utxt::kPadKeptPortable));
+            SetText(d, IDC_UNINSTALL_YES, s.T(utxt::kYes));
+            SetText(d, IDC_UNINSTALL_NO, s.T(utxt::kNo));
+            PostMessageW(d, WMAPP_CHECK, 1, 2);
+            return TRUE;
+        }
+        case WMAPP_CHECK:
+            if (wp == 1 && lp == 2) Check(d);
+            return TRUE;
+        case WM_COMMAND:
+            if (LOWORD(wp) == IDC_UNINSTALL_NO && !s.busy) EndDialog(d, IDCANCEL);
+            if (LOWORD(wp) == IDC_UNINSTALL_YES && !s.busy) Yes(d);
+            return TRUE;
+        case WM_SETCURSOR:
+            if (s.busy) {
+                SetCursor(LoadCursorW(nullptr, IDC_WAIT));
+                SetWindowLongPtrW(d, DWLP_MSGRESULT, TRUE);
+                return TRUE;
+            }
+            break;
+    }
+    return FALSE;
+}
+
+}  // namespace
+
+INT_PTR ShowUninstallDialog(UninstallState& s) {
+    UninstallDialog dialog(s);
+    return ShowModalDialog(nullptr, IDD_UNINSTALL, dialog);
+}

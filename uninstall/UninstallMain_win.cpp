@@ -1,0 +1,187 @@
+// The uninstaller: checks on a worker, the user's typed "ok", then the
+// removal of the suite's program, help and log files, the shortcuts that
+// point into its folder, the start-menu link and the registry entry. The
+// PAD files, mvt.phr, installed copies' settings and itself stay.
+#include <windows.h>
+#include <shlobj.h>
+
+#include <chrono>
+#include <memory>
+#include <thread>
+
+#include "platform/File.h"
+#include "platform/Path.h"
+#include "platform/SingleInstanceWin.h"
+#include "settings/DialogHelpersWin.h"
+#include "settings/FileInfo.h"
+#include "settings/FileVersionInfo.h"
+#include "settings/InstallEntry.h"
+#include "settings/ModalDialogWin.h"
+#include "settings/SetupInfo.h"
+#include "settings/WindowsInfo.h"
+#include "uninstall/UninstallIds.h"
+#include "uninstall/UninstallRules.h"
+#include "uninstall/UninstallTexts.h"
+#include "uninstall/UninstallWin.h"
+
+namespace {
+
+constexpr wchar_t kCorrupt[] = L"Initialization error or program is corrupt.";
+constexpr wchar_t kInitCaption[] = L"Morvantide Uninstall";
+
+std::wstring OwnFolder() {
+    std::wstring path(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD n = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+        if (n == 0) return {};
+        if (n < path.size()) {
+            path.resize(n);
+            break;
+        }
+        path.resize(path.size() * 2);
+    }
+    wchar_t full[MAX_PATH * 2] = {};
+    const DWORD n = GetFullPathNameW(path.c_str(), MAX_PATH * 2, full, nullptr);
+    if (n > 0 && n < MAX_PATH * 2) path = full;
+    return FolderOf(path);
+}
+
+std::vector<std::wstring> Entries(const std::wstring& pattern, bool folders) {
+    std::vector<std::wstring> names;
+    WIN32_FIND_DATAW fd;
+    HANDLE find = FindFirstFileW(pattern.c_str(), &fd);
+    if (find == INVALID_HANDLE_VALUE) return names;
+    do {
+        const DWORD a = fd.dwFileAttributes;
+        if (a & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_REPARSE_POINT)) continue;
+        if (((a & FILE_ATTRIBUTE_DIRECTORY) != 0) != folders) continue;
+        const std::wstring name = fd.cFileName;
+        if (name != L"." && name != L"..") names.push_back(name);
+    } while (FindNextFileW(find, &fd));
+    FindClose(find);
+    return names;
+}
+
+void CollectShortcuts(UninstallState& s) {
+    s.shortcuts.clear();
+    const std::wstring root = uninstall::ProfilesRootOf(s.desktop);
+    if (root.empty()) return;
+    std::vector<std::wstring> inside;
+    for (const std::wstring& f : {s.desktop, s.sendTo, s.programs}) {
+        const std::wstring part = uninstall::InsideProfilePath(f, root);
+        if (!part.empty()) inside.push_back(part);
+    }
+    const cFileInfo info;
+    for (const std::wstring& profile : Entries(root + L"\\*", true)) {
+        for (const std::wstring& part : inside) {
+            const std::wstring folder = root + L"\\" + profile + L"\\" + part;
+            if (!platform::DirectoryExists(folder)) continue;
+            for (const std::wstring& link : Entries(folder + L"\\*.lnk", false)) {
+                const std::wstring path = folder + L"\\" + link;
+                if (uninstall::PointsInto(info.ReadShortcutTarget(path), s.programFolder)) s.shortcuts.push_back(path);
+            }
+        }
+    }
+}
+
+bool IsSuiteMainProgramFile(const std::wstring& path) {
+    C_FILE_VERSION_INFO v;
+    return v.LoadWithStrings(path) &&
+           uninstall::IsSuiteMainProgram(v.OriginalFilename(), v.ProductName(), v.LegalCopyright(), v.FileDescription());
+}
+
+int ReadStoredLanguage(const UninstallState& s, bool& read) {
+    read = false;
+    if (s.installed) {
+        DWORD value = 0, size = sizeof(value);
+        const std::wstring key = std::wstring(kUninstallKeyRoot) + s.keyName;
+        if (RegGetValueW(HKEY_LOCAL_MACHINE, key.c_str(), L"SetupLanguage", RRF_RT_REG_DWORD, nullptr, &value, &size) ==
+            ERROR_SUCCESS) {
+            read = true;
+            return static_cast<int>(value);
+        }
+        return 0;
+    }
+    wchar_t text[256] = {};
+    GetPrivateProfileStringW(L"Morvantide", L"Language", L"", text, 256, (s.dataFolder + L"mvt.ini").c_str());
+    if (!text[0]) return 0;
+    read = true;
+    return _wtoi(text);
+}
+
+}  // namespace
+
+UninstallState::UninstallState() : texts(kUninstallLastTextId, UninstallProgramTexts()) {}
+
+int CheckUninstall(UninstallState& s) {
+    // A folder that is not the installation's own is never swept.
+    if (uninstall::IsRefusedProgramFolder(s.programFolder,
+                                          {s.windowsFolder, s.programFiles, uninstall::ProfilesRootOf(s.desktop)}))
+        return utxt::kFolderRefused;
+    if (instance::IsMutexTaken(instance::kStarterMutexName)) return utxt::kQuitMorvantide;
+    if (instance::IsMutexTaken(instance::kSetupMutexName)) return utxt::kQuitSetup;
+    if (instance::IsMutexTaken(instance::kInitMutexName)) return utxt::kQuitMorvantide;
+    if (FindWindowW(L"clsMorvantideSetup", nullptr)) return utxt::kQuitSetup;
+    if (FindWindowW(L"clsMorvantideUSB", nullptr) || FindWindowW(L"clsMorvantide", nullptr))
+        return utxt::kQuitMorvantide;
+    const std::wstring mvt = s.programFolder + L"mvt.exe";
+    if (platform::FileExists(mvt) && !IsSuiteMainProgramFile(mvt)) return utxt::kInstallationFaulty;
+    const C_SETUP_INFO info;
+    if (info.IsUserAdmin() == 0) return utxt::kStartAsAdmin;
+    if (info.LoggedOnSessionCount() > 1) return utxt::kOtherUserLoggedOn;
+    CollectShortcuts(s);
+    return 0;
+}
+
+int RemoveInstallation(UninstallState& s) {
+    const std::wstring mvt = s.programFolder + L"mvt.exe";
+    if (platform::FileExists(mvt) && !DeleteFileW(mvt.c_str())) return -4;
+    for (const std::wstring& name : uninstall::FilesToRemove(!s.installed)) DeleteFileW((s.programFolder + name).c_str());
+    for (const std::wstring& link : s.shortcuts) DeleteFileW(link.c_str());
+    if (s.installed) {
+        const std::wstring menu = s.commonPrograms + kStartMenuFolderName;
+        DeleteFileW((menu + L"\\" + s.entryName + L".lnk").c_str());
+        RemoveDirectoryW(menu.c_str());
+        RegDeleteKeyW(HKEY_LOCAL_MACHINE, (std::wstring(kUninstallKeyRoot) + s.keyName).c_str());
+    }
+    return 1;
+}
+
+int UninstallMain(HINSTANCE instance) {
+    SetProcessDEPPolicy(PROCESS_DEP_ENABLE);  // fails harmlessly where DEP is always on
+    instance::InstanceLookup lookup = instance::EnsureSingleInstance(
+        instance::kUninstallMutexName, instance::kUninstallInstanceMarker, IDC_UNINSTALL_INSTANCE);
+    if (lookup.state == instance::InstanceState::Another) return 0;
+
+    auto s = std::make_unique<UninstallState>();
+    s->texts.SetResourceModule(instance);
+    s->texts.InitLanguages();
+    s->texts.LoadBuiltinTexts();
+    if (s->texts.LoadResourceLanguages() == 0) {
+        MessageBoxW(nullptr, kCorrupt, kInitCaption, MB_ICONERROR | MB_SYSTEMMODAL);
+        return 0;
+    }
+    s->texts.FillMissingTexts();
+    {
+        const C_WINDOWS_INFO w;
+        s->windowsFolder = w.WindowsFolder();
+        s->programFiles = w.ShellFolder(CSIDL_PROGRAM_FILES);
+        s->appData = w.ShellFolder(CSIDL_APPDATA);
+        s->commonPrograms = w.ShellFolder(CSIDL_COMMON_PROGRAMS);
+        s->desktop = w.ShellFolder(CSIDL_DESKTOPDIRECTORY);
+        s->sendTo = w.ShellFolder(CSIDL_SENDTO);
+        s->programs = w.ShellFolder(CSIDL_PROGRAMS);
+    }
+    s->programFolder = OwnFolder();
+    s->folderName = NameOf(StripTrailingBackslashes(s->programFolder));
+    const std::wstring pf = LowerPath(WithOneBackslash(s->programFiles));
+    s->installed = !pf.empty() && LowerPath(s->programFolder).compare(0, pf.size(), pf) == 0;
+    s->dataFolder = s->installed ? s->appData + s->folderName + L"\\" : s->programFolder;
+    s->entryName = InstallEntryName(s->folderName);
+    s->keyName = InstallKeyName(s->folderName);
+    bool read = false;
+    const int stored = ReadStoredLanguage(*s, read);
+    s->texts.SetCurrentLanguage(uninstall::ChooseLanguage(read, stored, s->texts.CurrentLanguage()));
+    ShowUninstallDialog(*s);
+    return 0;
+}

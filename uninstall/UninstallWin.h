@@ -1,0 +1,34 @@
+// The uninstaller on Win32: its process-wide state, the checks that run on
+// a worker, the removal and the dialog.
+#pragma once
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+#include "settings/BusyGuardWin.h"
+#include "settings/Language.h"
+
+struct UninstallState {
+    UninstallState();
+    C_LANGUAGE texts;
+    std::wstring programFolder;   // trailing "\"
+    std::wstring folderName;
+    bool installed = false;       // below Program Files
+    std::wstring dataFolder;      // trailing "\"
+    std::wstring windowsFolder, programFiles, appData, commonPrograms;
+    std::wstring desktop, sendTo, programs;
+    std::wstring entryName, keyName;
+    std::vector<std::wstring> shortcuts;  // found pointing into the program folder
+    bool busy = false;
+    BusyGuard guard;
+    std::wstring T(int id) const { return texts.GetText(id); }
+};
+
+// 0 when removal may go on, else the text id of the refusal. Runs on a
+// worker; it reads files and asks for windows and mutexes, nothing more.
+int CheckUninstall(UninstallState& s);
+// 1 on success, -4 when mvt.exe could not be deleted.
+int RemoveInstallation(UninstallState& s);
+INT_PTR ShowUninstallDialog(UninstallState& s);
+int UninstallMain(HINSTANCE instance);
