@@ -1,0 +1,237 @@
+// The install helper: started by setup, elevated, from setup's temporary
+// folder. It copies the files beside it into Program Files\<name>, gives
+// the carried ".ex_" files their ".exe" name, registers the uninstaller
+// and creates or removes the start-menu link. Its whole answer is its exit
+// code. It runs with administrator rights on what another process handed
+// it, so it trusts nothing: the folder name is checked, and every file is
+// verified against the digests built into it before it gets its name.
+#include <windows.h>
+#include <shlobj.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/Sha256.h"
+#include "install/InstallDigests.h"
+#include "install/InstallRules.h"
+#include "platform/File.h"
+#include "platform/Path.h"
+#include "settings/DialogHelpersWin.h"
+#include "settings/FileInfo.h"
+#include "settings/FileVersionInfo.h"
+#include "settings/InstallEntry.h"
+#include "settings/SetupInfo.h"
+#include "settings/WindowsInfo.h"
+
+namespace {
+
+using namespace install;
+
+constexpr wchar_t kDigestList[] = L"_sha256.txt";
+constexpr wchar_t kPublisher[] = L"Quorl";
+constexpr wchar_t kMakerWebAddress[] = L"https://www.morvantide.example";
+
+struct SourceFile {
+    std::wstring name;
+    std::vector<std::uint8_t> bytes;
+    const ExpectedFile* expected = nullptr;
+};
+
+bool SameName(const std::wstring& a, const std::wstring& b) { return LowerPath(a) == LowerPath(b); }
+
+std::wstring OwnPath() {
+    std::wstring path(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD n = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+        if (n == 0) return {};
+        if (n < path.size()) return path.substr(0, n);
+        path.resize(path.size() * 2);
+    }
+}
+
+// The one place where this program takes a digest.
+bool MatchesDigest(const std::vector<std::uint8_t>& bytes, const ExpectedFile& expected) {
+    if (!expected.sha256) return IsWellFormedBitmap(bytes);
+    return sha256::ToHex(sha256::Of(bytes.data(), bytes.size())) == expected.sha256;
+}
+
+const ExpectedFile* ExpectedByName(const std::wstring& name) {
+    for (const ExpectedFile& e : kExpectedFiles) {
+        if (SameName(name, e.name)) return &e;
+    }
+    return nullptr;
+}
+
+// Every file beside the helper must be one it carries a digest of, every
+// such file must be there, and each must match before anything is copied.
+int ReadSources(const std::wstring& sourceFolder, const std::wstring& ownName, std::vector<SourceFile>& files) {
+    WIN32_FIND_DATAW fd;
+    HANDLE find = FindFirstFileW((sourceFolder + L"*.*").c_str(), &fd);
+    if (find == INVALID_HANDLE_VALUE) return kNoFiles;
+    do {
+        if (fd.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) continue;
+        const std::wstring name = fd.cFileName;
+        if (SameName(name, ownName) || SameName(name, kDigestList)) continue;
+        if (files.size() >= 21) break;
+        files.push_back({name, {}, ExpectedByName(name)});
+    } while (FindNextFileW(find, &fd));
+    FindClose(find);
+    if (files.empty()) return kNoFiles;
+    for (const SourceFile& f : files) {
+        if (!f.expected) return kUnexpectedFile;
+    }
+    for (const ExpectedFile& e : kExpectedFiles) {
+        bool present = false;
+        for (const SourceFile& f : files) present = present || f.expected == &e;
+        if (!present) return kNoFiles;
+    }
+    for (SourceFile& f : files) {
+        std::uint32_t err = 0;
+        if (!platform::ReadWholeFile(sourceFolder + f.name, f.bytes, err)) return kCopyFailed;
+        if (!MatchesDigest(f.bytes, *f.expected)) return kNotVerified;
+    }
+    return 0;
+}
+
+// Written under a temporary name, read back and verified, and only then
+// renamed to its final name: no unverified program ever carries one.
+int PlaceFile(const std::wstring& targetFolder, const SourceFile& f) {
+    const std::wstring final = targetFolder + InstalledName(f.name);
+    const std::wstring temp = final + L".~new";
+    std::uint32_t err = 0;
+    platform::RemoveFile(temp, err);
+    {
+        platform::File out;
+        std::size_t written = 0;
+        if (!out.Open(temp, platform::Access::Write, platform::Disposition::CreateAlways, platform::kShareNone,
+                      platform::kFlagNone, err) ||
+            !out.Write(f.bytes.data(), f.bytes.size(), written, err) || written != f.bytes.size() || !out.Flush(err)) {
+            out.Close();
+            platform::RemoveFile(temp, err);
+            return kCopyFailed;
+        }
+    }
+    std::vector<std::uint8_t> back;
+    if (!platform::ReadWholeFile(temp, back, err) || !MatchesDigest(back, *f.expected)) {
+        platform::RemoveFile(temp, err);
+        return kNotVerified;
+    }
+    // An older copy under the carried name (".ex_") goes too.
+    if (!SameName(final, targetFolder + f.name)) platform::RemoveFile(targetFolder + f.name, err);
+    if (!platform::RenameReplacing(temp, final, err)) {
+        platform::RemoveFile(temp, err);
+        return kCopyFailed;
+    }
+    return 0;
+}
+
+bool SetString(HKEY key, const wchar_t* name, const std::wstring& value) {
+    return RegSetValueExW(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
+                          static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t))) == ERROR_SUCCESS;
+}
+
+bool SetNumber(HKEY key, const wchar_t* name, DWORD value) {
+    return RegSetValueExW(key, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof(value)) ==
+           ERROR_SUCCESS;
+}
+
+bool WriteUninstallEntry(const std::wstring& targetFolder, const std::wstring& folderName,
+                         const std::wstring& version, std::uint64_t total, int language) {
+    const std::wstring keyPath = std::wstring(kUninstallKeyRoot) + InstallKeyName(folderName);
+    HKEY key = nullptr;
+    if (RegCreateKeyExW(HKEY_LOCAL_MACHINE, keyPath.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr) !=
+        ERROR_SUCCESS)
+        return false;
+    bool ok = true;
+    ok &= SetString(key, L"DisplayIcon", targetFolder + L"mvt.exe");
+    ok &= SetString(key, L"DisplayName", InstallEntryName(folderName));
+    ok &= SetString(key, L"DisplayVersion", version);
+    ok &= SetString(key, L"Publisher", kPublisher);
+    ok &= SetString(key, L"UninstallString", targetFolder + L"uninstall.exe");
+    ok &= SetString(key, L"URLInfoAbout", kMakerWebAddress);
+    ok &= SetNumber(key, L"EstimatedSize", EstimatedSizeKiB(total));
+    ok &= SetNumber(key, L"NoModify", 1);
+    ok &= SetNumber(key, L"NoRepair", 1);
+    ok &= SetNumber(key, L"SetupLanguage", static_cast<DWORD>(language));
+    RegCloseKey(key);
+    return ok;
+}
+
+void UpdateStartMenu(const std::wstring& commonPrograms, const std::wstring& targetFolder,
+                     const std::wstring& folderName, bool create) {
+    if (commonPrograms.empty()) return;
+    const std::wstring menu = commonPrograms + kStartMenuFolderName;
+    const std::wstring link = menu + L"\\" + InstallEntryName(folderName) + L".lnk";
+    std::uint32_t err = 0;
+    if (create && !platform::CreateDirectories(menu, err)) return;
+    for (const wchar_t* old : {L"Morvantide - Deinstallation.lnk", L"Morvantide - Hilfe.lnk"})
+        platform::RemoveFile(menu + L"\\" + old, err);
+    platform::RemoveFile(link, err);
+    if (create) {
+        cFileInfo().CreateShortcut(link, targetFolder + L"mvt.exe", L"", L"", SW_SHOWNORMAL, L"", L"", -1);
+    } else {
+        RemoveDirectoryW(menu.c_str());  // stays when something else is in it
+    }
+}
+
+int Install(const Arguments& a, const std::wstring& sourceFolder, const std::wstring& programFiles,
+            const std::wstring& commonPrograms, const std::vector<SourceFile>& files) {
+    const std::wstring targetFolder = programFiles + a.folderName + L"\\";
+    if (SameName(sourceFolder, targetFolder)) return kDone;
+
+    std::wstring version;
+    {
+        std::wstring main = sourceFolder + L"mvt.exe";
+        if (!platform::FileExists(main)) main = sourceFolder + L"mvt.ex_";
+        C_FILE_VERSION_INFO info;
+        if (platform::FileExists(main) && info.LoadWithStrings(main)) version = info.ProductVersion();
+    }
+    std::uint32_t err = 0;
+    if (!platform::CreateDirectories(StripTrailingBackslashes(targetFolder), err)) return kFolderNotCreated;
+    for (const wchar_t* old : {L"mvt.hlp", L"mvt.gid", L"uninstall.log"}) platform::RemoveFile(targetFolder + old, err);
+
+    std::uint64_t total = 0;
+    for (const SourceFile& f : files) {
+        if (const int r = PlaceFile(targetFolder, f)) return r;
+        total += static_cast<std::uint32_t>(f.bytes.size());
+    }
+    if (total == 0) return kCopyFailed;
+    if (!WriteUninstallEntry(targetFolder, a.folderName, version, total, a.language)) return kRegistryFailed;
+    UpdateStartMenu(commonPrograms, targetFolder, a.folderName, a.startMenu == 1);
+    return kDone;
+}
+
+int InstallMain() {
+    SetProcessDEPPolicy(PROCESS_DEP_ENABLE);  // fails harmlessly where DEP is always on
+    std::wstring programFiles, commonPrograms;
+    {
+        const C_WINDOWS_INFO windows;
+        commonPrograms = windows.ShellFolder(CSIDL_COMMON_PROGRAMS);
+        programFiles = windows.ShellFolder(CSIDL_PROGRAM_FILES);
+    }
+    const Arguments a = ParseArguments(GetCommandLineW());
+    if (!a.hasStartMenu) return kMissingParameter;
+    if (const int refused = CheckFolderName(a.folderName)) return refused;
+    if (programFiles.empty()) return kFolderNotCreated;
+    if (C_SETUP_INFO().IsUserAdmin() != 1) return kNotAdmin;
+
+    const std::wstring own = OwnPath();
+    const std::wstring sourceFolder = FolderOf(own);
+    std::vector<SourceFile> files;
+    if (const int r = ReadSources(sourceFolder, NameOf(own), files)) return r;
+    ComScope com;
+    return Install(a, sourceFolder, programFiles, commonPrograms, files);
+}
+
+}  // namespace
+
+int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
+    // Libraries loaded later come from the system folder only.
+    SetDefaultDllDirectories(LOAD_LIBRARY_SEARCH_SYSTEM32);
+    try {
+        return InstallMain();
+    } catch (...) {
+        return kCopyFailed;
+    }
+}
