@@ -1,0 +1,358 @@
+// The installation run behind the wizard's Install button: free space, an
+// existing installation's version, then the install helper (targets in
+// Program Files) or the setup's own copy (every other folder and USB
+// drives). Questions and messages come from the GUI thread; the workers
+// only copy, wait for the helper, and write the log and the bar through
+// messages while the wizard pumps.
+#include <windows.h>
+#include <commctrl.h>
+#include <shellapi.h>
+#include <shlobj.h>
+
+#include <chrono>
+#include <thread>
+
+#include "platform/File.h"
+#include "platform/Path.h"
+#include "settings/DialogHelpers.h"
+#include "settings/DialogHelpersWin.h"
+#include "settings/FileVersionInfo.h"
+#include "settings/IniData.h"
+#include "settings/IniFav.h"
+#include "settings/IniFile.h"
+#include "setup/SetupIds.h"
+#include "setup/SetupTexts.h"
+#include "setup/SetupWin.h"
+
+namespace {
+
+using namespace setup;
+
+void Show(HWND d, int id, bool show) { ShowWindow(GetDlgItem(d, id), show ? SW_SHOW : SW_HIDE); }
+void Enable(HWND d, int id, bool enable) { EnableWindow(GetDlgItem(d, id), enable); }
+void SetText(HWND d, int id, const std::wstring& t) { SetDlgItemTextW(d, id, t.c_str()); }
+void SetShield(HWND d, bool on) { SendDlgItemMessageW(d, IDOK, BCM_SETSHIELD, 0, on ? 1 : 0); }
+
+int Warn(HWND owner, const std::wstring& text, UINT icon) {
+    return MessageBoxW(owner, text.c_str(), kCaption, icon | MB_OK);
+}
+
+bool IsStarterFile(const std::wstring& path) {
+    C_FILE_VERSION_INFO info;
+    return info.LoadWithStrings(path) && IsSuiteStarter(info.FileDescription(), info.InternalName(), info.OriginalFilename());
+}
+
+// 0 to go on; -6 the user declined; -9 or -10 refused, message set.
+int CheckExistingInstallation(SetupState& s, HWND dialog) {
+    C_FILE_VERSION_INFO info;
+    InstalledVersion v;
+    v.loaded = info.LoadWithStrings(s.installFolder + L"\\mvt.exe");
+    if (v.loaded && info.FileDescription().empty()) info.LoadFirstTranslation();
+    v.fileDescription = info.FileDescription();
+    v.major = info.FileVersionMajor();
+    v.minor = info.FileVersionMinor();
+    v.release = info.FileVersionRelease();
+    const std::wstring where = L"\r\r" + s.installFolder;
+    const std::wstring version = VersionText(v.major, v.minor, v.release);
+    switch (DecideExisting(v)) {
+        case Existing::Foreign:
+            s.message = s.T(sutxt::kUnknownInstallation) + where;
+            return -10;
+        case Existing::OtherMajor:
+            s.message = FillPlaceholders(s.T(sutxt::kNeedsMajorVersion), std::to_wstring(v.major) + L".xx.xx") + where;
+            return -9;
+        case Existing::Newer:
+            s.message = FillPlaceholders(s.T(sutxt::kNeedsHigherSetup), version) + where;
+            return -9;
+        case Existing::Update:
+            break;
+    }
+    if (s.underProgramFiles) return 0;
+    const std::wstring ask = FillPlaceholders(s.T(sutxt::kIsUpdated), version) + where;
+    return MessageBoxW(dialog, ask.c_str(), kCaption, MB_OKCANCEL | MB_ICONINFORMATION) == IDOK ? 0 : -6;
+}
+
+// Starts a program and waits for its end on a worker: its exit code, or 0
+// when it could not be started or waited for. The parameters go whole.
+DWORD RunShellWait(SetupState& s, HWND owner, const std::wstring& verb, const std::wstring& file,
+                   const std::wstring& parameters, int show) {
+    DWORD code = 0;
+    (void)s.guard.Run([&] {
+        SHELLEXECUTEINFOW sei = {};
+        sei.cbSize = sizeof(sei);
+        sei.fMask = SEE_MASK_NOCLOSEPROCESS | SEE_MASK_UNICODE | SEE_MASK_FLAG_NO_UI;
+        sei.hwnd = owner;
+        sei.nShow = show;
+        if (!verb.empty()) sei.lpVerb = verb.c_str();
+        sei.lpFile = file.c_str();
+        if (!parameters.empty()) sei.lpParameters = parameters.c_str();
+        if (!ShellExecuteExW(&sei) || !sei.hProcess) return;
+        if (WaitForSingleObject(sei.hProcess, INFINITE) == WAIT_OBJECT_0) {
+            DWORD exit = 0;
+            if (GetExitCodeProcess(sei.hProcess, &exit)) code = exit;
+        }
+        CloseHandle(sei.hProcess);
+    });
+    return code;
+}
+
+int WriteLanguageToIni(const SetupState& s, const std::wstring& path) {
+    C_MVT_INIFILE file;
+    C_MVT_INI_DATA data;
+    C_MVT_INI_FAV fav;
+    file.SetSettingsObject(&data);
+    file.SetFavoritesObject(&fav);
+    file.InitIniFile(path, 1);
+    data.SETCONST(kProduct, -1, -1, -1);
+    const std::int32_t read = file.ReadIniFile();
+    if (read == C_MVT_INIFILE::kNotFound) file.SetIniDefaults();
+    else if (read != 0) return 0;
+    else if (data.I_LANGUAGE() == s.texts.CurrentLanguage()) return 0;
+    data.I_LANGUAGE(s.texts.CurrentLanguage());
+    return file.WriteIniFile();
+}
+
+void FinishOnHelper(SetupState& s, HWND dialog) {
+    for (int id : {IDC_SETUP_TARGET_HEAD, IDC_SETUP_TARGET, IDC_SETUP_BROWSE, IDC_SETUP_BACK, IDC_SETUP_START_MENU,
+                   IDC_SETUP_TEXT, IDCANCEL})
+        Show(dialog, id, false);
+    SetText(dialog, IDOK, s.T(sutxt::kFinish));
+    SetText(dialog, IDC_SETUP_FINISH_HEAD, s.T(s.existing ? sutxt::kUpdatedOk : sutxt::kInstalledOk));
+    Show(dialog, IDC_SETUP_FINISH_HEAD, true);
+    SetText(dialog, IDC_SETUP_FINISH_UPDATE, s.T(sutxt::kNowFinish));
+    Show(dialog, IDC_SETUP_FINISH_UPDATE, true);
+    Enable(dialog, IDOK, true);
+    SetShield(dialog, false);
+}
+
+int RunInstallHelper(SetupState& s, HWND dialog) {
+    const std::wstring name = LastComponent(s.installFolder);
+    EnableWindow(dialog, FALSE);
+    const DWORD code = RunShellWait(s, dialog, s.admin == 1 ? L"" : L"runas", s.tempFolder + L"install.exe",
+                                    InstallCommandLine(s.installFolder, s.startMenu, s.texts.CurrentLanguage()),
+                                    SW_SHOWNORMAL);
+    SHChangeNotify(SHCNE_ASSOCCHANGED, SHCNF_FLUSHNOWAIT, nullptr, nullptr);
+    EnableWindow(dialog, TRUE);
+    if (code == 0) {
+        s.message.clear();
+        return -1;
+    }
+    if (code != 1) {
+        s.message = s.T(sutxt::kErrorInstallingTo) + s.installFolder + L"\r\r" + s.T(sutxt::kRestrictedRights);
+        return -2;
+    }
+    const std::wstring data = s.appData + name + L"\\";
+    std::uint32_t err = 0;
+    (void)platform::CreateDirectories(StripTrailingBackslashes(data), err);
+    (void)WriteLanguageToIni(s, data + L"mvt.ini");
+    FinishOnHelper(s, dialog);
+    return 1;
+}
+
+//// The setup's own copy ////
+
+struct CopyRun {
+    SetupState& s;
+    HWND dialog;
+    std::wstring drive, starterTarget, log;
+    std::uint64_t total = 0, done = 0;
+    bool starterWritten = false;
+
+    void Log(const std::wstring& add) {
+        log += add;
+        SetDlgItemTextW(dialog, IDC_SETUP_TEXT, log.c_str());
+    }
+    void Bar(int cap) {
+        SendDlgItemMessageW(dialog, IDC_SETUP_PROGRESS, PBM_SETPOS, ProgressPercent(done, total, cap), 0);
+    }
+    std::uint64_t Size(const wchar_t* name) {
+        const CarriedFile* f = s.File(name);
+        return f ? f->bytes.size() : 0;
+    }
+    int CopyProgramFiles();
+    int CopyAndWriteIni();
+};
+
+int CopyRun::CopyProgramFiles() {
+    const std::wstring folder = s.installFolder;
+    for (std::size_t at = folder.find(L'\\'); at != std::wstring::npos; at = folder.find(L'\\', at + 1))
+        CreateDirectoryW(folder.substr(0, at).c_str(), nullptr);
+    CreateDirectoryW(folder.c_str(), nullptr);
+    if (!platform::DirectoryExists(folder)) return -2;
+
+    const auto write = [&](const wchar_t* name, const std::wstring& path, const std::wstring& shown) {
+        Log(L"\t" + shown + L" ... ");
+        const CarriedFile* f = s.File(name);
+        if (!f || WriteBufferToFile(false, path, f->bytes) != 0) return false;
+        done += f->bytes.size();
+        Log(L"OK\r\n");
+        Bar(95);
+        return true;
+    };
+    const std::wstring base = folder + L"\\";
+    if (!write(L"mvt.exe", base + L"mvt.exe", L"mvt.exe")) return -1;
+    if (!write(L"init.exe", base + L"init.exe", L"init.exe")) return -1;
+    if (s.route == kRouteFolder && !write(L"uninstall.exe", base + L"uninstall.exe", L"uninstall.exe")) return -1;
+    // The user's own picture and help files made read-only stay.
+    const auto keepOr = [&](const wchar_t* name, bool keep) {
+        if (!keep) return write(name, base + name, name);
+        Log(std::wstring(L"\t") + name + L" ... OK\r\n");
+        done += Size(name);
+        Bar(95);
+        return true;
+    };
+    if (!keepOr(L"mvt.bmp", platform::FileExists(base + L"mvt.bmp"))) return -1;
+    for (const wchar_t* help : {L"mvt_de.chm", L"mvt_en.chm"}) {
+        const DWORD a = GetFileAttributesW((base + help).c_str());
+        if (!keepOr(help, a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_READONLY))) return -1;
+    }
+    const bool otherDrive = LowerPath(drive) != LowerPath(s.programFiles.substr(0, 2));
+    if (!starterWritten &&
+        (s.route == kRouteUsb || (platform::FileExists(starterTarget) && otherDrive))) {
+        if (!write(L"Morvantide.exe", starterTarget, starterTarget)) return -1;
+        starterWritten = true;
+    }
+    return 0;
+}
+
+int CopyRun::CopyAndWriteIni() {
+    Log(s.installFolder + L"\r\n");
+    const int copied = CopyProgramFiles();
+    const std::wstring failed =
+        s.T(sutxt::kErrorInstallingTo) + s.installFolder + L"\r\r" + s.T(sutxt::kRestrictedRights);
+    if (copied == -1) {
+        s.message = failed;
+        return -4;
+    }
+    if (copied == -2) {
+        s.message = s.T(sutxt::kFolderNotCreated) + L"\r\r" + s.T(sutxt::kRestrictedRights);
+        return -5;
+    }
+    Log(L"\tmvt.ini ... ");
+    if (WriteLanguageToIni(s, s.installFolder + L"\\mvt.ini") != 0) {
+        s.message = failed;
+        return -4;
+    }
+    Log(L"OK\r\n");
+    Bar(100);
+    return 0;
+}
+
+void ShowTargetControls(const SetupState& s, HWND d, bool show) {
+    if (s.route == kRouteFolder) {
+        for (int id : {IDC_SETUP_TARGET_HEAD, IDC_SETUP_TARGET, IDC_SETUP_BROWSE, IDC_SETUP_START_MENU}) Show(d, id, show);
+    } else {
+        for (int id : {IDC_SETUP_DRIVE_HEAD, IDC_SETUP_USB_FOLDER, IDC_SETUP_DRIVES}) Show(d, id, show);
+    }
+}
+
+int InstallProgram(SetupState& s, HWND dialog) {
+    CopyRun run{s, dialog, UpperPath(s.installFolder.substr(0, 2)), {}, {}};
+    run.starterTarget = run.drive + L"\\Morvantide.exe";
+    std::vector<std::wstring> starters;
+    if (s.route == kRouteUsb) {
+        std::vector<std::wstring> exes;
+        ListExeFiles(run.drive + L"\\", exes);
+        for (const std::wstring& e : exes) {
+            if (IsStarterFile(e)) starters.push_back(e);
+        }
+        if (starters.size() == 1) run.starterTarget = starters[0];
+    }
+    // A Morvantide.exe at the root that is not our starter is someone
+    // else's file: the route stops before anything is written.
+    const bool writesStarter =
+        s.route == kRouteUsb || LowerPath(run.drive) != LowerPath(s.programFiles.substr(0, 2));
+    if (writesStarter && starters.size() != 1 && platform::FileExists(run.starterTarget) &&
+        !IsStarterFile(run.starterTarget)) {
+        s.message = FillPlaceholders(s.T(sutxt::kForeignStarter), run.starterTarget);
+        return -4;
+    }
+    if (starters.size() > 1) {
+        for (const std::wstring& e : starters) DeleteFileW(e.c_str());
+    }
+
+    run.total = run.Size(L"mvt.exe") + run.Size(L"mvt.bmp") + run.Size(L"mvt_de.chm") + run.Size(L"mvt_en.chm") +
+                run.Size(L"init.exe") + run.Size(s.route == kRouteFolder ? L"uninstall.exe" : L"Morvantide.exe");
+
+    ShowTargetControls(s, dialog, false);
+    Show(dialog, IDC_SETUP_PROGRESS_HEAD, true);
+    Show(dialog, IDC_SETUP_PROGRESS, true);
+    SetText(dialog, IDC_SETUP_TEXT, L"");
+    SendDlgItemMessageW(dialog, IDC_SETUP_TEXT, WM_SETFONT, reinterpret_cast<WPARAM>(s.fonts[2]), TRUE);
+    SendDlgItemMessageW(dialog, IDC_SETUP_PROGRESS, PBM_SETRANGE32, 0, 100);
+    SendDlgItemMessageW(dialog, IDC_SETUP_PROGRESS, PBM_SETSTEP, 1, 0);
+    SendDlgItemMessageW(dialog, IDC_SETUP_PROGRESS, PBM_SETPOS, 0, 0);
+
+    int result = 0;
+    const platform::WorkerOutcome outcome = s.guard.Run([&] { result = run.CopyAndWriteIni(); });
+    if (!outcome.Finished() && result == 0) {
+        s.message = s.T(sutxt::kErrorInstallingTo) + s.installFolder;
+        result = -4;
+    }
+    if (result != 0) {
+        ShowTargetControls(s, dialog, true);
+        Show(dialog, IDC_SETUP_PROGRESS_HEAD, false);
+        Show(dialog, IDC_SETUP_PROGRESS, false);
+        SetText(dialog, IDC_SETUP_TEXT, PageText(s, 4));
+        return result;
+    }
+    SendDlgItemMessageW(dialog, IDC_SETUP_PROGRESS, PBM_SETPOS, 100, 0);
+    run.Log(L"\r\n" + s.T(s.existing ? sutxt::kUpdatedOk : sutxt::kInstalledOk));
+    // The log stays readable a moment; the wizard keeps answering.
+    (void)s.guard.Run([] { std::this_thread::sleep_for(std::chrono::milliseconds(600)); });
+    ShowFinishView(s, dialog, true);
+    return 1;
+}
+
+}  // namespace
+
+void ShowFinishView(SetupState& s, HWND dialog, bool ownCopy) {
+    (void)ownCopy;
+    SetText(dialog, IDOK, s.T(sutxt::kFinish));
+    for (int id : {IDCANCEL, IDC_SETUP_PROGRESS, IDC_SETUP_PROGRESS_HEAD, IDC_SETUP_BACK, IDC_SETUP_TEXT})
+        Show(dialog, id, false);
+    SetText(dialog, IDC_SETUP_FINISH_HEAD, s.T(s.existing ? sutxt::kUpdatedOk : sutxt::kInstalledOk));
+    Show(dialog, IDC_SETUP_FINISH_HEAD, true);
+    const std::wstring explore = s.route == kRouteUsb
+                                     ? FillPlaceholders(s.T(sutxt::kExploreDrive), s.usbDrive)
+                                     : FillPlaceholders(s.T(sutxt::kExploreFolder), s.installFolder);
+    SetText(dialog, IDC_SETUP_EXPLORE, explore);
+    CheckDlgButton(dialog, IDC_SETUP_EXPLORE, BST_UNCHECKED);
+    Show(dialog, IDC_SETUP_EXPLORE, true);
+    const int note = s.existing ? IDC_SETUP_FINISH_UPDATE : IDC_SETUP_FINISH_NEW;
+    SetText(dialog, note, s.T(sutxt::kNowFinish));
+    Show(dialog, note, true);
+    Enable(dialog, IDOK, true);
+    SetShield(dialog, false);
+}
+
+int RunSetupInstall(SetupState& s, HWND dialog) {
+    SetFocus(GetDlgItem(dialog, IDC_SETUP_SIDE));
+    for (int id : {IDOK, IDCANCEL, IDC_SETUP_BACK}) Enable(dialog, id, false);
+    s.message.clear();
+
+    int result = 0;
+    ULARGE_INTEGER free = {};
+    const std::wstring root = VolumeRootOf(s.installFolder);
+    if (root.empty() || !GetDiskFreeSpaceExW(root.c_str(), &free, nullptr, nullptr)) {
+        // Unknown is not "too little": the user learns which it is.
+        s.message = FillPlaceholders(s.T(sutxt::kFreeSpaceUnknown), s.installFolder);
+        result = -11;
+    } else if (free.QuadPart < kRequiredFreeBytes) {
+        s.message = FillPlaceholders(s.T(sutxt::kNotEnoughSpace), std::to_wstring(kRequiredFreeBytes / 1024 / 1024));
+        result = -8;
+    } else if (s.existing && (result = CheckExistingInstallation(s, dialog)) != 0) {
+    } else if (s.underProgramFiles) {
+        result = RunInstallHelper(s, dialog);
+    } else {
+        result = InstallProgram(s, dialog);
+    }
+    if (result < 0 && !s.message.empty()) {
+        Warn(dialog, s.message, MB_ICONWARNING);
+        s.message.clear();
+    }
+    if (result <= 0) {
+        for (int id : {IDC_SETUP_BACK, IDCANCEL, IDOK}) Enable(dialog, id, true);
+    }
+    return result;
+}

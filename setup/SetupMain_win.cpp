@@ -1,0 +1,91 @@
+// The setup's main routine: one setup at a time, its folders and text
+// table, the wizard, and the temporary folder removed on every way out.
+#include <windows.h>
+#include <commctrl.h>
+#include <shlobj.h>
+
+#include <memory>
+#include <random>
+
+#include "platform/File.h"
+#include "platform/Path.h"
+#include "platform/SingleInstanceWin.h"
+#include "settings/WindowsInfo.h"
+#include "setup/SetupIds.h"
+#include "setup/SetupWin.h"
+
+namespace {
+
+constexpr wchar_t kCorrupt[] = L"Initialization error or program is corrupt.";
+
+std::wstring OwnFolder() {
+    std::wstring path(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD n = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+        if (n == 0) return {};
+        if (n < path.size()) return FolderOf(path.substr(0, n));
+        path.resize(path.size() * 2);
+    }
+}
+
+// A fresh folder with a random name below the temporary folder: nothing
+// left there by anyone else is ever taken for a carried file, and the
+// install helper runs from a folder that only this setup wrote.
+std::wstring MakeFreshFolder(const std::wstring& temp) {
+    if (!setup::IsAbsoluteTarget(temp)) return {};
+    std::random_device random;
+    for (int attempt = 0; attempt < 16; ++attempt) {
+        wchar_t name[32];
+        swprintf(name, 32, L"Morvantide-%08X%08X", random(), random());
+        const std::wstring folder = temp + name;
+        if (CreateDirectoryW(folder.c_str(), nullptr)) return folder + L"\\";
+    }
+    return {};
+}
+
+// Removes the temporary folder when the setup ends, however it ends.
+struct TempFolderOwner {
+    std::wstring folder;
+    ~TempFolderOwner() {
+        if (!folder.empty()) platform::RemoveTree(StripTrailingBackslashes(folder));
+    }
+};
+
+}  // namespace
+
+int SetupMain(HINSTANCE instance) {
+    SetProcessDEPPolicy(PROCESS_DEP_ENABLE);  // fails harmlessly where DEP is always on
+    instance::InstanceLookup lookup =
+        instance::EnsureSingleInstance(instance::kSetupMutexName, instance::kSetupInstanceMarker, IDC_SETUP_INSTANCE);
+    if (lookup.state == instance::InstanceState::Another) return 0;
+
+    INITCOMMONCONTROLSEX icc = {sizeof(icc), ICC_PROGRESS_CLASS | ICC_STANDARD_CLASSES};
+    InitCommonControlsEx(&icc);
+
+    auto s = std::make_unique<SetupState>();
+    TempFolderOwner temp;
+    {
+        const C_WINDOWS_INFO windows;
+        s->appData = windows.ShellFolder(CSIDL_APPDATA);
+        s->programFiles = windows.ShellFolder(CSIDL_PROGRAM_FILES);
+        s->defaultTarget = StripTrailingBackslashes(s->programFiles) + L"\\" + setup::kProduct;
+        temp.folder = MakeFreshFolder(windows.TempFolder());
+    }
+    s->tempFolder = temp.folder;
+    s->ownFolder = OwnFolder();
+
+    s->texts.SetResourceModule(instance);
+    s->texts.InitLanguages();
+    s->texts.LoadBuiltinTexts();
+    if (s->texts.LoadResourceLanguages() == 0 || s->tempFolder.empty()) {
+        MessageBoxW(nullptr, kCorrupt, setup::kCaption, MB_ICONERROR | MB_SYSTEMMODAL);
+        return 0;
+    }
+    s->texts.FillMissingTexts();
+    ShowSetupWizard(*s);
+    for (HFONT& f : s->fonts) {
+        if (f) DeleteObject(f);
+        f = nullptr;
+    }
+    return 0;
+}

@@ -1,0 +1,206 @@
+// The preparation: may setup run, are the carried files what they should
+// be, and out into the temporary folder with them. Runs on a worker while
+// the wizard shows "Please wait..."; it never touches a window.
+#include <windows.h>
+
+#include <chrono>
+#include <thread>
+
+#include "engine/Sha256.h"
+#include "platform/File.h"
+#include "platform/Path.h"
+#include "platform/SingleInstanceWin.h"
+#include "settings/SetupInfo.h"
+#include "setup/CarriedDigests.h"
+#include "setup/SetupIds.h"
+#include "setup/SetupTexts.h"
+#include "setup/SetupWin.h"
+
+namespace {
+
+constexpr std::uint64_t kMaxUserPicture = 5u * 1024 * 1024;
+constexpr std::size_t kMinAgreementLength = 2000;
+
+std::vector<std::uint8_t> ResourceBytes(int id) {
+    HMODULE self = GetModuleHandleW(nullptr);
+    HRSRC found = FindResourceW(self, MAKEINTRESOURCEW(id), MAKEINTRESOURCEW(10));  // RT_RCDATA
+    if (!found) return {};
+    HGLOBAL loaded = LoadResource(self, found);
+    const auto* data = static_cast<const std::uint8_t*>(loaded ? LockResource(loaded) : nullptr);
+    const DWORD size = SizeofResource(self, found);
+    if (!data || size == 0) return {};
+    return {data, data + size};
+}
+
+// The one place where setup takes a digest.
+std::string DigestOf(const std::vector<std::uint8_t>& bytes) {
+    return sha256::ToHex(sha256::Of(bytes.data(), bytes.size()));
+}
+
+std::string Ansi(const wchar_t* name) {
+    std::string s;
+    for (const wchar_t* p = name; *p; ++p) s.push_back(static_cast<char>(*p));
+    return s;
+}
+
+// A user's own picture beside the setup: its size, 0 when it is too large
+// (the carried one is used then), negative when it cannot be read.
+std::int64_t LoadFileToBuffer(const std::wstring& path, std::vector<std::uint8_t>& bytes) {
+    if (!platform::FileExists(path)) return -53;
+    std::uint64_t size = 0;
+    std::uint32_t err = 0;
+    if (!platform::FileSize(path, size, err)) return -static_cast<std::int64_t>(err);
+    if (size > kMaxUserPicture) return 0;
+    if (!platform::ReadWholeFile(path, bytes, err)) return -static_cast<std::int64_t>(err);
+    return static_cast<std::int64_t>(bytes.size());
+}
+
+FILETIME LocalStamp(WORD year, WORD month, WORD day, WORD hour, WORD minute, WORD second) {
+    SYSTEMTIME st = {};
+    st.wYear = year;
+    st.wMonth = month;
+    st.wDay = day;
+    st.wHour = hour;
+    st.wMinute = minute;
+    st.wSecond = second;
+    FILETIME local = {}, utc = {};
+    SystemTimeToFileTime(&st, &local);
+    LocalFileTimeToFileTime(&local, &utc);
+    return utc;
+}
+
+// Help files and pictures keep the stamps they always had; everything else
+// carries the suite's release time.
+void SetInstalledFileTime(HANDLE file, const std::wstring& extension) {
+    FILETIME t;
+    if (extension == L".chm" || extension == L".hlp") t = LocalStamp(2017, 1, 19, 2, 4, 19);
+    else if (extension == L".bmp") t = LocalStamp(2006, 10, 1, 18, 30, 2);
+    else t = LocalStamp(2020, 7, 8, 21, 25, 38);
+    SetFileTime(file, &t, &t, &t);
+}
+
+bool DeleteIfPresent(const std::wstring& path) {
+    if (GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES) return true;
+    DeleteFileW(path.c_str());
+    return GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES;
+}
+
+void WriteDigestList(const SetupState& s, const std::wstring& path) {
+    const std::string text = setup::DigestListText(s.digests);
+    std::uint32_t err = 0;
+    (void)platform::WriteFileAtomic(path, {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()}, err);
+}
+
+}  // namespace
+
+SetupState::SetupState() : texts(kSetupLastTextId, SetupProgramTexts()) {
+    carried = {
+        {L"mvt.exe", IDR_CARRIED_MVT, MVT_DIGEST_MVT, -1, {}},
+        {L"Morvantide.exe", IDR_CARRIED_STARTER, MVT_DIGEST_STARTER, -3, {}},
+        {L"init.exe", IDR_CARRIED_INIT, MVT_DIGEST_INIT, -4, {}},
+        {L"install.exe", IDR_CARRIED_INSTALL, MVT_DIGEST_INSTALL, -5, {}},
+        {L"uninstall.exe", IDR_CARRIED_UNINSTALL, MVT_DIGEST_UNINSTALL, -6, {}},
+        {L"mvt.bmp", IDR_CARRIED_BITMAP, MVT_DIGEST_BITMAP, -7, {}},
+        {L"mvt_de.chm", IDR_CARRIED_HELP_DE, MVT_DIGEST_HELP_DE, -8, {}},
+        {L"mvt_en.chm", IDR_CARRIED_HELP_EN, MVT_DIGEST_HELP_EN, -9, {}},
+    };
+}
+
+CarriedFile* SetupState::File(const wchar_t* name) {
+    for (CarriedFile& f : carried) {
+        if (LowerPath(f.name) == LowerPath(name)) return &f;
+    }
+    return nullptr;
+}
+
+int VerifyEmbeddedFiles(SetupState& s) {
+    s.digests.clear();
+    for (CarriedFile& f : s.carried) {
+        f.bytes.clear();
+        bool check = true;
+        if (f.resource == IDR_CARRIED_BITMAP) {
+            // The user's own picture replaces the carried one unchecked.
+            if (LoadFileToBuffer(s.ownFolder + L"mvt.bmp", f.bytes) > 0) check = false;
+            else f.bytes.clear();
+        }
+        if (f.bytes.empty()) f.bytes = ResourceBytes(f.resource);
+        const std::string digest = DigestOf(f.bytes);
+        if (check && digest != f.sha256) return f.codeWhenChanged;
+        s.digests.push_back({digest, Ansi(f.name)});
+    }
+    return 0;
+}
+
+int WriteBufferToFile(bool keep, const std::wstring& path, const std::vector<std::uint8_t>& bytes) {
+    if (!DeleteIfPresent(path)) return -1;
+    const std::wstring extension = LowerPath(ExtensionOf(path));
+    const bool program = extension == L".exe";
+    const std::wstring written = program ? path.substr(0, path.size() - 4) + L".ex_" : path;
+    if (program && !DeleteIfPresent(written)) return -1;
+    HANDLE h = CreateFileW(written.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return -1;
+    DWORD done = 0;
+    bool ok = bytes.empty() || (WriteFile(h, bytes.data(), static_cast<DWORD>(bytes.size()), &done, nullptr) &&
+                                done == bytes.size());
+    SetInstalledFileTime(h, extension);
+    ok = ok && SetEndOfFile(h) && FlushFileBuffers(h);
+    CloseHandle(h);
+    if (!ok) return -1;
+    if (program && !keep && !MoveFileExW(written.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING)) return -1;
+    return 0;
+}
+
+int ExtractToTempFolder(SetupState& s) {
+    // The folder is fresh (made by the main routine); an empty one stays.
+    std::uint32_t err = 0;
+    if (!platform::CreateDirectories(StripTrailingBackslashes(s.tempFolder), err)) return -1;
+    const struct {
+        const wchar_t* name;
+        int code;
+    } order[] = {{L"uninstall.exe", -2}, {L"install.exe", -3}, {L"init.exe", -4},   {L"mvt.exe", -5},
+                 {L"mvt.bmp", -6},       {L"mvt_de.chm", -7},  {L"mvt_en.chm", -8}, {L"Morvantide.exe", -9}};
+    for (const auto& o : order) {
+        const CarriedFile* f = s.File(o.name);
+        // Only the install helper is stored runnable.
+        const bool keep = LowerPath(o.name) != L"install.exe";
+        if (!f || WriteBufferToFile(keep, s.tempFolder + o.name, f->bytes) != 0) return o.code;
+    }
+    WriteDigestList(s, s.tempFolder + L"_sha256.txt");
+    return 0;
+}
+
+int PrepareSetup(SetupState& s) {
+    const auto start = std::chrono::steady_clock::now();
+    {
+        const C_SETUP_INFO info;
+        s.admin = info.IsUserAdmin();
+        if (info.LoggedOnSessionCount() >= 2) return sutxt::kOtherUserLoggedOn;
+    }
+    for (const wchar_t* name : {instance::kStarterMutexName, instance::kInitMutexName, instance::kMainMutexName}) {
+        if (instance::IsMutexTaken(name)) return sutxt::kQuitMorvantide;
+    }
+    if (FindWindowW(L"clsMorvantideSetup", nullptr)) return sutxt::kOldSetupRunning;
+    if (FindWindowW(L"clsMorvantideUSB", nullptr) || FindWindowW(L"clsMorvantide", nullptr))
+        return sutxt::kQuitMorvantide;
+    if (VerifyEmbeddedFiles(s) < 0) return sutxt::kSetupCorrupt;
+    if (ExtractToTempFolder(s) < 0) return sutxt::kPreparingFailed;
+
+    // The agreement texts come out of the extracted main program, opened
+    // as data, never run.
+    HMODULE mvt = LoadLibraryExW((s.tempFolder + L"mvt.ex_").c_str(), nullptr,
+                                 LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
+    if (!mvt) return sutxt::kLicenseConflict;
+    const int ids[3] = {kAgreementGermanResource, kAgreementEnglishResource, kAgreementFrenchResource};
+    bool complete = true;
+    for (int i = 0; i < 3; ++i) {
+        s.agreements[i] = ReadAgreementText(mvt, ids[i]);
+        complete = complete && s.agreements[i].size() >= kMinAgreementLength;
+    }
+    FreeLibrary(mvt);
+    if (!complete) return sutxt::kLicenseConflict;
+
+    // The preparation page stays in view a moment.
+    while (std::chrono::steady_clock::now() - start < std::chrono::milliseconds(1500))
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    return 0;
+}

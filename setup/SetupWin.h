@@ -1,0 +1,79 @@
+// The setup on Win32: its process-wide state and the parts of the program
+// that the wizard calls: preparation, drive list and write test, the
+// installation with its two routes.
+#pragma once
+#include <windows.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "settings/BusyGuardWin.h"
+#include "settings/Language.h"
+#include "setup/SetupRules.h"
+
+// One file that the setup carries and proves against its digest.
+struct CarriedFile {
+    const wchar_t* name;
+    int resource;
+    const char* sha256;
+    int codeWhenChanged;
+    std::vector<std::uint8_t> bytes;
+};
+
+struct SetupState {
+    SetupState();
+    C_LANGUAGE texts;
+    std::wstring tempFolder;      // fresh, random name, trailing "\"
+    std::wstring appData;         // trailing "\"
+    std::wstring programFiles;    // trailing "\"
+    std::wstring defaultTarget;
+    std::wstring ownFolder;       // of the setup program, trailing "\"
+    std::vector<CarriedFile> carried;
+    std::vector<setup::DigestEntry> digests;
+    std::wstring agreements[3];   // German, English, French
+    int admin = 0;
+
+    // Wizard state.
+    int page = 1;
+    int route = setup::kRouteFolder;
+    bool startMenu = true;
+    bool agreed = false;
+    bool usbTestRunning = false;
+    bool busy = false;
+    bool existing = false;
+    bool underProgramFiles = false;
+    int installResult = 0;
+    std::wstring target;
+    std::wstring usbDrive;        // "X:"
+    std::wstring installFolder;
+    std::wstring message;         // set by the installation, shown by its runner
+    HFONT fonts[5] = {};          // F1 .. F5
+    BusyGuard guard;              // every worker of the wizard runs through it
+
+    std::wstring T(int id) const { return texts.GetText(id); }
+    CarriedFile* File(const wchar_t* name);
+};
+
+// Preparation: 0 or the setup text id that says why installation is not
+// possible. Runs on a worker; touches no window.
+int PrepareSetup(SetupState& s);
+int VerifyEmbeddedFiles(SetupState& s);
+int ExtractToTempFolder(SetupState& s);
+int WriteBufferToFile(bool keep, const std::wstring& path, const std::vector<std::uint8_t>& bytes);
+
+// USB drives.
+std::wstring ListUsbDrives();
+std::wstring FillDriveCombo(SetupState& s, HWND dialog, int id, bool busy);
+wchar_t DriveLetterOfBroadcast(LPARAM lp);
+bool TestPathWritable(SetupState& s, const std::wstring& path);
+
+// The installation run: 1 on success, 0 or a negative code.
+int RunSetupInstall(SetupState& s, HWND dialog);
+
+// The wizard's views that the installation switches to.
+void ShowFinishView(SetupState& s, HWND dialog, bool ownCopy);
+std::wstring PageText(const SetupState& s, int page);
+
+INT_PTR ShowSetupWizard(SetupState& s);
+int SetupMain(HINSTANCE instance);

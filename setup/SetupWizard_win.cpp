@@ -1,0 +1,559 @@
+// The setup wizard: one dialog whose pages show, hide and relabel its
+// controls. Page 1 language and agreement (after the preparation), 2 the
+// route, 3 the target folder or USB drive, 4 confirmation and the
+// installation, 5 finish. The template is Setup.rc.
+#include <windows.h>
+#include <commctrl.h>
+#include <dbt.h>
+#include <shellapi.h>
+
+#include <chrono>
+#include <cmath>
+#include <thread>
+
+#include "platform/File.h"
+#include "platform/Path.h"
+#include "platform/SingleInstanceWin.h"
+#include "settings/DialogHelpers.h"
+#include "settings/DialogHelpersWin.h"
+#include "settings/ModalDialogWin.h"
+#include "setup/SetupIds.h"
+#include "setup/SetupTexts.h"
+#include "setup/SetupWin.h"
+
+namespace {
+
+using namespace setup;
+
+constexpr UINT WMAPP_PREPARE = WM_APP;
+constexpr WPARAM kPrepareW = 1;
+constexpr LPARAM kPrepareL = 2;
+constexpr UINT_PTR kTimerDetected = 820;
+constexpr UINT_PTR kTimerPicture = 821;
+
+void Show(HWND d, int id, bool show) { ShowWindow(GetDlgItem(d, id), show ? SW_SHOW : SW_HIDE); }
+void Enable(HWND d, int id, bool enable) { EnableWindow(GetDlgItem(d, id), enable); }
+void SetText(HWND d, int id, const std::wstring& t) { SetDlgItemTextW(d, id, t.c_str()); }
+bool Checked(HWND d, int id) { return IsDlgButtonChecked(d, id) == BST_CHECKED; }
+void Check(HWND d, int id, bool on) { CheckDlgButton(d, id, on ? BST_CHECKED : BST_UNCHECKED); }
+void SetShield(HWND d, bool on) { SendDlgItemMessageW(d, IDOK, BCM_SETSHIELD, 0, on ? 1 : 0); }
+void SetFont(HWND d, int id, HFONT f) { SendDlgItemMessageW(d, id, WM_SETFONT, reinterpret_cast<WPARAM>(f), TRUE); }
+void SetClose(HWND d, bool enabled) {
+    EnableMenuItem(GetSystemMenu(d, FALSE), SC_CLOSE, MF_BYCOMMAND | (enabled ? MF_ENABLED : MF_GRAYED));
+}
+
+std::wstring ControlText(HWND d, int id) {
+    HWND c = GetDlgItem(d, id);
+    const int n = GetWindowTextLengthW(c);
+    std::wstring t(static_cast<std::size_t>(n) + 1, L'\0');
+    t.resize(static_cast<std::size_t>(GetWindowTextW(c, t.data(), n + 1)));
+    return t;
+}
+
+struct Wizard {
+    explicit Wizard(SetupState& state) : s(state) {}
+    INT_PTR Message(HWND d, UINT msg, WPARAM wp, LPARAM lp);
+    void Aborted() {}
+
+    SetupState& s;
+    HWND savedFocus = nullptr;
+
+    std::wstring T(int id) const { return s.T(id); }
+    void CreateFonts(HWND d);
+    void Prepare(HWND d);
+    void ShowAgreement(HWND d);
+    void Relabel(HWND d);
+    void Command(HWND d, int id, int code);
+    void Page1Continue(HWND d);
+    void Page2Continue(HWND d);
+    void Page2Back(HWND d);
+    void Page3Continue(HWND d);
+    void Page3Back(HWND d);
+    void Page4Back(HWND d);
+    void TargetChanged(HWND d);
+    void Browse(HWND d);
+    void DriveChosen(HWND d);
+    void DeviceChange(HWND d, WPARAM wp, LPARAM lp);
+    void StopTimers(HWND d) {
+        KillTimer(d, kTimerDetected);
+        KillTimer(d, kTimerPicture);
+    }
+    void ClearDetected(HWND d) {
+        Show(d, IDC_SETUP_DRIVE_ICON, false);
+        Show(d, IDC_SETUP_DETECTED, false);
+        SetText(d, IDC_SETUP_DETECTED, L"");
+    }
+    void FillDrives(HWND d, bool busy) { FillDriveCombo(s, d, IDC_SETUP_DRIVES, busy); }
+};
+
+// The dialog font's face and size, read from the heading.
+void Wizard::CreateFonts(HWND d) {
+    HFONT dialogFont = reinterpret_cast<HFONT>(SendDlgItemMessageW(d, IDC_SETUP_HEAD, WM_GETFONT, 0, 0));
+    LOGFONTW lf = {};
+    if (!dialogFont || !GetObjectW(dialogFont, sizeof(lf), &lf)) return;
+    HDC screen = GetDC(nullptr);
+    const int ppi = GetDeviceCaps(screen, LOGPIXELSY);
+    ReleaseDC(nullptr, screen);
+    const int points = static_cast<int>(std::lround(std::abs(lf.lfHeight) * 72.0 / ppi));
+    const struct {
+        int add, weight;
+    } kinds[5] = {{4, FW_BOLD}, {0, FW_NORMAL}, {2, FW_NORMAL}, {0, FW_BOLD}, {4, FW_BOLD}};
+    for (int i = 0; i < 5; ++i) {
+        LOGFONTW f = lf;
+        f.lfHeight = -MulDiv(points + kinds[i].add, ppi, 72);
+        f.lfWidth = 0;
+        f.lfWeight = kinds[i].weight;
+        s.fonts[i] = CreateFontIndirectW(&f);
+    }
+    SetFont(d, IDC_SETUP_HEAD, s.fonts[0]);
+    SetFont(d, IDC_SETUP_FINISH_HEAD, s.fonts[4]);
+    SetFont(d, IDC_SETUP_DETECTED, s.fonts[3]);
+}
+
+void Wizard::ShowAgreement(HWND d) {
+    const int language = s.texts.CurrentLanguage();
+    const std::wstring& text =
+        s.agreements[language == 0 ? 0 : language == C_LANGUAGE::FrenchIndex() ? 2 : 1];
+    SetFont(d, IDC_SETUP_TEXT, s.fonts[1]);
+    SetText(d, IDC_SETUP_TEXT, text);
+}
+
+void Wizard::Prepare(HWND d) {
+    s.busy = true;
+    CreateFonts(d);
+    s.underProgramFiles = IsUnderProgramFiles(s.target, s.programFiles);
+    int result = 0;
+    const platform::WorkerOutcome outcome = s.guard.Run([&] { result = PrepareSetup(s); });
+    if (!outcome.Finished() && result == 0) result = sutxt::kPreparingFailed;
+    s.busy = false;
+    if (result != 0) {
+        SetText(d, IDOK, T(sutxt::kFinish));
+        Show(d, IDOK, true);
+        Enable(d, IDOK, true);
+        Show(d, IDC_SETUP_WAIT, false);
+        SetText(d, IDC_SETUP_REASON, T(result));
+        Show(d, IDC_SETUP_REASON, true);
+        SetText(d, IDC_SETUP_HEAD, T(sutxt::kNotPossible));
+        s.page = 5;
+        return;
+    }
+    Show(d, IDC_SETUP_HEAD, false);
+    Show(d, IDC_SETUP_WAIT, false);
+    s.texts.FillLanguageCombo(d, IDC_SETUP_LANGUAGE);
+    ShowAgreement(d);
+    for (int id : {IDC_SETUP_TEXT, IDC_SETUP_LANGUAGE, IDC_SETUP_AGREED, IDCANCEL, IDOK}) Show(d, id, true);
+    Enable(d, IDOK, false);
+}
+
+void Wizard::Relabel(HWND d) {
+    SetText(d, IDC_SETUP_AGREED, T(sutxt::kAgreementAccepted));
+    SetText(d, IDC_SETUP_ROUTE_FOLDER, T(sutxt::kRouteFolder));
+    SetText(d, IDC_SETUP_ROUTE_USB, T(sutxt::kRouteUsb));
+    SetText(d, IDC_SETUP_BROWSE, L"&" + T(sutxt::kExplore));
+    SetText(d, IDC_SETUP_START_MENU, T(sutxt::kStartMenuEntry));
+    SetText(d, IDC_SETUP_TARGET_HEAD, T(sutxt::kDestination));
+    SetText(d, IDC_SETUP_PROGRESS_HEAD, T(sutxt::kProgress));
+    SetText(d, IDOK, T(sutxt::kContinue) + L" >");
+    SetText(d, IDCANCEL, T(sutxt::kCancel));
+    SetText(d, IDC_SETUP_BACK, L"< " + T(sutxt::kBack));
+    SetText(d, IDC_SETUP_DRIVE_HEAD, T(sutxt::kDestinationDrive));
+}
+
+void Wizard::Page1Continue(HWND d) {
+    SetShield(d, false);
+    s.agreed = Checked(d, IDC_SETUP_AGREED);
+    s.texts.SelectLanguageByName(d, IDC_SETUP_LANGUAGE);
+    Show(d, IDC_SETUP_LANGUAGE, false);
+    Show(d, IDC_SETUP_AGREED, false);
+    SetFont(d, IDC_SETUP_TEXT, s.fonts[2]);
+    SetText(d, IDC_SETUP_TEXT, PageText(s, 1));
+    SetText(d, IDOK, T(sutxt::kContinue) + L" >");
+    for (int id : {IDC_SETUP_ROUTE_FOLDER, IDC_SETUP_ROUTE_USB, IDC_SETUP_BACK}) Show(d, id, true);
+    CheckRadioButton(d, IDC_SETUP_ROUTE_FOLDER, IDC_SETUP_ROUTE_USB, s.route);
+    Enable(d, IDOK, true);
+    s.page = 2;
+}
+
+void Wizard::Page2Continue(HWND d) {
+    SetShield(d, false);
+    s.route = Checked(d, IDC_SETUP_ROUTE_USB) ? kRouteUsb : kRouteFolder;
+    Show(d, IDC_SETUP_ROUTE_FOLDER, false);
+    Show(d, IDC_SETUP_ROUTE_USB, false);
+    if (s.route == kRouteFolder) {
+        SetText(d, IDC_SETUP_TARGET, s.target);
+        for (int id : {IDC_SETUP_TARGET_HEAD, IDC_SETUP_TARGET, IDC_SETUP_BROWSE, IDC_SETUP_START_MENU}) Show(d, id, true);
+        s.underProgramFiles = IsUnderProgramFiles(s.target, s.programFiles);
+        Enable(d, IDC_SETUP_START_MENU, s.underProgramFiles);
+        Check(d, IDC_SETUP_START_MENU, s.underProgramFiles && s.startMenu);
+    } else {
+        StopTimers(d);
+        SetText(d, IDC_SETUP_USB_FOLDER, L"");
+        SetText(d, IDC_SETUP_DETECTED, L"");
+        for (int id : {IDC_SETUP_DETECTED, IDC_SETUP_USB_FOLDER, IDC_SETUP_DRIVE_HEAD, IDC_SETUP_DRIVES}) Show(d, id, true);
+        FillDrives(d, true);
+        Enable(d, IDC_SETUP_DRIVE_HEAD, true);
+        Enable(d, IDC_SETUP_DRIVES, true);
+        Enable(d, IDOK, false);
+        s.usbDrive.clear();
+    }
+    s.page = 3;
+}
+
+void Wizard::Page2Back(HWND d) {
+    SetShield(d, false);
+    s.route = Checked(d, IDC_SETUP_ROUTE_USB) ? kRouteUsb : kRouteFolder;
+    for (int id : {IDC_SETUP_BACK, IDC_SETUP_ROUTE_USB, IDC_SETUP_ROUTE_FOLDER}) Show(d, id, false);
+    Show(d, IDC_SETUP_LANGUAGE, true);
+    Show(d, IDC_SETUP_AGREED, true);
+    Check(d, IDC_SETUP_AGREED, s.agreed);
+    Enable(d, IDOK, s.agreed);
+    ShowAgreement(d);
+    s.page = 1;
+}
+
+void Wizard::TargetChanged(HWND d) {
+    s.target = NormaliseTargetPath(TrimTargetText(ControlText(d, IDC_SETUP_TARGET)), s.programFiles);
+    const bool under = IsUnderProgramFiles(s.target, s.programFiles);
+    if (under == s.underProgramFiles) return;
+    s.underProgramFiles = under;
+    // Start-menu entries come only from the install helper, which only
+    // targets in Program Files use; the choice is kept for the way back.
+    Enable(d, IDC_SETUP_START_MENU, under);
+    Check(d, IDC_SETUP_START_MENU, under && s.startMenu);
+}
+
+void Wizard::Browse(HWND d) {
+    std::wstring chosen;
+    if (!BrowseForFolder(d, L"", L"", {}, chosen)) return;
+    chosen = StripTrailingBackslashes(chosen);
+    if (chosen.size() == 2 && chosen[1] == L':') chosen += L'\\';
+    if (platform::FileExists(chosen)) chosen = StripTrailingBackslashes(FolderOf(chosen));
+    if (!platform::DirectoryExists(chosen)) return;
+    if (IsProgramFilesFolder(chosen, s.programFiles)) chosen = WithProductFolder(chosen, s.programFiles);
+    s.target = StripTrailingBackslashes(chosen);
+    SetText(d, IDC_SETUP_TARGET, s.target);
+}
+
+void Wizard::DriveChosen(HWND d) {
+    StopTimers(d);
+    ClearDetected(d);
+    s.usbDrive.clear();
+    const LRESULT sel = SendDlgItemMessageW(d, IDC_SETUP_DRIVES, CB_GETCURSEL, 0, 0);
+    wchar_t entry[64] = {};
+    if (sel != CB_ERR && SendDlgItemMessageW(d, IDC_SETUP_DRIVES, CB_GETLBTEXTLEN, sel, 0) < 64)
+        SendDlgItemMessageW(d, IDC_SETUP_DRIVES, CB_GETLBTEXT, sel, reinterpret_cast<LPARAM>(entry));
+    if (entry[0] && entry[1] == L':') {
+        s.usbDrive.assign(entry, 2);
+        Enable(d, IDOK, true);
+        SetFocus(GetDlgItem(d, IDOK));
+        SetTimer(d, kTimerDetected, 2000, nullptr);
+        SetText(d, IDC_SETUP_USB_FOLDER, s.usbDrive + kUsbSubfolder);
+    } else {
+        Enable(d, IDOK, false);
+        SetText(d, IDC_SETUP_USB_FOLDER, L"");
+    }
+}
+
+void Wizard::DeviceChange(HWND d, WPARAM wp, LPARAM lp) {
+    if (s.page != 3 || s.route != kRouteUsb || s.usbTestRunning || s.guard.Busy()) return;
+    if (wp != DBT_DEVICEARRIVAL && wp != DBT_DEVICEREMOVECOMPLETE) return;
+    const wchar_t letter = DriveLetterOfBroadcast(lp);
+    if (letter < L'A') return;
+    const std::wstring root = std::wstring(1, letter) + L":\\";
+    if (GetDriveTypeW(root.c_str()) == DRIVE_REMOTE) return;
+    const std::wstring listed = ListUsbDrives();
+    // A drive that is not fit for the suite is no reason to change the choice.
+    if (wp == DBT_DEVICEARRIVAL && listed.find(letter) == std::wstring::npos) return;
+    const std::wstring drives = [&] {
+        FillDrives(d, true);
+        return listed;
+    }();
+    s.usbDrive = std::wstring(1, letter) + L':';
+    if (wp == DBT_DEVICEARRIVAL) {
+        const LRESULT n = SendDlgItemMessageW(d, IDC_SETUP_DRIVES, CB_GETCOUNT, 0, 0);
+        for (LRESULT i = 1; i < n; ++i) {
+            wchar_t entry[64] = {};
+            if (SendDlgItemMessageW(d, IDC_SETUP_DRIVES, CB_GETLBTEXTLEN, i, 0) >= 64) continue;
+            SendDlgItemMessageW(d, IDC_SETUP_DRIVES, CB_GETLBTEXT, i, reinterpret_cast<LPARAM>(entry));
+            if (entry[0] == letter) SendDlgItemMessageW(d, IDC_SETUP_DRIVES, CB_SETCURSEL, i, 0);
+        }
+        SetText(d, IDC_SETUP_DETECTED, s.usbDrive + L" " + T(sutxt::kDetected));
+        SetText(d, IDC_SETUP_USB_FOLDER, s.usbDrive + kUsbSubfolder);
+        Show(d, IDC_SETUP_DETECTED, true);
+        Enable(d, IDOK, true);
+        SetFocus(GetDlgItem(d, IDOK));
+        SetTimer(d, kTimerDetected, 2000, nullptr);
+    } else {
+        StopTimers(d);
+        s.usbDrive.clear();
+        ClearDetected(d);
+        SetText(d, IDC_SETUP_USB_FOLDER, L"");
+        Enable(d, IDOK, false);
+    }
+    (void)drives;
+}
+
+void Wizard::Page3Continue(HWND d) {
+    SetShield(d, false);
+    StopTimers(d);
+    for (int id : {IDOK, IDCANCEL, IDC_SETUP_BACK, IDC_SETUP_DRIVE_HEAD, IDC_SETUP_DRIVES}) Enable(d, id, false);
+    ClearDetected(d);
+    s.busy = true;
+    SetClose(d, false);
+    if (s.route == kRouteUsb) {
+        s.usbTestRunning = true;
+        const bool writable = TestPathWritable(s, s.usbDrive);
+        s.usbTestRunning = false;
+        if (!writable) {
+            MessageBoxW(d, FillPlaceholders(T(sutxt::kDriveNotReady), s.usbDrive).c_str(), kCaption,
+                        MB_OK | MB_ICONINFORMATION);
+            FillDrives(d, false);
+            SetClose(d, true);
+            for (int id : {IDC_SETUP_DRIVE_HEAD, IDC_SETUP_DRIVES, IDC_SETUP_BACK, IDCANCEL}) Enable(d, id, true);
+            SetText(d, IDC_SETUP_USB_FOLDER, L"");
+            s.usbDrive.clear();
+            s.busy = false;
+            return;
+        }
+    }
+    if (s.route == kRouteFolder) {
+        s.target = WithProductFolder(NormaliseTargetPath(s.target, s.programFiles), s.programFiles);
+        // Made full and canonical before the Program Files tests, so that
+        // "C:\Program Files\..\Windows" is not taken for Program Files.
+        if (!IsAbsoluteTarget(s.target)) {
+            MessageBoxW(d, (T(sutxt::kFolderNotCreated) + L"\r\r" + s.target).c_str(), kCaption,
+                        MB_OK | MB_ICONWARNING);
+            SetClose(d, true);
+            for (int id : {IDOK, IDC_SETUP_BACK, IDCANCEL}) Enable(d, id, true);
+            s.busy = false;
+            return;
+        }
+        wchar_t full[MAX_PATH * 2] = {};
+        const DWORD n = GetFullPathNameW(s.target.c_str(), MAX_PATH * 2, full, nullptr);
+        if (n > 0 && n < MAX_PATH * 2) s.target = StripTrailingBackslashes(full);
+        if (s.target.size() == 2) s.target += L'\\';
+        for (int id : {IDC_SETUP_TARGET_HEAD, IDC_SETUP_TARGET, IDC_SETUP_BROWSE, IDC_SETUP_START_MENU})
+            Show(d, id, false);
+        s.underProgramFiles = IsUnderProgramFiles(s.target, s.programFiles);
+        // The helper installs into Program Files\<last folder>: every check
+        // looks at that folder.
+        s.installFolder = s.underProgramFiles ? s.programFiles + LastComponent(s.target) : s.target;
+    } else {
+        Show(d, IDC_SETUP_DRIVE_HEAD, false);
+        Show(d, IDC_SETUP_DRIVES, false);
+        SetText(d, IDC_SETUP_USB_FOLDER, L"");
+        Show(d, IDC_SETUP_USB_FOLDER, false);
+        ClearDetected(d);
+        s.underProgramFiles = false;
+        s.installFolder = s.usbDrive + kUsbSubfolder;
+    }
+    Enable(d, IDC_SETUP_BACK, true);
+    Enable(d, IDCANCEL, true);
+    s.installFolder = StripTrailingBackslashes(s.installFolder);
+    s.existing = platform::FileExists(s.installFolder + L"\\mvt.exe");
+    SetText(d, IDOK, T(s.existing ? sutxt::kUpdate : sutxt::kInstall) + L" >");
+    SetShield(d, s.underProgramFiles);
+    Enable(d, IDOK, true);
+    SetClose(d, true);
+    s.busy = false;
+    s.page = 4;
+    SetText(d, IDC_SETUP_TEXT, PageText(s, 4));
+}
+
+void Wizard::Page3Back(HWND d) {
+    SetShield(d, false);
+    if (s.route == kRouteFolder) {
+        s.target = TrimTargetText(ControlText(d, IDC_SETUP_TARGET));
+        for (int id : {IDC_SETUP_TARGET_HEAD, IDC_SETUP_TARGET, IDC_SETUP_BROWSE, IDC_SETUP_START_MENU})
+            Show(d, id, false);
+    } else {
+        StopTimers(d);
+        Enable(d, IDOK, true);
+        ClearDetected(d);
+        for (int id : {IDC_SETUP_DRIVE_HEAD, IDC_SETUP_USB_FOLDER, IDC_SETUP_DRIVES}) Show(d, id, false);
+        s.usbDrive.clear();
+    }
+    Enable(d, IDOK, true);
+    Show(d, IDC_SETUP_ROUTE_FOLDER, true);
+    Show(d, IDC_SETUP_ROUTE_USB, true);
+    CheckRadioButton(d, IDC_SETUP_ROUTE_FOLDER, IDC_SETUP_ROUTE_USB, s.route);
+    s.page = 2;
+}
+
+void Wizard::Page4Back(HWND d) {
+    SetText(d, IDC_SETUP_TEXT, PageText(s, 3));
+    SetShield(d, false);
+    if (s.route == kRouteFolder) {
+        SetText(d, IDC_SETUP_TARGET, s.target);
+        for (int id : {IDC_SETUP_TARGET_HEAD, IDC_SETUP_TARGET, IDC_SETUP_BROWSE, IDC_SETUP_START_MENU}) Show(d, id, true);
+        Check(d, IDC_SETUP_START_MENU, s.underProgramFiles && s.startMenu);
+        Enable(d, IDC_SETUP_START_MENU, s.underProgramFiles);
+        Enable(d, IDOK, true);
+    } else {
+        StopTimers(d);
+        SetText(d, IDC_SETUP_USB_FOLDER, L"");
+        SetText(d, IDC_SETUP_DETECTED, L"");
+        for (int id : {IDC_SETUP_DETECTED, IDC_SETUP_USB_FOLDER, IDC_SETUP_DRIVE_HEAD, IDC_SETUP_DRIVES}) Show(d, id, true);
+        FillDrives(d, true);
+        Enable(d, IDC_SETUP_DRIVE_HEAD, true);
+        Enable(d, IDC_SETUP_DRIVES, true);
+        Enable(d, IDOK, false);
+        s.usbDrive.clear();
+    }
+    SetText(d, IDOK, T(sutxt::kContinue) + L" >");
+    s.page = 3;
+}
+
+void Wizard::Command(HWND d, int id, int code) {
+    if (id == IDCANCEL) {
+        EndDialog(d, IDCANCEL);
+        return;
+    }
+    switch (s.page) {
+        case 1:
+            if (id == IDC_SETUP_AGREED && code == BN_CLICKED) Enable(d, IDOK, Checked(d, IDC_SETUP_AGREED));
+            if (id == IDC_SETUP_LANGUAGE && code == CBN_SELCHANGE) {
+                s.texts.SelectLanguageByName(d, IDC_SETUP_LANGUAGE);
+                Enable(d, IDOK, Checked(d, IDC_SETUP_AGREED));
+                Relabel(d);
+                ShowAgreement(d);
+                const int language = s.texts.CurrentLanguage();
+                const std::wstring note = T(sutxt::kLanguageNote);
+                if (language != 0 && language != 1 && note.rfind(L"--", 0) != 0)
+                    MessageBoxW(d, note.c_str(), kCaption, MB_OK | MB_ICONINFORMATION);
+            }
+            if (id == IDOK && Checked(d, IDC_SETUP_AGREED)) Page1Continue(d);
+            break;
+        case 2:
+            if ((id == IDC_SETUP_ROUTE_FOLDER || id == IDC_SETUP_ROUTE_USB) && code == BN_CLICKED)
+                Enable(d, IDOK, Checked(d, IDC_SETUP_ROUTE_FOLDER) || Checked(d, IDC_SETUP_ROUTE_USB));
+            if (id == IDOK) Page2Continue(d);
+            if (id == IDC_SETUP_BACK) Page2Back(d);
+            break;
+        case 3:
+            if (id == IDC_SETUP_BROWSE && code == BN_CLICKED) Browse(d);
+            if (id == IDC_SETUP_START_MENU && code == BN_CLICKED) s.startMenu = Checked(d, IDC_SETUP_START_MENU);
+            if (id == IDC_SETUP_TARGET && code == EN_CHANGE) TargetChanged(d);
+            if (id == IDC_SETUP_DRIVES && code == CBN_SELCHANGE) DriveChosen(d);
+            if (id == IDOK && (s.route == kRouteFolder || !s.usbDrive.empty())) Page3Continue(d);
+            if (id == IDC_SETUP_BACK) Page3Back(d);
+            break;
+        case 4:
+            if (id == IDOK) {
+                StopTimers(d);
+                s.busy = true;
+                SetClose(d, false);
+                s.installResult = RunSetupInstall(s, d);
+                SetClose(d, true);
+                if (s.installResult > 0) s.page = 5;
+                s.busy = false;
+            }
+            if (id == IDC_SETUP_BACK) Page4Back(d);
+            break;
+        case 5:
+            if (id == IDOK) {
+                SetShield(d, false);
+                if (s.installResult > 0 && Checked(d, IDC_SETUP_EXPLORE)) {
+                    const std::wstring open =
+                        StripTrailingBackslashes(s.route == kRouteUsb ? s.usbDrive : s.installFolder) + L"\\";
+                    ShellExecuteVerb(d, L"open", open, L"", L"", SW_SHOWNORMAL);
+                }
+                EndDialog(d, IDOK);
+            }
+            break;
+    }
+}
+
+INT_PTR Wizard::Message(HWND d, UINT msg, WPARAM wp, LPARAM lp) {
+    if (s.guard.Swallows(msg, wp)) return TRUE;
+    switch (msg) {
+        case WM_INITDIALOG: {
+            s.target = TrimTargetText(s.defaultTarget);
+            HINSTANCE module = GetModuleHandleW(nullptr);
+            HICON big = static_cast<HICON>(
+                LoadImageW(module, MAKEINTRESOURCEW(IDI_SETUP), IMAGE_ICON, 0, 0, LR_DEFAULTSIZE | LR_SHARED));
+            HICON small = static_cast<HICON>(LoadImageW(module, MAKEINTRESOURCEW(IDI_SETUP), IMAGE_ICON,
+                                                        GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON),
+                                                        LR_SHARED));
+            SendMessageW(d, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(big));
+            SendMessageW(d, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(small));
+            SetWindowTextW(d, kCaption);
+            instance::MarkInstanceWindow(d, instance::kSetupInstanceMarker, instance::kSetupMutexName,
+                                         IDC_SETUP_INSTANCE);
+            Show(d, IDC_SETUP_INSTANCE, false);
+            SetText(d, IDC_SETUP_HEAD, T(sutxt::kPreparing));
+            SetText(d, IDC_SETUP_WAIT, T(sutxt::kPleaseWait));
+            Relabel(d);
+            PostMessageW(d, WMAPP_PREPARE, kPrepareW, kPrepareL);
+            return TRUE;
+        }
+        case WMAPP_PREPARE:
+            if (wp == kPrepareW && lp == kPrepareL) Prepare(d);
+            return TRUE;
+        case WM_COMMAND:
+            Command(d, LOWORD(wp), HIWORD(wp));
+            return TRUE;
+        case WM_CLOSE:
+            EndDialog(d, IDCANCEL);
+            return TRUE;
+        case WM_TIMER:
+            if (wp == kTimerDetected) {
+                KillTimer(d, kTimerDetected);
+                if (s.page == 3 && s.route == kRouteUsb) {
+                    Show(d, IDC_SETUP_DRIVE_ICON, true);
+                    SetTimer(d, kTimerPicture, 2000, nullptr);
+                }
+            } else if (wp == kTimerPicture) {
+                KillTimer(d, kTimerPicture);
+                ClearDetected(d);
+            }
+            return TRUE;
+        case WM_DEVICECHANGE:
+            DeviceChange(d, wp, lp);
+            SetWindowLongPtrW(d, DWLP_MSGRESULT, TRUE);
+            return TRUE;
+        case WM_SETCURSOR:
+            if (s.busy || s.guard.Busy()) {
+                SetCursor(LoadCursorW(nullptr, IDC_WAIT));
+                SetWindowLongPtrW(d, DWLP_MSGRESULT, TRUE);
+                return TRUE;
+            }
+            break;
+        case WM_NCACTIVATE:
+            if (!wp) {
+                savedFocus = GetFocus();
+            } else if (savedFocus) {
+                SetFocus(savedFocus);
+                savedFocus = nullptr;
+            }
+            break;
+        case WM_CTLCOLORSTATIC:
+            // The read-only text box stays white; the detected note is red.
+            if (reinterpret_cast<HWND>(lp) == GetDlgItem(d, IDC_SETUP_TEXT)) {
+                SetBkColor(reinterpret_cast<HDC>(wp), GetSysColor(COLOR_WINDOW));
+                return reinterpret_cast<INT_PTR>(GetSysColorBrush(COLOR_WINDOW));
+            }
+            if (reinterpret_cast<HWND>(lp) == GetDlgItem(d, IDC_SETUP_DETECTED)) {
+                SetTextColor(reinterpret_cast<HDC>(wp), RGB(200, 0, 0));
+                SetBkMode(reinterpret_cast<HDC>(wp), TRANSPARENT);
+                return reinterpret_cast<INT_PTR>(GetSysColorBrush(COLOR_BTNFACE));
+            }
+            break;
+        case WM_DESTROY:
+            StopTimers(d);
+            break;
+    }
+    return FALSE;
+}
+
+}  // namespace
+
+std::wstring PageText(const SetupState& s, int page) {
+    const std::wstring folder = s.route == kRouteUsb ? s.usbDrive + kUsbSubfolder : s.installFolder;
+    return setup::PageText(page, s.T(sutxt::kCipherLine), s.T(sutxt::kSetupPurpose), s.T(sutxt::kDestination), folder);
+}
+
+INT_PTR ShowSetupWizard(SetupState& s) {
+    Wizard wizard(s);
+    return ShowModalDialog(nullptr, IDD_SETUP_WIZARD, wizard);
+}
