@@ -1,0 +1,234 @@
+// The real install.exe and uninstall.exe in the Wine prefix: the helper
+// started as setup starts it, from a folder holding what setup extracts;
+// its refusals, its verification, and an install and uninstall round trip
+// through Program Files, the registry and the start menu.
+#include <windows.h>
+#include <shlobj.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "install/InstallRules.h"
+#include "platform/File.h"
+#include "settings/FileInfo.h"
+#include "settings/InstallEntry.h"
+#include "settings/WindowsInfo.h"
+#include "ui/UiDriver.h"
+#include "uninstall/UninstallIds.h"
+
+namespace {
+
+std::vector<std::uint8_t> Bytes(const std::wstring& path) {
+    std::vector<std::uint8_t> b;
+    std::uint32_t err = 0;
+    EXPECT_TRUE(platform::ReadWholeFile(path, b, err)) << err;
+    return b;
+}
+
+std::string Narrow(const std::wstring& w) { return std::string(w.begin(), w.end()); }
+
+// What setup extracts, with the names it gives them there.
+const struct {
+    const wchar_t* name;
+    const char* source;
+} kCarried[] = {
+    {L"mvt.ex_", MVT_PACKAGED_MVT_EXE},        {L"init.ex_", MVT_PACKAGED_INIT_EXE},
+    {L"uninstall.ex_", MVT_UNINSTALL_EXE},     {L"Morvantide.ex_", MVT_STARTER_EXE},
+    {L"mvt.bmp", MVT_BITMAP},                  {L"mvt_de.chm", MVT_HELP_DE},
+    {L"mvt_en.chm", MVT_HELP_EN},
+};
+
+std::wstring Wide(const char* s) { return std::wstring(s, s + strlen(s)); }
+
+std::wstring ProgramFiles() { return C_WINDOWS_INFO().ShellFolder(CSIDL_PROGRAM_FILES); }
+std::wstring CommonPrograms() { return C_WINDOWS_INFO().ShellFolder(CSIDL_COMMON_PROGRAMS); }
+
+bool KeyExists(const std::wstring& key) {
+    HKEY k = nullptr;
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, key.c_str(), 0, KEY_READ, &k) != ERROR_SUCCESS) return false;
+    RegCloseKey(k);
+    return true;
+}
+
+std::wstring RegString(const std::wstring& key, const wchar_t* value) {
+    wchar_t buf[512] = {};
+    DWORD size = sizeof(buf);
+    if (RegGetValueW(HKEY_LOCAL_MACHINE, key.c_str(), value, RRF_RT_REG_SZ, nullptr, buf, &size) != ERROR_SUCCESS)
+        return L"<missing>";
+    return buf;
+}
+
+DWORD RegNumber(const std::wstring& key, const wchar_t* value) {
+    DWORD v = 0xFFFFFFFF, size = sizeof(v);
+    RegGetValueW(HKEY_LOCAL_MACHINE, key.c_str(), value, RRF_RT_REG_DWORD, nullptr, &v, &size);
+    return v;
+}
+
+class InstallWin : public testing::Test {
+  protected:
+    void SetUp() override {
+        source_ = platform::MakeTempDirectory(L"mvtinst") + L"\\";
+        ASSERT_TRUE(CopyFileW(Wide(MVT_INSTALL_EXE).c_str(), (source_ + L"install.exe").c_str(), FALSE));
+        for (const auto& c : kCarried)
+            ASSERT_TRUE(CopyFileW(Wide(c.source).c_str(), (source_ + c.name).c_str(), FALSE)) << Narrow(c.name);
+        std::uint32_t err = 0;
+        const std::string list = "Morvantide 2.4.33\r\n\r\n";
+        ASSERT_TRUE(platform::WriteFileAtomic(source_ + L"_sha256.txt",
+                                              {reinterpret_cast<const std::uint8_t*>(list.data()), list.size()}, err));
+    }
+    void TearDown() override {
+        platform::RemoveTree(source_);
+        for (const std::wstring& f : made_) platform::RemoveTree(f);
+        for (const std::wstring& k : keys_) RegDeleteKeyW(HKEY_LOCAL_MACHINE, k.c_str());
+    }
+
+    DWORD RunInstall(const std::vector<std::wstring>& args) {
+        ui::ChildProcess p;
+        EXPECT_EQ(p.Start(source_ + L"install.exe", args), 0u);
+        const std::optional<DWORD> code = p.WaitExit(std::chrono::milliseconds(20000));
+        EXPECT_TRUE(code.has_value());
+        return code.value_or(0);
+    }
+
+    std::wstring source_;
+    std::vector<std::wstring> made_, keys_;
+};
+
+TEST_F(InstallWin, RefusesWhatItMustNotDoWithoutTouchingProgramFiles) {
+    const std::wstring pf = ProgramFiles();
+    const struct {
+        std::vector<std::wstring> args;
+        int code;
+    } cases[] = {
+        {{L"Morvantide"}, -9},
+        {{L"..", L"1", L"0"}, -12},
+        {{L"", L"1", L"0"}, -11},
+        {{L"a\\b", L"1", L"0"}, -13},
+        {{L"CON", L"0", L"1"}, -16},
+        {{L"x*", L"0", L"1"}, -14},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(Narrow(c.args[0]));
+        EXPECT_EQ(static_cast<int>(RunInstall(c.args)), c.code);
+    }
+    EXPECT_FALSE(platform::DirectoryExists(pf + L"a"));
+    EXPECT_FALSE(platform::DirectoryExists(pf + L"x"));
+}
+
+TEST_F(InstallWin, RefusesAnAlteredOrExtraFileAndLeavesNothingUnverified) {
+    const std::wstring name = L"MvtInstallRefusal";
+    const std::wstring target = ProgramFiles() + name;
+    made_.push_back(target);
+
+    // One byte of init changed: nothing is installed at all.
+    std::vector<std::uint8_t> init = Bytes(source_ + L"init.ex_");
+    init[init.size() / 2] ^= 0x01;
+    std::uint32_t err = 0;
+    ASSERT_TRUE(platform::WriteFileAtomic(source_ + L"init.ex_", init, err));
+    EXPECT_EQ(static_cast<int>(RunInstall({name, L"1", L"1"})), -8);
+    EXPECT_FALSE(platform::FileExists(target + L"\\init.exe"));
+    EXPECT_FALSE(platform::FileExists(target + L"\\mvt.exe"));
+    EXPECT_FALSE(KeyExists(std::wstring(kUninstallKeyRoot) + L"Morvantide_" + name));
+
+    // The original back, and a file the helper does not carry beside it.
+    ASSERT_TRUE(CopyFileW(Wide(MVT_PACKAGED_INIT_EXE).c_str(), (source_ + L"init.ex_").c_str(), FALSE));
+    ASSERT_TRUE(CopyFileW(Wide(MVT_PACKAGED_INIT_EXE).c_str(), (source_ + L"helper.dll").c_str(), FALSE));
+    EXPECT_EQ(static_cast<int>(RunInstall({name, L"1", L"1"})), -4);
+    EXPECT_FALSE(platform::FileExists(target + L"\\mvt.exe"));
+
+    // A picture that is no bitmap.
+    DeleteFileW((source_ + L"helper.dll").c_str());
+    const std::string junk = "not a picture";
+    ASSERT_TRUE(platform::WriteFileAtomic(source_ + L"mvt.bmp",
+                                          {reinterpret_cast<const std::uint8_t*>(junk.data()), junk.size()}, err));
+    EXPECT_EQ(static_cast<int>(RunInstall({name, L"1", L"1"})), -8);
+    EXPECT_FALSE(platform::FileExists(target + L"\\mvt.exe"));
+}
+
+// Install into Program Files with a start-menu link, then the installed
+// uninstaller removes it again, driven through its dialog.
+TEST_F(InstallWin, InstallAndUninstallRoundTrip) {
+    const std::wstring name = L"My Mvt Tools";
+    const std::wstring target = ProgramFiles() + name + L"\\";
+    const std::wstring key = std::wstring(kUninstallKeyRoot) + L"Morvantide_" + name;
+    const std::wstring link = CommonPrograms() + L"Morvantide\\Morvantide in '" + name + L"'.lnk";
+    made_.push_back(target);
+    keys_.push_back(key);
+
+    ASSERT_EQ(RunInstall({name, L"1", L"4"}), 1u);
+    std::uint64_t total = 0;
+    for (const auto& c : kCarried) {
+        std::wstring installed = c.name;
+        if (installed.size() > 4 && installed.substr(installed.size() - 4) == L".ex_")
+            installed.replace(installed.size() - 4, 4, L".exe");
+        SCOPED_TRACE(Narrow(installed));
+        const std::vector<std::uint8_t> want = Bytes(Wide(c.source));
+        EXPECT_EQ(Bytes(target + installed), want);
+        EXPECT_FALSE(platform::FileExists(target + c.name + L".~new"));
+        total += want.size();
+    }
+    EXPECT_EQ(RegString(key, L"DisplayName"), L"Morvantide in '" + name + L"'");
+    EXPECT_EQ(RegString(key, L"DisplayIcon"), target + L"mvt.exe");
+    EXPECT_EQ(RegString(key, L"UninstallString"), target + L"uninstall.exe");
+    EXPECT_EQ(RegString(key, L"DisplayVersion"), L"2.4.33");
+    EXPECT_EQ(RegString(key, L"Publisher"), L"Quorl");
+    EXPECT_EQ(RegNumber(key, L"SetupLanguage"), 4u);
+    EXPECT_EQ(RegNumber(key, L"NoModify"), 1u);
+    EXPECT_EQ(RegNumber(key, L"EstimatedSize"), install::EstimatedSizeKiB(total));
+    ASSERT_TRUE(platform::FileExists(link));
+    EXPECT_EQ(CompareStringOrdinal(cFileInfo().ReadShortcutTarget(link).c_str(), -1, (target + L"mvt.exe").c_str(), -1,
+                                   TRUE),
+              CSTR_EQUAL);
+
+    // A second run with 0 removes the link and its folder, and keeps the files.
+    ASSERT_EQ(RunInstall({name, L"0", L"4"}), 1u);
+    EXPECT_FALSE(platform::FileExists(link));
+    ASSERT_EQ(RunInstall({name, L"1", L"4"}), 1u);
+
+    // The installed uninstaller speaks French (SetupLanguage 4); "OK" typed
+    // becomes "ok".
+    ui::ChildProcess u;
+    ASSERT_EQ(u.Start(target + L"uninstall.exe", {}), 0u);
+    HWND d = ui::WaitForTopWindow({L"#32770", L"D\u00E9sinstallation de Morvantide", u.Id()});
+    ASSERT_TRUE(d);
+    HWND edit = ui::FindControl(d, IDC_UNINSTALL_CONFIRM);
+    ASSERT_TRUE(ui::WaitUntil([&] { return IsWindowVisible(edit) && IsWindowEnabled(ui::FindControl(d, IDC_UNINSTALL_YES)); },
+                              std::chrono::milliseconds(8000)));
+    ui::Screenshot(d, L"uninstall_confirm");
+    // Typed keys go through ES_LOWERCASE.
+    for (wchar_t c : std::wstring(L"OK")) ui::SendBounded(edit, WM_CHAR, c, 0);
+    EXPECT_EQ(ui::GetText(edit).value_or(L""), L"ok");
+    ASSERT_TRUE(ui::ClickById(d, IDC_UNINSTALL_YES));
+    EXPECT_EQ(u.WaitExit(std::chrono::milliseconds(8000)), std::optional<DWORD>(0));
+
+    for (const wchar_t* gone : {L"mvt.exe", L"init.exe", L"Morvantide.exe", L"mvt.bmp", L"mvt_de.chm", L"mvt_en.chm"})
+        EXPECT_FALSE(platform::FileExists(target + gone)) << Narrow(gone);
+    EXPECT_TRUE(platform::FileExists(target + L"uninstall.exe"));
+    EXPECT_FALSE(platform::FileExists(link));
+    EXPECT_FALSE(KeyExists(key));
+}
+
+// An uninstaller in a drive root would sweep the drive's files: it refuses.
+TEST_F(InstallWin, UninstallerInADriveRootRefuses) {
+    if (GetDriveTypeW(L"R:\\") != DRIVE_REMOVABLE) GTEST_SKIP() << "no removable test drive R:";
+    ASSERT_TRUE(CopyFileW(Wide(MVT_UNINSTALL_EXE).c_str(), L"R:\\uninstall.exe", FALSE));
+    ASSERT_TRUE(CopyFileW(Wide(MVT_INSTALL_EXE).c_str(), L"R:\\init.exe", FALSE));
+    ui::ChildProcess u;
+    ASSERT_EQ(u.Start(L"R:\\uninstall.exe", {}), 0u);
+    HWND d = ui::WaitForTopWindow({L"#32770", L"", u.Id()});
+    ASSERT_TRUE(d);
+    HWND no = ui::FindControl(d, IDC_UNINSTALL_NO);
+    ASSERT_TRUE(ui::WaitUntil([&] { return IsWindowEnabled(no) != FALSE; }, std::chrono::milliseconds(8000)));
+    EXPECT_FALSE(IsWindowVisible(ui::FindControl(d, IDC_UNINSTALL_YES)));
+    EXPECT_NE(ui::GetText(ui::FindControl(d, IDC_UNINSTALL_NOTICE)).value_or(L"").find(L"program folder"),
+              std::wstring::npos);
+    ASSERT_TRUE(ui::Click(no));
+    EXPECT_TRUE(u.WaitExit().has_value());
+    EXPECT_TRUE(platform::FileExists(L"R:\\init.exe"));
+    DeleteFileW(L"R:\\init.exe");
+    ui::WaitUntil([] { return DeleteFileW(L"R:\\uninstall.exe") || GetLastError() == ERROR_FILE_NOT_FOUND; });
+}
+
+}  // namespace
