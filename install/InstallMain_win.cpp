@@ -40,16 +40,6 @@ struct SourceFile {
 
 bool SameName(const std::wstring& a, const std::wstring& b) { return LowerPath(a) == LowerPath(b); }
 
-std::wstring OwnPath() {
-    std::wstring path(MAX_PATH, L'\0');
-    for (;;) {
-        const DWORD n = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
-        if (n == 0) return {};
-        if (n < path.size()) return path.substr(0, n);
-        path.resize(path.size() * 2);
-    }
-}
-
 // The one place where this program takes a digest.
 bool MatchesDigest(const std::vector<std::uint8_t>& bytes, const ExpectedFile& expected) {
     if (!expected.sha256) return IsWellFormedBitmap(bytes);
@@ -178,8 +168,6 @@ void UpdateStartMenu(const std::wstring& commonPrograms, const std::wstring& tar
 int Install(const Arguments& a, const std::wstring& sourceFolder, const std::wstring& programFiles,
             const std::wstring& commonPrograms, const std::vector<SourceFile>& files) {
     const std::wstring targetFolder = programFiles + a.folderName + L"\\";
-    if (SameName(sourceFolder, targetFolder)) return kDone;
-
     std::wstring version;
     {
         std::wstring main = sourceFolder + L"mvt.exe";
@@ -216,8 +204,10 @@ int InstallMain() {
     if (programFiles.empty()) return kFolderNotCreated;
     if (C_SETUP_INFO().IsUserAdmin() != 1) return kNotAdmin;
 
-    const std::wstring own = OwnPath();
+    const std::wstring own = RunningProgramPath();
     const std::wstring sourceFolder = FolderOf(own);
+    // Started from the installation itself: there is nothing to copy.
+    if (SameName(sourceFolder, programFiles + a.folderName + L"\\")) return kDone;
     std::vector<SourceFile> files;
     if (const int r = ReadSources(sourceFolder, NameOf(own), files)) return r;
     ComScope com;

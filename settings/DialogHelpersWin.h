@@ -53,6 +53,8 @@ void EmptyRecycleBin(HWND owner, const std::wstring& root, const RecycleBinSeam*
 
 BOOL AnimateWindowDynamic(HWND window, DWORD milliseconds, DWORD flags);
 void CenterWindow(HWND window);
+// The running program's file, full and canonical; empty when Windows cannot say.
+std::wstring RunningProgramPath();
 HWND VisibleWindowOrZero(HWND window);
 // folder\name of every *.exe file in the folder (not folders); pending
 // messages are handled after each. The count, or -1 when nothing matched.

@@ -303,6 +303,24 @@ bool IsOwnDriveRemoved(WPARAM code, LPARAM data, const std::wstring& ownDrive) {
     return UnitMaskHasDrive(volume.dbcv_unitmask, ownDrive);
 }
 
+std::wstring RunningProgramPath() {
+    std::wstring path(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD n = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+        if (n == 0) return {};
+        if (n < path.size()) {
+            path.resize(n);
+            break;
+        }
+        path.resize(path.size() * 2);
+    }
+    const DWORD need = GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
+    if (need == 0) return path;
+    std::wstring full(need, L'\0');
+    const DWORD got = GetFullPathNameW(path.c_str(), need, full.data(), nullptr);
+    return got > 0 && got < need ? full.substr(0, got) : path;
+}
+
 bool IsOwnDriveRemoved(WPARAM code, LPARAM data) {
     wchar_t self[MAX_PATH] = {};
     GetModuleFileNameW(nullptr, self, MAX_PATH);

@@ -10,6 +10,7 @@
 #include "platform/File.h"
 #include "platform/Path.h"
 #include "platform/SingleInstanceWin.h"
+#include "settings/DialogHelpersWin.h"
 #include "settings/WindowsInfo.h"
 #include "setup/SetupIds.h"
 #include "setup/SetupWin.h"
@@ -17,16 +18,6 @@
 namespace {
 
 constexpr wchar_t kCorrupt[] = L"Initialization error or program is corrupt.";
-
-std::wstring OwnFolder() {
-    std::wstring path(MAX_PATH, L'\0');
-    for (;;) {
-        const DWORD n = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
-        if (n == 0) return {};
-        if (n < path.size()) return FolderOf(path.substr(0, n));
-        path.resize(path.size() * 2);
-    }
-}
 
 // A fresh folder with a random name below the temporary folder: nothing
 // left there by anyone else is ever taken for a carried file, and the
@@ -72,7 +63,7 @@ int SetupMain(HINSTANCE instance) {
         temp.folder = MakeFreshFolder(windows.TempFolder());
     }
     s->tempFolder = temp.folder;
-    s->ownFolder = OwnFolder();
+    s->ownFolder = FolderOf(RunningProgramPath());
 
     s->texts.SetResourceModule(instance);
     s->texts.InitLanguages();

@@ -29,23 +29,6 @@ namespace {
 constexpr wchar_t kCorrupt[] = L"Initialization error or program is corrupt.";
 constexpr wchar_t kInitCaption[] = L"Morvantide Uninstall";
 
-std::wstring OwnFolder() {
-    std::wstring path(MAX_PATH, L'\0');
-    for (;;) {
-        const DWORD n = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
-        if (n == 0) return {};
-        if (n < path.size()) {
-            path.resize(n);
-            break;
-        }
-        path.resize(path.size() * 2);
-    }
-    wchar_t full[MAX_PATH * 2] = {};
-    const DWORD n = GetFullPathNameW(path.c_str(), MAX_PATH * 2, full, nullptr);
-    if (n > 0 && n < MAX_PATH * 2) path = full;
-    return FolderOf(path);
-}
-
 std::vector<std::wstring> Entries(const std::wstring& pattern, bool folders) {
     std::vector<std::wstring> names;
     WIN32_FIND_DATAW fd;
@@ -172,7 +155,7 @@ int UninstallMain(HINSTANCE instance) {
         s->sendTo = w.ShellFolder(CSIDL_SENDTO);
         s->programs = w.ShellFolder(CSIDL_PROGRAMS);
     }
-    s->programFolder = OwnFolder();
+    s->programFolder = FolderOf(RunningProgramPath());
     s->folderName = NameOf(StripTrailingBackslashes(s->programFolder));
     const std::wstring pf = LowerPath(WithOneBackslash(s->programFiles));
     s->installed = !pf.empty() && LowerPath(s->programFolder).compare(0, pf.size(), pf) == 0;
