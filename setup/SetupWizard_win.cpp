@@ -69,6 +69,7 @@ struct Wizard {
     void Page2Back(HWND d);
     void Page3Continue(HWND d);
     void Page3Back(HWND d);
+    void ShowTargetChoice(HWND d);
     void Page4Back(HWND d);
     void TargetChanged(HWND d);
     void Browse(HWND d);
@@ -179,12 +180,20 @@ void Wizard::Page2Continue(HWND d) {
     s.route = Checked(d, IDC_SETUP_ROUTE_USB) ? kRouteUsb : kRouteFolder;
     Show(d, IDC_SETUP_ROUTE_FOLDER, false);
     Show(d, IDC_SETUP_ROUTE_USB, false);
+    ShowTargetChoice(d);
+    s.page = 3;
+}
+
+// Page 3's controls for the route: the target box, or the drive list
+// filled anew with no drive chosen.
+void Wizard::ShowTargetChoice(HWND d) {
     if (s.route == kRouteFolder) {
         SetText(d, IDC_SETUP_TARGET, s.target);
         for (int id : {IDC_SETUP_TARGET_HEAD, IDC_SETUP_TARGET, IDC_SETUP_BROWSE, IDC_SETUP_START_MENU}) Show(d, id, true);
         s.underProgramFiles = IsUnderProgramFiles(s.target, s.programFiles);
         Enable(d, IDC_SETUP_START_MENU, s.underProgramFiles);
         Check(d, IDC_SETUP_START_MENU, s.underProgramFiles && s.startMenu);
+        Enable(d, IDOK, true);
     } else {
         StopTimers(d);
         SetText(d, IDC_SETUP_USB_FOLDER, L"");
@@ -196,7 +205,6 @@ void Wizard::Page2Continue(HWND d) {
         Enable(d, IDOK, false);
         s.usbDrive.clear();
     }
-    s.page = 3;
 }
 
 void Wizard::Page2Back(HWND d) {
@@ -383,23 +391,7 @@ void Wizard::Page3Back(HWND d) {
 void Wizard::Page4Back(HWND d) {
     SetText(d, IDC_SETUP_TEXT, PageText(s, 3));
     SetShield(d, false);
-    if (s.route == kRouteFolder) {
-        SetText(d, IDC_SETUP_TARGET, s.target);
-        for (int id : {IDC_SETUP_TARGET_HEAD, IDC_SETUP_TARGET, IDC_SETUP_BROWSE, IDC_SETUP_START_MENU}) Show(d, id, true);
-        Check(d, IDC_SETUP_START_MENU, s.underProgramFiles && s.startMenu);
-        Enable(d, IDC_SETUP_START_MENU, s.underProgramFiles);
-        Enable(d, IDOK, true);
-    } else {
-        StopTimers(d);
-        SetText(d, IDC_SETUP_USB_FOLDER, L"");
-        SetText(d, IDC_SETUP_DETECTED, L"");
-        for (int id : {IDC_SETUP_DETECTED, IDC_SETUP_USB_FOLDER, IDC_SETUP_DRIVE_HEAD, IDC_SETUP_DRIVES}) Show(d, id, true);
-        FillDrives(d, true);
-        Enable(d, IDC_SETUP_DRIVE_HEAD, true);
-        Enable(d, IDC_SETUP_DRIVES, true);
-        Enable(d, IDOK, false);
-        s.usbDrive.clear();
-    }
+    ShowTargetChoice(d);
     SetText(d, IDOK, T(sutxt::kContinue) + L" >");
     s.page = 3;
 }
