@@ -170,6 +170,7 @@ TEST_F(SetupWin, FolderRouteWalksEveryPageAndCopiesTheCarriedFiles) {
         const std::wstring starts = l.starts[0] == 0xFEFF ? l.starts + 1 : l.starts;
         EXPECT_NE(text.find(starts), std::wstring::npos) << Narrow(text.substr(0, 40));
         EXPECT_LT(text.find(starts), 2u);
+        if (l.index == 0) ui::Screenshot(d, L"setup_1_agreement_de");
     }
     EXPECT_EQ(Text(d, IDC_SETUP_AGREED), L"Agreement read and accepted");
     ui::Screenshot(d, L"setup_1_agreement");
@@ -327,6 +328,17 @@ TEST_F(SetupWin, ProgramFilesRouteRunsTheInstallHelperAndUpdates) {
     HKEY key = nullptr;
     ASSERT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, keys_.back().c_str(), 0, KEY_READ, &key), ERROR_SUCCESS);
     RegCloseKey(key);
+}
+
+// Every program but setup, which carries them all, stays below 1 MiB.
+TEST(SetupPackage, ProgramsStaySmall) {
+    for (const char* program : {MVT_INSTALL_EXE, MVT_UNINSTALL_EXE, MVT_STARTER_EXE, MVT_PACKAGED_MVT_EXE,
+                                MVT_PACKAGED_INIT_EXE}) {
+        std::uint64_t size = 0;
+        std::uint32_t err = 0;
+        ASSERT_TRUE(platform::FileSize(Wide(program), size, err)) << program;
+        EXPECT_LT(size, 1048576u) << program;
+    }
 }
 
 }  // namespace
