@@ -103,6 +103,7 @@ INT_PTR UninstallDialog::Message(HWND d, UINT msg, WPARAM wp, LPARAM lp) {
             HICON icon = static_cast<HICON>(LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDI_UNINSTALL),
                                                        IMAGE_ICON, 0, 0, LR_DEFAULTSIZE | LR_SHARED));
             SendMessageW(d, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon));
+            SendDlgItemMessageW(d, IDC_UNINSTALL_ICON, STM_SETICON, reinterpret_cast<WPARAM>(icon), 0);
             SetWindowTextW(d, s.T(utxt::kCaption).c_str());
             SetText(d, IDC_UNINSTALL_QUESTION, s.T(utxt::kReallyRemove));
             SetText(d, IDC_UNINSTALL_NOTICE, s.installed ? s.T(utxt::kPadNotice) + s.T(utxt::kPadKeptInProfile) + s.folderName
