@@ -115,8 +115,9 @@ class SetupWin : public testing::Test {
         EXPECT_TRUE(platform::FileExists(folder + L"\\mvt.ini"));
     }
 
-    // The setup's message box (captioned like the wizard): its text, closed with OK.
-    std::wstring TakeWarning() {
+    // The setup's message box (captioned like the wizard): its text, closed
+    // with the button given.
+    std::wstring TakeWarning(int button = IDOK) {
         HWND box = nullptr;
         ui::WaitUntil([&] {
             for (HWND w : ui::FindDialogs(setup_.Id())) {
@@ -126,7 +127,7 @@ class SetupWin : public testing::Test {
         }, kSlow);
         if (!box) return L"<no box>";
         const std::wstring text = ui::ReadMessageBox(box).value_or(ui::MessageBoxInfo{}).text;
-        ui::ClickById(box, IDOK);
+        ui::ClickById(box, button);
         ui::WaitForWindowGone(box);
         return text;
     }
@@ -208,6 +209,46 @@ TEST_F(SetupWin, FolderRouteWalksEveryPageAndCopiesTheCarriedFiles) {
     ASSERT_TRUE(ui::ClickById(d, IDOK));
     EXPECT_EQ(setup_.WaitExit(kSlow), std::optional<DWORD>(0));
     EXPECT_EQ(CountSetupTempFolders(), before);
+}
+
+// An installation of another version in the target: another major version
+// and a newer one are refused with their version, an older one is updated
+// after a question that the user may decline.
+TEST_F(SetupWin, VersionOfAnExistingInstallationDecides) {
+    const std::wstring target = platform::MakeTempDirectory(L"mvtsetup") + L"\\Old";
+    made_.push_back(target.substr(0, target.size() - 4));
+    std::uint32_t err = 0;
+    ASSERT_TRUE(platform::CreateDirectories(target, err));
+    HWND d = Start();
+    ASSERT_TRUE(d);
+    ToTargetPage(d, IDC_SETUP_ROUTE_FOLDER);
+    ASSERT_TRUE(CopyFileW(Wide(MVT_MVT_2_4_20_EXE).c_str(), (target + L"\\mvt.exe").c_str(), FALSE));
+    ToConfirmPage(d, target);
+    EXPECT_EQ(Text(d, IDOK), L"Update >");
+
+    const struct {
+        const char* installed;
+        const wchar_t* says;
+        int answer;
+    } steps[] = {
+        {MVT_MVT_3_0_0_EXE, L"of the major version 3.xx.xx:", IDOK},
+        {MVT_MVT_2_4_34_EXE, L"installation v2.4.34 can be updated only with the Setup of higher version", IDOK},
+        {MVT_MVT_2_4_20_EXE, L"installation v2.4.20 is updated:", IDCANCEL},
+        {MVT_MVT_2_4_20_EXE, L"installation v2.4.20 is updated:", IDOK},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.installed);
+        ASSERT_TRUE(CopyFileW(Wide(step.installed).c_str(), (target + L"\\mvt.exe").c_str(), FALSE));
+        ASSERT_TRUE(ui::WaitUntil([&] { return Enabled(d, IDOK); }));
+        ASSERT_TRUE(ui::ClickById(d, IDOK));
+        const std::wstring text = TakeWarning(step.answer);
+        EXPECT_NE(text.find(step.says), std::wstring::npos) << Narrow(text);
+        EXPECT_NE(text.find(target), std::wstring::npos);
+    }
+    ExpectFinished(d, L"Update completed successfully.");
+    EXPECT_EQ(Bytes(target + L"\\mvt.exe"), Bytes(Wide(MVT_PACKAGED_MVT_EXE)));
+    ASSERT_TRUE(ui::ClickById(d, IDOK));
+    EXPECT_EQ(setup_.WaitExit(kSlow), std::optional<DWORD>(0));
 }
 
 // To the removable drive R:: a foreign Morvantide.exe at the root stops the
