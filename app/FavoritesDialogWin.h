@@ -1,0 +1,18 @@
+// The favourites window and the main window's Favourites command. The
+// window shows the favourites sorted and grouped, lets the user start a run
+// for some of them, and with a master channel active edit and save the
+// list. Its rules are in Favorites.h, its template in Favorites.rc.
+#pragma once
+#include <windows.h>
+
+struct MainProgram;
+
+// Returns when the window has closed. A Continue leaves the selected paths
+// as the run's parameter text and sets FavoritesRunRequested.
+void ShowFavoritesDialog(HWND owner, MainProgram& program);
+
+// The Favourites command: the window, owned by the main window when that is
+// visible, then the processing run of what Continue left. Does nothing
+// without an active channel. The caller's command handling holds MainBusy.
+void RunFavoritesCommand(HWND mainWindow, MainProgram& program);
+
