@@ -129,7 +129,7 @@ void FillReportList(HWND dialog, ReportState& s) {
             HICON icon = static_cast<HICON>(LoadImageW(nullptr, StockIcon(r.icon), IMAGE_ICON, 16, 16, LR_SHARED));
             image = icon ? ImageList_AddIcon(s.images, icon) : -1;
         } else if (r.kind == ReportRowKind::File || r.kind == ReportRowKind::Drive) {
-            image = PathSmallIcon(r.iconPath, s.images);
+            image = PathSmallIcon(r.iconPath, s.images) - 1;  // a count: 0 when no icon was added
             if (r.key && *r.key >= 0) {
                 SetDlgItemTextW(dialog, IDT_REPORT_NOT, (std::to_wstring(*r.key) + L" / " + notProcessed).c_str());
                 SetDlgItemTextW(dialog, IDT_REPORT_STATUS, r.text.c_str());
