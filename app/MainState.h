@@ -147,6 +147,13 @@ struct MainState {
     // thread runs; the threads and the shutdown overwrite it in place.
     std::wstring PassphraseString;
 
+    // Check values of the running program file and of the PAD program,
+    // recomputed at every activation; the about box shows ProgramCheckValue.
+    std::array<std::uint8_t, 8> ProgramCheckValue{};
+    std::array<std::uint8_t, 8> ProgramFileCheckValue{};
+    std::array<std::uint8_t, 8> PadProgramCheckValue{};
+    bool PadProgramPresent = false;
+
     // The selection of the next run, its scans and figures.
     RunSession Run{Dialogs};
 

@@ -1,0 +1,90 @@
+// The decisions of the passphrase activation and management dialogs: the
+// checks of a new passphrase, the texts of the channel list and boxes, the
+// messages, the help by control and the program check values. Portable;
+// the windows are in Activation_win.cpp and PassphraseManager_win.cpp.
+#pragma once
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+class C_LANGUAGE;
+class C_MVT_PHRFILE;
+class C_MVT_SC_ENGINE;
+struct MainState;
+
+// The pauses the dialogs make so that a person sees a change (a channel
+// turning active, "* TIMEOUT *"). A benchmark sets them to 0.
+struct PhraseWaits {
+    int settleMs = 150;      // before the activated channel's box is checked
+    int stepMs = 250;        // after a box or a list row changed
+    int timeoutShowMs = 700; // how long "* TIMEOUT *" stays
+};
+
+// The maker's web address in the start-up form of the activation dialog.
+inline constexpr wchar_t kMakerWebAddress[] = L"www.quorl.example";
+
+// n random printable characters (codes 32..126) from a generator seeded from
+// the clock: what overwrites an entry field or the clipboard.
+std::wstring RandomPrintableText(std::size_t n);
+
+// A text with "##" filled by a blank and the number, as the length messages
+// show it (" 6", " 64").
+std::wstring CountMessage(const C_LANGUAGE& texts, int textId, int count);
+// "Unexpected error in Phr.PhraseCheck()": text 235, " in ", the routine.
+std::wstring UnexpectedErrorIn(const C_LANGUAGE& texts, std::wstring_view routine);
+// A failed store or clear: the message with the channel, the passphrase
+// file's path, "The file couldn't be saved.", parted by two carriage returns.
+std::wstring PhraseFileFailure(const C_LANGUAGE& texts, int textId, int letter, const std::wstring& path);
+// The text with "##" replaced by the channel letter.
+std::wstring ChannelMessage(const C_LANGUAGE& texts, int textId, int letter);
+
+//// The management dialog ////
+
+enum class NewPhraseRefusal {
+    None,
+    Differ,    // the two entries differ: the fields keep their text
+    TooShort,  // below the minimum length: the entry is cleared
+    NonAnsi,   // a character above U+00FF: the entry is cleared
+};
+// In this order: a short text that also differs is reported as differing.
+NewPhraseRefusal CheckNewPassphrase(std::wstring_view first, std::wstring_view second, int minLength);
+
+struct ChannelRow {
+    std::wstring channel;  // "A - Masterphrase", "C - Passphrase"
+    std::wstring state;    // "occupied, active", "occupied", "free"
+};
+ChannelRow ChannelRowText(const C_LANGUAGE& texts, const C_MVT_PHRFILE& phrases, int letter);
+
+// What selecting a channel's row offers.
+struct ChannelChoice {
+    bool deleteMode = false;
+    bool enabled = false;  // button New/Delete
+    int buttonText = 0;    // New (93) or Delete (47)
+    int message = 0;       // label text, 0 for none
+};
+ChannelChoice ChooseChannel(const C_MVT_PHRFILE& phrases, int letter);
+
+//// The activation dialog ////
+
+// The state a channel box shows; the values are the button states
+// (BST_UNCHECKED, BST_CHECKED, BST_INDETERMINATE).
+enum class ChannelBox { Free = 0, Active = 1, Used = 2 };
+ChannelBox ChannelBoxFor(const C_MVT_PHRFILE& phrases, int letter);
+
+// The help tip of a control: the passphrase texts for the channel part,
+// the entry hint for the field, the toggle's tip, otherwise "no topic".
+std::wstring ActivationHelpText(const C_LANGUAGE& texts, int controlId);
+std::wstring ManagerHelpText(const C_LANGUAGE& texts, int controlId);
+
+// The program check value: the program file's own, XOR the PAD program's
+// when that file is present.
+std::array<std::uint8_t, 8> CombineProgramCheck(std::span<const std::uint8_t, 8> programFile,
+                                                std::span<const std::uint8_t, 8> padProgram, bool padProgramPresent);
+// Recomputes ProgramFileCheckValue, PadProgramPresent, PadProgramCheckValue
+// and ProgramCheckValue of the state under the engine's active key: 1, or
+// 0 when a file's value could not be computed (the state keeps its old
+// ProgramCheckValue then).
+int ComputeProgramCheckValues(MainState& state, C_MVT_SC_ENGINE& engine);

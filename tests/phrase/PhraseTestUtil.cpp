@@ -1,0 +1,82 @@
+#include "PhraseTestUtil.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "engine/KeyBlock.h"
+#include "engine/PhraseThreads.h"
+
+namespace phrasetest {
+
+namespace {
+
+Check BuiltInPadCheck(C_MVT_SC_ENGINE& engine) {
+    Check pad{};
+    EXPECT_EQ(engine.AllocateKeyMemory(), 1);
+    EXPECT_EQ(engine.LoadPad(L"", pad.data()), 1);
+    return pad;
+}
+
+}  // namespace
+
+Check CheckOf(const std::wstring& phrase) {
+    static C_MVT_SC_ENGINE engine;
+    static const Check pad = BuiltInPadCheck(engine);
+    (void)pad;
+    Check check{};
+    SetEnginePassphrase(engine, phrase);
+    engine.ComputePassphraseCheck(check.data());
+    return check;
+}
+
+DataFolder::DataFolder(std::size_t programBytes) {
+    programFile = dir / L"mvt.exe";
+    testutil::WriteBytes(programFile, testutil::PatternBytes(programBytes, 500));
+    C_MVT_SC_ENGINE engine;
+    const Check pad = BuiltInPadCheck(engine);
+    C_MVT_PHRFILE phrases;
+    phrases.SetPhraseFileName(PhraseFile());
+    const Check a = CheckOf(kPhraseA), c = CheckOf(kPhraseC);
+    std::copy(a.begin(), a.end(), phrases.GetPhraseCheckBuffer());
+    EXPECT_EQ(phrases.CreatePhraseFile(pad.data(), 'A'), 0);
+    phrases.SetActiveSlot('A');
+    EXPECT_EQ(phrases.StoreSlot('C', c.data()), 1);
+}
+
+std::unique_ptr<MainProgram> StartProgram(const DataFolder& folder) {
+    auto p = std::make_unique<MainProgram>();
+    PathSources src;
+    src.programFile = folder.programFile;
+    src.windowsFolder = L"C:\\windows";
+    src.programFilesFolder = L"C:\\Program Files";
+    src.appDataFolder = L"C:\\users\\appdata";
+    src.programDriveRoot = folder.dir.path.substr(0, 2);
+    p->State.Paths = BuildMainPaths(src);
+    SetDataFolder(p->State.Paths, folder.dir.path);
+    // The stand-in program file is no program to run: its value is what counts.
+    p->State.Paths.ProgramPath = folder.programFile;
+    p->State.Paths.PadProgramPath = folder.dir / L"Tessivo.exe";
+    BindMainProgram(*p);
+    MainObjects& o = p->Objects;
+    o.Texts.SetCurrentLanguage(C_LANGUAGE::EnglishIndex());
+    EXPECT_TRUE(p->State.AllocateWorkBuffer());
+    std::uint8_t pad[8];
+    EXPECT_EQ(o.Engine.AllocateKeyMemory(), 1);
+    EXPECT_EQ(o.Engine.LoadPad(L"", pad), 1);
+    EXPECT_EQ(o.PhraseFile.LoadPhraseFile(pad), 0);
+    return p;
+}
+
+bool ActivateDirect(MainProgram& program, const std::wstring& phrase) {
+    MainObjects& o = program.Objects;
+    const Check check = CheckOf(phrase);
+    const int letter = o.PhraseFile.FindSlot(check.data());
+    if (letter == 0) return false;
+    o.PhraseFile.SetActiveSlot(letter);
+    std::wstring text = phrase;
+    Check derived{};
+    return PhraseInit(o.Engine, text, nullptr, 0, derived.data()) == 1 && derived == check;
+}
+
+}  // namespace phrasetest
