@@ -1,0 +1,346 @@
+#include <windows.h>
+#include <dbt.h>
+
+#include <array>
+#include <string>
+
+#include "app/ActivationIds.h"
+#include "app/ActivationWin.h"
+#include "app/MainProgram.h"
+#include "app/PassphraseEditWin.h"
+#include "engine/PhraseThreads.h"
+#include "platform/Memory.h"
+#include "platform/UniqueHandleWin.h"
+#include "settings/BusyGuardWin.h"
+#include "settings/DialogHelpersWin.h"
+#include "settings/ModalDialogWin.h"
+
+namespace {
+
+constexpr UINT_PTR kShowTimer = 303;  // once, when the dialog is up
+constexpr UINT_PTR kIdleTimer = 302;  // every second: the time-out
+constexpr int kIdleTicks = 16;        // the 18th tick without activity wipes the field
+constexpr int kMaxFailures = 3;
+
+// The dialog's state behind DWLP_USER.
+class ActivationDialog {
+  public:
+    ActivationDialog(MainProgram& program, const PhraseWaits& waits)
+        : s_(program.State), o_(program.Objects), dialogs_(program.State.Dialogs), waits_(waits) {
+        edit_.texts = &o_.Texts;
+        edit_.userAction = [this] { ClearCounts(); };
+    }
+    INT_PTR Message(HWND dialog, UINT msg, WPARAM wp, LPARAM lp);
+    void Aborted() { WipePassphrase(s_.PassphraseString); }
+
+  private:
+    std::wstring T(int id) const { return o_.Texts.GetText(id); }
+    HWND Field() const { return GetDlgItem(dialog_, IDE_ACT_PHRASE); }
+    int FieldLimit() const { return o_.Settings.P_PHRMAXLEN(); }
+    int WipeLength() const { return o_.Settings.I_PHRASEMAXLEN(); }
+    void ClearCounts() {
+        idle_ = 0;
+        if (!timeoutRunning_) dialogs_.ResetIdle();
+    }
+    // A pause that a person sees: the dialog keeps painting, and the guard
+    // keeps its buttons and its close box still meanwhile.
+    void Pause(int ms) {
+        if (ms > 0) (void)guard_.Run([ms] { Sleep(static_cast<DWORD>(ms)); });
+    }
+    int Box(const std::wstring& text, const std::wstring& caption, UINT style) {
+        return CenteredMessageBox(dialog_, text, caption, style);
+    }
+    void End(int result) {
+        ended_ = true;
+        EndDialog(dialog_, result);
+    }
+
+    void Init();
+    void SetChannelBox(int letter, ChannelBox state) {
+        SendDlgItemMessageW(dialog_, letter, BM_SETCHECK, static_cast<WPARAM>(state), 0);
+    }
+    void SetMasked() {
+        shown_ = false;
+        SetDlgItemTextW(dialog_, IDB_ACT_SHOW, T(txt::kAbcButton).c_str());
+        SetPassphraseFieldMasked(Field(), true);
+    }
+    void Attempt();
+    void IdleTick();
+
+    MainState& s_;
+    MainObjects& o_;
+    DialogState& dialogs_;
+    PhraseWaits waits_;
+    BusyGuard guard_;
+    PassphraseEditHost edit_;
+    HWND dialog_ = nullptr;
+    platform::UniqueGdiObject<HFONT> bold_;
+    int failures_ = 0;
+    int idle_ = 0;
+    bool timeoutRunning_ = false;
+    bool closePosted_ = false;
+    bool shown_ = false;  // the field shows its text in clear ("***" on the toggle)
+    bool ended_ = false;
+};
+
+void ActivationDialog::Init() {
+    HWND heading = GetDlgItem(dialog_, IDT_ACT_HEADING);
+    bold_.reset(CreateBoldFont(reinterpret_cast<HFONT>(SendMessageW(heading, WM_GETFONT, 0, 0))));
+    if (bold_) SendMessageW(heading, WM_SETFONT, reinterpret_cast<WPARAM>(bold_.get()), FALSE);
+    C_MVT_PHRFILE& phrases = o_.PhraseFile;
+    if (phrases.GetActiveSlot() == 0 || o_.Settings.I_WINTOPMOST() == 1)
+        SetWindowPos(dialog_, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    dialogs_.EnterDialog(dialog_);
+    dialogs_.IdleSeconds = 0;
+
+    const bool running = s_.MainReady.load();
+    if (!running) {
+        SetWindowTextW(dialog_, o_.Settings.P_PRODUCTNAME().c_str());
+        SetDlgItemTextW(dialog_, IDT_ACT_HEADING, (o_.Settings.P_PRODUCTNAME() + L" 2.4.33").c_str());
+        SetDlgItemTextW(dialog_, IDT_ACT_HINT, kMakerWebAddress);
+    } else {
+        SetWindowTextW(dialog_, T(txt::kActivatePassphrase).c_str());
+        phrases.SetSlotLabel(T(txt::kPassphraseIsActive));
+        phrases.SetNoSlotText(T(txt::kNoActivePassphrase));
+        SetDlgItemTextW(dialog_, IDT_ACT_HEADING, phrases.GetActiveSlotText(0).c_str());
+        SetDlgItemTextW(dialog_, IDT_ACT_HINT,
+                        T(phrases.GetActiveSlot() ? txt::kEnterExistingToChange : txt::kEnterExistingToActivate).c_str());
+        for (int letter = IDX_ACT_BOX_A; letter <= IDX_ACT_BOX_H; ++letter)
+            EnableWindow(GetDlgItem(dialog_, letter), TRUE);
+    }
+    if (!running || s_.InTray) {
+        const auto module = GetModuleHandleW(nullptr);
+        if (HICON big = LoadIconW(module, L"#500")) SendMessageW(dialog_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(big));
+    }
+    SetDlgItemTextW(dialog_, IDT_ACT_PROMPT, T(txt::kEnterPassphrase).c_str());
+    SetDlgItemTextW(dialog_, IDG_ACT_CHANNELS, T(txt::kPassphrases).c_str());
+    SetDlgItemTextW(dialog_, IDB_ACT_OK, T(txt::kOk).c_str());
+    SendMessageW(Field(), EM_SETLIMITTEXT, static_cast<WPARAM>(FieldLimit()), 0);
+    SubclassPassphraseEdit(Field(), edit_);
+    SetMasked();
+    for (int letter = IDX_ACT_BOX_A; letter <= IDX_ACT_BOX_H; ++letter)
+        SetChannelBox(letter, ChannelBoxFor(phrases, letter));
+    CenterWindow(dialog_);
+    SetTimer(dialog_, kShowTimer, 750, nullptr);
+}
+
+// One attempt with the field's text. Ends the dialog itself on success and
+// on an internal failure; otherwise counts a passphrase that no channel holds.
+void ActivationDialog::Attempt() {
+    HWND field = Field();
+    {
+        std::wstring typed = ReadPassphraseField(field);
+        s_.PassphraseString = typed;
+        WipePassphrase(typed);
+    }
+    WipePassphraseField(field, WipeLength());
+    std::wstring& phrase = s_.PassphraseString;
+    if (phrase.empty()) {
+        Box(T(txt::kUnexpectedError), L"Morvantide", MB_ICONWARNING);
+        return;
+    }
+    const bool nonAnsi = HasNonAnsiText(phrase) != 0;
+
+    std::array<std::uint8_t, 8> check{}, derived{};
+    struct Wipe {
+        std::array<std::uint8_t, 8>& a;
+        std::array<std::uint8_t, 8>& b;
+        ~Wipe() {
+            platform::SecureWipe(a.data(), a.size());
+            platform::SecureWipe(b.data(), b.size());
+        }
+    } wipe{check, derived};
+
+    phraseCheck_class checker(o_.Engine, phrase);
+    checker.P_DLG(dialog_);
+    checker.P_DLGVIEW(1);
+    checker.P_HASH(check.data());
+    checker.P_DELPHR(0);  // the key is derived from the same text below
+    if (!guard_.Run([&] { checker.Run(); }).Finished() || checker.P_RESULT() != 1) {
+        WipePassphrase(phrase);
+        Box(UnexpectedErrorIn(o_.Texts, L"Phr.PhraseCheck"), T(txt::kActivatePassphrase), MB_ICONERROR);
+        End(-1);
+        return;
+    }
+    C_MVT_PHRFILE& phrases = o_.PhraseFile;
+    const int letter = phrases.FindSlot(check.data());
+    if (letter == 0) {
+        WipePassphrase(phrase);
+        SetFocus(field);
+        ++failures_;
+        Box(T(txt::kPassphraseInvalid), T(txt::kActivatePassphrase), MB_ICONWARNING);
+        return;
+    }
+
+    if (const int old = phrases.GetActiveSlot(); old != 0) SetChannelBox(old, ChannelBox::Used);
+    SetMasked();
+    SetWindowTextW(field, L"");
+    SetFocus(field);
+    EnableWindow(GetDlgItem(dialog_, IDB_ACT_OK), FALSE);
+    phrases.SetActiveSlot(letter);
+
+    phraseInit_class init(o_.Engine, phrase);
+    init.P_DLG(dialog_);
+    init.P_DLGVIEW(1);
+    init.P_HASH(derived.data());
+    const bool derivedOk = guard_.Run([&] { init.Run(); }).Finished() && init.P_RESULT() == 1;
+    WipePassphrase(phrase);
+    if (!derivedOk || derived != check) {
+        Box(UnexpectedErrorIn(o_.Texts, L"Phr.PhraseInit"), T(txt::kActivatePassphrase), MB_ICONERROR);
+        End(-2);
+        return;
+    }
+    if (ComputeProgramCheckValues(s_, o_.Engine) != 1) {
+        Box(UnexpectedErrorIn(o_.Texts, L"Phr.CheckSumFile"), T(txt::kActivatePassphrase), MB_ICONERROR);
+        End(-3);
+        return;
+    }
+    if (nonAnsi) Box(T(txt::kUnicodeDoNotEncrypt), L"Morvantide", MB_ICONWARNING);
+
+    Pause(waits_.settleMs);
+    if (!s_.MainReady.load()) EnableWindow(GetDlgItem(dialog_, letter), TRUE);
+    SetChannelBox(letter, ChannelBox::Active);
+    Pause(waits_.stepMs);
+    End(0);
+}
+
+void ActivationDialog::IdleTick() {
+    if (guard_.Busy()) return;  // the time-out's own pause
+    if (idle_ <= kIdleTicks) {
+        ++idle_;
+        return;
+    }
+    timeoutRunning_ = true;
+    wchar_t prompt[129] = {};
+    GetDlgItemTextW(dialog_, IDT_ACT_PROMPT, prompt, 129);
+    HWND field = Field();
+    if (GetWindowTextLengthW(field) > 0) {
+        SetPassphraseFieldMasked(field, true);
+        UpdateWindow(field);
+        const std::wstring noise = RandomPrintableText(static_cast<std::size_t>(WipeLength()));
+        SetWindowTextW(field, noise.c_str());
+        SetDlgItemTextW(dialog_, IDT_ACT_PROMPT, L"* TIMEOUT *");
+        SetMasked();
+        Pause(waits_.timeoutShowMs);
+        // A new field: the old one's undo buffer still held the text.
+        field = RecreatePassphraseEdit(dialog_, IDE_ACT_PHRASE, edit_, FieldLimit());
+        EnableWindow(GetDlgItem(dialog_, IDB_ACT_OK), FALSE);
+        SetDlgItemTextW(dialog_, IDT_ACT_PROMPT, prompt);
+    }
+    SetFocus(field);
+    idle_ = 0;
+    timeoutRunning_ = false;
+}
+
+INT_PTR ActivationDialog::Message(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
+    if (guard_.Swallows(msg, wp)) return TRUE;
+    INT_PTR result = FALSE;
+    switch (msg) {
+        case WM_INITDIALOG:
+            dialog_ = dialog;
+            Init();
+            return FALSE;  // the show timer sets the focus
+        case WM_TIMER:
+            if (wp == kShowTimer) {
+                KillTimer(dialog, kShowTimer);
+                ShowWindow(dialog, SW_RESTORE);
+                SetForegroundWindow(dialog);
+                SetFocus(Field());
+                if (!guard_.Busy() && !ended_) SetTimer(dialog, kIdleTimer, 1000, nullptr);
+            } else if (wp == kIdleTimer) {
+                IdleTick();
+            }
+            result = TRUE;
+            break;
+        case WM_SETCURSOR:
+            if (guard_.Busy()) {
+                SetCursor(LoadCursorW(nullptr, IDC_WAIT));
+                SetWindowLongPtrW(dialog, DWLP_MSGRESULT, TRUE);
+                return TRUE;
+            }
+            break;
+        case WM_HELP: {
+            const auto* info = reinterpret_cast<const HELPINFO*>(lp);
+            ClearCounts();
+            ShowHelpOrInfo(nullptr, o_.Texts.IsKoreanLanguage(), dialog, ActivationHelpText(o_.Texts, info->iCtrlId),
+                           -1, -1);
+            return TRUE;
+        }
+        case WM_COMMAND: {
+            const int id = LOWORD(wp);
+            const int code = HIWORD(wp);
+            if (id == IDE_ACT_PHRASE && code == EN_CHANGE) {
+                idle_ = 0;
+                if (!timeoutRunning_) dialogs_.ResetIdle();
+                EnableWindow(GetDlgItem(dialog, IDB_ACT_OK), GetWindowTextLengthW(Field()) > 0);
+                return TRUE;
+            }
+            if (id == IDB_ACT_OK || (id == IDOK && IsWindowEnabled(GetDlgItem(dialog, IDB_ACT_OK)))) {
+                KillTimer(dialog, kIdleTimer);
+                ClearCounts();
+                Attempt();
+                if (!ended_) {
+                    Pause(waits_.stepMs);
+                    SetFocus(Field());
+                    if (failures_ >= kMaxFailures) {
+                        PostMessageW(dialog, WM_CLOSE, 0, 0);
+                    } else {
+                        SetTimer(dialog, kIdleTimer, 1000, nullptr);
+                    }
+                }
+                return TRUE;
+            }
+            if (id == IDB_ACT_SHOW) {
+                ClearCounts();
+                shown_ = !shown_;
+                SetDlgItemTextW(dialog, IDB_ACT_SHOW, shown_ ? L"***" : T(txt::kAbcButton).c_str());
+                SetPassphraseFieldMasked(Field(), !shown_);
+                SetFocus(Field());
+                return TRUE;
+            }
+            if (id >= IDX_ACT_BOX_A && id <= IDX_ACT_BOX_H) {
+                // Indicators only: a click puts the channel's state back.
+                ClearCounts();
+                SetChannelBox(id, ChannelBoxFor(o_.PhraseFile, id));
+                SetFocus(Field());
+                return TRUE;
+            }
+            if (id == IDCANCEL) {
+                SendMessageW(dialog, WM_CLOSE, 0, 0);
+                return TRUE;
+            }
+            break;
+        }
+        case WM_CLOSE:
+            End(0);
+            return TRUE;
+        case WM_DEVICECHANGE:
+            if (!dialogs_.EndRequested && IsOwnDriveRemoved(wp, lp)) dialogs_.EndRequested = true;
+            break;
+        case WM_DESTROY:
+            KillTimer(dialog, kShowTimer);
+            KillTimer(dialog, kIdleTimer);
+            timeoutRunning_ = true;
+            WipePassphraseField(Field(), WipeLength());
+            WipePassphrase(s_.PassphraseString);
+            dialogs_.ResetIdle();
+            dialogs_.LeaveDialog();
+            return TRUE;
+    }
+    if (guard_.EndDue(dialogs_) && !closePosted_ && !ended_) {
+        closePosted_ = true;
+        PostMessageW(dialog, WM_SYSCOMMAND, SC_CLOSE, 0);
+    }
+    return result;
+}
+
+}  // namespace
+
+int ShowActivationDialog(HWND owner, MainProgram& program, const PhraseWaits& waits) {
+    ActivationDialog state(program, waits);
+    const INT_PTR r = ShowModalDialog(owner, IDD_ACTIVATION, state);
+    // A dialog that could not be made or ended on a fault activated nothing
+    // that can be trusted.
+    if (r == -1 || r == IDABORT) return -1;
+    return static_cast<int>(r);
+}
