@@ -1,0 +1,448 @@
+#include <windows.h>
+#include <commctrl.h>
+#include <dbt.h>
+
+#include <array>
+#include <string>
+
+#include "app/MainProgram.h"
+#include "app/PassphraseEditWin.h"
+#include "app/PassphraseManagerIds.h"
+#include "app/PassphraseManagerWin.h"
+#include "app/PhraseDialogs.h"
+#include "engine/PhraseThreads.h"
+#include "platform/Memory.h"
+#include "settings/BusyGuardWin.h"
+#include "settings/DialogHelpersWin.h"
+#include "settings/ModalDialogWin.h"
+
+namespace {
+
+constexpr UINT_PTR kIdleTimer = 550;
+constexpr int kIdleTicks = 32;  // the 34th tick without activity wipes the fields
+constexpr int kStepMs = 250;
+constexpr int kTimeoutShowMs = 700;
+
+constexpr int kListModeControls[] = {IDT_MGR_CHOOSE, IDT_MGR_STATUS, IDB_MGR_NEW, IDB_MGR_CLOSE};
+constexpr int kEntryModeControls[] = {IDT_MGR_ENTER, IDE_MGR_PHRASE, IDT_MGR_CONFIRM, IDE_MGR_CONFIRM,
+                                      IDB_MGR_OK,    IDB_MGR_SHOW,   IDB_MGR_BACK};
+
+class ManagerDialog {
+  public:
+    explicit ManagerDialog(MainProgram& program)
+        : s_(program.State), o_(program.Objects), dialogs_(program.State.Dialogs) {
+        edit_.texts = &o_.Texts;
+        edit_.userAction = [this] { ClearCounts(); };
+    }
+    INT_PTR Message(HWND dialog, UINT msg, WPARAM wp, LPARAM lp);
+    void Aborted() { WipePassphrase(s_.PassphraseString); }
+
+  private:
+    std::wstring T(int id) const { return o_.Texts.GetText(id); }
+    HWND Item(int id) const { return GetDlgItem(dialog_, id); }
+    HWND List() const { return Item(IDC_MGR_CHANNELS); }
+    int MaxLength() const { return o_.Settings.I_PHRASEMAXLEN(); }
+    void ClearCounts() {
+        idle_ = 0;
+        if (!timeoutRunning_) dialogs_.ResetIdle();
+    }
+    void Pause(int ms) {
+        if (ms > 0) (void)guard_.Run([ms] { Sleep(static_cast<DWORD>(ms)); });
+    }
+    int Box(const std::wstring& text, const std::wstring& caption, UINT style) {
+        return CenteredMessageBox(dialog_, text, caption, style);
+    }
+
+    void Init();
+    void FillChannelList();
+    void SetRowState(int letter, int textId);
+    void EvaluateSelection();
+    void ShowMode(bool entry);
+    void EnterEntryMode();
+    void LeaveEntryMode();
+    void ClearEntry();
+    void SetMasked(bool masked);
+    void Program();
+    void Delete();
+    void IdleTick();
+
+    MainState& s_;
+    MainObjects& o_;
+    DialogState& dialogs_;
+    BusyGuard guard_;
+    PassphraseEditHost edit_;
+    HWND dialog_ = nullptr;
+    bool deleteMode_ = false;
+    bool entryMode_ = false;
+    bool shown_ = false;  // the fields show their text in clear ("***" on the toggle)
+    int letter_ = 0;      // the selected channel, 0 for none
+    int idle_ = 0;
+    bool timeoutRunning_ = false;
+    bool closePosted_ = false;
+};
+
+void ManagerDialog::Init() {
+    dialogs_.EnterDialog(dialog_);
+    s_.ChannelsChanged = false;
+    dialogs_.IdleSeconds = 0;
+    SetWindowTextW(dialog_, T(txt::kManagePassphrases).c_str());
+    SetDlgItemTextW(dialog_, IDT_MGR_CHOOSE, T(txt::kChooseEntryFirst).c_str());
+    SetDlgItemTextW(dialog_, IDB_MGR_NEW, T(txt::kNew).c_str());
+    SetDlgItemTextW(dialog_, IDB_MGR_CLOSE, T(txt::kClose).c_str());
+    SetDlgItemTextW(dialog_, IDT_MGR_ENTER, T(txt::kEnterPassphrase).c_str());
+    SetDlgItemTextW(dialog_, IDT_MGR_CONFIRM, T(txt::kConfirmPassphrase).c_str());
+    SetDlgItemTextW(dialog_, IDB_MGR_OK, T(txt::kOk).c_str());
+    SetDlgItemTextW(dialog_, IDB_MGR_BACK, T(txt::kBack).c_str());
+    for (const int id : {IDE_MGR_PHRASE, IDE_MGR_CONFIRM}) {
+        SendMessageW(Item(id), EM_SETLIMITTEXT, static_cast<WPARAM>(MaxLength()), 0);
+        SubclassPassphraseEdit(Item(id), edit_);
+    }
+    SetMasked(true);
+
+    HWND list = List();
+    ListView_SetExtendedListViewStyle(list, LVS_EX_FULLROWSELECT);
+    EnableWindow(ListView_GetHeader(list), FALSE);
+    const int titles[2] = {txt::kChannel, txt::kState};
+    for (int c = 0; c < 2; ++c) {
+        const std::wstring title = T(titles[c]);
+        LVCOLUMNW col{};
+        col.mask = LVCF_TEXT | LVCF_WIDTH;
+        col.cx = 60;
+        col.pszText = const_cast<wchar_t*>(title.c_str());
+        ListView_InsertColumn(list, c, &col);
+    }
+    FillChannelList();
+    CenterWindow(dialog_);
+    SetFocus(list);
+}
+
+void ManagerDialog::FillChannelList() {
+    HWND list = List();
+    ListView_DeleteAllItems(list);
+    for (int letter = 'A'; letter <= 'H'; ++letter) {
+        const ChannelRow row = ChannelRowText(o_.Texts, o_.PhraseFile, letter);
+        LVITEMW item{};
+        item.mask = LVIF_TEXT;
+        item.iItem = letter - 'A';
+        item.pszText = const_cast<wchar_t*>(row.channel.c_str());
+        ListView_InsertItem(list, &item);
+        ListView_SetItemText(list, letter - 'A', 1, const_cast<wchar_t*>(row.state.c_str()));
+    }
+    ListView_SetColumnWidth(list, 0, LVSCW_AUTOSIZE_USEHEADER);
+    ListView_SetColumnWidth(list, 1, LVSCW_AUTOSIZE_USEHEADER);
+}
+
+void ManagerDialog::SetRowState(int letter, int textId) {
+    const std::wstring text = T(textId);
+    ListView_SetItemText(List(), letter - 'A', 1, const_cast<wchar_t*>(text.c_str()));
+}
+
+void ManagerDialog::EvaluateSelection() {
+    const int row = ListView_GetNextItem(List(), -1, LVNI_SELECTED) + 1;
+    if (row <= 0) {
+        letter_ = 0;
+        EnableWindow(Item(IDB_MGR_NEW), FALSE);
+        return;
+    }
+    SetDlgItemTextW(dialog_, IDT_MGR_STATUS, L"");
+    letter_ = row + 64;
+    const ChannelChoice choice = ChooseChannel(o_.PhraseFile, letter_);
+    deleteMode_ = choice.deleteMode;
+    SetDlgItemTextW(dialog_, IDB_MGR_NEW, T(choice.buttonText).c_str());
+    EnableWindow(Item(IDB_MGR_NEW), choice.enabled);
+    if (choice.message) SetDlgItemTextW(dialog_, IDT_MGR_STATUS, T(choice.message).c_str());
+}
+
+void ManagerDialog::ShowMode(bool entry) {
+    entryMode_ = entry;
+    EnableWindow(List(), !entry);
+    for (const int id : kListModeControls) ShowWindow(Item(id), entry ? SW_HIDE : SW_SHOW);
+    for (const int id : kEntryModeControls) ShowWindow(Item(id), entry ? SW_SHOW : SW_HIDE);
+}
+
+void ManagerDialog::SetMasked(bool masked) {
+    shown_ = !masked;
+    SetDlgItemTextW(dialog_, IDB_MGR_SHOW, masked ? T(txt::kAbcButton).c_str() : L"***");
+    SetPassphraseFieldMasked(Item(IDE_MGR_PHRASE), masked);
+    SetPassphraseFieldMasked(Item(IDE_MGR_CONFIRM), masked);
+}
+
+void ManagerDialog::EnterEntryMode() {
+    SetTimer(dialog_, kIdleTimer, 1000, nullptr);
+    ClearCounts();
+    EnableWindow(Item(IDB_MGR_OK), FALSE);
+    SetMasked(true);
+    ShowMode(true);
+    SetFocus(Item(IDE_MGR_PHRASE));
+}
+
+// Back to the list: the fields wiped, New waiting for a row.
+void ManagerDialog::LeaveEntryMode() {
+    KillTimer(dialog_, kIdleTimer);
+    ClearCounts();
+    deleteMode_ = false;
+    WipePassphraseField(Item(IDE_MGR_PHRASE), MaxLength());
+    WipePassphraseField(Item(IDE_MGR_CONFIRM), MaxLength());
+    SetMasked(true);
+    ShowMode(false);
+    EnableWindow(Item(IDB_MGR_NEW), FALSE);
+}
+
+void ManagerDialog::ClearEntry() {
+    WipePassphraseField(Item(IDE_MGR_PHRASE), MaxLength());
+    WipePassphraseField(Item(IDE_MGR_CONFIRM), MaxLength());
+    SetMasked(true);
+    SetFocus(Item(IDE_MGR_PHRASE));
+}
+
+// OK in entry mode: the two entries checked, the check value computed on
+// the check thread and stored in the selected free channel.
+void ManagerDialog::Program() {
+    ClearCounts();
+    const int letter = letter_;
+    if (!entryMode_ || letter == 0 || letter == o_.PhraseFile.GetActiveSlot()) return;
+    std::wstring first = ReadPassphraseField(Item(IDE_MGR_PHRASE));
+    std::wstring second = ReadPassphraseField(Item(IDE_MGR_CONFIRM));
+    const NewPhraseRefusal refusal = CheckNewPassphrase(first, second, o_.Settings.I_PHRASEMINLEN());
+    WipePassphrase(second);
+    if (refusal == NewPhraseRefusal::None) s_.PassphraseString = first;
+    WipePassphrase(first);
+    switch (refusal) {
+        case NewPhraseRefusal::Differ:
+            Box(T(txt::kEntriesDoNotMatch), T(txt::kNote), MB_ICONINFORMATION);
+            return;
+        case NewPhraseRefusal::TooShort:
+            ClearEntry();
+            Box(CountMessage(o_.Texts, txt::kPassphraseTooShort, o_.Settings.I_PHRASEMINLEN()), T(txt::kNote),
+                MB_ICONINFORMATION);
+            ClearCounts();
+            return;
+        case NewPhraseRefusal::NonAnsi:
+            ClearEntry();
+            Box(T(txt::kUnicodeNotSupported), L"Morvantide", MB_ICONWARNING);
+            ClearCounts();
+            return;
+        case NewPhraseRefusal::None: break;
+    }
+
+    std::array<std::uint8_t, 8> check{};
+    struct Wipe {
+        std::array<std::uint8_t, 8>& a;
+        ~Wipe() { platform::SecureWipe(a.data(), a.size()); }
+    } wipe{check};
+    phraseCheck_class checker(o_.Engine, s_.PassphraseString);
+    checker.P_DLG(dialog_);
+    checker.P_DLGVIEW(1);
+    checker.P_HASH(check.data());
+    checker.P_DELPHR(1);
+    const bool computed = guard_.Run([&] { checker.Run(); }).Finished() && checker.P_RESULT() == 1;
+    WipePassphrase(s_.PassphraseString);
+    if (!computed) {
+        Box(UnexpectedErrorIn(o_.Texts, L"Pro.PhraseCheck"), T(txt::kProgramming), MB_ICONERROR);
+        return;
+    }
+    C_MVT_PHRFILE& phrases = o_.PhraseFile;
+    if (const int holder = phrases.FindSlot(check.data()); holder != 0) {
+        ClearEntry();
+        Box(ChannelMessage(o_.Texts, txt::kPassphraseAlreadyOnChannel, holder), T(txt::kProgramming),
+            MB_ICONINFORMATION);
+        ClearCounts();
+        return;
+    }
+    dialogs_.RunInProgress = true;
+    const int stored = phrases.StoreSlot(letter, check.data());
+    dialogs_.RunInProgress = false;
+    if (stored == 0) {
+        Box(PhraseFileFailure(o_.Texts, txt::kChannelProgramFailed, letter, phrases.GetPhraseFileName()),
+            T(txt::kProgramming), MB_ICONERROR);
+        return;
+    }
+    Pause(kStepMs);
+    SetRowState(letter, txt::kOccupied);
+    KillTimer(dialog_, kIdleTimer);
+    Pause(kStepMs);
+    LeaveEntryMode();
+    FillChannelList();
+    letter_ = 0;
+    SetFocus(List());
+    SetDlgItemTextW(dialog_, IDT_MGR_STATUS, ChannelMessage(o_.Texts, txt::kChannelProgrammed, letter).c_str());
+    s_.ChannelsChanged = true;
+}
+
+void ManagerDialog::Delete() {
+    ClearCounts();
+    const int letter = letter_;
+    C_MVT_PHRFILE& phrases = o_.PhraseFile;
+    if (letter == 0 || letter == phrases.GetActiveSlot()) return;
+    const int answer = Box(ChannelMessage(o_.Texts, txt::kChannelWillBeDeleted, letter), T(txt::kDelete),
+                           MB_ICONWARNING | MB_OKCANCEL | MB_DEFBUTTON2);
+    if (answer != IDOK) {
+        SetFocus(List());
+        EvaluateSelection();
+        return;
+    }
+    dialogs_.RunInProgress = true;
+    const int cleared = phrases.ClearSlot(letter);
+    dialogs_.RunInProgress = false;
+    if (cleared == 0) {
+        Box(PhraseFileFailure(o_.Texts, txt::kChannelDeleteFailed, letter, phrases.GetPhraseFileName()),
+            T(txt::kDelete), MB_ICONERROR);
+        return;
+    }
+    Pause(kStepMs);
+    SetRowState(letter, txt::kFree);
+    Pause(kStepMs);
+    SetFocus(List());
+    EvaluateSelection();
+    SetDlgItemTextW(dialog_, IDT_MGR_STATUS, ChannelMessage(o_.Texts, txt::kChannelDeleted, letter).c_str());
+}
+
+void ManagerDialog::IdleTick() {
+    if (!entryMode_ || guard_.Busy()) return;
+    if (idle_ <= kIdleTicks) {
+        ++idle_;
+        return;
+    }
+    timeoutRunning_ = true;
+    HWND first = Item(IDE_MGR_PHRASE), second = Item(IDE_MGR_CONFIRM);
+    if (GetWindowTextLengthW(first) > 0 || GetWindowTextLengthW(second) > 0) {
+        WipePassphraseField(first, MaxLength());
+        WipePassphraseField(second, MaxLength());
+        SetDlgItemTextW(dialog_, IDT_MGR_ENTER, L"* TIMEOUT *");
+        SetDlgItemTextW(dialog_, IDT_MGR_CONFIRM, L"* TIMEOUT *");
+        Pause(kTimeoutShowMs);
+        SetDlgItemTextW(dialog_, IDT_MGR_ENTER, T(txt::kEnterPassphrase).c_str());
+        SetDlgItemTextW(dialog_, IDT_MGR_CONFIRM, T(txt::kConfirmPassphrase).c_str());
+        SetFocus(first);
+    }
+    idle_ = 0;
+    timeoutRunning_ = false;
+}
+
+INT_PTR ManagerDialog::Message(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
+    if (guard_.Swallows(msg, wp)) return TRUE;
+    INT_PTR result = FALSE;
+    switch (msg) {
+        case WM_INITDIALOG:
+            dialog_ = dialog;
+            Init();
+            return FALSE;  // the list has the focus
+        case WM_TIMER:
+            if (wp == kIdleTimer) IdleTick();
+            result = TRUE;
+            break;
+        case WM_SETCURSOR:
+            if (guard_.Busy()) {
+                SetCursor(LoadCursorW(nullptr, IDC_WAIT));
+                SetWindowLongPtrW(dialog, DWLP_MSGRESULT, TRUE);
+                return TRUE;
+            }
+            break;
+        case WM_CTLCOLORSTATIC:
+            if (reinterpret_cast<HWND>(lp) == Item(IDT_MGR_STATUS)) {
+                const auto dc = reinterpret_cast<HDC>(wp);
+                SetTextColor(dc, RGB(0, 0, 255));
+                SetBkMode(dc, TRANSPARENT);
+                return reinterpret_cast<INT_PTR>(GetSysColorBrush(COLOR_BTNFACE));
+            }
+            break;
+        case WM_HELP: {
+            const auto* info = reinterpret_cast<const HELPINFO*>(lp);
+            dialogs_.ResetIdle();
+            ShowHelpOrInfo(nullptr, o_.Texts.IsKoreanLanguage(), dialog, ManagerHelpText(o_.Texts, info->iCtrlId), -1,
+                           -1);
+            dialogs_.ResetIdle();
+            return TRUE;
+        }
+        case WM_NOTIFY: {
+            const auto* h = reinterpret_cast<const NMHDR*>(lp);
+            if (h->idFrom == IDC_MGR_CHANNELS && h->code == LVN_ITEMCHANGED) {
+                const auto* change = reinterpret_cast<const NMLISTVIEW*>(lp);
+                if ((change->uChanged & LVIF_STATE) && ((change->uNewState ^ change->uOldState) & LVIS_SELECTED)) {
+                    dialogs_.ResetIdle();
+                    if (!entryMode_) EvaluateSelection();
+                }
+            }
+            break;
+        }
+        case WM_COMMAND: {
+            const int id = LOWORD(wp);
+            const int code = HIWORD(wp);
+            if ((id == IDE_MGR_PHRASE || id == IDE_MGR_CONFIRM) && code == EN_CHANGE) {
+                idle_ = 0;
+                if (!timeoutRunning_) dialogs_.ResetIdle();
+                EnableWindow(Item(IDB_MGR_OK), GetWindowTextLengthW(Item(IDE_MGR_PHRASE)) > 0 &&
+                                                   GetWindowTextLengthW(Item(IDE_MGR_CONFIRM)) > 0);
+                return TRUE;
+            }
+            if ((id == IDE_MGR_PHRASE || id == IDE_MGR_CONFIRM) && code == EN_MAXTEXT) {
+                Box(CountMessage(o_.Texts, txt::kPassphraseMaxLength, MaxLength()), T(txt::kPassphrases),
+                    MB_ICONINFORMATION);
+                return TRUE;
+            }
+            switch (id) {
+                case IDB_MGR_NEW:
+                    if (entryMode_ || letter_ == 0) return TRUE;
+                    if (deleteMode_) {
+                        Delete();
+                    } else {
+                        EnterEntryMode();
+                    }
+                    return TRUE;
+                case IDOK:
+                    if (!entryMode_ || !IsWindowEnabled(Item(IDB_MGR_OK))) return TRUE;
+                    [[fallthrough]];
+                case IDB_MGR_OK:
+                    Program();
+                    return TRUE;
+                case IDB_MGR_SHOW:
+                    ClearCounts();
+                    SetMasked(shown_);
+                    SetFocus(Item(GetWindowTextLengthW(Item(IDE_MGR_PHRASE)) == 0 ? IDE_MGR_PHRASE : IDE_MGR_CONFIRM));
+                    InvalidateRect(dialog, nullptr, TRUE);
+                    return TRUE;
+                case IDB_MGR_BACK:
+                    if (!entryMode_) return TRUE;
+                    WipePassphrase(s_.PassphraseString);
+                    LeaveEntryMode();
+                    SetFocus(List());
+                    EvaluateSelection();
+                    return TRUE;
+                case IDB_MGR_CLOSE:
+                case IDCANCEL:
+                    SendMessageW(dialog, WM_CLOSE, 0, 0);
+                    return TRUE;
+            }
+            break;
+        }
+        case WM_CLOSE:
+            EndDialog(dialog, IDCANCEL);
+            return TRUE;
+        case WM_DEVICECHANGE:
+            if (!dialogs_.EndRequested && IsOwnDriveRemoved(wp, lp)) dialogs_.EndRequested = true;
+            break;
+        case WM_DESTROY:
+            KillTimer(dialog, kIdleTimer);
+            timeoutRunning_ = true;
+            WipePassphrase(s_.PassphraseString);
+            WipePassphraseField(Item(IDE_MGR_PHRASE), MaxLength());
+            WipePassphraseField(Item(IDE_MGR_CONFIRM), MaxLength());
+            dialogs_.ResetIdle();
+            dialogs_.LeaveDialog();
+            return TRUE;
+    }
+    if (guard_.EndDue(dialogs_) && !dialogs_.RunInProgress && !closePosted_) {
+        closePosted_ = true;
+        PostMessageW(dialog, WM_SYSCOMMAND, SC_CLOSE, 0);
+    }
+    return result;
+}
+
+}  // namespace
+
+INT_PTR ShowPassphraseManager(HWND owner, MainProgram& program) {
+    INITCOMMONCONTROLSEX icc{sizeof(icc), ICC_LISTVIEW_CLASSES};
+    InitCommonControlsEx(&icc);
+    ManagerDialog state(program);
+    return ShowModalDialog(owner, IDD_PASSPHRASE_MANAGER, state);
+}
