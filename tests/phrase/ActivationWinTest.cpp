@@ -44,7 +44,7 @@ TEST_F(ActivationWin, TheRightPassphraseActivatesItsChannelAndTheProgramCheckVal
         SCOPED_TRACE(letter);
         program = StartProgram(folder);
         HWND d = Open();
-        ui::Screenshot(d, L"activation_startup");
+        Shot(d, L"activation_startup");
         Enter(d, phrase);
         EXPECT_EQ(gui.WaitResult(), 0);
         gui.Finish();
@@ -72,7 +72,7 @@ TEST_F(ActivationWin, TheRunningFormShowsTheChannelsAndSwitchesToAnother) {
     // A click on a box changes nothing: the boxes only show.
     ASSERT_TRUE(ui::ClickById(d, IDX_ACT_BOX_A + 1));
     ASSERT_TRUE(ui::WaitUntil([&] { return ui::GetCheck(ui::FindControl(d, IDX_ACT_BOX_A + 1)) == BST_UNCHECKED; }));
-    ui::Screenshot(d, L"activation_running");
+    Shot(d, L"activation_running");
     Enter(d, kPhraseC);
     EXPECT_EQ(gui.WaitResult(), 0);
     EXPECT_EQ(Active(), 'C');
@@ -86,14 +86,14 @@ TEST_F(ActivationWin, TheFormsSpeakTheCurrentLanguage) {
     EXPECT_EQ(ui::GetText(ui::FindControl(d, IDT_ACT_PROMPT)), L"Passphrase eingeben:");
     EXPECT_EQ(ui::GetText(ui::FindControl(d, IDG_ACT_CHANNELS)), L"Passphrasen");
     EXPECT_EQ(ui::GetText(ui::FindControl(d, IDT_ACT_HEADING)), L"Morvantide 2.4.33");
-    ui::Screenshot(d, L"activation_startup_de");
+    Shot(d, L"activation_startup_de");
     gui.Finish();
     ASSERT_TRUE(ActivateDirect(*program, kPhraseA));
     program->State.MainReady = true;
     d = Open();
     EXPECT_EQ(ui::GetText(d), L"Passphrase aktivieren");
     EXPECT_EQ(ui::GetText(ui::FindControl(d, IDT_ACT_HINT)), T(txt::kEnterExistingToChange));
-    ui::Screenshot(d, L"activation_running_de");
+    Shot(d, L"activation_running_de");
 }
 
 // Nothing is activated: at start-up the program then ends.

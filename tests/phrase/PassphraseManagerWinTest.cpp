@@ -66,7 +66,6 @@ struct ManagerWin : ::testing::Test {
 
 TEST_F(ManagerWin, ANewPassphraseIsProgrammedIntoAFreeChannel) {
     HWND d = Open();
-    ui::Screenshot(d, L"manager_list");
     EXPECT_EQ(RowState(d, 'A'), T(txt::kOccupiedActive));
     EXPECT_EQ(RowState(d, 'C'), T(txt::kOccupied));
     EXPECT_EQ(RowState(d, 'D'), T(txt::kFree));
@@ -77,7 +76,7 @@ TEST_F(ManagerWin, ANewPassphraseIsProgrammedIntoAFreeChannel) {
     ASSERT_TRUE(ui::SetText(Item(d, IDE_MGR_PHRASE), L"new phrase D"));
     EXPECT_FALSE(IsWindowEnabled(Item(d, IDB_MGR_OK)));  // both fields first
     ASSERT_TRUE(ui::SetText(Item(d, IDE_MGR_CONFIRM), L"new phrase D"));
-    ui::Screenshot(d, L"manager_entry");
+    Shot(d, L"manager_entry");
     // OK twice in a row: the second comes while the check thread runs and
     // must not start a second one on the same engine.
     PostMessageW(d, WM_COMMAND, IDB_MGR_OK, 0);
@@ -89,6 +88,7 @@ TEST_F(ManagerWin, ANewPassphraseIsProgrammedIntoAFreeChannel) {
     EXPECT_FALSE(IsWindowEnabled(Item(d, IDB_MGR_NEW)));
     EXPECT_TRUE(program->State.ChannelsChanged);
     EXPECT_TRUE(ui::FindDialogs(GetCurrentProcessId()).size() == 1);  // no message box
+    Shot(d, L"manager_list");
     ASSERT_TRUE(ui::ClickById(d, IDB_MGR_CLOSE));
     EXPECT_TRUE(gui.WaitResult());
 
@@ -205,10 +205,10 @@ TEST_F(ManagerWin, TheDialogSpeaksTheCurrentLanguage) {
     HWND d = Open();
     EXPECT_EQ(RowState(d, 'A'), L"belegt, aktiv");
     EXPECT_EQ(ui::GetText(Item(d, IDB_MGR_CLOSE)), T(txt::kClose));
-    ui::Screenshot(d, L"manager_list_de");
+    Shot(d, L"manager_list_de");
     StartNew(d, 'B');
     EXPECT_EQ(ui::GetText(Item(d, IDB_MGR_BACK)), T(txt::kBack));
-    ui::Screenshot(d, L"manager_entry_de");
+    Shot(d, L"manager_entry_de");
 }
 
 // Only an active master channel may change channels, and the active one

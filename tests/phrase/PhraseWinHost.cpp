@@ -27,6 +27,14 @@ void DialogThread::Finish() {
     thread_.join();
 }
 
+void Shot(HWND dialog, const wchar_t* name) {
+    if (!GetEnvironmentVariableW(L"MVT_SCREENSHOT_DIR", nullptr, 0)) return;
+    SetForegroundWindow(dialog);
+    ui::WaitUntil([&] { return GetForegroundWindow() == dialog; }, ui::Millis{1000});
+    ui::SendBounded(dialog, WM_NULL);
+    ui::Screenshot(dialog, name);
+}
+
 HWND WaitForBox(const std::wstring& caption, HWND except) {
     HWND box = nullptr;
     ui::WaitUntil([&] {

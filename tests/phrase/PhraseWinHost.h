@@ -32,6 +32,10 @@ class DialogThread {
     std::atomic<INT_PTR> result_{0};
 };
 
+// ui::Screenshot once the dialog is in front and has handled what its
+// activation brought (a button drawn as default, the focus).
+void Shot(HWND dialog, const wchar_t* name);
+
 // A message box of this caption other than `except` (a dialog may carry the
 // same caption as its boxes); null at the deadline.
 HWND WaitForBox(const std::wstring& caption, HWND except = nullptr);
