@@ -200,6 +200,23 @@ TEST_F(ManagerWin, TheFieldsLetNothingOutAndAPasteEmptiesTheClipboard) {
     EXPECT_EQ(ui::GetText(Item(d, IDB_MGR_SHOW)), T(txt::kAbcButton));
 }
 
+// Without activity the typed passphrases go; the entry stays open.
+TEST_F(ManagerWin, TheTimeOutWipesBothFieldsAndStaysInEntryMode) {
+    constexpr UINT_PTR kIdleTimer = 550;
+    HWND d = Open();
+    StartNew(d, 'B');
+    Type(d, L"typed and left", L"typed and left");
+    for (int i = 0; i < 33; ++i) ASSERT_TRUE(ui::SendBounded(d, WM_TIMER, kIdleTimer));
+    EXPECT_EQ(ui::GetText(Item(d, IDE_MGR_PHRASE)), L"typed and left");  // the 33rd tick is not yet the time-out
+    PostMessageW(d, WM_TIMER, kIdleTimer, 0);
+    EXPECT_TRUE(ui::WaitForText(Item(d, IDT_MGR_CONFIRM), L"* TIMEOUT *"));
+    EXPECT_TRUE(ui::WaitForText(Item(d, IDT_MGR_CONFIRM), T(txt::kConfirmPassphrase)));
+    EXPECT_EQ(ui::GetText(Item(d, IDE_MGR_PHRASE)), L"");
+    EXPECT_EQ(ui::GetText(Item(d, IDE_MGR_CONFIRM)), L"");
+    EXPECT_TRUE(IsWindowVisible(Item(d, IDB_MGR_BACK)));
+    EXPECT_FALSE(IsWindowEnabled(Item(d, IDB_MGR_OK)));
+}
+
 TEST_F(ManagerWin, TheDialogSpeaksTheCurrentLanguage) {
     program->Objects.Texts.SetCurrentLanguage(C_LANGUAGE::GermanIndex());
     HWND d = Open();
