@@ -9,12 +9,7 @@
 #include "settings/Language.h"
 
 bool IsInProgramFiles(const std::wstring& programFolder, const std::wstring& programFilesFolder) {
-    const std::wstring program = WithOneBackslash(LowerPath(programFolder));
-    const std::wstring programFiles = WithOneBackslash(LowerPath(programFilesFolder));
-    // An unknown Program Files folder contains nothing (an empty prefix
-    // would take every folder for an installed one).
-    if (programFiles.empty()) return false;
-    return program.size() >= programFiles.size() && program.compare(0, programFiles.size(), programFiles) == 0;
+    return PathIsUnder(programFolder, programFilesFolder);
 }
 
 std::wstring DataFolderFor(const std::wstring& programFolder, const std::wstring& programFilesFolder,

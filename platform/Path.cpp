@@ -56,6 +56,13 @@ std::wstring WithOneBackslash(std::wstring folder) {
     return folder + L'\\';
 }
 
+bool PathIsUnder(const std::wstring& path, const std::wstring& folder) {
+    const std::wstring f = WithOneBackslash(LowerPath(folder));
+    if (f.empty()) return false;
+    const std::wstring p = WithOneBackslash(LowerPath(path));
+    return p.size() >= f.size() && p.compare(0, f.size(), f) == 0;
+}
+
 // Latin-1 letters pair up 0x20 apart, except the signs U+00D7 and U+00F7 in
 // their middle; U+00DF and U+00FF have no partner inside Latin-1. Characters
 // above U+00FF stay as they are: the C library's "C" locale, which the

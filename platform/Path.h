@@ -16,6 +16,10 @@ wchar_t DriveLetterOf(const std::wstring& path);
 std::wstring VolumeRootOf(const std::wstring& path);
 
 std::wstring StripTrailingBackslashes(std::wstring path);
+// The folder, lower-cased and with exactly one trailing "\", starts the
+// path, lower-cased and with one trailing "\": "C:\Program Files2" is not
+// under "C:\Program Files". An empty folder holds nothing.
+bool PathIsUnder(const std::wstring& path, const std::wstring& folder);
 // Trailing backslashes removed, then exactly one appended ("" stays "").
 std::wstring WithOneBackslash(std::wstring folder);
 
