@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "engine/Crc32.h"
+#include "engine/DefaultPad.h"
 #include "engine/KeyBlock.h"
 #include "engine/ScEngineConst.h"
 #include "platform/Memory.h"
@@ -75,20 +76,7 @@ void C_MVT_SC_ENGINE::ApplyKeystreamTo(std::uint8_t* data, std::size_t n) {
 }
 
 std::uint32_t C_MVT_SC_ENGINE::GeneratePad() {
-    constexpr std::uint32_t n = C_MVT_SC_ENGINE_CONST::GetPadSize();
-    std::uint8_t* t = keyTables_;
-    random_.SeedRandom(BuiltInSeed);
-    for (std::uint32_t i = 0; i < n; ++i) t[i] = static_cast<std::uint8_t>(random_.RandomInRange(0, 255));
-
-    // Mixing pass. Positions past the end restart at 0 rather than wrap.
-    std::uint32_t c = 0, p = 90, q = 13;
-    for (std::uint32_t i = 0; i < n; ++i) {
-        if (++p > n - 1) p = 0;
-        if (++q > n - 1) q = 0;
-        t[i] = static_cast<std::uint8_t>(t[p] * t[i] + t[q]);
-        if (++c > 733) { c = 0; ++p; q += 5; }
-    }
-    return n;
+    return GenerateDefaultPad({keyTables_, C_MVT_SC_ENGINE_CONST::GetPadSize()}, random_);
 }
 
 /// PAD ///
