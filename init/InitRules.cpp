@@ -1,0 +1,146 @@
+#include "init/InitRules.h"
+
+#include "engine/PhrFile.h"
+#include "platform/Path.h"
+#include "settings/DialogHelpers.h"
+
+namespace init {
+
+std::wstring FileErrorDescription(int n) {
+    if (n < 0 || n > 255) return L"No Error";
+    switch (n) {
+        case 0: return L"No Error";
+        case 5: return L"Illegal function call";
+        case 7: return L"Out of memory";
+        case 51: return L"Internal error";
+        case 52: return L"Bad file name or number";
+        case 53: return L"File not found";
+        case 54: return L"Bad file mode";
+        case 55: return L"File is open";
+        case 57: return L"Device I/O error";
+        case 58: return L"File already exists";
+        case 61: return L"Disk full";
+        case 62: return L"Input past end";
+        case 63: return L"Bad record number";
+        case 64: return L"Bad file name";
+        case 67: return L"Too many files";
+        case 68: return L"Device unavailable";
+        case 70: return L"Permission denied";
+        case 71: return L"Disk not ready";
+        case 72: return L"Disk media error";
+        case 74: return L"Rename across disks";
+        case 75: return L"Path/file access error";
+        case 76: return L"Path not found";
+        default: return L"";
+    }
+}
+
+int FileErrorOf(std::uint32_t winError) { return phrfile::FileErrorNumber(winError); }
+
+std::wstring LastComponent(const std::wstring& folder) { return NameOf(StripTrailingBackslashes(folder)); }
+
+InitPaths BuildInitPaths(const std::wstring& programFile, const std::wstring& appData,
+                         const std::wstring& programFiles, const std::wstring& localAppData) {
+    InitPaths p;
+    p.programFolder = WithOneBackslash(FolderOf(programFile));
+    p.mainProgramPath = p.programFolder + kMainProgramFile;
+    p.programFolderName = LastComponent(p.programFolder);
+    p.appDataFolder = WithOneBackslash(appData);
+    p.programFilesFolder = WithOneBackslash(programFiles);
+    p.virtualStoreFolder = localAppData.empty() || programFiles.empty()
+                               ? std::wstring()
+                               : WithOneBackslash(localAppData) + L"VirtualStore\\" + LastComponent(programFiles) + L"\\";
+    // Without an application-data folder the installed data would land in a
+    // relative folder; the program's own folder is the one that is known.
+    p.isInstalled = PathIsUnder(p.programFolder, p.programFilesFolder) && !p.appDataFolder.empty();
+    p.dataFolder = p.isInstalled ? WithOneBackslash(p.appDataFolder + p.programFolderName) : p.programFolder;
+    p.archiveFolder = p.dataFolder + L"archive\\";
+    p.padPath = p.dataFolder + L"PAD";
+    p.phrasePath = p.dataFolder + L"mvt.phr";
+    p.iniPath = p.dataFolder + L"mvt.ini";
+    return p;
+}
+
+std::wstring ArgumentsOf(const std::wstring& commandLine) {
+    std::size_t at = 0;
+    if (!commandLine.empty() && commandLine[0] == L'"') {
+        const std::size_t close = commandLine.find(L'"', 1);
+        at = close == std::wstring::npos ? commandLine.size() : close + 1;
+    } else {
+        at = commandLine.find_first_of(L" \t");
+        if (at == std::wstring::npos) at = commandLine.size();
+    }
+    at = commandLine.find_first_not_of(L" \t", at);
+    return at == std::wstring::npos ? std::wstring() : commandLine.substr(at);
+}
+
+bool IsSha256HexName(const std::wstring& name) {
+    if (name.size() != 64) return false;
+    for (wchar_t c : name) {
+        if (!((c >= L'0' && c <= L'9') || (c >= L'a' && c <= L'f'))) return false;
+    }
+    return true;
+}
+
+std::wstring Quoted(const std::wstring& text) { return L"\"" + text + L"\""; }
+
+namespace {
+std::wstring Two(int v) { return (v < 10 ? L"0" : L"") + std::to_wstring(v); }
+}  // namespace
+
+std::wstring ArchiveLogLine(const platform::LocalDateTime& t, const std::wstring& message) {
+    std::wstring year = std::to_wstring(t.year);
+    while (year.size() < 4) year = L"0" + year;
+    return Two(t.month) + L"-" + Two(t.day) + L"-" + year + L", " + Two(t.hour) + L":" + Two(t.minute) + L":" +
+           Two(t.second) + L"; " + kLogTag + L"; " + message;
+}
+
+std::wstring TimestampName(const platform::LocalDateTime& t) {
+    return FormatTimestamp(t.year, t.month, t.day, t.hour, t.minute, t.second);
+}
+
+std::wstring ArchiveLogPath(const std::wstring& archiveFolder) {
+    return StripTrailingBackslashes(archiveFolder) + L".log";
+}
+
+Check CheckMainProgramIdentity(const std::wstring& mainPath, const std::wstring& originalFilename,
+                               const std::wstring& ownPath, const std::wstring& productName,
+                               const std::wstring& productVersion, const std::wstring& ownVersion) {
+    if (LowerPath(originalFilename) != LowerPath(kMainProgramFile)) return {12, mainPath + L": " + originalFilename};
+    if (LowerPath(NameOf(ownPath)) != LowerPath(kOwnFile)) return {12, ownPath + L": " + kOwnFile};
+    if (LowerPath(productName) != LowerPath(kProductName)) return {12, mainPath + L": " + productName};
+    if (productVersion != ownVersion)
+        return {12, mainPath + L" = v" + productVersion + L"\r\n" + ownPath + L" = v" + ownVersion};
+    return {};
+}
+
+Check CheckAgreementTexts(const std::wstring& mainPath, const std::wstring& german, const std::wstring& english,
+                          const std::wstring& french) {
+    for (const std::wstring* t : {&german, &english, &french}) {
+        if (t->size() < kAgreementMinLength) return {13, mainPath};
+    }
+    return {};
+}
+
+int FirstPassphraseProblem(const std::wstring& entry, const std::wstring& confirm, int minLength, int maxLength) {
+    if (entry.empty()) return 30;
+    // The main program maps passphrases to bytes as Latin-1 and refuses
+    // anything beyond it; a first passphrase it could not take is useless.
+    for (wchar_t c : entry) {
+        if (static_cast<std::uint32_t>(c) > 0xFF) return 30;
+    }
+    if (entry != confirm) return 39;
+    if (static_cast<long long>(entry.size()) < minLength) return 40;
+    if (static_cast<long long>(entry.size()) > maxLength) return 41;
+    return 0;
+}
+
+int ProgressPercent(std::uint64_t units, std::uint64_t total) {
+    if (total == 0) return 0;
+    const std::uint64_t p = (units * 200 + total) / (2 * total);
+    return p > 100 ? 100 : static_cast<int>(p);
+}
+
+std::uint32_t PadChunkSize(std::uint32_t padSize) { return (padSize + 10) / 20; }
+
+}  // namespace init

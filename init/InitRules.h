@@ -1,0 +1,94 @@
+// The initialisation program's portable rules: its paths, the file error
+// numbers and their descriptions, the archive names and log lines, the
+// checks of the main program's identity and of the first passphrase.
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include "platform/Clock.h"
+
+namespace init {
+
+inline constexpr wchar_t kCaption[] = L"Morvantide";
+inline constexpr wchar_t kMainProgramFile[] = L"mvt.exe";
+inline constexpr wchar_t kOwnFile[] = L"init.exe";
+inline constexpr wchar_t kProductName[] = L"Morvantide";
+inline constexpr wchar_t kLogTag[] = L"MVTINIT";
+inline constexpr wchar_t kCorrupt[] = L"Initialization error or program is corrupt.";
+// An agreement text shorter than this is a damaged program file.
+inline constexpr std::size_t kAgreementMinLength = 2000;
+
+// File error numbers that callers rely on.
+inline constexpr int kErrIllegalCall = 5;  // a step that did not complete
+inline constexpr int kErrInternal = 51;    // a failed write, a failed load
+inline constexpr int kErrFileNotFound = 53;
+inline constexpr int kErrExists = 58;
+inline constexpr int kErrAccess = 75;
+
+// The English description of a file error number; "No Error" outside
+// 0 to 255 and "" for a number without a description.
+std::wstring FileErrorDescription(int n);
+// The file error number of a Windows error code.
+int FileErrorOf(std::uint32_t winError);
+
+// Everything init works out from where it runs. Folders end with "\".
+struct InitPaths {
+    std::wstring programFolder;
+    std::wstring mainProgramPath;
+    std::wstring programFolderName;  // no backslashes
+    std::wstring appDataFolder, programFilesFolder, virtualStoreFolder;
+    bool isInstalled = false;
+    std::wstring dataFolder, archiveFolder, padPath, phrasePath, iniPath;
+};
+// programFile: init's own full path; the three shell folders as Windows
+// gives them (26, 38 and 28).
+InitPaths BuildInitPaths(const std::wstring& programFile, const std::wstring& appData,
+                         const std::wstring& programFiles, const std::wstring& localAppData);
+// After the last "\" once trailing ones are gone.
+std::wstring LastComponent(const std::wstring& folder);
+
+// The arguments of a command line as received: the program's own name
+// (quoted or up to the first blank) and the blanks after it cut off.
+std::wstring ArgumentsOf(const std::wstring& commandLine);
+
+//// Archive ////
+
+// 64 characters, each 0-9 or a-f.
+bool IsSha256HexName(const std::wstring& name);
+std::wstring Quoted(const std::wstring& text);
+// "07-31-2024, 14:25:01; MVTINIT; " + message
+std::wstring ArchiveLogLine(const platform::LocalDateTime& t, const std::wstring& message);
+// yyyymmdd_hhmmss, the suffix of a renamed data file.
+std::wstring TimestampName(const platform::LocalDateTime& t);
+// The archive's log beside it: the archive folder without "\" + ".log".
+std::wstring ArchiveLogPath(const std::wstring& archiveFolder);
+
+//// Preparation ////
+
+struct [[nodiscard]] Check {
+    int result = 0;  // 0 or the text id
+    std::wstring detail;
+};
+// The main program's version block against init's own identity.
+Check CheckMainProgramIdentity(const std::wstring& mainPath, const std::wstring& originalFilename,
+                               const std::wstring& ownPath, const std::wstring& productName,
+                               const std::wstring& productVersion, const std::wstring& ownVersion);
+// Result 13 (detail: the main program's path) when a text is too short.
+Check CheckAgreementTexts(const std::wstring& mainPath, const std::wstring& german, const std::wstring& english,
+                          const std::wstring& french);
+
+//// First passphrase ////
+
+// 0 when the entry may be taken, else the text id that says why not:
+// empty or a character above U+00FF (30), the two differ (39), too short
+// (40), too long (41).
+int FirstPassphraseProblem(const std::wstring& entry, const std::wstring& confirm, int minLength, int maxLength);
+
+//// The run ////
+
+// 100 * units / total, rounded, never above 100; 0 for no total.
+int ProgressPercent(std::uint64_t units, std::uint64_t total);
+// The PAD is written in twenty pieces and the rest.
+std::uint32_t PadChunkSize(std::uint32_t padSize);
+
+}  // namespace init

@@ -1,0 +1,52 @@
+#include "init/InitState.h"
+
+#include "engine/PhraseThreads.h"
+#include "platform/Memory.h"
+
+InitState::~InitState() {
+    WipeSecrets();
+    platform::SecureWipe(padBuffer.data(), padBuffer.size());
+    platform::SecureWipe(padCheckValue.data(), padCheckValue.size());
+    engine.FreeKeyMemory();
+}
+
+void InitState::Bind(const init::InitPaths& p) {
+    paths = p;
+    phrase.SetPhraseFileName(paths.phrasePath);
+    ini.SetSettingsObject(&settings);
+    ini.SetFavoritesObject(&favorites);
+    ini.InitIniFile(paths.iniPath, 1);
+    settings.SETCONST(init::kProductName, -1, 6, 64);
+}
+
+int InitState::ReadSettings() {
+    const int r = ini.ReadIniFile();
+    settingsReadResult = r;
+    if (r == 0) {
+        settingsRead = true;
+        startLanguage = settings.I_LANGUAGE();
+        minPhraseLength = settings.I_PHRASEMINLEN();
+        maxPhraseLength = settings.I_PHRASEMAXLEN();
+    } else if (r == C_MVT_INIFILE::kNotFound) {
+        settingsRead = false;
+        ini.SetIniDefaults();
+        startLanguage = settings.I_LANGUAGE();
+        minPhraseLength = settings.I_PHRASEMINLEN();
+        maxPhraseLength = settings.I_PHRASEMAXLEN();
+    }
+    return r;
+}
+
+std::wstring InitState::AgreementTextForLanguage() const {
+    if (texts.CurrentLanguage() == C_LANGUAGE::GermanIndex()) return agreementGerman;
+    if (texts.CurrentLanguage() == C_LANGUAGE::FrenchIndex()) return agreementFrench;
+    return agreementEnglish;
+}
+
+void InitState::WipeSecrets() {
+    if (encMem.IsScrambled()) encMem.UNSCRAMBLE();
+    encMem.Clear();
+    if (!passphrase.empty()) WipePassphrase(passphrase);
+    passphrase.clear();
+    passphraseEntered = false;
+}

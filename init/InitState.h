@@ -1,0 +1,60 @@
+// The initialisation program's process-wide state: the objects and paths
+// that its main routine sets up and every step reads. Portable.
+#pragma once
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/PhrFile.h"
+#include "engine/ScEngine.h"
+#include "init/EncMem.h"
+#include "init/InitRules.h"
+#include "init/InitTexts.h"
+#include "settings/IniData.h"
+#include "settings/IniFav.h"
+#include "settings/IniFile.h"
+#include "settings/Language.h"
+
+struct InitState {
+    InitState() : texts(kInitLastTextId, InitProgramTexts()) {}
+    InitState(const InitState&) = delete;
+    InitState& operator=(const InitState&) = delete;
+    ~InitState();
+
+    // The paths, the data files' objects bound to them; the settings file
+    // is not read yet.
+    void Bind(const init::InitPaths& p);
+    // Reads mvt.ini when it exists: 0 read, 53 missing (defaults set), any
+    // other value unreadable (nothing set, the file must not be replaced).
+    int ReadSettings();
+
+    C_LANGUAGE texts;
+    C_ENC_MEM encMem;
+    C_MVT_SC_ENGINE engine;
+    C_MVT_PHRFILE phrase;
+    C_MVT_INIFILE ini;
+    C_MVT_INI_DATA settings;
+    C_MVT_INI_FAV favorites;
+    init::InitPaths paths;
+
+    std::vector<std::uint8_t> padBuffer;
+    std::array<std::uint8_t, 8> padCheckValue{};
+
+    int startLanguage = 1;
+    bool settingsRead = false;      // mvt.ini was read (at start or after the move)
+    int settingsReadResult = 53;    // the last ReadSettings
+    int minPhraseLength = 6, maxPhraseLength = 64;
+
+    std::wstring agreementGerman, agreementEnglish, agreementFrench;
+    std::wstring report;  // InitReport
+    int failed = 0;       // InitFailed
+
+    // The first passphrase; scrambled from its entry until the run needs it.
+    std::wstring passphrase;
+    bool passphraseEntered = false;
+
+    std::wstring AgreementTextForLanguage() const;
+    // Overwrites the passphrase and forgets the scrambled block.
+    void WipeSecrets();
+};

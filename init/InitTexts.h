@@ -1,0 +1,49 @@
+// The initialisation program's own text table: ids 0 to 43, German and
+// English built in, the four other languages from init's text resources.
+// Ids 0, 20, 28, 29, 31 to 35, 42 and 43 have no text.
+#pragma once
+#include <span>
+
+#include "settings/Language.h"
+
+namespace itxt {
+enum InitText : int {
+    kLanguageCode = 1,
+    kLanguageName = 2,
+    kCaption = 3,
+    kCaptionFailed = 4,
+    kReadAgreement = 5,
+    kAgreeQuestion = 6,
+    kAccept = 7,
+    kDecline = 8,
+    kPleaseWait = 9,
+    kSuccess = 10,
+    kNotSuccessful = 11,
+    kVersionConflict = 12,
+    kProgramCorrupt = 13,
+    kNoChecksum = 14,
+    kNoFolder = 15,
+    kNoBackup = 16,
+    kNoListing = 17,
+    kInconsistentArchive = 18,
+    kOnlyIfSure = 19,
+    kSystemError = 21,
+    kCompareFailed = 22,
+    kFileNotFound = 23,
+    kCantDelete = 24,
+    kCantLoad = 25,
+    kPhraseFileDeleted = 26,
+    kCantSave = 27,
+    kPassphraseInvalid = 30,
+    kEnterFirstPassphrase = 36,
+    kNewPassphrase = 37,
+    kConfirmPassphrase = 38,
+    kEntriesDiffer = 39,
+    kTooShort = 40,  // "##": the least length
+    kTooLong = 41,   // "##": the greatest length
+};
+}  // namespace itxt
+
+// The table keeps its last id empty.
+constexpr int kInitLastTextId = 43;
+std::span<const BuiltinText> InitProgramTexts();
