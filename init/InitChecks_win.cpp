@@ -1,0 +1,235 @@
+// The checks before anything is created: the main program's identity and
+// agreement texts, the PAD archive, the backup of the PAD, and the PAD and
+// passphrase file already on disk. Each runs on a worker through the
+// dialog's busy guard and hands back a text id.
+#include <windows.h>
+
+#include <chrono>
+#include <thread>
+
+#include "engine/FileSha256.h"
+#include "init/InitWin.h"
+#include "platform/Clock.h"
+#include "platform/File.h"
+#include "platform/Path.h"
+#include "platform/WorkerThread.h"
+#include "resources/version/Version.h"
+#include "settings/BusyGuardWin.h"
+#include "settings/FileVersionInfo.h"
+#include "settings/ModuleResourceWin.h"
+
+using init::Quoted;
+
+namespace {
+
+// The worker waits out the rest of the minimum duration in short sleeps.
+void WaitOutMinimum(std::uint64_t startMs, double seconds) {
+    if (seconds <= 0) return;
+    const auto until = startMs + static_cast<std::uint64_t>(seconds * 1000.0);
+    while (platform::MonotonicMilliseconds() < until) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+}
+
+// A worker that did not run to its end (it threw, or no thread) counts as a
+// failed step.
+int Ran(const platform::WorkerOutcome& o, int result, int failure) { return o.Finished() ? result : failure; }
+
+std::wstring OwnPath() {
+    std::wstring path(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD n = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+        if (n == 0) return {};
+        if (n < path.size()) return path.substr(0, n);
+        path.resize(path.size() * 2);
+    }
+}
+
+class ArchiveLog {
+  public:
+    void Add(const std::wstring& message) { text_ += (text_.empty() ? L"" : L"\r\n") + init::ArchiveLogLine(LocalNow(), message); }
+    bool Empty() const { return text_.empty(); }
+    // One block and an empty line; 0 or the file error number.
+    int AppendTo(const std::wstring& path) const { return WriteTextFile(path, text_ + L"\r\n"); }
+
+  private:
+    std::wstring text_;
+};
+
+std::wstring Described(int error) { return init::FileErrorDescription(error); }
+
+}  // namespace
+
+int FileSha256Hex(const std::wstring& path, std::string& digest) {
+    digest.clear();
+    std::wstring files[1] = {path};
+    std::string hashes[1];
+    std::int32_t errors[1] = {0};
+    C_FILE_SHA256_DATA data;
+    if (!data.DIMAT(files, hashes, errors, 0, 0)) return init::kErrInternal;
+    C_FILE_SHA256_MAIN hasher;
+    hasher.P_DATA(&data);
+    const platform::WorkerOutcome o = platform::RunWorkerAndPump([&] { hasher.Run(); });
+    if (!o.Finished()) return init::kErrInternal;
+    if (hasher.P_CANCEL()) return init::kErrIllegalCall;
+    if (errors[0] != 0) return init::kErrInternal;
+    digest = hashes[0];
+    return 0;
+}
+
+int RunPreparingStep(InitState& s, BusyGuard& guard, HWND, double minimumSeconds) {
+    const std::wstring mvt = s.paths.mainProgramPath;
+    init::Check c;
+    std::wstring de, en, fr;
+    const platform::WorkerOutcome o = guard.Run([&] {
+        const std::uint64_t start = platform::MonotonicMilliseconds();
+        if (!platform::FileExists(mvt)) {
+            c = {itxt::kFileNotFound, mvt};
+        } else {
+            C_FILE_VERSION_INFO v;
+            v.LoadWithStrings(mvt);
+            c = init::CheckMainProgramIdentity(mvt, v.OriginalFilename(), OwnPath(), v.ProductName(),
+                                               v.ProductVersion(), L"" MVT_VERSION_TEXT);
+        }
+        if (c.result == 0) {
+            de = ResourceText(mvt, kAgreementGermanResource);
+            en = ResourceText(mvt, kAgreementEnglishResource);
+            fr = ResourceText(mvt, kAgreementFrenchResource);
+            c = init::CheckAgreementTexts(mvt, de, en, fr);
+        }
+        WaitOutMinimum(start, minimumSeconds);
+    });
+    s.report = c.detail;
+    s.agreementGerman = de, s.agreementEnglish = en, s.agreementFrench = fr;
+    return Ran(o, c.result, itxt::kProgramCorrupt);
+}
+
+int RunPadPhraseCheckStep(InitState& s, BusyGuard& guard, double minimumSeconds) {
+    const std::wstring pad = s.paths.padPath, phr = s.phrase.GetPhraseFileName();
+    int result = 0;
+    std::wstring detail;
+    const platform::WorkerOutcome o = guard.Run([&] {
+        const std::uint64_t start = platform::MonotonicMilliseconds();
+        const bool padExists = platform::FileExists(pad), phrExists = platform::FileExists(phr);
+        if (padExists && s.engine.LoadPad(pad, s.padCheckValue.data()) != 1) result = itxt::kCantLoad, detail = pad;
+        // A passphrase file written for another PAD fails here: its stored
+        // PAD check value differs.
+        if (result == 0 && padExists && phrExists && s.phrase.LoadPhraseFile(s.padCheckValue.data()) != 0)
+            result = itxt::kCantLoad, detail = phr;
+        WaitOutMinimum(start, minimumSeconds);
+    });
+    s.report = detail;
+    if (!o.Finished()) s.report = pad;
+    return Ran(o, result, itxt::kCantLoad);
+}
+
+int RunArchiveCheckStep(InitState& s, BusyGuard& guard, double minimumSeconds) {
+    const std::wstring archive = StripTrailingBackslashes(s.paths.archiveFolder);
+    int result = 0;
+    std::wstring detail;
+    const platform::WorkerOutcome o = guard.Run([&] {
+        const std::uint64_t start = platform::MonotonicMilliseconds();
+        if (!archive.empty() && platform::DirectoryExists(archive)) {
+            ArchiveLog log;
+            std::vector<std::wstring> names;
+            const int n = ListSubfolders(archive, names);
+            if (n < 0) {
+                result = itxt::kNoListing, detail = archive;
+                log.Add(L"Can't list directory (" + Described(-n) + L"); " + Quoted(archive));
+            } else {
+                log.Add(std::to_wstring(n) + L" subfolder(s) found in " + Quoted(archive));
+            }
+            for (std::size_t k = 0; result == 0 && k < names.size(); ++k) {
+                const std::wstring name = LowerPath(names[k]);
+                if (!init::IsSha256HexName(name)) continue;
+                const std::wstring folder = archive + L"\\" + name;
+                const std::wstring pad = folder + L"\\PAD";
+                if (!platform::FileExists(pad)) continue;
+                std::string digest;
+                const int e = FileSha256Hex(pad, digest);
+                const std::wstring hex(digest.begin(), digest.end());
+                const std::wstring file = L"File-" + std::to_wstring(k + 1) + L": ";
+                if (e != 0) {
+                    result = itxt::kNoChecksum, detail = pad;
+                    log.Add(L"Can't create checksum (" + Described(e) + L"); " + Quoted(pad));
+                } else if (hex != name) {
+                    result = itxt::kInconsistentArchive, detail = folder + L"\\";
+                    log.Add(file + Quoted(pad));
+                    log.Add(L"File checksum:  " + Quoted(hex));
+                    log.Add(L"Subfolder name: " + Quoted(name));
+                    log.Add(L"Inconsistency: File checksum and subfolder name are unequal.");
+                } else {
+                    log.Add(file + L"Checksum OK; " + Quoted(pad) + L" >> " + hex);
+                }
+            }
+            const std::wstring logPath = init::ArchiveLogPath(archive);
+            if (log.AppendTo(logPath) != 0) result = itxt::kCantSave, detail = logPath;
+        }
+        WaitOutMinimum(start, minimumSeconds);
+    });
+    s.report = detail;
+    return Ran(o, result, itxt::kNoListing);
+}
+
+int RunBackupStep(InitState& s, BusyGuard& guard, double minimumSeconds) {
+    const std::wstring archive = StripTrailingBackslashes(s.paths.archiveFolder);
+    const std::wstring pad = s.paths.padPath;
+    int result = 0;
+    std::wstring detail;
+    const platform::WorkerOutcome o = guard.Run([&] {
+        const std::uint64_t start = platform::MonotonicMilliseconds();
+        if (!archive.empty() && platform::FileExists(pad)) {
+            ArchiveLog log;
+            std::string d1, d2;
+            int e = FileSha256Hex(pad, d1);
+            const std::wstring h1(d1.begin(), d1.end());
+            if (e != 0) {
+                result = itxt::kNoChecksum, detail = pad;
+                log.Add(L"Can't create checksum (" + Described(e) + L"); " + Quoted(pad));
+            } else {
+                log.Add(L"Checksum created; " + Quoted(pad) + L" >> " + h1);
+            }
+            for (const std::wstring& folder : {archive, archive + L"\\" + h1}) {
+                if (result != 0) break;
+                e = EnsureFolder(folder);
+                if (e == 0) {
+                    log.Add(L"Folder created; " + Quoted(folder));
+                } else {
+                    log.Add(L"Can't create folder (" + Described(e) + L"); " + Quoted(folder));
+                    if (e != init::kErrExists) result = itxt::kNoFolder, detail = folder;
+                }
+            }
+            const std::wstring target = archive + L"\\" + h1 + L"\\PAD";
+            if (result == 0) {
+                e = CopyFileIfAbsent(pad, target);
+                if (e == 0) {
+                    log.Add(L"File backuped; " + Quoted(pad) + L" >> " + Quoted(target));
+                } else {
+                    log.Add(L"Can't backup file (" + Described(e) + L"); " + Quoted(target));
+                    if (e != init::kErrExists)
+                        result = itxt::kNoBackup, detail = pad + L"\r\n\r\n >> " + target;
+                }
+            }
+            if (result == 0) {
+                e = FileSha256Hex(target, d2);
+                if (e != 0) {
+                    result = itxt::kNoChecksum, detail = target;
+                    log.Add(L"Can't create checksum (" + Described(e) + L"); " + Quoted(target));
+                } else {
+                    log.Add(L"Checksum created; " + Quoted(target) + L" >> " + std::wstring(d2.begin(), d2.end()));
+                }
+            }
+            if (result == 0) {
+                if (d1 != d2) {
+                    result = itxt::kCompareFailed, detail = L"1) \r\n" + pad + L"\r\n\r\n2) \r\n" + target;
+                    log.Add(L"File comparison failed; " + Quoted(pad) + L" <> " + Quoted(target));
+                } else {
+                    log.Add(L"File comparison successful; " + Quoted(pad) + L" = " + Quoted(target));
+                }
+            }
+            const std::wstring logPath = init::ArchiveLogPath(archive);
+            if (log.AppendTo(logPath) != 0) result = itxt::kCantSave, detail = logPath;
+        }
+        WaitOutMinimum(start, minimumSeconds);
+    });
+    s.report = detail;
+    return Ran(o, result, itxt::kNoBackup);
+}

@@ -1,0 +1,391 @@
+// init's one window: the agreement in the user's language and, on Accept,
+// the steps of an initialisation one after another, each on a worker
+// through the busy guard; then the first-passphrase entry it may need.
+#include <windows.h>
+#include <commctrl.h>
+
+#include "engine/PhraseThreads.h"
+#include "engine/Random.h"
+#include "init/InitIds.h"
+#include "init/InitWin.h"
+#include "platform/File.h"
+#include "platform/MessagePump.h"
+#include "platform/SingleInstanceWin.h"
+#include "settings/BusyGuardWin.h"
+#include "settings/DialogHelpers.h"
+#include "settings/ModalDialogWin.h"
+
+namespace {
+
+constexpr wchar_t CR[] = L"\r";
+constexpr wchar_t CRLF[] = L"\r\n";
+
+void SetText(HWND dialog, int id, const std::wstring& text) { SetDlgItemTextW(dialog, id, text.c_str()); }
+void Show(HWND dialog, int id, bool show) { ShowWindow(GetDlgItem(dialog, id), show ? SW_SHOW : SW_HIDE); }
+void Enable(HWND dialog, int id, bool enable) { EnableWindow(GetDlgItem(dialog, id), enable ? TRUE : FALSE); }
+
+int Box(HWND owner, const std::wstring& text, UINT style) {
+    return MessageBoxW(owner, text.c_str(), init::kCaption, style);
+}
+
+// Overwrites what an entry field holds with random printable characters
+// before it is emptied, so that the text does not linger in its buffer.
+void WipeEntryField(HWND field) {
+    const int n = GetWindowTextLengthW(field);
+    if (n > 0) {
+        RandomGenerator g;
+        g.SeedRandomFromClock();
+        std::wstring noise(static_cast<std::size_t>(n), L' ');
+        for (auto& c : noise) c = static_cast<wchar_t>(g.RandomInRange(33, 126));
+        SetWindowTextW(field, noise.c_str());
+    }
+    SetWindowTextW(field, L"");
+}
+
+std::wstring FieldText(HWND field) {
+    std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(field)) + 1, L'\0');
+    const int n = GetWindowTextW(field, text.data(), static_cast<int>(text.size()));
+    text.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
+    return text;
+}
+
+//// First passphrase ////
+
+class FirstPassphraseDialog {
+  public:
+    explicit FirstPassphraseDialog(InitState& s) : s_(s) {}
+
+    INT_PTR Message(HWND dialog, UINT msg, WPARAM wp, LPARAM) {
+        switch (msg) {
+            case WM_INITDIALOG: {
+                SetWindowTextW(dialog, init::kCaption);
+                SetText(dialog, IDT_PHRASE_HEAD, s_.texts.GetText(itxt::kEnterFirstPassphrase));
+                SetText(dialog, IDT_PHRASE_NEW, s_.texts.GetText(itxt::kNewPassphrase));
+                SetText(dialog, IDT_PHRASE_CONFIRM, s_.texts.GetText(itxt::kConfirmPassphrase));
+                for (int id : {IDE_PHRASE_NEW, IDE_PHRASE_CONFIRM})
+                    SendDlgItemMessageW(dialog, id, EM_LIMITTEXT, static_cast<WPARAM>(s_.maxPhraseLength), 0);
+                return TRUE;
+            }
+            case WM_COMMAND:
+                if (HIWORD(wp) == EN_MAXTEXT) {
+                    SetText(dialog, IDT_PHRASE_NOTE,
+                            FillPlaceholders(s_.texts.GetText(itxt::kTooLong), std::to_wstring(s_.maxPhraseLength)));
+                    return TRUE;
+                }
+                if (LOWORD(wp) == IDOK) return Take(dialog);
+                if (LOWORD(wp) == IDCANCEL) {
+                    Finish(dialog, IDCANCEL);
+                    return TRUE;
+                }
+                break;
+            case WM_CLOSE:
+                Finish(dialog, IDCANCEL);
+                return TRUE;
+        }
+        return FALSE;
+    }
+    void Aborted() {}
+
+  private:
+    INT_PTR Take(HWND dialog) {
+        std::wstring entry = FieldText(GetDlgItem(dialog, IDE_PHRASE_NEW));
+        std::wstring confirm = FieldText(GetDlgItem(dialog, IDE_PHRASE_CONFIRM));
+        const int problem = init::FirstPassphraseProblem(entry, confirm, s_.minPhraseLength, s_.maxPhraseLength);
+        WipePassphrase(confirm);
+        if (problem != 0) {
+            WipePassphrase(entry);
+            std::wstring note = s_.texts.GetText(problem);
+            if (problem == itxt::kTooShort) note = FillPlaceholders(note, std::to_wstring(s_.minPhraseLength));
+            if (problem == itxt::kTooLong) note = FillPlaceholders(note, std::to_wstring(s_.maxPhraseLength));
+            SetText(dialog, IDT_PHRASE_NOTE, note);
+            SetFocus(GetDlgItem(dialog, IDE_PHRASE_NEW));
+            return TRUE;
+        }
+        s_.WipeSecrets();
+        s_.passphrase = std::move(entry);
+        // Unreadable in memory until the run computes its check value.
+        s_.encMem.SCRAMBLE(s_.passphrase.data(), s_.passphrase.size(), sizeof(wchar_t));
+        s_.passphraseEntered = true;
+        Finish(dialog, IDOK);
+        return TRUE;
+    }
+    void Finish(HWND dialog, INT_PTR code) {
+        WipeEntryField(GetDlgItem(dialog, IDE_PHRASE_NEW));
+        WipeEntryField(GetDlgItem(dialog, IDE_PHRASE_CONFIRM));
+        EndDialog(dialog, code);
+    }
+
+    InitState& s_;
+};
+
+//// The agreement dialog ////
+
+class InitDialog {
+  public:
+    explicit InitDialog(InitState& s) : s_(s) {}
+    ~InitDialog() {
+        if (icon_) DestroyIcon(icon_);
+    }
+
+    INT_PTR Message(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
+        if (guard_.Swallows(msg, wp)) return TRUE;
+        switch (msg) {
+            case WM_INITDIALOG: return Init(dialog);
+            case WMAPP_INIT_PREPARE:
+                if (wp == 1 && lp == 2) Prepare(dialog);
+                return TRUE;
+            case WMAPP_INIT_SUCCESS:
+                for (int id : {IDB_INIT_ACCEPT, IDB_INIT_DECLINE, IDT_INIT_QUESTION, IDC_INIT_LANGUAGE}) Show(dialog, id, false);
+                SetText(dialog, IDT_INIT_SUCCESS, s_.texts.GetText(itxt::kSuccess));
+                Show(dialog, IDT_INIT_SUCCESS, true);
+                return TRUE;
+            case WM_COMMAND: return Command(dialog, LOWORD(wp), HIWORD(wp));
+            case WM_TIMER:
+                if (wp == IDT_INIT_RUN_TIMER) {
+                    KillTimer(dialog, IDT_INIT_RUN_TIMER);
+                    s_.failed = RunInitStartStep(s_, guard_, dialog);
+                    EndDialog(dialog, s_.failed == 0 ? kInitDone : kInitNotDone);
+                }
+                return TRUE;
+            case WM_SETCURSOR:
+                if (busy_ || guard_.Busy()) {
+                    SetCursor(LoadCursorW(nullptr, IDC_WAIT));
+                    SetWindowLongPtrW(dialog, DWLP_MSGRESULT, TRUE);
+                    return TRUE;
+                }
+                return FALSE;
+            case WM_CTLCOLORSTATIC:
+                // The read-only agreement reads black on white.
+                if (reinterpret_cast<HWND>(lp) == GetDlgItem(dialog, IDE_INIT_AGREEMENT)) {
+                    HDC dc = reinterpret_cast<HDC>(wp);
+                    SetTextColor(dc, RGB(0, 0, 0));
+                    SetBkColor(dc, RGB(255, 255, 255));
+                    return reinterpret_cast<INT_PTR>(GetStockObject(WHITE_BRUSH));
+                }
+                return FALSE;
+            case WM_NCACTIVATE:
+                if (!wp) {
+                    savedFocus_ = GetFocus();
+                } else if (savedFocus_ && IsWindow(savedFocus_)) {
+                    SetFocus(savedFocus_);
+                }
+                return FALSE;
+            case WM_CLOSE: return TRUE;  // the close box is off; only the buttons end the dialog
+        }
+        return FALSE;
+    }
+    void Aborted() { s_.failed = init::kErrInternal; }
+
+  private:
+    INT_PTR Init(HWND dialog) {
+        busy_ = true;
+        entryDone_ = false;
+        instance::MarkInstanceWindow(dialog, instance::kInitInstanceMarker, instance::kInitMutexName, CTL_INSTANCE_NAME);
+        EnableMenuItem(GetSystemMenu(dialog, FALSE), SC_CLOSE, MF_BYCOMMAND | MF_GRAYED);
+        s_.texts.AddLanguageCombo(dialog, IDC_INIT_LANGUAGE, 10, 180);
+        SetTexts(dialog);
+        s_.texts.FillLanguageCombo(dialog, IDC_INIT_LANGUAGE);
+        Enable(dialog, IDB_INIT_ACCEPT, false);
+        Enable(dialog, IDB_INIT_DECLINE, false);
+        Enable(dialog, IDC_INIT_LANGUAGE, false);
+        PostMessageW(dialog, WMAPP_INIT_PREPARE, 1, 2);
+        return TRUE;
+    }
+
+    void SetTexts(HWND dialog) {
+        SetWindowTextW(dialog, s_.texts.GetText(itxt::kCaption).c_str());
+        SetText(dialog, IDT_INIT_READ, s_.texts.GetText(itxt::kReadAgreement));
+        SetText(dialog, IDT_INIT_QUESTION, s_.texts.GetText(itxt::kAgreeQuestion));
+        SetText(dialog, IDB_INIT_ACCEPT, s_.texts.GetText(itxt::kAccept));
+        SetText(dialog, IDB_INIT_DECLINE, s_.texts.GetText(itxt::kDecline));
+    }
+
+    void Prepare(HWND dialog) {
+        busy_ = true;
+        icon_ = static_cast<HICON>(LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDI_INIT), IMAGE_ICON, 32, 32, 0));
+        SendDlgItemMessageW(dialog, IDI_INIT_ICON, STM_SETIMAGE, IMAGE_ICON, reinterpret_cast<LPARAM>(icon_));
+        Enable(dialog, IDE_INIT_AGREEMENT, false);
+        const int r = RunPreparingStep(s_, guard_, dialog, 0.01);
+        if (r == 0) SetText(dialog, IDE_INIT_AGREEMENT, s_.AgreementTextForLanguage());
+        Enable(dialog, IDE_INIT_AGREEMENT, true);
+        InvalidateRect(GetDlgItem(dialog, IDE_INIT_AGREEMENT), nullptr, TRUE);
+        if (r > 0) {
+            prepared_ = false;
+            s_.report = s_.texts.GetText(r) + CRLF + CRLF + s_.report;
+            SetWindowTextW(dialog, s_.texts.GetText(itxt::kCaptionFailed).c_str());
+            SetText(dialog, IDT_INIT_READ, s_.texts.GetText(itxt::kNotSuccessful));
+            SetText(dialog, IDE_INIT_AGREEMENT, s_.report);
+            for (int id : {IDT_INIT_QUESTION, IDC_INIT_LANGUAGE, IDB_INIT_ACCEPT}) Show(dialog, id, false);
+            SetText(dialog, IDB_INIT_DECLINE, L"OK");
+        } else {
+            prepared_ = true;
+            Enable(dialog, IDB_INIT_ACCEPT, true);
+        }
+        Enable(dialog, IDC_INIT_LANGUAGE, true);
+        Enable(dialog, IDB_INIT_DECLINE, true);
+        busy_ = false;
+        SetForegroundWindow(dialog);
+    }
+
+    INT_PTR Command(HWND dialog, int id, int code) {
+        if (id == IDC_INIT_LANGUAGE) {
+            if (code == CBN_SELCHANGE || code == 0) {
+                s_.texts.SelectLanguageByName(dialog, IDC_INIT_LANGUAGE);
+                languageChosen_ = true;
+                SetTexts(dialog);
+                if (prepared_) SetText(dialog, IDE_INIT_AGREEMENT, s_.AgreementTextForLanguage());
+            }
+            return TRUE;
+        }
+        if (code != 0 && code != 1) return FALSE;
+        if (id == IDB_INIT_DECLINE) {
+            EndDialog(dialog, kInitNotDone);
+            return TRUE;
+        }
+        if (id == IDB_INIT_ACCEPT && prepared_) Accept(dialog);
+        return TRUE;
+    }
+
+    void EnableControls(HWND dialog) {
+        for (int id : {IDB_INIT_ACCEPT, IDB_INIT_DECLINE, IDT_INIT_READ, IDT_INIT_QUESTION, IDC_INIT_LANGUAGE,
+                       IDE_INIT_AGREEMENT})
+            Enable(dialog, id, true);
+        busy_ = false;
+    }
+
+    // The first passphrase, when none was entered in this start of init.
+    bool EnsurePassphrase(HWND dialog) {
+        if (s_.passphraseEntered) return true;
+        if (ShowFirstPassphraseEntry(dialog, s_) != 1) return false;
+        entryDone_ = true;
+        return true;
+    }
+
+    void Accept(HWND dialog) {
+        // Nothing may change beneath a running main program.
+        if (instance::IsMutexTaken(instance::kMainMutexName)) {
+            EndDialog(dialog, kInitNotDone);
+            return;
+        }
+        for (int id : {IDB_INIT_ACCEPT, IDB_INIT_DECLINE, IDT_INIT_READ, IDT_INIT_QUESTION, IDC_INIT_LANGUAGE,
+                       IDE_INIT_AGREEMENT})
+            Enable(dialog, id, false);
+        RedrawWindow(dialog, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+        busy_ = true;
+
+        // Installed mode: the data folder first, with what the virtual store
+        // and the program folder hold. Every decision below reads the files
+        // as they are after it.
+        if (const int r = RunDataFolderStep(s_, guard_); r != 0) {
+            s_.failed = r;
+            EndDialog(dialog, kInitNotDone);
+            return;
+        }
+        // Settings that were moved in are used; a file that is there but
+        // cannot be read is never replaced by defaults.
+        const int read = s_.ReadSettings();
+        if (read != 0 && read != C_MVT_INIFILE::kNotFound) {
+            Box(dialog, s_.paths.iniPath + CR + CR + s_.texts.GetText(itxt::kCantLoad), MB_ICONWARNING);
+            EnableControls(dialog);
+            return;
+        }
+        if (read == 0 && !languageChosen_ && s_.startLanguage >= 0 && s_.startLanguage <= 5 &&
+            s_.startLanguage != s_.texts.CurrentLanguage()) {
+            s_.texts.SetCurrentLanguage(s_.startLanguage);
+            SetTexts(dialog);
+            s_.texts.FillLanguageCombo(dialog, IDC_INIT_LANGUAGE);
+            SetText(dialog, IDE_INIT_AGREEMENT, s_.AgreementTextForLanguage());
+        }
+
+        if (platform::FileExists(s_.paths.phrasePath) && platform::FileExists(s_.paths.padPath)) {
+            entryDone_ = true;
+        } else if (!entryDone_ || !s_.passphraseEntered) {
+            busy_ = false;
+            if (!EnsurePassphrase(dialog)) {
+                EnableControls(dialog);
+                return;
+            }
+            busy_ = true;
+        }
+
+        int r = RunArchiveCheckStep(s_, guard_, 0.2);
+        if (r > 0) {
+            if (r == itxt::kInconsistentArchive)
+                s_.report = s_.paths.archiveFolder + CRLF + CRLF + CRLF + s_.texts.GetText(itxt::kOnlyIfSure);
+            Refuse(dialog, r);
+            return;
+        }
+        r = RunBackupStep(s_, guard_, 0.2);
+        if (r > 0) {
+            Refuse(dialog, r);
+            return;
+        }
+        r = RunPadPhraseCheckStep(s_, guard_, 0.2);
+        if (r > 0) {
+            const std::wstring phr = s_.phrase.GetPhraseFileName();
+            if (s_.report == phr) {
+                if (Box(dialog, phr + CR + CR + s_.texts.GetText(itxt::kPhraseFileDeleted), MB_OKCANCEL | MB_ICONWARNING) != IDOK) {
+                    EnableControls(dialog);
+                    return;
+                }
+                if (const int e = DeleteFileCode(phr); e != 0) {
+                    s_.report = s_.texts.GetText(itxt::kCantDelete) + CR + CR + s_.texts.GetText(itxt::kSystemError) +
+                                init::FileErrorDescription(e);
+                    Box(dialog, phr + CR + CR + s_.report, MB_ICONERROR);
+                    EnableControls(dialog);
+                    return;
+                }
+                // The new file is made from a passphrase that the user
+                // enters now, never from whatever the buffer holds.
+                busy_ = false;
+                if (!EnsurePassphrase(dialog)) {
+                    EnableControls(dialog);
+                    return;
+                }
+            } else {
+                Box(dialog, s_.paths.padPath + CRLF + CRLF + s_.texts.GetText(itxt::kCantLoad), MB_ICONWARNING);
+                EnableControls(dialog);
+                return;
+            }
+        }
+
+        busy_ = true;
+        Enable(dialog, IDT_INIT_READ, true);
+        // The question makes room for the bar and "Please wait...".
+        RECT r2 = {14, 166, 14 + 180, 166 + 28};
+        MapDialogRect(dialog, &r2);
+        HWND label = GetDlgItem(dialog, IDT_INIT_QUESTION);
+        SetWindowPos(label, nullptr, r2.left, r2.top, r2.right - r2.left, r2.bottom - r2.top, SWP_NOZORDER | SWP_NOACTIVATE);
+        SetWindowTextW(label, s_.texts.GetText(itxt::kPleaseWait).c_str());
+        Enable(dialog, IDT_INIT_QUESTION, true);
+        SendDlgItemMessageW(dialog, IDP_INIT_PROGRESS, PBM_SETRANGE, 0, MAKELPARAM(0, 100));
+        Show(dialog, IDP_INIT_PROGRESS, true);
+        SetTimer(dialog, IDT_INIT_RUN_TIMER, 50, nullptr);
+    }
+
+    void Refuse(HWND dialog, int r) {
+        Box(dialog, s_.texts.GetText(r) + CRLF + CRLF + s_.report, MB_ICONWARNING);
+        EnableControls(dialog);
+    }
+
+    InitState& s_;
+    BusyGuard guard_;
+    HICON icon_ = nullptr;
+    HWND savedFocus_ = nullptr;
+    bool busy_ = false, entryDone_ = false, prepared_ = false, languageChosen_ = false;
+};
+
+}  // namespace
+
+int ShowFirstPassphraseEntry(HWND owner, InitState& s) {
+    FirstPassphraseDialog d(s);
+    return ShowModalDialog(owner, IDD_INIT_PHRASE, d) == IDOK ? 1 : 0;
+}
+
+INT_PTR ShowInitDialog(InitState& s) {
+    INITCOMMONCONTROLSEX icc = {sizeof(icc), ICC_PROGRESS_CLASS | ICC_STANDARD_CLASSES};
+    InitCommonControlsEx(&icc);
+    InitDialog d(s);
+    const INT_PTR r = ShowModalDialog(nullptr, IDD_INIT, d);
+    return r == kInitDone ? kInitDone : kInitNotDone;
+}

@@ -1,0 +1,117 @@
+// init's small file routines: their results are the file error numbers
+// that its texts describe.
+#include <windows.h>
+
+#include <atomic>
+#include <thread>
+
+#include "init/InitWin.h"
+#include "platform/File.h"
+#include "platform/Path.h"
+#include "platform/Utf16.h"
+
+using init::FileErrorOf;
+
+int EnsureFolder(const std::wstring& path) {
+    if (CreateDirectoryW(path.c_str(), nullptr)) return 0;
+    const DWORD err = GetLastError();
+    if (err == ERROR_ALREADY_EXISTS || err == ERROR_FILE_EXISTS) {
+        // A file of that name cannot hold what goes into the folder.
+        return platform::DirectoryExists(path) ? init::kErrExists : init::kErrAccess;
+    }
+    return FileErrorOf(err);
+}
+
+std::int32_t FileSizeOf(const std::wstring& path) {
+    if (path.empty() || !platform::FileExists(path)) return 0;
+    std::uint64_t size = 0;
+    std::uint32_t err = 0;
+    if (!platform::FileSize(path, size, err) || size >= 0x100000000ull) return 0;
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(size));
+}
+
+int DeleteFileCode(const std::wstring& path) {
+    std::uint32_t err = 0;
+    return platform::RemoveFile(path, err) ? 0 : FileErrorOf(err);
+}
+
+int CopyFileIfAbsent(const std::wstring& source, const std::wstring& target) {
+    if (platform::FileExists(target)) return init::kErrExists;
+    std::vector<std::uint8_t> bytes;
+    std::uint32_t err = 0;
+    if (!platform::ReadWholeFile(source, bytes, err)) return FileErrorOf(err);
+    return platform::WriteFileAtomic(target, bytes, err) ? 0 : FileErrorOf(err);
+}
+
+int WriteTextFile(const std::wstring& path, const std::wstring& text) {
+    platform::File f;
+    std::uint32_t err = 0;
+    std::uint64_t size = 0;
+    if (!f.Open(path, platform::Access::Write, platform::Disposition::OpenAlways, platform::kShareRead,
+                platform::kFlagNone, err) ||
+        !f.Size(size, err) || !f.Seek(size, err))
+        return FileErrorOf(err);
+    const std::vector<std::uint8_t> bytes = platform::WideToUtf16Le(text + L"\r\n");
+    std::size_t written = 0;
+    if (!f.Write(bytes.data(), bytes.size(), written, err) || written != bytes.size())
+        return err ? FileErrorOf(err) : init::kErrInternal;
+    return f.Flush(err) ? 0 : FileErrorOf(err);
+}
+
+namespace {
+
+std::atomic_flag gListing = ATOMIC_FLAG_INIT;
+
+class ListingLock {
+  public:
+    ListingLock() {
+        while (gListing.test_and_set(std::memory_order_acquire)) std::this_thread::yield();
+    }
+    ~ListingLock() { gListing.clear(std::memory_order_release); }
+};
+
+struct FindHandle {
+    HANDLE h;
+    ~FindHandle() {
+        if (h != INVALID_HANDLE_VALUE) FindClose(h);
+    }
+};
+
+bool IsDots(const wchar_t* name) { return !wcscmp(name, L".") || !wcscmp(name, L".."); }
+
+}  // namespace
+
+int ListSubfolders(const std::wstring& folder, std::vector<std::wstring>& names) {
+    ListingLock lock;
+    names.clear();
+    WIN32_FIND_DATAW fd;
+    FindHandle find{FindFirstFileW((WithOneBackslash(folder) + L"*").c_str(), &fd)};
+    if (find.h == INVALID_HANDLE_VALUE) return -init::kErrAccess;
+    do {
+        if (!(fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) continue;
+        // A junction or link could lead anywhere, even back into the archive.
+        if (fd.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) continue;
+        if (IsDots(fd.cFileName)) continue;
+        names.push_back(LowerPath(fd.cFileName));
+    } while (FindNextFileW(find.h, &fd));
+    return static_cast<int>(names.size());
+}
+
+int ListFolderFiles(const std::wstring& folder, std::vector<std::wstring>& files, std::vector<std::wstring>* subfolders) {
+    files.clear();
+    if (subfolders) subfolders->clear();
+    if (!platform::DirectoryExists(folder)) return 0;
+    WIN32_FIND_DATAW fd;
+    FindHandle find{FindFirstFileW((WithOneBackslash(folder) + L"*").c_str(), &fd)};
+    if (find.h == INVALID_HANDLE_VALUE) return GetLastError() == ERROR_FILE_NOT_FOUND ? 0 : -1;
+    do {
+        if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+            if (subfolders && !IsDots(fd.cFileName)) subfolders->push_back(fd.cFileName);
+            continue;
+        }
+        files.push_back(fd.cFileName);
+    } while (FindNextFileW(find.h, &fd));
+    return static_cast<int>(files.size());
+}
+
+platform::LocalDateTime LocalNow() { return platform::LocalDateAndTime(); }

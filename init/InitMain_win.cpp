@@ -1,0 +1,95 @@
+// init's main routine: one instance, the text table and the process-wide
+// objects, the dialog, then the failure message or the start of mvt.
+#include <windows.h>
+#include <shlobj.h>
+
+#include <memory>
+
+#include "engine/ScEngineConst.h"
+#include "init/InitWin.h"
+#include "platform/File.h"
+#include "platform/Path.h"
+#include "platform/SingleInstanceWin.h"
+#include "settings/DialogHelpersWin.h"
+#include "settings/WindowsInfo.h"
+
+namespace {
+
+void StartUpFailed() { MessageBoxW(nullptr, init::kCorrupt, init::kCaption, MB_ICONERROR | MB_SYSTEMMODAL); }
+
+// init's own path, full and canonical: it decides the data folder.
+std::wstring OwnProgramFile() {
+    std::wstring path(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD n = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+        if (n == 0) return {};
+        if (n < path.size()) {
+            path.resize(n);
+            break;
+        }
+        path.resize(path.size() * 2);
+    }
+    const DWORD need = GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
+    if (need > 0) {
+        std::wstring full(need, L'\0');
+        const DWORD got = GetFullPathNameW(path.c_str(), need, full.data(), nullptr);
+        if (got > 0 && got < need) path.assign(full.data(), got);
+    }
+    return path;
+}
+
+}  // namespace
+
+int InitMain(HINSTANCE instance, const std::wstring& commandLine) {
+    SetProcessDEPPolicy(PROCESS_DEP_ENABLE);  // fails harmlessly where DEP is always on
+    instance::InstanceLookup lookup =
+        instance::EnsureSingleInstance(instance::kInitMutexName, instance::kInitInstanceMarker, CTL_INSTANCE_NAME);
+    if (lookup.state == instance::InstanceState::Another) return 0;
+    if (lookup.state == instance::InstanceState::Failed) {
+        StartUpFailed();
+        return -1;
+    }
+
+    auto s = std::make_unique<InitState>();
+    s->texts.SetResourceModule(instance);
+    s->texts.InitLanguages();
+    s->texts.LoadBuiltinTexts();
+    if (s->texts.LoadResourceLanguages() == 0) {
+        s.reset();
+        StartUpFailed();
+        return -1;
+    }
+    s->texts.FillMissingTexts();
+    s->padBuffer.assign(C_MVT_SC_ENGINE_CONST::GetPadSize(), 0);
+
+    std::wstring appData, programFiles, localAppData;
+    {
+        C_WINDOWS_INFO w;
+        appData = w.ShellFolder(CSIDL_APPDATA);
+        programFiles = w.ShellFolder(CSIDL_PROGRAM_FILES);
+        localAppData = w.ShellFolder(CSIDL_LOCAL_APPDATA);
+    }
+    if (s->engine.AllocateKeyMemory() != 1) {
+        s.reset();
+        StartUpFailed();
+        return -1;
+    }
+    s->Bind(init::BuildInitPaths(OwnProgramFile(), appData, programFiles, localAppData));
+    if (s->ReadSettings() == 0) s->texts.SetCurrentLanguage(s->settings.I_LANGUAGE());
+    s->report.clear();
+    s->failed = 0;
+
+    const INT_PTR end = ShowInitDialog(*s);
+    s->WipeSecrets();
+    if (s->failed != 0) {
+        const std::wstring text = s->texts.GetText(itxt::kNotSuccessful) + L"\r\r\r" + s->report;
+        MessageBoxW(nullptr, text.c_str(), init::kCaption, MB_ICONWARNING);
+    }
+    const std::wstring mvt = s->paths.mainProgramPath;
+    s.reset();
+    lookup.mutex.reset();
+    if (end != kInitDone || !platform::FileExists(mvt)) return static_cast<int>(end);
+    // The arguments go on whole, however long they are.
+    ShellExecuteVerb(nullptr, L"", mvt, init::ArgumentsOf(commandLine), FolderOf(mvt), SW_SHOW);
+    return static_cast<int>(end);
+}

@@ -1,0 +1,128 @@
+// Installed mode: the data folder under the user's application data, the
+// files that Windows redirected into the virtual store moved into it, and
+// data files that lie beside the program copied into it.
+#include <windows.h>
+
+#include "init/InitWin.h"
+#include "platform/File.h"
+#include "platform/Path.h"
+#include "settings/BusyGuardWin.h"
+
+using init::Quoted;
+
+namespace {
+
+// The copy of a moved file: written whole under a temporary name, never
+// over an existing target.
+int CopyWhole(const std::wstring& source, const std::wstring& target) {
+    std::vector<std::uint8_t> bytes;
+    std::uint32_t err = 0;
+    if (!platform::ReadWholeFile(source, bytes, err)) return init::FileErrorOf(err);
+    return platform::WriteFileAtomic(target, bytes, err) ? 0 : init::FileErrorOf(err);
+}
+
+}  // namespace
+
+int MoveVirtualStoreFiles(const std::wstring& virtualFolder, const std::wstring& dataFolder, std::wstring& report,
+                          std::vector<std::wstring>* leftFolders) {
+    report.clear();
+    const std::wstring from = StripTrailingBackslashes(virtualFolder), to = StripTrailingBackslashes(dataFolder);
+    if (from.empty() || !platform::DirectoryExists(from)) return 0;
+    if (to.empty() || !platform::DirectoryExists(to)) return 0;
+    std::vector<std::wstring> files, subfolders;
+    const int n = ListFolderFiles(from, files, &subfolders);
+    std::wstring last;
+    for (int i = 0; i < n; ++i) {
+        const std::wstring source = from + L"\\" + files[static_cast<std::size_t>(i)];
+        const std::wstring target = to + L"\\" + files[static_cast<std::size_t>(i)];
+        if (platform::FileExists(target)) {
+            // The older file survives under a stamped name: nothing is lost.
+            const std::wstring kept = target + L"." + init::TimestampName(LocalNow());
+            last = L"ren " + Quoted(target) + L" " + Quoted(kept);
+            if (!MoveFileExW(target.c_str(), kept.c_str(), 0)) {
+                report = last;
+                return init::FileErrorOf(GetLastError());
+            }
+        }
+        last = L"copy " + Quoted(source) + L" " + Quoted(target);
+        if (platform::FileExists(target)) {
+            report = last;
+            return init::kErrExists;
+        }
+        if (const int e = CopyWhole(source, target); e != 0) {
+            report = last;
+            return e;
+        }
+        last = L"del " + Quoted(source);
+        SetFileAttributesW(source.c_str(), FILE_ATTRIBUTE_NORMAL);  // hidden, system or read-only files too
+        if (const int e = DeleteFileCode(source); e != 0) {
+            report = last;
+            return e;
+        }
+    }
+    if (n < 0) {
+        report = L"dir " + Quoted(from);
+        return init::kErrAccess;
+    }
+    // A subfolder is not the program's and cannot be moved as a file: it
+    // stays, and with it the folder, and the caller notes it. Every later
+    // start would otherwise fail at the removal.
+    if (!subfolders.empty()) {
+        if (leftFolders) {
+            for (const std::wstring& f : subfolders) leftFolders->push_back(from + L"\\" + f);
+        }
+        return 0;
+    }
+    last = L"rmdir " + Quoted(from);
+    if (!RemoveDirectoryW(from.c_str())) {
+        report = last;
+        return init::FileErrorOf(GetLastError());
+    }
+    return 0;
+}
+
+int CopyProgramDataFiles(const std::wstring& programFolder, const std::wstring& dataFolder, std::wstring& report,
+                         const std::vector<std::wstring>& names) {
+    report.clear();
+    const std::wstring from = StripTrailingBackslashes(programFolder), to = StripTrailingBackslashes(dataFolder);
+    if (!platform::DirectoryExists(from) || !platform::DirectoryExists(to)) return 0;
+    for (const std::wstring& name : names) {
+        const std::wstring source = from + L"\\" + name, target = to + L"\\" + name;
+        if (!platform::FileExists(source)) continue;
+        // An existing data file is never overwritten.
+        if (platform::FileExists(target)) continue;
+        if (const int e = CopyWhole(source, target); e != 0) {
+            report = L"copy " + Quoted(source) + L" " + Quoted(target);
+            return e;
+        }
+    }
+    return 0;
+}
+
+int RunDataFolderStep(InitState& s, BusyGuard& guard) {
+    if (!s.paths.isInstalled) return 0;
+    int result = 0;
+    std::wstring report;
+    const platform::WorkerOutcome o = guard.Run([&] {
+        const std::wstring data = StripTrailingBackslashes(s.paths.dataFolder);
+        const int e = EnsureFolder(data);
+        if (e != 0 && e != init::kErrExists) {
+            result = e;
+            report = L"Create directory " + data + L"\r\r\r" + s.texts.GetText(itxt::kSystemError) +
+                     init::FileErrorDescription(e);
+            return;
+        }
+        std::vector<std::wstring> left;
+        result = MoveVirtualStoreFiles(s.paths.virtualStoreFolder + s.paths.programFolderName, data, report, &left);
+        const std::wstring log = init::ArchiveLogPath(s.paths.archiveFolder);
+        for (const std::wstring& f : left) {
+            (void)WriteTextFile(log, init::ArchiveLogLine(LocalNow(), L"Folder left in the virtual store; " + Quoted(f)));
+        }
+        if (!left.empty()) (void)WriteTextFile(log, L"");
+        if (result == 0)
+            result = CopyProgramDataFiles(s.paths.programFolder, data, report, {L"mvt.bmp", L"mvt.ini", L"mvt.phr", L"PAD"});
+    });
+    if (!o.Finished() && result == 0) result = init::kErrIllegalCall;
+    s.report = report;
+    return result;
+}

@@ -1,0 +1,223 @@
+// The initialisation run: mvt.ini with the chosen language, the default PAD
+// when there is none, its check value, and mvt.phr from the first
+// passphrase (or the existing one brought up to date with the PAD).
+#include <windows.h>
+#include <commctrl.h>
+
+#include <chrono>
+#include <thread>
+
+#include "engine/DefaultPad.h"
+#include "engine/PhraseThreads.h"
+#include "engine/Random.h"
+#include "engine/ScEngineConst.h"
+#include "init/InitIds.h"
+#include "init/InitWin.h"
+#include "platform/Clock.h"
+#include "platform/File.h"
+#include "platform/Memory.h"
+#include "settings/BusyGuardWin.h"
+
+namespace {
+
+constexpr std::uint64_t kBaseUnits = 500000;
+constexpr wchar_t CR[] = L"\r";
+
+void Pause(double seconds) { std::this_thread::sleep_for(std::chrono::milliseconds(static_cast<int>(seconds * 1000))); }
+
+// The bar only grows; it is written through messages that the dialog's
+// thread answers while it pumps.
+class Bar {
+  public:
+    Bar(HWND bar, std::uint64_t total) : bar_(bar), total_(total) {}
+    void SetTotal(std::uint64_t total) { total_ = total; }
+    std::uint64_t Total() const { return total_; }
+    void At(std::uint64_t units) { Percent(init::ProgressPercent(units, total_)); }
+    void Percent(int p) {
+        if (p <= last_) return;
+        last_ = p;
+        if (bar_) SendMessageW(bar_, PBM_SETPOS, static_cast<WPARAM>(p), 0);
+    }
+
+  private:
+    HWND bar_;
+    std::uint64_t total_;
+    int last_ = -1;
+};
+
+std::wstring SaveFailure(InitState& s, const std::wstring& path, int e) {
+    return path + CR + CR + s.texts.GetText(itxt::kCantSave) + CR + CR + CR + s.texts.GetText(itxt::kSystemError) +
+           init::FileErrorDescription(e);
+}
+
+// The default PAD into the state's buffer, with the bar moving: at most
+// every 0.1 s while filling and every 0.25 s while mixing, each time
+// followed by a short pause so that the bar is seen.
+std::uint32_t GeneratePadBytes(InitState& s, Bar& bar, std::uint64_t& counter) {
+    RandomGenerator random;
+    std::uint64_t lastTell = platform::MonotonicMilliseconds();
+    std::uint32_t lastDone[3] = {0, 0, 0};
+    const std::uint32_t n = GenerateDefaultPad(s.padBuffer, random, [&](int pass, std::uint32_t done) {
+        counter += done - lastDone[pass];
+        lastDone[pass] = done;
+        const std::uint64_t now = platform::MonotonicMilliseconds();
+        if (now - lastTell >= (pass == 1 ? 100u : 250u)) {
+            bar.At(counter);
+            Pause(0.1);
+            lastTell = platform::MonotonicMilliseconds();
+        }
+        if (done == s.padBuffer.size()) Pause(0.1);
+    });
+    return n;
+}
+
+}  // namespace
+
+int WritePadFile(InitState& s, HWND progressBar, std::uint64_t total, std::uint64_t& counter,
+                 std::uint64_t& written, const std::wstring& path) {
+    Bar bar(progressBar, total);
+    const std::uint32_t n = static_cast<std::uint32_t>(s.padBuffer.size());
+    const std::uint32_t chunk = init::PadChunkSize(n);
+    // Written beside the target and renamed once it is whole: a failure
+    // never leaves a short PAD that the next start would refuse.
+    const std::wstring temp = path + L".0.tmp";
+    std::uint32_t err = 0;
+    int result = 0;
+    {
+        platform::File f;
+        if (!f.Open(temp, platform::Access::Write, platform::Disposition::CreateAlways, platform::kShareNone,
+                    platform::kFlagNone, err))
+            return init::FileErrorOf(err);
+        std::uint64_t lastTell = platform::MonotonicMilliseconds();
+        std::uint32_t at = 0;
+        while (result == 0 && at < n) {
+            const std::uint32_t piece = n - at > chunk ? chunk : n - at;
+            std::size_t done = 0;
+            const bool ok = f.Write(s.padBuffer.data() + at, piece, done, err);
+            at += static_cast<std::uint32_t>(done);
+            written += done;
+            counter += done;
+            if (!ok || done != piece) result = init::kErrInternal;
+            if (platform::MonotonicMilliseconds() - lastTell >= 100) {
+                bar.At(counter);
+                Pause(0.1);
+                lastTell = platform::MonotonicMilliseconds();
+            }
+        }
+        if (result == 0 && !f.Flush(err)) result = init::kErrInternal;
+    }
+    if (result == 0 && !MoveFileExW(temp.c_str(), path.c_str(), MOVEFILE_WRITE_THROUGH))
+        result = init::FileErrorOf(GetLastError());
+    if (result != 0) DeleteFileW(temp.c_str());
+    return result;
+}
+
+int RunInitialisation(InitState& s, HWND dialog) {
+    const std::uint32_t padSize = C_MVT_SC_ENGINE_CONST::GetPadSize();
+    Bar bar(GetDlgItem(dialog, IDP_INIT_PROGRESS), kBaseUnits);
+    s.report.clear();
+    // The data folder and what the virtual store and the program folder
+    // held were brought in before the checks, on Accept.
+    const bool padMissing = !platform::FileExists(s.paths.padPath);
+    if (padMissing) bar.SetTotal(kBaseUnits + 2ull * padSize);
+    bar.At(170000);
+    Pause(0.5);
+
+    // Settings: written only when missing or when the language changed.
+    const int language = s.texts.CurrentLanguage();
+    if (!(s.ini.IsLoaded() && language == s.startLanguage)) {
+        const bool wasRead = s.ini.IsLoaded() != 0;
+        if (!wasRead) s.ini.SetIniDefaults();
+        s.settings.I_LANGUAGE(language);
+        const int e = s.ini.WriteIniFile();
+        if (e != 0) {
+            const int n = e > 0 && e < 256 ? init::FileErrorOf(static_cast<std::uint32_t>(e)) : init::kErrInternal;
+            s.report = SaveFailure(s, s.ini.IniPath(), n);
+            return n;
+        }
+        s.report = std::wstring(wasRead ? L"Write " : L"Create ") + s.ini.IniPath() + L", Language: " +
+                   std::to_wstring(language) + L" (" + s.texts.GetText(itxt::kLanguageName) + L")";
+    }
+    bar.At(200000);
+    Pause(0.5);
+    bar.At(300000);
+    Pause(0.25);
+
+    std::uint64_t counter = 300000;
+    if (padMissing) {
+        if (s.padBuffer.size() != padSize) s.padBuffer.assign(padSize, 0);
+        const std::uint32_t n = GeneratePadBytes(s, bar, counter);
+        s.report = L"Generate PAD, " + std::to_wstring(n) + L" Bytes";
+        if (n != padSize) {
+            s.report += std::wstring(CR) + CR + init::FileErrorDescription(init::kErrIllegalCall);
+            return init::kErrInternal;
+        }
+        std::uint64_t written = 0;
+        const int e = WritePadFile(s, GetDlgItem(dialog, IDP_INIT_PROGRESS), bar.Total(), counter, written,
+                                   s.paths.padPath);
+        platform::SecureWipe(s.padBuffer.data(), s.padBuffer.size());
+        s.report = L"Create PAD, " + std::to_wstring(written) + L" Bytes";
+        if (e != 0) {
+            s.report = SaveFailure(s, s.paths.padPath, e);
+            return e;
+        }
+    }
+
+    const bool padExists = platform::FileExists(s.paths.padPath);
+    const std::int32_t size = padExists ? FileSizeOf(s.paths.padPath) : 0;
+    s.report = L"The size of existing file 'PAD' is " + std::to_wstring(size) + L" Bytes.";
+    if (size != static_cast<std::int32_t>(padSize)) {
+        s.report = s.paths.padPath + L" (" + std::to_wstring(size) + L" Bytes)" + CR + CR + s.texts.GetText(itxt::kCantLoad);
+        return init::kErrInternal;
+    }
+    if (s.engine.LoadPad(s.paths.padPath, s.padCheckValue.data()) != 1) {
+        s.report = s.paths.padPath + CR + CR +
+                   s.texts.GetText(platform::FileExists(s.paths.padPath) ? itxt::kCantLoad : itxt::kFileNotFound);
+        return init::kErrInternal;
+    }
+
+    const std::wstring phr = s.phrase.GetPhraseFileName();
+    if (!s.phrase.IsPhraseFileLoaded()) {
+        s.report = L"Check new passphrase";
+        // Only a passphrase that the user entered in this start becomes the
+        // master passphrase; the buffer is never taken as it happens to be.
+        if (!s.passphraseEntered) {
+            s.report += std::wstring(CR) + CR + init::FileErrorDescription(init::kErrIllegalCall);
+            return init::kErrInternal;
+        }
+        s.encMem.UNSCRAMBLE();
+        s.encMem.Clear();
+        const int r = PhraseCheck(s.engine, s.passphrase, dialog, 0, s.phrase.GetPhraseCheckBuffer());
+        s.passphraseEntered = false;  // the check overwrote it
+        if (r != 1) {
+            s.report += std::wstring(CR) + CR + init::FileErrorDescription(init::kErrIllegalCall);
+            return init::kErrInternal;
+        }
+        const int e = s.phrase.CreatePhraseFile(s.padCheckValue.data(), C_MVT_PHRFILE::PHR_SLOT_B());
+        s.report = L"Create " + phr;
+        if (e != 0) {
+            s.report = SaveFailure(s, phr, e);
+            return e;
+        }
+    } else {
+        const int e = s.phrase.UpdatePadCheck(s.padCheckValue.data());
+        s.report = L"Write PAD-hash to " + phr;
+        if (e != 0) {
+            s.report = SaveFailure(s, phr, e);
+            return e;
+        }
+    }
+
+    // The success note is made by the dialog's own thread.
+    SendMessageW(dialog, WMAPP_INIT_SUCCESS, 0, 0);
+    bar.Percent(100);
+    Pause(0.75);
+    return 0;
+}
+
+int RunInitStartStep(InitState& s, BusyGuard& guard, HWND dialog) {
+    int result = init::kErrInternal;
+    const platform::WorkerOutcome o = guard.Run([&] { result = RunInitialisation(s, dialog); });
+    if (!o.Finished()) return init::kErrInternal;  // the report keeps the step under way
+    return result;
+}

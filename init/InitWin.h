@@ -1,0 +1,74 @@
+// The initialisation program on Win32: its file routines, the steps that
+// run on workers, the dialog and the main routine.
+#pragma once
+#include <windows.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "init/InitState.h"
+
+class BusyGuard;
+
+//// File routines: 0 or a file error number ////
+
+// 0 when it created the folder, 58 when a folder of that name exists; a
+// file of that name is an error (75), never taken for the folder.
+int EnsureFolder(const std::wstring& path);
+// The size of an existing file; 0 for none, for an empty path and from 4 GiB.
+std::int32_t FileSizeOf(const std::wstring& path);
+int DeleteFileCode(const std::wstring& path);
+// 58 when the target exists (nothing copied). The copy is written whole
+// under a temporary name and renamed, or not at all.
+int CopyFileIfAbsent(const std::wstring& source, const std::wstring& target);
+// Appends text and CR LF as UTF-16LE without a mark, creating the file.
+int WriteTextFile(const std::wstring& path, const std::wstring& text);
+// Subfolder names, lower-cased, links and junctions left out; -75 when the
+// folder cannot be listed. Serialised process-wide.
+int ListSubfolders(const std::wstring& folder, std::vector<std::wstring>& names);
+// The files (hidden and system ones too) and, apart, the subfolders of a
+// folder: the file count, 0 when the folder is missing, -1 when it cannot
+// be listed.
+int ListFolderFiles(const std::wstring& folder, std::vector<std::wstring>& files,
+                    std::vector<std::wstring>* subfolders = nullptr);
+platform::LocalDateTime LocalNow();
+
+//// Steps: 0 or the text id; state.report holds the detail ////
+
+// Each runs its worker through the guard; minimum seconds keep the hourglass seen.
+int RunPreparingStep(InitState& s, BusyGuard& guard, HWND dialog, double minimumSeconds);
+int RunArchiveCheckStep(InitState& s, BusyGuard& guard, double minimumSeconds);
+int RunBackupStep(InitState& s, BusyGuard& guard, double minimumSeconds);
+int RunPadPhraseCheckStep(InitState& s, BusyGuard& guard, double minimumSeconds);
+// 0 or an error number; the data folder, the virtual-store move and the
+// data-file copy of the installed mode.
+int RunDataFolderStep(InitState& s, BusyGuard& guard);
+int RunInitStartStep(InitState& s, BusyGuard& guard, HWND dialog);
+
+// Digest of one file through the list hasher: 0, 5 (cancelled) or 51.
+int FileSha256Hex(const std::wstring& path, std::string& digest);
+
+// The jobs of the data folder; each returns 0 or an error number and its
+// last command text.
+int MoveVirtualStoreFiles(const std::wstring& virtualFolder, const std::wstring& dataFolder, std::wstring& report,
+                          std::vector<std::wstring>* leftFolders = nullptr);
+int CopyProgramDataFiles(const std::wstring& programFolder, const std::wstring& dataFolder, std::wstring& report,
+                         const std::vector<std::wstring>& names);
+
+// The body of the run, on its worker.
+int RunInitialisation(InitState& s, HWND dialog);
+// Writes the PAD buffer under a temporary name beside path, flushed, then
+// renamed; 0 or an error number, nothing left behind on failure.
+int WritePadFile(InitState& s, HWND progressBar, std::uint64_t total, std::uint64_t& counter,
+                 std::uint64_t& written, const std::wstring& path);
+
+//// The dialog ////
+
+constexpr INT_PTR kInitDone = 1;
+constexpr INT_PTR kInitNotDone = 2;
+INT_PTR ShowInitDialog(InitState& s);
+// 1 when the user entered a first passphrase (then in s.passphrase, scrambled).
+int ShowFirstPassphraseEntry(HWND owner, InitState& s);
+
+int InitMain(HINSTANCE instance, const std::wstring& commandLine);

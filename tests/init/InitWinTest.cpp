@@ -1,0 +1,563 @@
+// The real init.exe under Wine, beside a stand-in mvt.exe that records how
+// it was started, driven through its dialog as a person would.
+#include <windows.h>
+#include <shlobj.h>
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/CheckSum.h"
+#include "engine/PhrFile.h"
+#include "engine/PhraseThreads.h"
+#include "engine/ScEngine.h"
+#include "engine/Sha256.h"
+#include "init/InitIds.h"
+#include "init/InitTexts.h"
+#include "platform/File.h"
+#include "platform/Path.h"
+#include "platform/SingleInstance.h"
+#include "settings/FileVersionInfo.h"
+#include "settings/Language.h"
+#include "ui/UiDriver.h"
+#include "util/TestFiles.h"
+
+namespace {
+
+using testutil::Bytes;
+
+constexpr wchar_t kPassphrase[] = L"first secret 1";
+constexpr ui::Millis kRunTimeout{30000};  // the run's pacing takes a few seconds
+
+std::string Narrow(const std::wstring& w) { return std::string(w.begin(), w.end()); }
+
+bool Contains(const std::wstring& text, const std::wstring& part) { return text.find(part) != std::wstring::npos; }
+
+void WriteText(const std::wstring& path, const std::string& text) {
+    std::uint32_t err = 0;
+    ASSERT_TRUE(platform::WriteFileAtomic(path, {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()}, err))
+        << err;
+}
+
+std::wstring ShellFolder(int csidl) {
+    wchar_t path[MAX_PATH] = {};
+    SHGetFolderPathW(nullptr, csidl, nullptr, SHGFP_TYPE_CURRENT, path);
+    return path;
+}
+
+// The texts init shows in a language.
+std::wstring InitText(int language, int id) {
+    C_LANGUAGE t(kInitLastTextId, InitProgramTexts());
+    t.InitLanguages();
+    t.LoadBuiltinTexts();
+    return t.GetLanguageText(language, id);
+}
+
+// The check value of the default PAD and of a passphrase under it, worked
+// out here as the main program would.
+struct KeyCheck {
+    std::array<std::uint8_t, 8> pad{};
+    std::array<std::uint8_t, 8> phrase{};
+};
+std::optional<KeyCheck> ChecksFor(const std::wstring& padPath, std::wstring passphrase) {
+    C_MVT_SC_ENGINE engine;
+    if (engine.AllocateKeyMemory() != 1) return std::nullopt;
+    KeyCheck k;
+    if (engine.LoadPad(padPath, k.pad.data()) != 1) return std::nullopt;
+    if (PhraseCheck(engine, passphrase, nullptr, 0, k.phrase.data()) != 1) return std::nullopt;
+    return k;
+}
+
+class InitWin : public testing::Test {
+  protected:
+    void SetUp() override { Use(dir_.path); }
+    void TearDown() override { init_.Kill(); }
+
+    // init.exe and the stand-in mvt.exe in folder.
+    void Use(const std::wstring& folder, const wchar_t* mvt = L"" MVT_MVT_PROBE) {
+        folder_ = folder;
+        std::uint32_t err = 0;
+        ASSERT_TRUE(platform::CreateDirectories(folder_, err)) << err;
+        ASSERT_TRUE(CopyFileW(L"" MVT_INIT_EXE, (folder_ + L"\\init.exe").c_str(), FALSE)) << GetLastError();
+        if (mvt) ASSERT_TRUE(CopyFileW(mvt, (folder_ + L"\\mvt.exe").c_str(), FALSE)) << GetLastError();
+    }
+    std::wstring In(const std::wstring& name) const { return folder_ + L"\\" + name; }
+
+    void Start(const std::vector<std::wstring>& args = {}) { ASSERT_EQ(init_.Start(In(L"init.exe"), args, folder_), 0u); }
+
+    // The dialog once its preparation is through.
+    HWND WaitDialog() {
+        HWND d = nullptr;
+        ui::WaitUntil([&] {
+            for (HWND w : ui::FindDialogs(init_.Id()))
+                if (ui::FindControl(w, IDE_INIT_AGREEMENT)) d = w;
+            return d != nullptr;
+        });
+        if (!d) return nullptr;
+        ui::WaitUntil([&] { return IsWindowEnabled(ui::FindControl(d, IDB_INIT_DECLINE)) != FALSE; });
+        return d;
+    }
+    HWND WaitPassphraseEntry() {
+        HWND d = nullptr;
+        ui::WaitUntil([&] {
+            for (HWND w : ui::FindDialogs(init_.Id()))
+                if (ui::FindControl(w, IDE_PHRASE_NEW)) d = w;
+            return d != nullptr;
+        });
+        return d;
+    }
+    void EnterPassphrase(const std::wstring& entry, const std::wstring& confirm) {
+        HWND p = WaitPassphraseEntry();
+        ASSERT_TRUE(p);
+        ui::Screenshot(p, L"init_first_passphrase");
+        ASSERT_TRUE(ui::SetText(ui::FindControl(p, IDE_PHRASE_NEW), entry));
+        ASSERT_TRUE(ui::SetText(ui::FindControl(p, IDE_PHRASE_CONFIRM), confirm));
+        ASSERT_TRUE(ui::ClickById(p, IDOK));
+    }
+    std::optional<ui::MessageBoxInfo> WaitBox() {
+        HWND box = nullptr;
+        ui::WaitUntil([&] {
+            for (HWND w : ui::FindDialogs(init_.Id()))
+                if (!ui::FindControl(w, IDE_INIT_AGREEMENT) && !ui::FindControl(w, IDE_PHRASE_NEW)) box = w;
+            return box != nullptr;
+        }, kRunTimeout);
+        if (!box) return std::nullopt;
+        return ui::ReadMessageBox(box);
+    }
+    void Answer(const ui::MessageBoxInfo& box, int id) {
+        for (const ui::Control& b : box.buttons)
+            if (b.id == id) {
+                ASSERT_TRUE(ui::Click(b.hwnd));
+                return;
+            }
+        FAIL() << "no button " << id;
+    }
+    std::wstring Text(HWND d, int id) { return ui::GetText(ui::FindControl(d, id)).value_or(L"?"); }
+    bool Accept(HWND d) { return ui::ClickById(d, IDB_INIT_ACCEPT); }
+    // Accept enabled again after a refused step.
+    bool WaitIdle(HWND d) {
+        return ui::WaitUntil([&] { return IsWindowEnabled(ui::FindControl(d, IDB_INIT_ACCEPT)) != FALSE; }, kRunTimeout);
+    }
+
+    std::optional<std::wstring> WaitStarted() {
+        const std::wstring path = In(L"started.txt");
+        if (!ui::WaitUntil([&] { return platform::FileExists(path); }, kRunTimeout)) return std::nullopt;
+        std::vector<std::uint8_t> bytes;
+        std::uint32_t err = 0;
+        if (!platform::ReadWholeFile(path, bytes, err)) return std::nullopt;
+        const std::wstring text(reinterpret_cast<const wchar_t*>(bytes.data()), bytes.size() / sizeof(wchar_t));
+        return text.substr(0, text.find(L'\n'));
+    }
+
+    // A whole first run in the folder: Language=1 preset, a passphrase.
+    void Initialise() {
+        WriteText(In(L"mvt.ini"), "Language=1\r\n");
+        Start();
+        HWND d = WaitDialog();
+        ASSERT_TRUE(d);
+        ASSERT_TRUE(Accept(d));
+        EnterPassphrase(kPassphrase, kPassphrase);
+        ASSERT_EQ(init_.WaitExit(kRunTimeout), std::optional<DWORD>(1));
+        ASSERT_TRUE(WaitStarted());
+        DeleteFileW(In(L"started.txt").c_str());
+    }
+
+    testutil::TempDir dir_{L"mvt_init_"};
+    std::wstring folder_;
+    ui::ChildProcess init_;
+};
+
+// The first start in an empty portable folder: the agreement in the
+// system's language; Decline writes nothing; Accept with a first
+// passphrase writes the settings, the default PAD and mvt.phr whose master
+// channel B holds that passphrase, then starts mvt with init's arguments,
+// however long they are.
+TEST_F(InitWin, FirstStartDeclineWritesNothingAcceptMakesTheDataFilesAndStartsMvt) {
+    const int language = StartLanguageFor(UserDefaultUiLanguage());
+    Start();
+    HWND d = WaitDialog();
+    ASSERT_TRUE(d);
+    EXPECT_EQ(ui::GetText(d), InitText(language, itxt::kCaption));
+    EXPECT_EQ(Text(d, IDB_INIT_ACCEPT), InitText(language, itxt::kAccept));
+    const std::wstring agreement = Text(d, IDE_INIT_AGREEMENT);
+    EXPECT_GE(agreement.size(), 2000u);
+    EXPECT_TRUE(Contains(agreement, language == 0 ? L"LIZENZ" : language == 4 ? L"LICENCE" : L"LICENSE"))
+        << Narrow(agreement.substr(0, 60));
+    ui::Screenshot(d, L"init_agreement");
+    // The combo box changes the texts and the agreement: German, then French.
+    HWND combo = ui::FindControl(d, IDC_INIT_LANGUAGE);
+    ASSERT_TRUE(ui::SelectComboItem(combo, 0));
+    EXPECT_TRUE(ui::WaitForText(d, InitText(0, itxt::kCaption)));
+    EXPECT_TRUE(Contains(Text(d, IDE_INIT_AGREEMENT), L"LIZENZVERTRAG F\u00DCR ENDBENUTZER"));
+    ui::Screenshot(d, L"init_agreement_de");
+    ASSERT_TRUE(ui::SelectComboItem(combo, 2));
+    EXPECT_TRUE(ui::WaitUntil([&] { return Contains(Text(d, IDE_INIT_AGREEMENT), L"CONTRAT DE LICENCE"); }));
+    ASSERT_TRUE(ui::ClickById(d, IDB_INIT_DECLINE));
+    EXPECT_EQ(init_.WaitExit(), std::optional<DWORD>(2));
+    for (const wchar_t* f : {L"mvt.ini", L"PAD", L"mvt.phr", L"archive.log", L"started.txt"})
+        EXPECT_FALSE(platform::FileExists(In(f))) << Narrow(f);
+
+    const std::wstring longArg(300, L'x');
+    Start({L"/V", L"a b.txt", longArg});
+    d = WaitDialog();
+    ASSERT_TRUE(d);
+    ASSERT_TRUE(Accept(d));
+    // A passphrase the main program could not take is refused here too.
+    HWND p = WaitPassphraseEntry();
+    ASSERT_TRUE(p);
+    ASSERT_TRUE(ui::SetText(ui::FindControl(p, IDE_PHRASE_NEW), L"\u0416\u0416\u0416\u0416\u0416\u0416\u0416"));
+    ASSERT_TRUE(ui::SetText(ui::FindControl(p, IDE_PHRASE_CONFIRM), L"\u0416\u0416\u0416\u0416\u0416\u0416\u0416"));
+    ASSERT_TRUE(ui::ClickById(p, IDOK));
+    EXPECT_TRUE(ui::WaitForText(ui::FindControl(p, IDT_PHRASE_NOTE), InitText(language, itxt::kPassphraseInvalid)));
+    EnterPassphrase(kPassphrase, kPassphrase);
+    ui::WaitUntil([&] { return IsWindowVisible(ui::FindControl(d, IDP_INIT_PROGRESS)) != FALSE; });
+    ui::Screenshot(d, L"init_progress");
+    EXPECT_EQ(init_.WaitExit(kRunTimeout), std::optional<DWORD>(1));
+
+    const auto started = WaitStarted();
+    ASSERT_TRUE(started);
+    EXPECT_EQ(*started, L"/V \"a b.txt\" " + longArg);
+
+    const auto k = ChecksFor(In(L"PAD"), kPassphrase);
+    ASSERT_TRUE(k);
+    EXPECT_EQ(PadFingerprintText(k->pad.data()), kDefaultPadFingerprint);
+    C_MVT_PHRFILE phr;
+    phr.SetPhraseFileName(In(L"mvt.phr"));
+    ASSERT_EQ(phr.LoadPhraseFile(k->pad.data()), 0);
+    EXPECT_EQ(phr.FindSlot(k->phrase.data()), C_MVT_PHRFILE::PHR_SLOT_B());
+    EXPECT_EQ(phr.CountUsedSlots(), 1);
+    EXPECT_TRUE(platform::FileExists(In(L"mvt.ini")));
+    EXPECT_EQ(platform::FileNamesStartingWith(folder_, L"PAD.").size(), 0u);  // no temporary left
+}
+
+// With the PAD and mvt.phr present nothing is asked: the PAD goes into the
+// archive under its digest, and mvt.phr keeps its channels.
+TEST_F(InitWin, ExistingDataFilesAreArchivedAndKept) {
+    Initialise();
+    const Bytes phrBefore = testutil::ReadBytes(In(L"mvt.phr"));
+    Start();
+    HWND d = WaitDialog();
+    ASSERT_TRUE(d);
+    ASSERT_TRUE(Accept(d));
+    EXPECT_EQ(init_.WaitExit(kRunTimeout), std::optional<DWORD>(1));
+    EXPECT_TRUE(WaitStarted());
+    EXPECT_EQ(testutil::ReadBytes(In(L"mvt.phr")), phrBefore);
+
+    std::vector<std::wstring> digests;
+    WIN32_FIND_DATAW fd;
+    HANDLE h = FindFirstFileW(In(L"archive\\*").c_str(), &fd);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE);
+    do {
+        if (fd.cFileName[0] != L'.') digests.push_back(fd.cFileName);
+    } while (FindNextFileW(h, &fd));
+    FindClose(h);
+    ASSERT_EQ(digests.size(), 1u);
+    EXPECT_EQ(digests[0].size(), 64u);
+    EXPECT_TRUE(testutil::SameFiles(In(L"PAD"), In(L"archive\\" + digests[0] + L"\\PAD")));
+
+    const Bytes log = testutil::ReadBytes(In(L"archive.log"));
+    ASSERT_GE(log.size(), 2u);
+    EXPECT_FALSE(log[0] == 0xFF && log[1] == 0xFE);  // no byte-order mark
+    const std::wstring text(reinterpret_cast<const wchar_t*>(log.data()), log.size() / 2);
+    for (const wchar_t* line : {L"; MVTINIT; Checksum created; ", L"; MVTINIT; Folder created; ",
+                                L"; MVTINIT; File backuped; ", L"; MVTINIT; File comparison successful; "})
+        EXPECT_TRUE(Contains(text, line)) << Narrow(line);
+    EXPECT_TRUE(Contains(text, L">> " + digests[0] + L"\r\n"));
+}
+
+// An archived PAD that no longer hashes to its folder's name, or that
+// cannot be read, stops Accept with its message, and the dialog stays;
+// once it is put right, Accept goes through.
+TEST_F(InitWin, ArchiveRefusalsKeepTheDialogAndAcceptWorksAgain) {
+    Initialise();
+    const std::wstring bad = In(L"archive\\" + std::wstring(64, L'a'));
+    std::uint32_t err = 0;
+    ASSERT_TRUE(platform::CreateDirectories(bad, err));
+    testutil::WriteBytes(bad + L"\\PAD", testutil::AsBytes("changed"));
+    Start();
+    HWND d = WaitDialog();
+    ASSERT_TRUE(d);
+    ASSERT_TRUE(Accept(d));
+    auto box = WaitBox();
+    ASSERT_TRUE(box);
+    EXPECT_TRUE(Contains(box->text, InitText(1, itxt::kInconsistentArchive)));
+    EXPECT_TRUE(Contains(box->text, InitText(1, itxt::kOnlyIfSure)));
+    Answer(*box, IDOK);
+    ASSERT_TRUE(WaitIdle(d));
+    EXPECT_TRUE(init_.Running());
+
+    ASSERT_TRUE(platform::RemoveTree(bad));
+
+    // An archived PAD that cannot be read: the hashing fails, and once it
+    // can be read again the next Accept hashes it (nothing stayed locked).
+    const Bytes content = testutil::AsBytes("archived elsewhere");
+    const std::string digest = sha256::ToHex(sha256::Of(content.data(), content.size()));
+    const std::wstring good = In(L"archive\" + std::wstring(digest.begin(), digest.end()));
+    ASSERT_TRUE(platform::CreateDirectories(good, err));
+    testutil::WriteBytes(good + L"\PAD", content);
+    platform::UniqueHandle lock(CreateFileW((good + L"\PAD").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                                            FILE_ATTRIBUTE_NORMAL, nullptr));
+    ASSERT_TRUE(lock);
+    ASSERT_TRUE(Accept(d));
+    box = WaitBox();
+    ASSERT_TRUE(box);
+    EXPECT_TRUE(Contains(box->text, InitText(1, itxt::kNoChecksum)));
+    EXPECT_TRUE(Contains(box->text, good + L"\PAD"));
+    Answer(*box, IDOK);
+    ASSERT_TRUE(WaitIdle(d));
+    lock.reset();
+    ASSERT_TRUE(Accept(d));
+    EXPECT_EQ(init_.WaitExit(kRunTimeout), std::optional<DWORD>(1));
+}
+
+// Broken inputs that the dialog reports and survives: a PAD of the wrong
+// size, and a mvt.phr of another PAD (Cancel keeps it; OK deletes it and
+// asks for a new first passphrase).
+TEST_F(InitWin, WrongPadAndForeignPhraseFileAreReported) {
+    WriteText(In(L"mvt.ini"), "Language=1\r\n");
+    testutil::WriteBytes(In(L"PAD"), testutil::PatternBytes(1000, 3));
+    testutil::WriteBytes(In(L"mvt.phr"), testutil::PatternBytes(84, 4));
+    Start();
+    HWND d = WaitDialog();
+    ASSERT_TRUE(d);
+    ASSERT_TRUE(Accept(d));
+    auto box = WaitBox();
+    ASSERT_TRUE(box);
+    EXPECT_TRUE(Contains(box->text, In(L"PAD")));
+    EXPECT_TRUE(Contains(box->text, InitText(1, itxt::kCantLoad)));
+    Answer(*box, IDOK);
+    ASSERT_TRUE(WaitIdle(d));
+    EXPECT_EQ(testutil::ReadBytes(In(L"PAD")), testutil::PatternBytes(1000, 3));
+    init_.Kill();
+
+    // A real PAD of another passphrase file.
+    ASSERT_TRUE(DeleteFileW(In(L"PAD").c_str()));
+    ASSERT_TRUE(DeleteFileW(In(L"mvt.phr").c_str()));
+    Initialise();
+    testutil::TempDir other(L"mvt_init_other_");
+    {
+        C_MVT_SC_ENGINE engine;
+        ASSERT_EQ(engine.AllocateKeyMemory(), 1);
+        std::array<std::uint8_t, 8> padCheck{};
+        padCheck.fill(0x5A);  // not the default PAD's
+        C_MVT_PHRFILE phr;
+        phr.SetPhraseFileName(In(L"mvt.phr"));
+        ASSERT_EQ(phr.CreatePhraseFile(padCheck.data(), C_MVT_PHRFILE::PHR_SLOT_B()), 0);
+    }
+    const Bytes foreign = testutil::ReadBytes(In(L"mvt.phr"));
+    Start();
+    d = WaitDialog();
+    ASSERT_TRUE(d);
+    ASSERT_TRUE(Accept(d));
+    box = WaitBox();
+    ASSERT_TRUE(box);
+    EXPECT_TRUE(Contains(box->text, InitText(1, itxt::kPhraseFileDeleted)));
+    Answer(*box, IDCANCEL);
+    ASSERT_TRUE(WaitIdle(d));
+    EXPECT_EQ(testutil::ReadBytes(In(L"mvt.phr")), foreign);
+
+    ASSERT_TRUE(Accept(d));
+    box = WaitBox();
+    ASSERT_TRUE(box);
+    Answer(*box, IDOK);
+    EnterPassphrase(L"another secret", L"another secret");
+    EXPECT_EQ(init_.WaitExit(kRunTimeout), std::optional<DWORD>(1));
+    const auto k = ChecksFor(In(L"PAD"), L"another secret");
+    ASSERT_TRUE(k);
+    C_MVT_PHRFILE phr;
+    phr.SetPhraseFileName(In(L"mvt.phr"));
+    ASSERT_EQ(phr.LoadPhraseFile(k->pad.data()), 0);
+    EXPECT_EQ(phr.FindSlot(k->phrase.data()), C_MVT_PHRFILE::PHR_SLOT_B());
+}
+
+// A main program that is missing or of another version: the dialog turns
+// into a failure notice whose OK ends init without anything written.
+TEST_F(InitWin, MissingOrOldMainProgramIsAFailureNotice) {
+    const struct {
+        const char* name;
+        const wchar_t* mvt;
+        int text;
+        const wchar_t* detail;
+    } cases[] = {
+        {"missing", nullptr, itxt::kFileNotFound, L"mvt.exe"},
+        {"old", L"" MVT_MVT_OLD, itxt::kVersionConflict, L" = v2.4.32"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        testutil::TempDir dir(L"mvt_init_prep_");
+        Use(dir.path, c.mvt);
+        WriteText(In(L"mvt.ini"), "Language=1\r\n");
+        Start();
+        HWND d = WaitDialog();
+        ASSERT_TRUE(d);
+        EXPECT_EQ(ui::GetText(d), InitText(1, itxt::kCaptionFailed));
+        EXPECT_EQ(Text(d, IDT_INIT_READ), InitText(1, itxt::kNotSuccessful));
+        const std::wstring report = Text(d, IDE_INIT_AGREEMENT);
+        EXPECT_TRUE(Contains(report, InitText(1, c.text))) << Narrow(report);
+        EXPECT_TRUE(Contains(report, c.detail)) << Narrow(report);
+        EXPECT_FALSE(IsWindowVisible(ui::FindControl(d, IDB_INIT_ACCEPT)));
+        EXPECT_EQ(Text(d, IDB_INIT_DECLINE), L"OK");
+        ASSERT_TRUE(ui::ClickById(d, IDB_INIT_DECLINE));
+        EXPECT_EQ(init_.WaitExit(), std::optional<DWORD>(2));
+        EXPECT_FALSE(platform::FileExists(In(L"PAD")));
+    }
+}
+
+// Accept while the main program runs ends init silently; a second init
+// brings the first one's dialog forward and ends at once.
+TEST_F(InitWin, RunningMainProgramAndSecondInstance) {
+    Start();
+    HWND d = WaitDialog();
+    ASSERT_TRUE(d);
+    ui::ChildProcess second;
+    ASSERT_EQ(second.Start(In(L"init.exe"), {}, folder_), 0u);
+    EXPECT_EQ(second.WaitExit(), std::optional<DWORD>(0));
+    EXPECT_EQ(ui::FindDialogs(second.Id()).size(), 0u);
+    EXPECT_TRUE(init_.Running());
+
+    platform::UniqueHandle mvtMutex(CreateMutexW(nullptr, FALSE, instance::kMainMutexName));
+    ASSERT_TRUE(mvtMutex);
+    ASSERT_TRUE(Accept(d));
+    EXPECT_EQ(init_.WaitExit(), std::optional<DWORD>(2));
+    for (const wchar_t* f : {L"mvt.ini", L"PAD", L"mvt.phr", L"started.txt"})
+        EXPECT_FALSE(platform::FileExists(In(f))) << Narrow(f);
+}
+
+// A mvt.ini that is there but cannot be read is never replaced by defaults.
+TEST_F(InitWin, UnreadableSettingsFileIsReportedAndKept) {
+    WriteText(In(L"mvt.ini"), "Language=1\r\nPhraseMinLen=9\r\n");
+    const Bytes before = testutil::ReadBytes(In(L"mvt.ini"));
+    platform::UniqueHandle lock(
+        CreateFileW(In(L"mvt.ini").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    ASSERT_TRUE(lock);
+    Start();
+    HWND d = WaitDialog();
+    ASSERT_TRUE(d);
+    ASSERT_TRUE(Accept(d));
+    auto box = WaitBox();
+    ASSERT_TRUE(box);
+    EXPECT_TRUE(Contains(box->text, In(L"mvt.ini")));
+    Answer(*box, IDOK);
+    ASSERT_TRUE(WaitIdle(d));
+    ASSERT_TRUE(ui::ClickById(d, IDB_INIT_DECLINE));
+    EXPECT_EQ(init_.WaitExit(), std::optional<DWORD>(2));
+    lock.reset();
+    EXPECT_EQ(testutil::ReadBytes(In(L"mvt.ini")), before);
+}
+
+// A full disk while the PAD is written: the run fails with its message, no
+// partial PAD (nor its temporary) is left, mvt is not started.
+TEST_F(InitWin, DiskFullWhileWritingThePadLeavesNoPartialPad) {
+    if (GetDriveTypeW(L"U:\\") != DRIVE_FIXED || !std::getenv("MVT_DRIVE_U")) GTEST_SKIP() << "no small drive U:";
+    const std::wstring folder = L"U:\\initfull";
+    Use(folder);
+    WriteText(In(L"mvt.ini"), "Language=1\r\n");
+    ULARGE_INTEGER free{};
+    ASSERT_TRUE(GetDiskFreeSpaceExW(L"U:\\", &free, nullptr, nullptr));
+    const std::uint64_t keep = 1u << 20;  // room for the small files, not for the PAD
+    ASSERT_GT(free.QuadPart, keep);
+    {
+        platform::File filler;
+        std::uint32_t err = 0;
+        ASSERT_TRUE(filler.Open(In(L"filler.bin"), platform::Access::Write, platform::Disposition::CreateAlways,
+                                platform::kShareNone, platform::kFlagNone, err));
+        // Written, not only allocated: a sparse file would take no room.
+        const std::vector<std::uint8_t> block(65536, 0xEE);
+        for (std::uint64_t left = free.QuadPart - keep; left > 0;) {
+            const std::size_t n = left < block.size() ? static_cast<std::size_t>(left) : block.size();
+            std::size_t written = 0;
+            ASSERT_TRUE(filler.Write(block.data(), n, written, err)) << err;
+            left -= written;
+        }
+    }
+    Start();
+    HWND d = WaitDialog();
+    ASSERT_TRUE(d);
+    ASSERT_TRUE(Accept(d));
+    EnterPassphrase(kPassphrase, kPassphrase);
+    auto box = WaitBox();
+    ASSERT_TRUE(box);
+    EXPECT_TRUE(Contains(box->text, InitText(1, itxt::kNotSuccessful)));
+    EXPECT_TRUE(Contains(box->text, In(L"PAD")));
+    Answer(*box, IDOK);
+    EXPECT_EQ(init_.WaitExit(), std::optional<DWORD>(2));
+    EXPECT_FALSE(platform::FileExists(In(L"PAD")));
+    EXPECT_EQ(platform::FileNamesStartingWith(folder, L"PAD").size(), 0u);
+    EXPECT_FALSE(platform::FileExists(In(L"started.txt")));
+    EXPECT_FALSE(platform::FileExists(In(L"mvt.phr")));
+    init_.Kill();
+    EXPECT_TRUE(platform::RemoveTree(folder));
+}
+
+// Installed under Program Files: the data folder is made under the user's
+// application data; files from the virtual store move in (an older file
+// there is kept under a stamped name) and their settings win; a subfolder
+// of the virtual store stays and is noted; data files beside the program
+// are copied without overwriting.
+TEST_F(InitWin, InstalledModeMovesTheVirtualStoreAndCopiesDataFiles) {
+    const std::wstring name = L"MvtInitTest" + std::to_wstring(GetCurrentProcessId());
+    const std::wstring program = ShellFolder(CSIDL_PROGRAM_FILES) + L"\\" + name;
+    const std::wstring data = ShellFolder(CSIDL_APPDATA) + L"\\" + name;
+    const std::wstring store = ShellFolder(CSIDL_LOCAL_APPDATA) + L"\\VirtualStore\\" +
+                               NameOf(ShellFolder(CSIDL_PROGRAM_FILES)) + L"\\" + name;
+    struct Cleanup {
+        std::vector<std::wstring> folders;
+        ~Cleanup() {
+            for (const auto& f : folders) platform::RemoveTree(f);
+        }
+    } cleanup{{program, data, store}};
+    Use(program);
+    std::uint32_t err = 0;
+    ASSERT_TRUE(platform::CreateDirectories(store + L"\\sub", err));
+    ASSERT_TRUE(platform::CreateDirectories(data, err));
+    WriteText(store + L"\\mvt.ini", "Language=0\r\nPhraseMinLen=9\r\n");
+    WriteText(store + L"\\sub\\note.txt", "stays");
+    WriteText(data + L"\\mvt.ini", "Language=1\r\n");
+    WriteText(In(L"mvt.bmp"), "picture");
+    WriteText(data + L"\\mvt.bmp", "own picture");
+    WriteText(In(L"extra.txt"), "not a data file");
+    const Bytes movedIni = testutil::ReadBytes(store + L"\\mvt.ini");
+
+    Start();
+    HWND d = WaitDialog();
+    ASSERT_TRUE(d);
+    ASSERT_TRUE(Accept(d));
+    // The moved-in settings are in force: German, and their least length.
+    HWND p = WaitPassphraseEntry();
+    ASSERT_TRUE(p);
+    EXPECT_EQ(Text(p, IDT_PHRASE_NEW), InitText(0, itxt::kNewPassphrase));
+    ASSERT_TRUE(ui::SetText(ui::FindControl(p, IDE_PHRASE_NEW), L"12345678"));
+    ASSERT_TRUE(ui::SetText(ui::FindControl(p, IDE_PHRASE_CONFIRM), L"12345678"));
+    ASSERT_TRUE(ui::ClickById(p, IDOK));
+    EXPECT_TRUE(ui::WaitForText(ui::FindControl(p, IDT_PHRASE_NOTE), L"Die Passphrase muss mindestens 9 Zeichen lang sein!"));
+    EnterPassphrase(L"123456789", L"123456789");
+    EXPECT_EQ(init_.WaitExit(kRunTimeout), std::optional<DWORD>(1));
+
+    EXPECT_EQ(testutil::ReadBytes(data + L"\\mvt.ini"), movedIni);  // used as it is, not rewritten
+    EXPECT_EQ(platform::FileNamesStartingWith(data, L"mvt.ini.").size(), 1u);  // the older one, stamped
+    EXPECT_EQ(testutil::ReadBytes(data + L"\\mvt.bmp"), testutil::AsBytes("own picture"));
+    EXPECT_FALSE(platform::FileExists(data + L"\\extra.txt"));
+    EXPECT_FALSE(platform::FileExists(store + L"\\mvt.ini"));
+    EXPECT_TRUE(platform::FileExists(store + L"\\sub\\note.txt"));
+    EXPECT_TRUE(platform::FileExists(data + L"\\PAD"));
+    EXPECT_TRUE(platform::FileExists(data + L"\\mvt.phr"));
+    EXPECT_FALSE(platform::FileExists(In(L"PAD")));
+    const Bytes log = testutil::ReadBytes(data + L"\\archive.log");
+    const std::wstring text(reinterpret_cast<const wchar_t*>(log.data()), log.size() / 2);
+    EXPECT_TRUE(Contains(text, store + L"\\sub")) << Narrow(text);
+}
+
+TEST(InitProgram, IsSmallAndCarriesItsVersionBlock) {
+    std::uint64_t size = 0;
+    std::uint32_t err = 0;
+    ASSERT_TRUE(platform::FileSize(L"" MVT_INIT_EXE, size, err)) << err;
+    EXPECT_LT(size, 1048576u);
+    C_FILE_VERSION_INFO v;
+    ASSERT_TRUE(v.LoadWithStrings(L"" MVT_INIT_EXE));
+    EXPECT_EQ(v.OriginalFilename(), L"init.exe");
+    EXPECT_EQ(v.ProductName(), L"Morvantide");
+}
+
+}  // namespace
