@@ -129,6 +129,10 @@ class InitDialog {
 
     INT_PTR Message(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
         if (guard_.Swallows(msg, wp)) return TRUE;
+        // From Accept's last step the run cannot be stopped, also in the
+        // moment before its timer starts the worker.
+        if (runStarted_ && (msg == WM_COMMAND || msg == WM_CLOSE || (msg == WM_SYSCOMMAND && (wp & 0xFFF0) == SC_CLOSE)))
+            return TRUE;
         switch (msg) {
             case WM_INITDIALOG: return Init(dialog);
             case WMAPP_INIT_PREPARE:
@@ -350,6 +354,7 @@ class InitDialog {
         }
 
         busy_ = true;
+        runStarted_ = true;
         Enable(dialog, IDT_INIT_READ, true);
         // The question makes room for the bar and "Please wait...".
         RECT r2 = {14, 166, 14 + 180, 166 + 28};
@@ -372,7 +377,7 @@ class InitDialog {
     BusyGuard guard_;
     HICON icon_ = nullptr;
     HWND savedFocus_ = nullptr;
-    bool busy_ = false, entryDone_ = false, prepared_ = false, languageChosen_ = false;
+    bool busy_ = false, entryDone_ = false, prepared_ = false, languageChosen_ = false, runStarted_ = false;
 };
 
 }  // namespace

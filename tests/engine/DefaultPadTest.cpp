@@ -23,7 +23,9 @@ TEST(DefaultPad, GeneratedBytesAreTheBuiltInPad) {
     EXPECT_EQ(GenerateDefaultPad(pad, random, [&](int pass, std::uint32_t done) {
                   ASSERT_TRUE(pass == 1 || pass == 2);
                   EXPECT_GT(done, lastDone[pass]);
-                  if (pass == 2) EXPECT_EQ(lastDone[1], n);  // the mixing follows the whole fill
+                  if (pass == 2) {
+                      EXPECT_EQ(lastDone[1], n);  // the mixing follows the whole fill
+                  }
                   lastDone[pass] = done;
                   ++calls;
               }),

@@ -110,13 +110,14 @@ TEST_F(FileSha256, CancelStopsBetweenFiles) {
     ASSERT_TRUE(data.DIMAT(files, hashes, errors, 0, 1));
     C_FILE_SHA256_MAIN hasher;
     hasher.P_DATA(&data);
+    hasher.P_STATUS_TOTAL(6);
     hasher.P_CANCEL(1);
     hasher.Run();
     EXPECT_EQ(hasher.P_CANCEL(), 1);
     EXPECT_EQ(hashes[0], "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
     EXPECT_EQ(hashes[1], "");
     EXPECT_EQ(hasher.P_STATUS_COUNT(), 1);
-    EXPECT_NE(hasher.P_STATUS_PERCENT(), 100);
+    EXPECT_EQ(hasher.P_STATUS_PERCENT(), 50);  // half the bytes expected, and never 100 after a cancel
 
     C_FILE_SHA256_MAIN again;
     std::string hex;

@@ -162,7 +162,9 @@ TEST(EncMem, ScrambleRestoresTheBlockExactly) {
         const auto plain = block;
         C_ENC_MEM m;
         EXPECT_EQ(m.SCRAMBLE(block.data(), n, 1), n);
-        if (n >= 7) EXPECT_NE(block, plain);
+        if (n >= 7) {
+            EXPECT_NE(block, plain);
+        }
         EXPECT_TRUE(m.IsScrambled());
         EXPECT_EQ(m.UNSCRAMBLE(), n);
         EXPECT_EQ(block, plain);

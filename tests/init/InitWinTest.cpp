@@ -16,6 +16,7 @@
 #include "engine/Sha256.h"
 #include "init/InitIds.h"
 #include "init/InitTexts.h"
+#include "init/InitWin.h"
 #include "platform/File.h"
 #include "platform/Path.h"
 #include "platform/SingleInstance.h"
@@ -81,7 +82,9 @@ class InitWin : public testing::Test {
         std::uint32_t err = 0;
         ASSERT_TRUE(platform::CreateDirectories(folder_, err)) << err;
         ASSERT_TRUE(CopyFileW(L"" MVT_INIT_EXE, (folder_ + L"\\init.exe").c_str(), FALSE)) << GetLastError();
-        if (mvt) ASSERT_TRUE(CopyFileW(mvt, (folder_ + L"\\mvt.exe").c_str(), FALSE)) << GetLastError();
+        if (mvt) {
+            ASSERT_TRUE(CopyFileW(mvt, (folder_ + L"\\mvt.exe").c_str(), FALSE)) << GetLastError();
+        }
     }
     std::wstring In(const std::wstring& name) const { return folder_ + L"\\" + name; }
 
@@ -194,6 +197,7 @@ TEST_F(InitWin, FirstStartDeclineWritesNothingAcceptMakesTheDataFilesAndStartsMv
     ui::Screenshot(d, L"init_agreement_de");
     ASSERT_TRUE(ui::SelectComboItem(combo, 2));
     EXPECT_TRUE(ui::WaitUntil([&] { return Contains(Text(d, IDE_INIT_AGREEMENT), L"CONTRAT DE LICENCE"); }));
+    EXPECT_TRUE(Contains(Text(d, IDE_INIT_AGREEMENT), L"L'\u00E9diteur"));  // the French text is UTF-8
     ASSERT_TRUE(ui::ClickById(d, IDB_INIT_DECLINE));
     EXPECT_EQ(init_.WaitExit(), std::optional<DWORD>(2));
     for (const wchar_t* f : {L"mvt.ini", L"PAD", L"mvt.phr", L"archive.log", L"started.txt"})
@@ -214,6 +218,10 @@ TEST_F(InitWin, FirstStartDeclineWritesNothingAcceptMakesTheDataFilesAndStartsMv
     EnterPassphrase(kPassphrase, kPassphrase);
     ui::WaitUntil([&] { return IsWindowVisible(ui::FindControl(d, IDP_INIT_PROGRESS)) != FALSE; });
     ui::Screenshot(d, L"init_progress");
+    // Esc and the close box do nothing while the run works.
+    PostMessageW(d, WM_COMMAND, IDCANCEL, 0);
+    PostMessageW(d, WM_SYSCOMMAND, SC_CLOSE, 0);
+    PostMessageW(d, WM_CLOSE, 0, 0);
     EXPECT_EQ(init_.WaitExit(kRunTimeout), std::optional<DWORD>(1));
 
     const auto started = WaitStarted();
@@ -294,17 +302,17 @@ TEST_F(InitWin, ArchiveRefusalsKeepTheDialogAndAcceptWorksAgain) {
     // can be read again the next Accept hashes it (nothing stayed locked).
     const Bytes content = testutil::AsBytes("archived elsewhere");
     const std::string digest = sha256::ToHex(sha256::Of(content.data(), content.size()));
-    const std::wstring good = In(L"archive\" + std::wstring(digest.begin(), digest.end()));
+    const std::wstring good = In(L"archive\\" + std::wstring(digest.begin(), digest.end()));
     ASSERT_TRUE(platform::CreateDirectories(good, err));
-    testutil::WriteBytes(good + L"\PAD", content);
-    platform::UniqueHandle lock(CreateFileW((good + L"\PAD").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+    testutil::WriteBytes(good + L"\\PAD", content);
+    platform::UniqueHandle lock(CreateFileW((good + L"\\PAD").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
                                             FILE_ATTRIBUTE_NORMAL, nullptr));
     ASSERT_TRUE(lock);
     ASSERT_TRUE(Accept(d));
     box = WaitBox();
     ASSERT_TRUE(box);
     EXPECT_TRUE(Contains(box->text, InitText(1, itxt::kNoChecksum)));
-    EXPECT_TRUE(Contains(box->text, good + L"\PAD"));
+    EXPECT_TRUE(Contains(box->text, good + L"\\PAD"));
     Answer(*box, IDOK);
     ASSERT_TRUE(WaitIdle(d));
     lock.reset();
@@ -547,6 +555,35 @@ TEST_F(InitWin, InstalledModeMovesTheVirtualStoreAndCopiesDataFiles) {
     const Bytes log = testutil::ReadBytes(data + L"\\archive.log");
     const std::wstring text(reinterpret_cast<const wchar_t*>(log.data()), log.size() / 2);
     EXPECT_TRUE(Contains(text, store + L"\\sub")) << Narrow(text);
+}
+
+// The small file routines: a file where a folder should be is an error,
+// never taken for the folder; an existing target is never copied over.
+TEST(InitFiles, FoldersAndCopiesNeverTakeAFileForSomethingElse) {
+    testutil::TempDir dir(L"mvt_init_files_");
+    EXPECT_EQ(EnsureFolder(dir / L"new"), 0);
+    EXPECT_EQ(EnsureFolder(dir / L"new"), 58);
+    testutil::WriteBytes(dir / L"file", testutil::AsBytes("x"));
+    EXPECT_EQ(EnsureFolder(dir / L"file"), 75);
+    EXPECT_EQ(EnsureFolder(dir / L"missing\\deeper"), 76);  // only the last level is made
+
+    testutil::WriteBytes(dir / L"target", testutil::AsBytes("old"));
+    EXPECT_EQ(CopyFileIfAbsent(dir / L"file", dir / L"target"), 58);
+    EXPECT_EQ(testutil::ReadBytes(dir / L"target"), testutil::AsBytes("old"));
+    EXPECT_EQ(CopyFileIfAbsent(dir / L"file", dir / L"copy"), 0);
+    EXPECT_EQ(testutil::ReadBytes(dir / L"copy"), testutil::AsBytes("x"));
+    EXPECT_EQ(CopyFileIfAbsent(dir / L"nothing", dir / L"copy2"), 53);
+    EXPECT_FALSE(platform::FileExists(dir / L"copy2"));
+
+    EXPECT_EQ(FileSizeOf(dir / L"target"), 3);
+    EXPECT_EQ(FileSizeOf(dir / L"nothing"), 0);
+    EXPECT_EQ(FileSizeOf(L""), 0);
+    EXPECT_EQ(DeleteFileCode(dir / L"nothing"), 53);
+
+    std::vector<std::wstring> names;
+    EXPECT_EQ(ListSubfolders(dir.path, names), 1);
+    EXPECT_EQ(names, std::vector<std::wstring>{L"new"});
+    EXPECT_EQ(ListSubfolders(dir / L"nothing", names), -75);
 }
 
 TEST(InitProgram, IsSmallAndCarriesItsVersionBlock) {
