@@ -33,16 +33,6 @@ void WaitOutMinimum(std::uint64_t startMs, double seconds) {
 // failed step.
 int Ran(const platform::WorkerOutcome& o, int result, int failure) { return o.Finished() ? result : failure; }
 
-std::wstring OwnPath() {
-    std::wstring path(MAX_PATH, L'\0');
-    for (;;) {
-        const DWORD n = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
-        if (n == 0) return {};
-        if (n < path.size()) return path.substr(0, n);
-        path.resize(path.size() * 2);
-    }
-}
-
 class ArchiveLog {
   public:
     void Add(const std::wstring& message) { text_ += (text_.empty() ? L"" : L"\r\n") + init::ArchiveLogLine(LocalNow(), message); }
@@ -86,7 +76,7 @@ int RunPreparingStep(InitState& s, BusyGuard& guard, HWND, double minimumSeconds
         } else {
             C_FILE_VERSION_INFO v;
             v.LoadWithStrings(mvt);
-            c = init::CheckMainProgramIdentity(mvt, v.OriginalFilename(), OwnPath(), v.ProductName(),
+            c = init::CheckMainProgramIdentity(mvt, v.OriginalFilename(), OwnProgramFile(), v.ProductName(),
                                                v.ProductVersion(), L"" MVT_VERSION_TEXT);
         }
         if (c.result == 0) {

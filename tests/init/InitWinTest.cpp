@@ -114,7 +114,6 @@ class InitWin : public testing::Test {
     void EnterPassphrase(const std::wstring& entry, const std::wstring& confirm) {
         HWND p = WaitPassphraseEntry();
         ASSERT_TRUE(p);
-        ui::Screenshot(p, L"init_first_passphrase");
         ASSERT_TRUE(ui::SetText(ui::FindControl(p, IDE_PHRASE_NEW), entry));
         ASSERT_TRUE(ui::SetText(ui::FindControl(p, IDE_PHRASE_CONFIRM), confirm));
         ASSERT_TRUE(ui::ClickById(p, IDOK));
@@ -211,6 +210,7 @@ TEST_F(InitWin, FirstStartDeclineWritesNothingAcceptMakesTheDataFilesAndStartsMv
     // A passphrase the main program could not take is refused here too.
     HWND p = WaitPassphraseEntry();
     ASSERT_TRUE(p);
+    ui::Screenshot(p, L"init_first_passphrase");
     ASSERT_TRUE(ui::SetText(ui::FindControl(p, IDE_PHRASE_NEW), L"\u0416\u0416\u0416\u0416\u0416\u0416\u0416"));
     ASSERT_TRUE(ui::SetText(ui::FindControl(p, IDE_PHRASE_CONFIRM), L"\u0416\u0416\u0416\u0416\u0416\u0416\u0416"));
     ASSERT_TRUE(ui::ClickById(p, IDOK));
@@ -407,6 +407,7 @@ TEST_F(InitWin, MissingOrOldMainProgramIsAFailureNotice) {
         EXPECT_TRUE(Contains(report, c.detail)) << Narrow(report);
         EXPECT_FALSE(IsWindowVisible(ui::FindControl(d, IDB_INIT_ACCEPT)));
         EXPECT_EQ(Text(d, IDB_INIT_DECLINE), L"OK");
+        ui::Screenshot(d, L"init_failure_notice");
         ASSERT_TRUE(ui::ClickById(d, IDB_INIT_DECLINE));
         EXPECT_EQ(init_.WaitExit(), std::optional<DWORD>(2));
         EXPECT_FALSE(platform::FileExists(In(L"PAD")));
@@ -536,6 +537,7 @@ TEST_F(InitWin, InstalledModeMovesTheVirtualStoreAndCopiesDataFiles) {
     HWND p = WaitPassphraseEntry();
     ASSERT_TRUE(p);
     EXPECT_EQ(Text(p, IDT_PHRASE_NEW), InitText(0, itxt::kNewPassphrase));
+    ui::Screenshot(p, L"init_first_passphrase_de");
     ASSERT_TRUE(ui::SetText(ui::FindControl(p, IDE_PHRASE_NEW), L"12345678"));
     ASSERT_TRUE(ui::SetText(ui::FindControl(p, IDE_PHRASE_CONFIRM), L"12345678"));
     ASSERT_TRUE(ui::ClickById(p, IDOK));
