@@ -21,19 +21,11 @@ void InitState::Bind(const init::InitPaths& p) {
 
 int InitState::ReadSettings() {
     const int r = ini.ReadIniFile();
-    settingsReadResult = r;
-    if (r == 0) {
-        settingsRead = true;
-        startLanguage = settings.I_LANGUAGE();
-        minPhraseLength = settings.I_PHRASEMINLEN();
-        maxPhraseLength = settings.I_PHRASEMAXLEN();
-    } else if (r == C_MVT_INIFILE::kNotFound) {
-        settingsRead = false;
-        ini.SetIniDefaults();
-        startLanguage = settings.I_LANGUAGE();
-        minPhraseLength = settings.I_PHRASEMINLEN();
-        maxPhraseLength = settings.I_PHRASEMAXLEN();
-    }
+    if (r != 0 && r != C_MVT_INIFILE::kNotFound) return r;  // kept as it is: nothing taken from it
+    if (r != 0) ini.SetIniDefaults();
+    startLanguage = settings.I_LANGUAGE();
+    minPhraseLength = settings.I_PHRASEMINLEN();
+    maxPhraseLength = settings.I_PHRASEMAXLEN();
     return r;
 }
 

@@ -42,8 +42,6 @@ struct InitState {
     std::array<std::uint8_t, 8> padCheckValue{};
 
     int startLanguage = 1;
-    bool settingsRead = false;      // mvt.ini was read (at start or after the move)
-    int settingsReadResult = 53;    // the last ReadSettings
     int minPhraseLength = 6, maxPhraseLength = 64;
 
     std::wstring agreementGerman, agreementEnglish, agreementFrench;
