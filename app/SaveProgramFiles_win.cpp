@@ -1,0 +1,310 @@
+#include <windows.h>
+#include <commctrl.h>
+
+#include <string>
+#include <vector>
+
+#include "app/CopyFiles.h"
+#include "app/MainProgram.h"
+#include "app/MainTexts.h"
+#include "app/SaveProgramFiles.h"
+#include "app/SaveProgramFilesIds.h"
+#include "app/SaveProgramFilesWin.h"
+#include "platform/File.h"
+#include "settings/BusyGuardWin.h"
+#include "settings/DialogHelpersWin.h"
+#include "settings/ModalDialogWin.h"
+
+namespace {
+
+constexpr UINT_PTR kFillTimer = 4001;
+constexpr UINT_PTR kProgressTimer = 4003;
+constexpr UINT kProgressMs = 250;
+
+// The dialog's state behind DWLP_USER. The backup folder lives here, not in
+// the program's parameter text, which belongs to the runs.
+struct SaveFilesState {
+    explicit SaveFilesState(MainProgram& p) : program(p), dialogs(p.State.Dialogs) {}
+    INT_PTR Message(HWND dialog, UINT msg, WPARAM wp, LPARAM lp);
+    void Aborted() {
+        if (copy) copy->P_CANCEL(1);
+    }
+
+    std::wstring T(int id) const { return program.Objects.Texts.GetText(id); }
+    void SetBusy(HWND dialog, bool on);
+    void FillList(HWND dialog);
+    int SaveProgramFiles(HWND dialog, const std::wstring& folder);
+    void ShowProgress(HWND dialog);
+    void CloseIfEndDue(HWND dialog);
+
+    MainProgram& program;
+    DialogState& dialogs;
+    BusyGuard guard;
+    std::vector<std::wstring> files;  // the rows of the list, in order
+    std::vector<int> icons;
+    HIMAGELIST images = nullptr;
+    std::wstring parent, backupFolder;
+    bool busy = false;
+    bool closePosted = false;
+    cCopyFilesMain* copy = nullptr;  // while the copy runs
+    std::int64_t totalBytes = 0;
+    int shownPercent = -1, shownIndex = -1;
+};
+
+HWND Item(HWND dialog, int id) { return GetDlgItem(dialog, id); }
+void Enable(HWND dialog, int id, bool on) { EnableWindow(Item(dialog, id), on ? TRUE : FALSE); }
+void EnableCloseItem(HWND dialog, bool on) {
+    EnableMenuItem(GetSystemMenu(dialog, FALSE), SC_CLOSE, MF_BYCOMMAND | (on ? MF_ENABLED : MF_GRAYED));
+}
+
+void SetCell(HWND list, int row, int column, const std::wstring& text) {
+    ListView_SetItemText(list, row, column, const_cast<wchar_t*>(text.c_str()));
+}
+void Select(HWND list, int row, bool on) {
+    ListView_SetItemState(list, row, on ? LVIS_SELECTED : 0, LVIS_SELECTED);
+}
+
+void SaveFilesState::SetBusy(HWND dialog, bool on) {
+    busy = on;
+    SetCursor(LoadCursorW(nullptr, on ? IDC_WAIT : IDC_ARROW));
+    EnableCloseItem(dialog, !on);
+}
+
+// The list's rows: which files exist and their icons are found on a worker
+// (slow media answer late); the rows are added here, on the GUI thread.
+void SaveFilesState::FillList(HWND dialog) {
+    HWND list = Item(dialog, IDC_SAVEFILES_LIST);
+    images = ImageList_Create(16, 16, ILC_COLOR32 | ILC_MASK, 8, 8);
+    ListView_SetImageList(list, images, LVSIL_SMALL);
+    ListView_SetExtendedListViewStyle(list, LVS_EX_FULLROWSELECT);
+    const std::wstring title = T(txt::kFile);
+    for (int c = 0; c < 3; ++c) {
+        LVCOLUMNW col{};
+        col.mask = LVCF_WIDTH | LVCF_TEXT;
+        col.cx = 10;
+        col.pszText = const_cast<wchar_t*>(c == 0 ? title.c_str() : L"");
+        ListView_InsertColumn(list, c, &col);
+    }
+    std::vector<std::wstring> found;
+    std::vector<int> foundIcons;
+    const platform::WorkerOutcome out = guard.Run([&] {
+        found = BackupCandidates(program, [](const std::wstring& f) { return platform::FileExists(f); });
+        for (const std::wstring& f : found) foundIcons.push_back(PathSmallIcon(f, images));
+    });
+    if (out.Finished()) {
+        files = std::move(found);
+        icons = std::move(foundIcons);
+    }
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        LVITEMW item{};
+        item.mask = LVIF_TEXT | LVIF_IMAGE;
+        item.iItem = static_cast<int>(i);
+        item.iImage = i < icons.size() && icons[i] >= 0 ? icons[i] : I_IMAGENONE;
+        item.pszText = const_cast<wchar_t*>(files[i].c_str());
+        ListView_InsertItem(list, &item);
+    }
+    for (int c = 0; c < 3; ++c) ListView_SetColumnWidth(list, c, LVSCW_AUTOSIZE_USEHEADER);
+}
+
+// Polled while the copy runs: the bar and the row being copied.
+void SaveFilesState::ShowProgress(HWND dialog) {
+    if (!copy) return;
+    const int percent = BackupPercent(copy->P_STATUS_BYTES(), totalBytes);
+    if (percent > shownPercent) {
+        shownPercent = percent;
+        SendDlgItemMessageW(dialog, IDC_SAVEFILES_PROGRESS, PBM_SETPOS, static_cast<WPARAM>(percent), 0);
+    }
+    const int index = copy->P_STATUS_INDEX();
+    if (index != shownIndex) {
+        HWND list = Item(dialog, IDC_SAVEFILES_LIST);
+        if (shownIndex >= 0) Select(list, shownIndex, false);
+        Select(list, index, true);
+        ListView_EnsureVisible(list, index, FALSE);
+        shownIndex = index;
+    }
+}
+
+// 0 when every file was copied and verified, 1 after any failure.
+int SaveFilesState::SaveProgramFiles(HWND dialog, const std::wstring& folder) {
+    HWND list = Item(dialog, IDC_SAVEFILES_LIST);
+    const int n = static_cast<int>(files.size());
+    if (n == 0) return 0;
+    std::vector<std::wstring> targets(files.size());
+    std::vector<std::int64_t> bytes(files.size());
+    std::vector<std::int32_t> errors(files.size(), 0), verified(files.size(), 0);
+    totalBytes = 0;
+    for (int i = 0; i < n; ++i) {
+        Select(list, i, true);
+        SetCell(list, i, 1, L"");
+        SetCell(list, i, 2, L"");
+        targets[i] = BackupTargetPath(folder, files[i]);
+        // Opens existing files only: asking for a size creates nothing.
+        const std::int64_t size = GetFileSize64(files[i]);
+        bytes[i] = size < 1 ? 0 : size;
+        totalBytes += bytes[i];
+        Select(list, i, false);
+    }
+
+    cCopyFilesData data;
+    data.DIMAT(files.data(), targets.data(), bytes.data(), errors.data(), verified.data(), 0, n - 1);
+    cCopyFilesMain copier;
+    copier.P_DATA(&data);
+    copier.P_VERIFY(1);
+    copier.P_FORCE(0);
+    copier.P_SHAREMODE(1);
+    SendDlgItemMessageW(dialog, IDC_SAVEFILES_PROGRESS, PBM_SETPOS, 0, 0);
+    shownPercent = 0;
+    shownIndex = -1;
+    copy = &copier;
+    SetTimer(dialog, kProgressTimer, kProgressMs, nullptr);
+    const platform::WorkerOutcome out = guard.Run([&] { copier.Run(); });
+    KillTimer(dialog, kProgressTimer);
+    copy = nullptr;
+    if (shownIndex >= 0) Select(list, shownIndex, false);
+    SendDlgItemMessageW(dialog, IDC_SAVEFILES_PROGRESS, PBM_SETPOS, 100, 0);
+
+    int result = out.Finished() ? 0 : 1;
+    const std::wstring ok = T(txt::kOk);
+    for (int i = 0; i < n; ++i) {
+        const std::wstring status = BackupRowStatus(errors[i], verified[i], ok);
+        if (status != ok) {
+            result = 1;
+            if (errors[i] != 0) Select(list, i, true);
+        }
+        SetCell(list, i, 1, L" -> " + status);
+        SetCell(list, i, 2, L" -> " + targets[i]);
+    }
+    ListView_SetColumnWidth(list, 1, LVSCW_AUTOSIZE);
+    ListView_SetColumnWidth(list, 2, LVSCW_AUTOSIZE);
+    return result;
+}
+
+// The program must end: close once no worker runs. A close already on its
+// way is not asked for twice.
+void SaveFilesState::CloseIfEndDue(HWND dialog) {
+    if (closePosted || !guard.EndDue(dialogs)) return;
+    closePosted = true;
+    PostMessageW(dialog, WM_SYSCOMMAND, SC_CLOSE, 0);
+}
+
+INT_PTR SaveFilesState::Message(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
+    if (guard.Swallows(msg, wp)) return TRUE;
+    INT_PTR result = FALSE;
+    switch (msg) {
+        case WM_INITDIALOG:
+            dialogs.EnterDialog(dialog);
+            program.State.MainBusy = true;
+            SetBusy(dialog, true);
+            CenterWindow(dialog);
+            SetWindowTextW(dialog, T(txt::kSaveProgramFilesTitle).c_str());
+            SetDlgItemTextW(dialog, IDT_SAVEFILES_FRAME, T(txt::kFilesStored).c_str());
+            SetDlgItemTextW(dialog, IDB_SAVEFILES_SAVEAS, T(txt::kSaveAs).c_str());
+            SetDlgItemTextW(dialog, IDB_SAVEFILES_CLOSE, T(txt::kClose).c_str());
+            SetDlgItemTextW(dialog, IDB_SAVEFILES_OK, T(txt::kOk).c_str());
+            SetFocus(Item(dialog, IDB_SAVEFILES_SAVEAS));
+            SetFocus(Item(dialog, IDC_SAVEFILES_LIST));
+            SendDlgItemMessageW(dialog, IDC_SAVEFILES_PROGRESS, PBM_SETRANGE, 0, MAKELPARAM(0, 100));
+            ShowWindow(Item(dialog, IDC_SAVEFILES_PROGRESS), SW_HIDE);
+            Enable(dialog, IDB_SAVEFILES_OK, false);
+            Enable(dialog, IDB_SAVEFILES_SAVEAS, false);
+            Enable(dialog, IDB_SAVEFILES_CLOSE, false);
+            // The list is filled once the dialog is on screen.
+            SetTimer(dialog, kFillTimer, 12, nullptr);
+            return FALSE;
+        case WM_TIMER:
+            if (wp == kFillTimer) {
+                KillTimer(dialog, kFillTimer);
+                EnableCloseItem(dialog, false);
+                FillList(dialog);
+                const bool any = !files.empty();
+                Enable(dialog, IDB_SAVEFILES_SAVEAS, any);
+                Enable(dialog, IDB_SAVEFILES_CLOSE, any);
+                dialogs.ResetIdle();
+                SetBusy(dialog, false);
+            } else if (wp == kProgressTimer) {
+                ShowProgress(dialog);
+            }
+            result = TRUE;
+            break;
+        case WM_SETCURSOR:
+            if (busy) {
+                SetCursor(LoadCursorW(nullptr, IDC_WAIT));
+                SetWindowLongPtrW(dialog, DWLP_MSGRESULT, TRUE);
+                return TRUE;
+            }
+            break;
+        case WM_COMMAND:
+            switch (LOWORD(wp)) {
+                case IDB_SAVEFILES_SAVEAS: {
+                    dialogs.ResetIdle();
+                    std::wstring chosen;
+                    // A cancelled choice keeps the folder chosen before.
+                    if (BrowseForFolder(dialog, parent, T(txt::kSaveProgramFilesTitle), BrowseFolderRequest{},
+                                        chosen) &&
+                        !chosen.empty()) {
+                        parent = chosen;
+                        backupFolder = BackupFolderName(chosen, TimestampText(), program.State.ProgramVersion);
+                        SetDlgItemTextW(dialog, IDE_SAVEFILES_FOLDER, backupFolder.c_str());
+                        Enable(dialog, IDB_SAVEFILES_OK, true);
+                    }
+                    return TRUE;
+                }
+                case IDB_SAVEFILES_OK: {
+                    if (backupFolder.empty()) return TRUE;
+                    dialogs.ResetIdle();
+                    SetBusy(dialog, true);
+                    ShowWindow(Item(dialog, IDC_SAVEFILES_PROGRESS), SW_SHOW);
+                    Enable(dialog, IDB_SAVEFILES_SAVEAS, false);
+                    Enable(dialog, IDB_SAVEFILES_CLOSE, false);
+                    Enable(dialog, IDB_SAVEFILES_OK, false);
+                    const int r = SaveProgramFiles(dialog, backupFolder);
+                    // After a failure the user may retry this folder; a new
+                    // backup always needs a new "Save as...", which dates a
+                    // new folder.
+                    Enable(dialog, IDB_SAVEFILES_SAVEAS, true);
+                    Enable(dialog, IDB_SAVEFILES_OK, r != 0);
+                    Enable(dialog, IDB_SAVEFILES_CLOSE, true);
+                    SetBusy(dialog, false);
+                    if (r != 0 && !guard.EndDue(dialogs))
+                        CenteredMessageBox(dialog, T(txt::kUnexpectedError), L"Morvantide", MB_ICONWARNING);
+                    break;
+                }
+                case IDB_SAVEFILES_CLOSE:
+                case IDCANCEL:
+                    SendMessageW(dialog, WM_SYSCOMMAND, SC_CLOSE, 0);
+                    return TRUE;
+            }
+            break;
+        case WM_SYSCOMMAND:
+            if ((wp & 0xFFF0) == SC_CLOSE) {
+                dialogs.ResetIdle();
+                if (!busy) EndDialog(dialog, IDCANCEL);
+                return TRUE;
+            }
+            break;
+        case WM_CLOSE:
+            if (!busy) EndDialog(dialog, IDCANCEL);
+            return TRUE;
+        case WM_DEVICECHANGE:
+            if (!dialogs.EndRequested && IsOwnDriveRemoved(wp, lp, program.State.Paths.ProgramDrive))
+                dialogs.EndRequested = true;
+            break;
+        case WM_DESTROY:
+            KillTimer(dialog, kFillTimer);
+            KillTimer(dialog, kProgressTimer);
+            program.State.MainBusy = false;
+            dialogs.LeaveDialog();
+            return TRUE;
+    }
+    CloseIfEndDue(dialog);
+    return result;
+}
+
+}  // namespace
+
+void ShowSaveProgramFilesDialog(HWND owner, MainProgram& program) {
+    SaveFilesState state(program);
+    (void)ShowModalDialog(owner, IDD_SAVEFILES, state);
+    // The image list outlives the list view, which does not own it.
+    if (state.images) ImageList_Destroy(state.images);
+}

@@ -1,0 +1,295 @@
+// The backup dialog in this process, driven like a user: the list of the
+// installation's files, the real folder dialog, the copy with its
+// verification, a retry into a folder that already holds the files, the
+// end request; and the copy thread against a full disk.
+#include <windows.h>
+#include <commctrl.h>
+#include <shlobj.h>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <memory>
+#include <thread>
+
+#include "app/CopyFiles.h"
+#include "app/MainProgram.h"
+#include "app/SaveProgramFilesIds.h"
+#include "app/SaveProgramFilesWin.h"
+#include "platform/File.h"
+#include "settings/DialogHelpersWin.h"
+#include "tests/util/TestFiles.h"
+#include "ui/UiDriver.h"
+
+using namespace testutil;
+
+namespace {
+
+constexpr std::uint64_t kStamp = 130000000000000000ull;  // 2012: a copy keeps it, a fresh file would not
+
+void SetLastWrite(const std::wstring& path) {
+    platform::File f;
+    std::uint32_t err = 0;
+    ASSERT_TRUE(f.Open(path, platform::Access::ReadWrite, platform::Disposition::OpenExisting, platform::kShareNone, 0,
+                       err));
+    platform::FileTimes t;
+    t.lastWrite = kStamp;
+    ASSERT_TRUE(f.SetTimes(t, err));
+}
+
+std::uint64_t LastWrite(const std::wstring& path) {
+    WIN32_FILE_ATTRIBUTE_DATA d{};
+    if (!GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &d)) return 0;
+    return (static_cast<std::uint64_t>(d.ftLastWriteTime.dwHighDateTime) << 32) | d.ftLastWriteTime.dwLowDateTime;
+}
+
+// A portable installation: the program folder is its data folder. The PAD
+// generator and the copy program are not installed.
+struct SaveProgramFilesWin : ::testing::Test {
+    TempDir dir;
+    std::wstring prog, backups;
+    std::unique_ptr<MainProgram> program;
+    std::thread gui;
+    std::atomic<bool> guiDone{false};
+    HWND dialog = nullptr;
+
+    // name in the program folder, name in the backup
+    const std::vector<std::pair<std::wstring, std::wstring>> kFiles = {
+        {L"mvt.exe", L"mvt.ex_"}, {L"INIT.EXE", L"INIT.ex_"}, {L"mvt.bmp", L"mvt.bmp"},
+        {L"mvt.ini", L"mvt.ini"}, {L"mvt.phr", L"mvt.phr"},   {L"PAD", L"PAD"},
+    };
+
+    void SetUp() override {
+        INITCOMMONCONTROLSEX icc{sizeof(icc), ICC_PROGRESS_CLASS | ICC_LISTVIEW_CLASSES | ICC_STANDARD_CLASSES};
+        InitCommonControlsEx(&icc);
+        prog = dir / L"prog";
+        backups = dir / L"backups";
+        ASSERT_TRUE(CreateDirectoryW(prog.c_str(), nullptr));
+        ASSERT_TRUE(CreateDirectoryW(backups.c_str(), nullptr));
+        program = std::make_unique<MainProgram>();
+        PathSources src;
+        src.programFile = prog + L"\\mvt.exe";
+        src.windowsFolder = L"C:\\windows";
+        src.programDriveRoot = prog.substr(0, 2);
+        program->State.Paths = BuildMainPaths(src);
+        BindMainProgram(*program);
+    }
+    void MakeInstallation() {
+        std::uint32_t seed = 1;
+        for (const auto& f : kFiles) {
+            ASSERT_TRUE(WriteBytes(prog + L"\\" + f.first, PatternBytes(f.first == L"PAD" ? 200000 : 3001, seed++)));
+            SetLastWrite(prog + L"\\" + f.first);
+        }
+    }
+    void TearDown() override {
+        if (gui.joinable()) {
+            // A failed test may leave a box open: answer everything until the dialog has gone.
+            ui::WaitUntil([&] {
+                for (HWND w : ui::FindDialogs(GetCurrentProcessId())) PostMessageW(w, WM_COMMAND, IDCANCEL, 0);
+                return guiDone.load();
+            });
+            gui.join();
+        }
+    }
+    std::wstring Text(int id) const { return program->Objects.Texts.GetText(id); }
+    void Open() {
+        guiDone = false;
+        gui = std::thread([this] {
+            ShowSaveProgramFilesDialog(nullptr, *program);
+            guiDone = true;
+        });
+        const std::wstring caption = Text(txt::kSaveProgramFilesTitle);
+        ASSERT_TRUE(ui::WaitUntil([&] {
+            dialog = ui::FindTopWindow({L"#32770", caption, GetCurrentProcessId()});
+            return dialog && ui::FindControl(dialog, IDC_SAVEFILES_LIST);
+        }));
+    }
+    void WaitClosed() {
+        EXPECT_TRUE(ui::WaitUntil([&] { return guiDone.load(); }));
+        if (guiDone) gui.join();
+    }
+    HWND Control(int id) const { return ui::FindControl(dialog, id); }
+    std::vector<ui::ListViewRow> Rows() const {
+        auto rows = ui::ListViewRows(Control(IDC_SAVEFILES_LIST));
+        return rows ? *rows : std::vector<ui::ListViewRow>{};
+    }
+    bool Enabled(int id) const { return IsWindowEnabled(Control(id)) != FALSE; }
+
+    // "Save as..." through the real folder dialog: the folder is selected
+    // the way a user would and OK pressed. The edit then names the dated folder.
+    std::wstring ChooseFolder(const std::wstring& parent) {
+        const std::wstring before = ui::GetText(Control(IDE_SAVEFILES_FOLDER)).value_or(L"");
+        EXPECT_TRUE(ui::ClickById(dialog, IDB_SAVEFILES_SAVEAS));
+        HWND browse = nullptr;
+        const bool selected = ui::WaitUntil([&] {
+            browse = nullptr;
+            for (HWND w : ui::FindDialogs(GetCurrentProcessId()))
+                if (w != dialog && GetDlgItem(w, IDOK)) browse = w;
+            if (!browse) return false;
+            for (const ui::Control& c : ui::EnumerateControls(browse))
+                if (_wcsicmp(c.text.c_str(), parent.c_str()) == 0) return true;
+            // Wine's tree may ignore a selection while it still fills.
+            ui::SendBounded(browse, BFFM_SETSELECTIONW, TRUE, reinterpret_cast<LPARAM>(parent.c_str()));
+            return false;
+        });
+        EXPECT_TRUE(selected) << "the folder dialog did not take the selection";
+        if (!browse) return {};
+        EXPECT_TRUE(ui::ClickById(browse, IDOK));
+        std::wstring folder;
+        EXPECT_TRUE(ui::WaitUntil([&] {
+            folder = ui::GetText(Control(IDE_SAVEFILES_FOLDER)).value_or(L"");
+            return !folder.empty() && folder != before;
+        }));
+        return folder;
+    }
+    // Presses OK and waits until every row shows an outcome.
+    void Save() {
+        ASSERT_TRUE(ui::ClickById(dialog, IDB_SAVEFILES_OK));
+        ASSERT_TRUE(ui::WaitUntil(
+            [&] {
+                const auto rows = Rows();
+                if (rows.empty()) return false;
+                for (const auto& r : rows)
+                    if (r.cells.size() < 3 || r.cells[1].empty()) return false;
+                return Enabled(IDB_SAVEFILES_CLOSE);
+            },
+            std::chrono::seconds(20)));
+    }
+    std::wstring AnswerUnexpectedError() {
+        HWND box = ui::WaitForMessageBox(GetCurrentProcessId(), L"Morvantide");
+        const auto info = box ? ui::ReadMessageBox(box) : std::nullopt;
+        if (box) ui::ClickById(box, IDOK);
+        return info ? info->text : L"";
+    }
+};
+
+TEST_F(SaveProgramFilesWin, BacksUpVerifiedThenRetriesAndDatesANewFolder) {
+    MakeInstallation();
+    Open();
+    ASSERT_TRUE(ui::WaitUntil([&] { return Enabled(IDB_SAVEFILES_SAVEAS); }));
+    EXPECT_TRUE(program->State.MainBusy);
+    EXPECT_EQ(program->State.Dialogs.CurrentDialog.load(), dialog);
+    const auto rows = Rows();
+    ASSERT_EQ(rows.size(), kFiles.size());
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        EXPECT_EQ(_wcsicmp(rows[i].cells[0].c_str(), (prog + L"\\" + kFiles[i].first).c_str()), 0) << i;
+    EXPECT_FALSE(Enabled(IDB_SAVEFILES_OK));
+
+    const std::wstring first = ChooseFolder(backups);
+    ASSERT_FALSE(first.empty());
+    const std::wstring version = L"_v" + program->State.ProgramVersion;
+    EXPECT_EQ(_wcsnicmp(first.c_str(), (backups + L"\\").c_str(), backups.size() + 1), 0) << first;
+    EXPECT_EQ(first.size(), backups.size() + 1 + 15 + version.size()) << first;
+    EXPECT_EQ(first.substr(first.size() - version.size()), version);
+    ASSERT_TRUE(Enabled(IDB_SAVEFILES_OK));
+
+    Save();
+    for (const auto& r : Rows()) EXPECT_EQ(r.cells[1], L" -> " + Text(txt::kOk)) << r.cells[0];
+    for (std::size_t i = 0; i < kFiles.size(); ++i) {
+        const std::wstring from = prog + L"\\" + kFiles[i].first, to = first + L"\\" + kFiles[i].second;
+        SCOPED_TRACE(to);
+        EXPECT_EQ(Rows()[i].cells[2], L" -> " + to);
+        EXPECT_TRUE(SameFiles(to, from));
+        EXPECT_EQ(LastWrite(to), kStamp);
+    }
+    EXPECT_FALSE(Enabled(IDB_SAVEFILES_OK));  // a new backup needs a new "Save as..."
+    EXPECT_TRUE(Enabled(IDB_SAVEFILES_SAVEAS));
+    ui::Screenshot(dialog, L"savefiles");
+
+    // A new "Save as..." dates a new folder (the clock's second must move on).
+    ASSERT_TRUE(ui::WaitUntil([&] { return first.find(TimestampText()) == std::wstring::npos; },
+                              std::chrono::seconds(3)));
+    const std::wstring second = ChooseFolder(backups);
+    ASSERT_FALSE(second.empty());
+    EXPECT_NE(second, first);
+    // One file is there already: that row fails, the others are saved.
+    ASSERT_TRUE(CreateDirectoryW(second.c_str(), nullptr));
+    ASSERT_TRUE(WriteBytes(second + L"\\mvt.bmp", AsBytes("keep")));
+    ASSERT_TRUE(ui::ClickById(dialog, IDB_SAVEFILES_OK));
+    EXPECT_EQ(AnswerUnexpectedError(), Text(txt::kUnexpectedError));
+    ASSERT_TRUE(ui::WaitUntil([&] { return Enabled(IDB_SAVEFILES_OK) && Enabled(IDB_SAVEFILES_SAVEAS); }));
+    for (std::size_t i = 0; i < kFiles.size(); ++i)
+        EXPECT_EQ(Rows()[i].cells[1], kFiles[i].first == L"mvt.bmp" ? L" -> ERROR 80" : L" -> " + Text(txt::kOk));
+    EXPECT_TRUE(FileHolds(second + L"\\mvt.bmp", AsBytes("keep")));
+    ui::Screenshot(dialog, L"savefiles_error");
+
+    // OK again into the same folder: every file is there now, nothing is overwritten.
+    ASSERT_TRUE(ui::ClickById(dialog, IDB_SAVEFILES_OK));
+    EXPECT_EQ(AnswerUnexpectedError(), Text(txt::kUnexpectedError));
+    ASSERT_TRUE(ui::WaitUntil([&] { return Enabled(IDB_SAVEFILES_OK) && Enabled(IDB_SAVEFILES_CLOSE); }));
+    for (const auto& r : Rows()) EXPECT_EQ(r.cells[1], L" -> ERROR 80") << r.cells[0];
+    EXPECT_TRUE(FileHolds(second + L"\\mvt.bmp", AsBytes("keep")));
+
+    ASSERT_TRUE(ui::ClickById(dialog, IDB_SAVEFILES_CLOSE));
+    WaitClosed();
+    EXPECT_FALSE(program->State.MainBusy);
+    EXPECT_EQ(program->State.Dialogs.CurrentDialog.load(), program->State.Dialogs.MainWindow.load());
+}
+
+TEST_F(SaveProgramFilesWin, WithoutFilesEscapeClosesAndTheEndRequestClosesToo) {
+    // Nothing installed: the buttons stay disabled, Escape still closes.
+    Open();
+    // The close item comes back once the list has been filled.
+    ASSERT_TRUE(ui::WaitUntil(
+        [&] { return (GetMenuState(GetSystemMenu(dialog, FALSE), SC_CLOSE, MF_BYCOMMAND) & MF_GRAYED) == 0; }));
+    EXPECT_TRUE(Rows().empty());
+    EXPECT_FALSE(Enabled(IDB_SAVEFILES_SAVEAS));
+    EXPECT_FALSE(Enabled(IDB_SAVEFILES_CLOSE));
+    EXPECT_FALSE(Enabled(IDB_SAVEFILES_OK));
+    PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
+    WaitClosed();
+
+    // With files: the program's end request closes the dialog by itself.
+    MakeInstallation();
+    Open();
+    ASSERT_TRUE(ui::WaitUntil([&] { return Enabled(IDB_SAVEFILES_SAVEAS); }));
+    program->State.Dialogs.EndRequested = true;
+    PostMessageW(dialog, WM_NULL, 0, 0);
+    WaitClosed();
+    EXPECT_FALSE(program->State.MainBusy);
+}
+
+TEST_F(SaveProgramFilesWin, TheDialogSpeaksTheProgramsLanguage) {
+    MakeInstallation();
+    program->Objects.Texts.SetCurrentLanguage(C_LANGUAGE::GermanIndex());
+    Open();
+    ASSERT_TRUE(ui::WaitUntil([&] { return Enabled(IDB_SAVEFILES_SAVEAS); }));
+    EXPECT_EQ(ui::GetText(dialog), Text(txt::kSaveProgramFilesTitle));
+    EXPECT_EQ(ui::GetText(Control(IDT_SAVEFILES_FRAME)), Text(txt::kFilesStored));
+    EXPECT_EQ(ui::GetText(Control(IDB_SAVEFILES_SAVEAS)), Text(txt::kSaveAs));
+    EXPECT_EQ(ui::GetText(Control(IDB_SAVEFILES_CLOSE)), Text(txt::kClose));
+    EXPECT_NE(Text(txt::kClose), program->Objects.Texts.GetLanguageText(1, txt::kClose));
+    ui::Screenshot(dialog, L"savefiles_de");
+    ASSERT_TRUE(ui::ClickById(dialog, IDB_SAVEFILES_CLOSE));
+    WaitClosed();
+}
+
+bool ScratchDriveU() { return GetDriveTypeW(L"U:\\") == DRIVE_FIXED && std::getenv("MVT_DRIVE_U") != nullptr; }
+
+TEST(CopyFilesWin, AFullDiskLeavesNoPartialCopyAndTheNextFileGoesOn) {
+    if (!ScratchDriveU()) GTEST_SKIP() << "drive U: (8 MiB tmpfs, MVT_DRIVE_U) is not mapped in this Wine prefix";
+    TempDir dir;
+    ASSERT_TRUE(WriteBytes(dir / L"big.bin", PatternBytes(10 * 1048576, 5)));
+    ASSERT_TRUE(WriteBytes(dir / L"small.txt", AsBytes("small")));
+    const std::wstring out = L"U:\\savefull";
+    std::vector<std::wstring> source = {dir / L"big.bin", dir / L"small.txt"};
+    std::vector<std::wstring> target = {out + L"\\big.bin", out + L"\\small.txt"};
+    std::vector<std::int64_t> bytes = {0, 0};
+    std::vector<std::int32_t> error = {-1, -1}, verified = {-1, -1};
+    cCopyFilesData data;
+    data.DIMAT(source.data(), target.data(), bytes.data(), error.data(), verified.data(), 0, 1);
+    cCopyFilesMain copy;
+    copy.P_DATA(&data);
+    copy.P_SHAREMODE(1);
+    copy.Run();
+    EXPECT_TRUE(error[0] == 112 || error[0] == 39) << error[0];
+    EXPECT_EQ(error[1], 0);
+    EXPECT_EQ(verified[1], 1);
+    EXPECT_EQ(copy.P_STATUS_COUNT(), 1);
+    EXPECT_EQ(platform::FileNamesStartingWith(out, L""), std::vector<std::wstring>{L"small.txt"});
+    DeleteFileW(target[1].c_str());
+    RemoveDirectoryW(out.c_str());
+}
+
+}  // namespace
