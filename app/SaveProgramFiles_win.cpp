@@ -99,7 +99,8 @@ void SaveFilesState::FillList(HWND dialog) {
         LVITEMW item{};
         item.mask = LVIF_TEXT | LVIF_IMAGE;
         item.iItem = static_cast<int>(i);
-        item.iImage = i < icons.size() && icons[i] >= 0 ? icons[i] : I_IMAGENONE;
+        // PathSmallIcon counts from 1; 0 is no icon.
+        item.iImage = i < icons.size() && icons[i] > 0 ? icons[i] - 1 : I_IMAGENONE;
         item.pszText = const_cast<wchar_t*>(files[i].c_str());
         ListView_InsertItem(list, &item);
     }
