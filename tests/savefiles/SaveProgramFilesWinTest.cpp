@@ -54,9 +54,10 @@ struct SaveProgramFilesWin : ::testing::Test {
     std::atomic<bool> guiDone{false};
     HWND dialog = nullptr;
 
-    // name in the program folder, name in the backup
+    // name in the program folder, name in the backup (the list names the
+    // initialisation program as start-up does, whatever case the disk shows)
     const std::vector<std::pair<std::wstring, std::wstring>> kFiles = {
-        {L"mvt.exe", L"mvt.ex_"}, {L"INIT.EXE", L"INIT.ex_"}, {L"mvt.bmp", L"mvt.bmp"},
+        {L"mvt.exe", L"mvt.ex_"}, {L"INIT.EXE", L"init.ex_"}, {L"mvt.bmp", L"mvt.bmp"},
         {L"mvt.ini", L"mvt.ini"}, {L"mvt.phr", L"mvt.phr"},   {L"PAD", L"PAD"},
     };
 

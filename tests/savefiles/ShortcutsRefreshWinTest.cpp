@@ -65,8 +65,9 @@ TEST(ShortcutsRefreshWin, LinksAreWrittenRenamedAndRemovedAsTheSettingsChange) {
     };
     for (const Step& s : steps) {
         SCOPED_TRACE(s.what);
-        if (s.result == 1 && s.deskA && platform::FileExists(link(desk, a)))
+        if (s.result == 1 && s.deskA && platform::FileExists(link(desk, a))) {
             ASSERT_TRUE(DeleteFileW(link(desk, a).c_str()));
+        }
         settings.I_DESKTOPLINK(s.desktop);
         settings.I_SENDTOLINK(s.sendTo);
         settings.I_LINKLABEL(s.label);
@@ -78,8 +79,11 @@ TEST(ShortcutsRefreshWin, LinksAreWrittenRenamedAndRemovedAsTheSettingsChange) {
         EXPECT_EQ(platform::FileExists(link(send, b)), s.sendB);
         EXPECT_EQ(LowerPath(p->State.Paths.DesktopLinkPath), LowerPath(link(desk, s.label)));
         EXPECT_EQ(LowerPath(p->State.Paths.SendToLinkPath), LowerPath(link(send, s.label)));
-        for (const std::wstring& made : {link(desk, a), link(send, a), link(desk, b), link(send, b)})
-            if (platform::FileExists(made)) EXPECT_EQ(LowerPath(info.ReadShortcutTarget(made)), p->State.Paths.ProgramPath);
+        for (const std::wstring& made : {link(desk, a), link(send, a), link(desk, b), link(send, b)}) {
+            if (platform::FileExists(made)) {
+                EXPECT_EQ(LowerPath(info.ReadShortcutTarget(made)), p->State.Paths.ProgramPath) << made;
+            }
+        }
     }
     for (const std::wstring& made : {link(desk, a), link(send, a), link(desk, b), link(send, b)}) DeleteFileW(made.c_str());
 }
