@@ -12,9 +12,11 @@
 
 #include "app/CopyFiles.h"
 #include "platform/File.h"
+#include "SaveFilesTestUtil.h"
 #include "tests/util/TestFiles.h"
 
 using namespace testutil;
+using savetest::LastWrite;
 
 namespace {
 
@@ -47,34 +49,14 @@ std::vector<std::wstring> Names(const std::wstring& folder) {
 
 bool Exists(const std::wstring& path) { return platform::FileExists(path); }
 
-std::uint64_t LastWrite(const std::wstring& path) {
-    platform::File f;
-    std::uint32_t err = 0;
-    platform::FileTimes t;
-    if (!f.Open(path, platform::Access::Read, platform::Disposition::OpenExisting, platform::kShareRead, 0, err) ||
-        !f.GetTimes(t, err))
-        return 0;
-    return t.lastWrite;
-}
-
-void SetLastWrite(const std::wstring& path, std::uint64_t when) {
-    platform::File f;
-    std::uint32_t err = 0;
-    ASSERT_TRUE(f.Open(path, platform::Access::ReadWrite, platform::Disposition::OpenExisting, platform::kShareNone, 0,
-                       err));
-    platform::FileTimes t;
-    t.lastWrite = when;
-    ASSERT_TRUE(f.SetTimes(t, err));
-}
-
 TEST(CopyFiles, CopiesVerifiedIntoNewFoldersWithTimesAndWritable) {
     TempDir dir;
     const Bytes big = PatternBytes(3 * cCopyFilesMain::kBlockSize + 1, 7);  // several blocks and an odd tail
     ASSERT_TRUE(WriteBytes(dir / L"big.bin", big));
     ASSERT_TRUE(WriteBytes(dir / L"empty.txt", {}));
     ASSERT_TRUE(WriteBytes(dir / L"locked.ini", AsBytes("a=1\r\n")));
-    const std::uint64_t stamp = 130000000000000000ull;  // 2012, far from now
-    SetLastWrite(dir / L"big.bin", stamp);
+    const std::uint64_t stamp = savetest::kOldStamp;
+    ASSERT_TRUE(savetest::SetLastWrite(dir / L"big.bin", stamp));
 #ifdef _WIN32
     ASSERT_EQ(_wchmod((dir / L"locked.ini").c_str(), 0444), 0);  // the read-only attribute
 #else

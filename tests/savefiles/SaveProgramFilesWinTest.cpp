@@ -19,30 +19,19 @@
 #include "app/SaveProgramFilesWin.h"
 #include "platform/File.h"
 #include "settings/DialogHelpersWin.h"
+#include "SaveFilesTestUtil.h"
 #include "tests/util/TestFiles.h"
 #include "ui/UiDriver.h"
 
 using namespace testutil;
+using savetest::kOldStamp;
+using savetest::LastWrite;
 
 namespace {
 
-constexpr std::uint64_t kStamp = 130000000000000000ull;  // 2012: a copy keeps it, a fresh file would not
-
-void SetLastWrite(const std::wstring& path) {
-    platform::File f;
-    std::uint32_t err = 0;
-    ASSERT_TRUE(f.Open(path, platform::Access::ReadWrite, platform::Disposition::OpenExisting, platform::kShareNone, 0,
-                       err));
-    platform::FileTimes t;
-    t.lastWrite = kStamp;
-    ASSERT_TRUE(f.SetTimes(t, err));
-}
-
-std::uint64_t LastWrite(const std::wstring& path) {
-    WIN32_FILE_ATTRIBUTE_DATA d{};
-    if (!GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &d)) return 0;
-    return (static_cast<std::uint64_t>(d.ftLastWriteTime.dwHighDateTime) << 32) | d.ftLastWriteTime.dwLowDateTime;
-}
+// Wine fills the folder dialog's tree slowly (it walks every drive) when
+// the machine is busy; the selection is taken only once it is filled.
+constexpr std::chrono::seconds kFolderTreeTimeout{30};
 
 // A portable installation: the program folder is its data folder. The PAD
 // generator and the copy program are not installed.
@@ -80,7 +69,7 @@ struct SaveProgramFilesWin : ::testing::Test {
         std::uint32_t seed = 1;
         for (const auto& f : kFiles) {
             ASSERT_TRUE(WriteBytes(prog + L"\\" + f.first, PatternBytes(f.first == L"PAD" ? 200000 : 3001, seed++)));
-            SetLastWrite(prog + L"\\" + f.first);
+            ASSERT_TRUE(savetest::SetLastWrite(prog + L"\\" + f.first, kOldStamp));
         }
     }
     void TearDown() override {
@@ -133,7 +122,7 @@ struct SaveProgramFilesWin : ::testing::Test {
             // Wine's tree may ignore a selection while it still fills.
             ui::SendBounded(browse, BFFM_SETSELECTIONW, TRUE, reinterpret_cast<LPARAM>(parent.c_str()));
             return false;
-        });
+        }, kFolderTreeTimeout);
         EXPECT_TRUE(selected) << "the folder dialog did not take the selection";
         if (!browse) return {};
         EXPECT_TRUE(ui::ClickById(browse, IDOK));
@@ -192,7 +181,7 @@ TEST_F(SaveProgramFilesWin, BacksUpVerifiedThenRetriesAndDatesANewFolder) {
         SCOPED_TRACE(to);
         EXPECT_EQ(Rows()[i].cells[2], L" -> " + to);
         EXPECT_TRUE(SameFiles(to, from));
-        EXPECT_EQ(LastWrite(to), kStamp);
+        EXPECT_EQ(LastWrite(to), kOldStamp);
     }
     EXPECT_FALSE(Enabled(IDB_SAVEFILES_OK));  // a new backup needs a new "Save as..."
     EXPECT_TRUE(Enabled(IDB_SAVEFILES_SAVEAS));

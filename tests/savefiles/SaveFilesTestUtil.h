@@ -1,0 +1,16 @@
+// File times for the tests of the copy and the backup.
+#pragma once
+#include <cstdint>
+#include <string>
+
+namespace savetest {
+
+// 2012, far from now: a copy keeps it, a freshly written file would not.
+constexpr std::uint64_t kOldStamp = 130000000000000000ull;
+
+// Sets the file's last-write time (FILETIME units); false when it cannot.
+bool SetLastWrite(const std::wstring& path, std::uint64_t when);
+// The file's last-write time, 0 when it cannot be read.
+std::uint64_t LastWrite(const std::wstring& path);
+
+}  // namespace savetest
