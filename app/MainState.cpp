@@ -92,7 +92,7 @@ std::wstring IoErrorText(int number) {
     };
     for (const auto& t : kTexts)
         if (t.number == number) return t.text;
-    return std::to_wstring(number);
+    return L"Error " + std::to_wstring(number);
 }
 
 int FixedFontHeight(int logPixelsY) { return -(9 * logPixelsY) / 72; }

@@ -80,7 +80,7 @@ std::wstring ProgramVersionText(int major, int minor, int build);
 std::wstring KeyLengthTextFor(std::uint32_t keyLenCodeMax);
 
 // The text of an I/O error number of the settings and passphrase files;
-// a number without a text reads as its decimal digits.
+// a number without a text reads "Error n", never an empty text.
 std::wstring IoErrorText(int number);
 
 // ProgramVersion, EngineVersion, KeyLengthText and PadSize.

@@ -36,7 +36,11 @@ std::wstring BuildHandOverText(std::wstring_view commandText) {
                 item += c;
             }
         }
-        if (item.empty()) break;
+        // An empty quoted item ("") is skipped; only the end of the text ends the list.
+        if (item.empty()) {
+            if (i >= n) break;
+            continue;
+        }
         out += L'"';
         out += item;
         out += L"\" ";

@@ -39,8 +39,7 @@ inline constexpr std::size_t kMaxNameLength = 260;  // of a mutex name and a con
 
 // The hand-over text of a second start: every item of the command text
 // (blanks separate items, double quotes group them and are not part of
-// them; the first empty item ends the list) in double quotes, joined by
-// blanks.
+// them; an empty item is skipped) in double quotes, joined by blanks.
 std::wstring BuildHandOverText(std::wstring_view commandText);
 
 // True when the hand-over text, one leading and one trailing double quote

@@ -103,7 +103,7 @@ TEST(IoErrors, NumbersAndTheirTexts) {
     EXPECT_EQ(IoErrorText(61), L"Disk full");
     EXPECT_EQ(IoErrorText(76), L"Path not found");
     EXPECT_EQ(IoErrorText(5), L"Illegal function call");
-    EXPECT_EQ(IoErrorText(99), L"99");  // no text: the number itself
+    EXPECT_EQ(IoErrorText(99), L"Error 99");  // no text: the number, named as an error
 }
 
 TEST(PadStatus, DefaultOrOwnPadInTheCurrentLanguage) {

@@ -17,7 +17,7 @@ TEST(HandOverText, EveryItemQuotedAndJoinedByBlanks) {
         {L"  C:\\a.txt   /V  ", L"\"C:\\a.txt\" \"/V\""},
         {L"\"C:\\my files\\a b.txt\" /E", L"\"C:\\my files\\a b.txt\" \"/E\""},
         {L"\"C:\\x\"\"D:\\y\"", L"\"C:\\xD:\\y\""},      // quotes group, they are not part of the item
-        {L"a \"\" b", L"\"a\""},                         // the first empty item ends the list
+        {L"a \"\" b", L"\"a\" \"b\""},                 // an empty item is skipped, the rest still counts
         {L"/USB \"E:\\data\"", L"\"/USB\" \"E:\\data\""},
         {L"\"unclosed item", L"\"unclosed item\""},
     };
