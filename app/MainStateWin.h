@@ -44,8 +44,9 @@ void ReleaseMainResources(MainResources& r);
 void FillTrayIconData(MainResources& r, HWND mainWindow, HINSTANCE module, const std::wstring& tip);
 
 // Start-up: the program file, the Windows and shell folders and the data
-// folder; the Windows version flags.
-void FillMainPaths(MainState& s, HMODULE module);
+// folder; the Windows version flags. A programFile given stands in for the
+// module's own file (a test starts the program's steps for a folder of its own).
+void FillMainPaths(MainState& s, HMODULE module, const std::wstring& programFile = {});
 
 // A single-instance mutex that cannot be created ends the program with
 // this message instead of silently.

@@ -104,10 +104,10 @@ std::wstring ModuleFileName(HMODULE module) {
 
 }  // namespace
 
-void FillMainPaths(MainState& s, HMODULE module) {
+void FillMainPaths(MainState& s, HMODULE module, const std::wstring& programFile) {
     const C_WINDOWS_INFO windows;
     PathSources src;
-    src.programFile = ModuleFileName(module);
+    src.programFile = programFile.empty() ? ModuleFileName(module) : programFile;
     src.windowsFolder = windows.WindowsFolder();
     src.desktopFolder = windows.ShellFolder(0x0000);       // CSIDL_DESKTOP
     src.sendToFolder = windows.ShellFolder(0x0009);        // CSIDL_SENDTO

@@ -1,0 +1,70 @@
+// The main program on Win32: its start-up and shutdown (ProgramMain), the
+// main window with its tray icon, drop target, timers and hand-over, and
+// the commands of its menus and buttons. The decisions behind them are in
+// MainRules.h.
+#pragma once
+#include <windows.h>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "app/MainProgram.h"
+#include "app/MainStateWin.h"
+#include "platform/UniqueHandleWin.h"
+
+class cHtmlHelp;
+
+// How a command asks the user for files or a folder. Tests hand the
+// selection in (the text the file dialog gives: a path, or a folder and
+// NUL-separated names); nullopt is a cancel.
+struct SelectionSeam {
+    std::function<std::optional<std::wstring>(HWND owner, const std::wstring& title, bool folder)> choose;
+};
+
+// What the main program holds beside its portable state: the handles of
+// its Win32 objects, made at start-up and released by ShutdownCleanup.
+struct MainApp {
+    MainApp();
+    ~MainApp();
+    MainApp(const MainApp&) = delete;
+    MainApp& operator=(const MainApp&) = delete;
+
+    HINSTANCE Module = nullptr;
+    platform::UniqueHandle Mutex;
+    MainResources Resources;
+    HMENU MainMenu = nullptr;  // destroyed by ShutdownCleanup, also while detached
+    HMENU TrayMenu = nullptr;
+    HACCEL Accelerators = nullptr;
+    std::unique_ptr<cHtmlHelp> Help;
+    HWND Splash = nullptr;
+    bool SettingsBound = false;  // the settings object has been set up
+    bool CleanedUp = false;
+    const SelectionSeam* Selection = nullptr;  // null: the system's dialogs
+};
+
+// Where start-up takes the program file from; empty: the running module.
+struct StartupOptions {
+    std::wstring programFile;
+};
+
+// The life of the main program on the calling (GUI) thread: single instance
+// and hand-over, the data files (or the start of init), splash, activation,
+// then one run of the command line's path or the main window, and the
+// clean-up. Always 0.
+int ProgramMain(HINSTANCE module, const std::wstring& commandText, MainProgram& program, MainApp& app,
+                const StartupOptions& options = {});
+// The clean-up of every way out: the passphrase overwritten, the key memory
+// freed, fonts, icons, menus and help released, the exit-time shortcuts
+// deleted as the settings say, the mutex closed. Runs once.
+void ShutdownCleanup(MainProgram& program, MainApp& app);
+
+// The main window until it is destroyed: a modeless dialog with a loop of
+// its own that translates the accelerators. The owner is usually null.
+void ShowMainWindow(HWND owner, MainProgram& program, MainApp& app);
+
+// Calls the settings command makes on the main window after its dialog.
+void RetextMainWindow(HWND window, MainProgram& program, MainApp& app);
+void SetMainLayout(HWND window, bool withoutButtons);
+void SetMainTopmost(HWND window, bool topmost);

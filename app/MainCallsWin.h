@@ -1,0 +1,31 @@
+// The windows that start-up and the main window's commands open, and the
+// menus they attach, each built in its own files beside these: the one
+// place where the main window reaches them.
+#pragma once
+#include <windows.h>
+
+#include "app/MainAppWin.h"
+
+namespace maincalls {
+
+// Both menus with their texts in the current language, and the accelerators.
+void BuildMenus(MainProgram& program, MainApp& app);
+void SetMenuTexts(MainProgram& program, MainApp& app);
+HACCEL BuildAccelerators(HWND window);
+
+// The splash window while start-up loads the data files; null when none.
+HWND ShowSplash(MainProgram& program, MainApp& app);
+void EndSplash(MainApp& app);
+
+// The passphrase activation: negative ends the program.
+int Activation(HWND owner, MainProgram& program, MainApp& app, bool startup);
+void PassphraseManager(HWND owner, MainProgram& program);
+void ReferenceCheck(HWND owner, MainProgram& program);
+void License(HWND owner, MainProgram& program);
+void About(HWND owner, MainProgram& program);
+// The bodies of the settings and favourites commands.
+void SettingsCommand(HWND mainWindow, MainProgram& program, MainApp& app);
+void FavoritesCommand(HWND mainWindow, MainProgram& program);
+void SaveProgramFiles(HWND owner, MainProgram& program);
+
+}  // namespace maincalls

@@ -1,0 +1,36 @@
+// Inside the main window: its state and the pieces that the window
+// procedure and the commands share. Only MainWindow_win.cpp and
+// MainCommands_win.cpp include it.
+#pragma once
+#include <windows.h>
+
+#include <vector>
+
+#include "app/MainAppWin.h"
+#include "app/MainRules.h"
+
+struct MainWindowState {
+    MainProgram& program;
+    MainApp& app;
+    HWND window = nullptr;
+    HFONT boldFont = nullptr;
+    bool destroyed = false;
+
+    MainState& S() { return program.State; }
+    MainObjects& O() { return program.Objects; }
+
+    mainrules::CommandContext Context();
+    std::wstring ChannelLine();
+    // Buttons, menu items and tray items by id.
+    void Apply(const std::vector<mainrules::ItemState>& states);
+    void SetTrayTip(const std::wstring& tip);
+    void FocusPicture();
+};
+
+// The WM_COMMAND part of the window procedure.
+void HandleMainCommand(MainWindowState& w, int command, int notifyCode);
+// The status lines of the status timer: the channel line, the PAD line
+// and, with the default PAD, its "?" button.
+void CompleteStatusLines(MainWindowState& w);
+void ShowFromTray(MainWindowState& w);
+void AttachMainMenu(MainWindowState& w);

@@ -1,0 +1,513 @@
+#include <windows.h>
+#include <dbt.h>
+#include <shellapi.h>
+
+#include <string>
+#include <vector>
+
+#include "app/MainCallsWin.h"
+#include "app/MainTexts.h"
+#include "app/MainWindowIds.h"
+#include "app/MainWindowWin.h"
+#include "app/HandOverWin.h"
+#include "engine/CheckSum.h"
+#include "platform/MessagePump.h"
+#include "platform/SingleInstanceWin.h"
+#include "settings/DialogHelpersWin.h"
+
+using namespace mainrules;
+
+//// State shared with the commands ////
+
+CommandContext MainWindowState::Context() {
+    const C_MVT_PHRFILE& phr = O().PhraseFile;
+    CommandContext c;
+    c.busy = S().MainBusy.load();
+    c.usedChannels = phr.CountUsedSlots();
+    c.channelActive = phr.GetActiveSlot() != 0;
+    c.masterActive = phr.IsMasterActive() == 1;
+    c.withoutButtons = O().Settings.I_MAINWITHOUTBUTTONS() == 1;
+    c.defaultPad = IsDefaultPad(S().PadCheckValue.data()) == 1;
+    return c;
+}
+
+std::wstring MainWindowState::ChannelLine() {
+    return O().PhraseFile.GetActiveSlotText(O().Settings.I_ENCRYPTKEYLEN());
+}
+
+void MainWindowState::Apply(const std::vector<ItemState>& states) {
+    for (const ItemState& s : states) {
+        const UINT menuState = MF_BYCOMMAND | (s.enabled ? MF_ENABLED : MF_GRAYED);
+        if (s.id >= 41000) {
+            if (app.TrayMenu) EnableMenuItem(app.TrayMenu, static_cast<UINT>(s.id), menuState);
+        } else if (s.id >= 40000) {
+            if (app.MainMenu) EnableMenuItem(app.MainMenu, static_cast<UINT>(s.id), menuState);
+        } else {
+            EnableWindow(GetDlgItem(window, s.id), s.enabled);
+        }
+    }
+    if (GetMenu(window)) DrawMenuBar(window);
+}
+
+void MainWindowState::SetTrayTip(const std::wstring& tip) {
+    if (!S().TrayIconPresent) return;
+    NOTIFYICONDATAW& d = app.Resources.TrayIconData;
+    FillTrayIconData(app.Resources, window, app.Module, tip);
+    d.uFlags = NIF_TIP;
+    Shell_NotifyIconW(NIM_MODIFY, &d);
+    d.uFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP;
+}
+
+void MainWindowState::FocusPicture() {
+    if (!destroyed && IsWindow(window)) SetFocus(GetDlgItem(window, IDI_MAIN_PICTURE));
+}
+
+namespace {
+
+// Client sizes of the two layouts, in dialog units.
+struct Layout {
+    int clientW, clientH, groupW, groupH, lineX, lineY, timerX, timerY;
+};
+constexpr Layout kWithButtons{304, 164, 290, 129, 16, 72, 10, 120};
+constexpr Layout kWithoutButtons{181, 109, 166, 72, 16, 100, 16, 62};
+
+RECT Units(HWND dialog, int x, int y, int w, int h) {
+    RECT r{x, y, x + w, y + h};
+    MapDialogRect(dialog, &r);
+    return r;
+}
+
+void MoveItem(HWND dialog, int id, int x, int y) {
+    const RECT r = Units(dialog, x, y, 0, 0);
+    SetWindowPos(GetDlgItem(dialog, id), nullptr, r.left, r.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void ResizeItem(HWND dialog, int id, int w, int h) {
+    const RECT r = Units(dialog, 0, 0, w, h);
+    SetWindowPos(GetDlgItem(dialog, id), nullptr, 0, 0, r.right, r.bottom, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+// The window's outer size for a client size, the menu bar counted in.
+void SetClientUnits(HWND dialog, int w, int h) {
+    RECT r = Units(dialog, 0, 0, w, h);
+    AdjustWindowRectEx(&r, static_cast<DWORD>(GetWindowLongPtrW(dialog, GWL_STYLE)), GetMenu(dialog) != nullptr,
+                       static_cast<DWORD>(GetWindowLongPtrW(dialog, GWL_EXSTYLE)));
+    SetWindowPos(dialog, nullptr, 0, 0, r.right - r.left, r.bottom - r.top, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void ApplyLayout(HWND dialog, const Layout& l) {
+    ResizeItem(dialog, IDC_MAIN_GROUP, l.groupW, l.groupH);
+    MoveItem(dialog, IDC_MAIN_LINE, l.lineX, l.lineY);
+    MoveItem(dialog, IDT_MAIN_TIMER, l.timerX, l.timerY);
+    SetClientUnits(dialog, l.clientW, l.clientH);
+}
+
+bool WithoutButtons(MainWindowState& w) { return w.O().Settings.I_MAINWITHOUTBUTTONS() == 1; }
+
+void SetButtonTexts(MainWindowState& w) {
+    const C_LANGUAGE& t = w.O().Texts;
+    SetDlgItemTextW(w.window, IDB_MAIN_ACTIVATE, t.GetText(txt::kActivatePassphrase).c_str());
+    SetDlgItemTextW(w.window, IDB_MAIN_MANAGE, t.GetText(txt::kManagePassphrases).c_str());
+    SetDlgItemTextW(w.window, IDB_MAIN_CRYPT_FILE, t.GetText(txt::kTrayCryptFile).c_str());
+    SetDlgItemTextW(w.window, IDB_MAIN_CRYPT_FOLDER, t.GetText(txt::kTrayCryptFolderOrDrive).c_str());
+    SetDlgItemTextW(w.window, IDB_MAIN_FAVORITES, t.GetText(txt::kFavorites).c_str());
+    SetDlgItemTextW(w.window, IDT_MAIN_DRAGDROP, t.GetText(txt::kDragDrop).c_str());
+}
+
+void SetVersionLine(MainWindowState& w) {
+    SetDlgItemTextW(w.window, IDT_MAIN_VERSION,
+                    FillPlaceholders(w.O().Texts.GetText(txt::kProgramTitle), L"2.4.33").c_str());
+}
+
+void RefreshMainTexts(MainWindowState& w) {
+    MainObjects& o = w.O();
+    if (o.Settings.I_PADINFO() == 1) {
+        std::wstring folder = LowerPath(StripTrailingBackslashes(w.S().Paths.DataFolder));
+        SetWindowTextW(w.window, (L"Morvantide - " + folder).c_str());
+    }
+    SetVersionLine(w);
+    std::wstring channel;
+    if (o.PhraseFile.GetActiveSlot() == 0)
+        channel = std::to_wstring(16 * o.Settings.I_ENCRYPTKEYLEN()) + L" Bit " + o.Texts.GetText(txt::kStreamCipher);
+    else
+        channel = w.ChannelLine();
+    SetDlgItemTextW(w.window, IDT_MAIN_CHANNEL, channel.c_str());
+    if (WithoutButtons(w)) {
+        ApplyLayout(w.window, kWithoutButtons);
+        CenterWindow(w.window);
+    }
+    SetButtonTexts(w);
+    for (int id : {IDB_MAIN_CRYPT_FILE, IDB_MAIN_CRYPT_FOLDER, IDB_MAIN_FAVORITES})
+        EnableWindow(GetDlgItem(w.window, id), TRUE);
+    const C_MVT_PHRFILE& phr = o.PhraseFile;
+    w.Apply(ChannelStates(phr.CountUsedSlots(), phr.GetActiveSlot() != 0, phr.IsMasterActive() == 1,
+                          w.S().PadProgramMissing, false));
+}
+
+// The PAD line and, with the default PAD, the "?" button right of its text.
+void ShowPadLine(MainWindowState& w) {
+    const HWND pad = GetDlgItem(w.window, IDT_MAIN_PAD);
+    SetWindowTextW(pad, PadStatusText(w.O().Texts, w.S().PadCheckValue.data()).c_str());
+    const RECT home = Units(w.window, 15, 48, 154, 10);
+    SetWindowPos(pad, nullptr, home.left, home.top, home.right - home.left, home.bottom - home.top,
+                 SWP_NOZORDER | SWP_NOACTIVATE);
+    ShowWindow(pad, SW_SHOW);
+    const HWND info = GetDlgItem(w.window, IDB_MAIN_PAD_INFO);
+    if (IsDefaultPad(w.S().PadCheckValue.data()) == 1) {
+        const int textUnits = FitControlToText(w.window, IDT_MAIN_PAD, true);
+        MoveItem(w.window, IDB_MAIN_PAD_INFO, 15 + 2 + textUnits, 47);
+        ShowWindow(info, SW_SHOW);
+    } else {
+        ShowWindow(info, SW_HIDE);
+    }
+}
+
+void AddTrayIcon(MainWindowState& w) {
+    FillTrayIconData(w.app.Resources, w.window, w.app.Module, L"");
+    w.S().TrayIconPresent = Shell_NotifyIconW(NIM_ADD, &w.app.Resources.TrayIconData) != FALSE;
+}
+
+void RemoveTrayIcon(MainWindowState& w) {
+    if (!w.S().TrayIconPresent) return;
+    Shell_NotifyIconW(NIM_DELETE, &w.app.Resources.TrayIconData);
+    w.S().TrayIconPresent = false;
+}
+
+void InitMainWindow(MainWindowState& w) {
+    MainState& s = w.S();
+    MainObjects& o = w.O();
+    instance::MarkInstanceWindow(w.window, instance::kMainInstanceMarker, instance::kMainMutexName, CTL_INSTANCE_NAME);
+    s.Dialogs.MainWindow = w.window;
+    s.Dialogs.EnterDialog(w.window);
+    if (w.app.Resources.ProgramIcon32)
+        SendMessageW(w.window, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(w.app.Resources.ProgramIcon32.get()));
+    if (w.app.Resources.ProgramIcon16)
+        SendMessageW(w.window, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(w.app.Resources.ProgramIcon16));
+    if (w.app.Resources.MainPicture32)
+        SendDlgItemMessageW(w.window, IDI_MAIN_PICTURE, STM_SETICON,
+                            reinterpret_cast<WPARAM>(w.app.Resources.MainPicture32.get()), 0);
+
+    if (o.Settings.I_WINTOPMOST() == 1) SetMainTopmost(w.window, true);
+    const std::wstring target = s.Paths.ProgramPath;
+    if (o.Settings.I_SENDTOLINK() == 1)
+        o.FileInfo.CreateShortcut(s.Paths.SendToLinkPath, target, L"", L"", 1, L"", L"", 0);
+    if (o.Settings.I_DESKTOPLINK() == 1)
+        o.FileInfo.CreateShortcut(s.Paths.DesktopLinkPath, target, L"", L"", 1, L"", L"", 0);
+
+    w.boldFont = CreateBoldFont(reinterpret_cast<HFONT>(SendDlgItemMessageW(w.window, IDT_MAIN_VERSION, WM_GETFONT, 0, 0)));
+    if (w.boldFont) SendDlgItemMessageW(w.window, IDT_MAIN_VERSION, WM_SETFONT, reinterpret_cast<WPARAM>(w.boldFont), 0);
+    s.WaitCursor = false;
+    s.TrayIconPresent = false;
+    s.DestroyPosted = false;
+
+    RefreshMainTexts(w);
+
+    if (s.InTray) {
+        CheckDlgButton(w.window, CTL_WINDOW_SHOWN, BST_UNCHECKED);
+        AddTrayIcon(w);
+    } else {
+        CheckDlgButton(w.window, CTL_WINDOW_SHOWN, BST_CHECKED);
+    }
+    s.MainBusy = false;
+    SetTimer(w.window, TIMER_MAIN_START, 50, nullptr);
+}
+
+void FinishStart(MainWindowState& w) {
+    MainState& s = w.S();
+    KillTimer(w.window, TIMER_MAIN_START);
+    if (s.StartVisible) {
+        AttachMainMenu(w);
+        ShowWindow(w.window, SW_RESTORE);
+        ShowWindow(w.window, SW_SHOW);
+        SetForegroundWindow(w.window);
+        w.FocusPicture();
+        DragAcceptFiles(w.window, TRUE);
+    }
+    if (!s.InTray) SetTimer(w.window, TIMER_MAIN_STATUS, 5250, nullptr);
+    if (w.O().Settings.I_PROGRAMTIMER() > 9) SetTimer(w.window, TIMER_MAIN_PROGRAM, 1000, nullptr);
+    CheckDlgButton(w.window, CTL_READY, BST_CHECKED);
+    s.MainReady = true;
+}
+
+void RedrawDialog(HWND w) {
+    if (w && IsWindow(w)) RedrawWindow(w, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+}
+
+void ProgramTimerTick(MainWindowState& w) {
+    MainState& s = w.S();
+    DialogState& d = s.Dialogs;
+    const int limit = w.O().Settings.I_PROGRAMTIMER();
+    if (++d.IdleSeconds > limit) d.ProgramTimerExpired = true;
+    if (d.ProgramTimerExpired) {
+        if (d.CancelConfirmPending) {
+            d.CancelConfirmPending = false;
+            d.CancelRequested = 1;
+            platform::PumpWaitingMessages();
+            RedrawDialog(d.CurrentDialog.load());
+            platform::PumpWaitingMessages();
+        } else if (d.CurrentDialog.load() && d.CurrentDialog.load() != w.window) {
+            d.EndRequested = true;
+            d.CancelRequested = 1;
+            platform::PumpWaitingMessages();
+            RedrawDialog(d.CurrentDialog.load());
+        } else {
+            d.RunInProgress = false;
+            d.EndRequested = true;
+        }
+        return;
+    }
+    if (s.StatusShown)
+        SetDlgItemTextW(w.window, IDT_MAIN_TIMER, TimeOfDayText(static_cast<long long>(limit) - d.IdleSeconds).c_str());
+}
+
+bool ChannelActive(MainWindowState& w) { return w.O().PhraseFile.GetActiveSlot() != 0; }
+
+void RunHandOver(MainWindowState& w) {
+    MainState& s = w.S();
+    if (s.MainBusy || !ChannelActive(w) || !s.MainReady) return;  // the text stays in 1010, unprocessed
+    s.MainBusy = true;
+    TakeHandedOverText(s, w.window);
+    ProcessHandedInPath(s, w.window);
+    w.FocusPicture();
+    s.MainBusy = false;
+}
+
+void Drop(MainWindowState& w, HDROP drop) {
+    MainState& s = w.S();
+    // Every drop is finished, taken or not: its memory belongs to us now.
+    std::vector<std::wstring> names;
+    const bool accepted = !s.InTray && s.MainReady && !s.MainBusy && ChannelActive(w);
+    if (accepted) {
+        const UINT n = DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0);
+        for (UINT i = 0; i < n; ++i) {
+            const UINT len = DragQueryFileW(drop, i, nullptr, 0);
+            std::wstring name(len + 1, L'\0');
+            name.resize(DragQueryFileW(drop, i, name.data(), len + 1));
+            names.push_back(std::move(name));
+        }
+    }
+    DragFinish(drop);
+    if (!accepted || names.empty()) return;
+    s.MainBusy = true;
+    s.Run.SetParameterText(DropParameterText(names), RunOrigin::Direct);
+    ProcessHandedInPath(s, w.window);
+    w.FocusPicture();
+    s.MainBusy = false;
+}
+
+void TrayCallback(MainWindowState& w, LPARAM lp) {
+    MainState& s = w.S();
+    if (!s.InTray || !s.MainReady) return;
+    const UINT event = LOWORD(lp);
+    if (event != WM_LBUTTONDOWN && event != WM_RBUTTONDOWN) return;
+    s.Dialogs.ResetIdle();
+    if (s.MainBusy) {
+        const HWND top = s.Dialogs.CurrentDialog.load();
+        if (top && IsWindow(top)) SetForegroundWindow(top);
+        return;
+    }
+    if (IsWindowVisible(w.window)) return;
+    if (event == WM_LBUTTONDOWN) {
+        PostMessageW(w.window, WM_COMMAND, kCmdShowFromTray, 0);
+        return;
+    }
+    SetForegroundWindow(w.window);
+    if (w.app.TrayMenu) {
+        POINT at{};
+        GetCursorPos(&at);
+        TrackPopupMenu(w.app.TrayMenu, TPM_RIGHTBUTTON, at.x, at.y, 0, w.window, nullptr);
+    }
+    PostMessageW(w.window, WM_NULL, 0, 0);
+}
+
+bool SysCommand(MainWindowState& w, WPARAM wp) {
+    MainState& s = w.S();
+    if (!s.MainReady) return false;
+    switch (wp & 0xFFF0) {
+        case SC_MINIMIZE:
+            s.Dialogs.ResetIdle();
+            if (!s.MainBusy && !s.StartVisible && !s.InTray) {
+                s.InTray = true;
+                ShowWindow(w.window, SW_HIDE);
+                CheckDlgButton(w.window, CTL_WINDOW_SHOWN, BST_UNCHECKED);
+                w.SetTrayTip(w.ChannelLine());
+                return true;
+            }
+            return false;
+        case SC_CLOSE:
+            if (!s.MainBusy) DestroyWindow(w.window);
+            return true;
+        default: return false;
+    }
+}
+
+void Destroyed(MainWindowState& w) {
+    MainState& s = w.S();
+    s.Dialogs.ResetIdle();
+    KillTimer(w.window, TIMER_MAIN_PROGRAM);
+    KillTimer(w.window, TIMER_MAIN_STATUS);
+    KillTimer(w.window, TIMER_MAIN_START);
+    DragAcceptFiles(w.window, FALSE);
+    RemoveTrayIcon(w);
+    // The menu is the program's: it outlives the window and is released at the end.
+    if (GetMenu(w.window)) SetMenu(w.window, nullptr);
+    if (w.boldFont) {
+        SendDlgItemMessageW(w.window, IDT_MAIN_VERSION, WM_SETFONT, 0, 0);
+        DeleteObject(w.boldFont);
+        w.boldFont = nullptr;
+    }
+    w.destroyed = true;
+    PostQuitMessage(0);
+}
+
+// The end check after every message: nothing busy, nothing running, and the
+// end asked for.
+void EndCheck(MainWindowState& w) {
+    MainState& s = w.S();
+    if (w.destroyed || s.Dialogs.RunInProgress || !s.Dialogs.EndRequested || s.MainBusy || s.DestroyPosted) return;
+    s.MainBusy = true;
+    s.DestroyPosted = true;
+    DestroyWindow(w.window);
+}
+
+INT_PTR Handle(MainWindowState& w, UINT msg, WPARAM wp, LPARAM lp) {
+    MainState& s = w.S();
+    switch (msg) {
+        case WM_INITDIALOG:
+            InitMainWindow(w);
+            return FALSE;  // the focus is set when the window is shown
+        case WM_TIMER:
+            switch (wp) {
+                case TIMER_MAIN_START: FinishStart(w); return TRUE;
+                case TIMER_MAIN_STATUS: CompleteStatusLines(w); return TRUE;
+                case TIMER_MAIN_PROGRAM: ProgramTimerTick(w); return TRUE;
+            }
+            return FALSE;
+        case MSG_EXIT_REQUEST:
+            if (instance::IsExitRequestValid(wp, static_cast<std::uint64_t>(lp))) {
+                KillTimer(w.window, TIMER_MAIN_PROGRAM);
+                s.Dialogs.ProgramTimerExpired = true;
+                SetTimer(w.window, TIMER_MAIN_PROGRAM, 1000, nullptr);
+            }
+            return TRUE;
+        case MSG_SHOW_FROM_TRAY: PostMessageW(w.window, WM_COMMAND, kCmdShowFromTray, 0); return TRUE;
+        case MSG_HANDOVER: PostMessageW(w.window, MSG_RUN_HANDOVER, 0, 0); return TRUE;
+        case MSG_RUN_HANDOVER: RunHandOver(w); return TRUE;
+        case WM_DROPFILES: Drop(w, reinterpret_cast<HDROP>(wp)); return TRUE;
+        case kTrayCallbackMessage: TrayCallback(w, lp); return TRUE;
+        case WM_SETCURSOR:
+            if (!s.WaitCursor) return FALSE;
+            SetCursor(LoadCursorW(nullptr, IDC_WAIT));
+            SetWindowLongPtrW(w.window, DWLP_MSGRESULT, TRUE);
+            return TRUE;
+        case WM_DEVICECHANGE:
+            if (!s.Dialogs.EndRequested) s.Dialogs.EndRequested = IsOwnDriveRemoved(wp, lp, s.Paths.ProgramDrive);
+            return TRUE;
+        case WM_SYSCOMMAND:
+            if (!SysCommand(w, wp)) return FALSE;
+            SetWindowLongPtrW(w.window, DWLP_MSGRESULT, 0);
+            return TRUE;
+        case WM_COMMAND:
+            if (s.MainReady) HandleMainCommand(w, LOWORD(wp), HIWORD(wp));
+            return TRUE;
+        case WM_DESTROY: Destroyed(w); return TRUE;
+    }
+    return FALSE;
+}
+
+INT_PTR CALLBACK MainWindowProc(HWND window, UINT msg, WPARAM wp, LPARAM lp) {
+    if (msg == WM_INITDIALOG) {
+        SetWindowLongPtrW(window, DWLP_USER, lp);
+        reinterpret_cast<MainWindowState*>(lp)->window = window;
+    }
+    auto* w = reinterpret_cast<MainWindowState*>(GetWindowLongPtrW(window, DWLP_USER));
+    if (!w || w->destroyed) return FALSE;
+    INT_PTR result = FALSE;
+    try {
+        result = Handle(*w, msg, wp, lp);
+        EndCheck(*w);
+    } catch (...) {
+        // A fault here must not leave a window without a working procedure:
+        // the program ends through the usual clean-up.
+        w->S().Dialogs.EndRequested = true;
+        if (!w->destroyed) DestroyWindow(window);
+        return TRUE;
+    }
+    return result;
+}
+
+}  // namespace
+
+void CompleteStatusLines(MainWindowState& w) {
+    MainState& s = w.S();
+    if (s.StatusShown) return;
+    KillTimer(w.window, TIMER_MAIN_STATUS);
+    SetDlgItemTextW(w.window, IDT_MAIN_CHANNEL, w.ChannelLine().c_str());
+    ShowPadLine(w);
+    RedrawDialog(w.window);
+    s.StatusShown = true;
+}
+
+void AttachMainMenu(MainWindowState& w) {
+    if (!w.app.MainMenu || GetMenu(w.window) == w.app.MainMenu) return;
+    SetMenu(w.window, w.app.MainMenu);
+    w.S().MenuAttached = true;
+    ApplyLayout(w.window, WithoutButtons(w) ? kWithoutButtons : kWithButtons);
+}
+
+void ShowFromTray(MainWindowState& w) {
+    MainState& s = w.S();
+    if (!s.InTray) return;
+    s.InTray = false;
+    if (!IsWindowVisible(w.window)) {
+        DragAcceptFiles(w.window, TRUE);
+        if (!s.MenuAttached) AttachMainMenu(w);
+        ShowWindow(w.window, SW_RESTORE);
+        ShowWindow(w.window, SW_SHOW);
+        SetForegroundWindow(w.window);
+        CheckDlgButton(w.window, CTL_WINDOW_SHOWN, BST_CHECKED);
+    }
+    if (!s.StatusShown) SetTimer(w.window, TIMER_MAIN_STATUS, 5250, nullptr);
+}
+
+void RetextMainWindow(HWND window, MainProgram& program, MainApp& app) {
+    MainWindowState w{program, app, window};
+    MainObjects& o = program.Objects;
+    o.PhraseFile.SetNoSlotText(o.Texts.GetText(txt::kNoActivePassphrase));
+    o.PhraseFile.SetSlotLabel(o.Texts.GetText(txt::kPassphraseIsActive));
+    SetVersionLine(w);
+    SetDlgItemTextW(window, IDT_MAIN_CHANNEL, w.ChannelLine().c_str());
+    SetButtonTexts(w);
+    if (program.State.StatusShown) ShowPadLine(w);
+    w.SetTrayTip(w.ChannelLine());
+    maincalls::SetMenuTexts(program, app);
+    if (GetMenu(window)) DrawMenuBar(window);
+    RedrawDialog(window);
+}
+
+void SetMainLayout(HWND window, bool withoutButtons) {
+    ApplyLayout(window, withoutButtons ? kWithoutButtons : kWithButtons);
+    if (withoutButtons) CenterWindow(window);
+}
+
+void SetMainTopmost(HWND window, bool topmost) {
+    SetWindowPos(window, topmost ? HWND_TOPMOST : HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+}
+
+void ShowMainWindow(HWND owner, MainProgram& program, MainApp& app) {
+    MainWindowState w{program, app};
+    const HWND window = CreateDialogParamW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDD_MAIN_WINDOW), owner,
+                                           MainWindowProc, reinterpret_cast<LPARAM>(&w));
+    if (!window) return;
+    if (!app.Accelerators) app.Accelerators = maincalls::BuildAccelerators(window);
+    MSG msg;
+    // Up to the WM_QUIT of WM_DESTROY, so that it is not left for a later loop.
+    while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
+        if (app.Accelerators && IsWindow(window) && TranslateAcceleratorW(window, app.Accelerators, &msg)) continue;
+        if (IsWindow(window) && IsDialogMessageW(window, &msg)) continue;
+        TranslateMessage(&msg);
+        DispatchMessageW(&msg);
+    }
+    program.State.Dialogs.MainWindow = nullptr;
+    program.State.Dialogs.CurrentDialog = nullptr;
+}

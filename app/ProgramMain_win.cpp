@@ -1,0 +1,261 @@
+#include <windows.h>
+#include <commctrl.h>
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "app/HandOverWin.h"
+#include "app/MainAppWin.h"
+#include "app/MainCallsWin.h"
+#include "app/MainRules.h"
+#include "app/MainTexts.h"
+#include "engine/PhraseThreads.h"
+#include "platform/MessagePump.h"
+#include "platform/SingleInstanceWin.h"
+#include "settings/DialogHelpersWin.h"
+#include "settings/FileVersionInfo.h"
+#include "settings/HtmlHelp.h"
+
+using namespace mainrules;
+
+MainApp::MainApp() = default;
+MainApp::~MainApp() = default;
+
+namespace {
+
+// The splash keeps at least this long; a monotonic clock, so that midnight
+// does not shorten or stretch it.
+constexpr auto kSplashMinimum = std::chrono::seconds(2);
+
+void EnableDep() {
+    // Only 32-bit processes can change it; a 64-bit one has DEP for good.
+    using SetPolicy = BOOL(WINAPI*)(DWORD);
+    if (const HMODULE k = GetModuleHandleW(L"kernel32.dll"))
+        if (const auto set = reinterpret_cast<SetPolicy>(reinterpret_cast<void*>(GetProcAddress(k, "SetProcessDEPPolicy"))))
+            set(1);  // PROCESS_DEP_ENABLE
+}
+
+// A fatal start-up step: the message is composed while the texts still
+// stand, then the clean-up runs, then the message shows (owned by the
+// splash while it is there), and the program ends.
+int Fatal(MainProgram& program, MainApp& app, const std::wstring& text) {
+    ShutdownCleanup(program, app);
+    const HWND owner = app.Splash && IsWindow(app.Splash) ? app.Splash : nullptr;
+    MessageBoxW(owner, text.c_str(), kCaption, MB_OK | MB_ICONERROR);
+    maincalls::EndSplash(app);
+    return 0;
+}
+
+bool DataFileMissing(const MainProgram& program) {
+    const cFileInfo& f = program.Objects.FileInfo;
+    const MainPaths& p = program.State.Paths;
+    return !f.FileExists(p.PadPath) || !f.FileExists(p.PhraseFilePath) || !f.FileExists(p.SettingsFilePath);
+}
+
+void FillExcludedFiles(MainProgram& program) {
+    const MainPaths& p = program.State.Paths;
+    cMvtExcludedFiles& ex = program.Objects.Excluded;
+    ex.CLEAR();
+    ex.ADDEXCLUDED(p.DataFolder, cMvtExcludedFiles::kFolder);
+    ex.ADDEXCLUDED(p.WindowsFolder, cMvtExcludedFiles::kFolder);
+    ex.ADDEXCLUDED(p.ProgramFilesFolder, cMvtExcludedFiles::kFolder);
+    std::vector<std::wstring> exes;
+    if (!p.ProgramDriveRoot.empty()) ListExeFiles(p.ProgramDriveRoot, exes);
+    C_FILE_VERSION_INFO version;
+    const auto addStarters = [&](const StarterMarks& marks) {
+        for (const std::wstring& exe : exes) {
+            if (version.LoadWithStrings(exe) &&
+                MatchesStarter(marks, version.ProductName(), version.InternalName(), version.OriginalFilename()))
+                ex.ADDEXCLUDED(exe, cMvtExcludedFiles::kFile);
+        }
+    };
+    addStarters(kOwnStarter);
+    if (const auto other = PellomiraxFolderFor(p.DataFolder)) ex.ADDEXCLUDED(*other, cMvtExcludedFiles::kFolder);
+    version.SetPreferredLanguage(0x0407);
+    addStarters(kOtherStarter);
+}
+
+// Starts init with the whole command text; a start that fails is said.
+int StartInit(MainProgram& program, MainApp& app, const std::wstring& commandText) {
+    const std::wstring init = program.State.Paths.InitProgramPath;
+    const std::wstring failure = init + L"\r\r" + RoutineFailureMessage(program.Objects.Texts, L"Main.StartInit");
+    ShutdownCleanup(program, app);  // the mutex goes before init starts
+    if (!ShellExecuteVerb(nullptr, L"open", init, commandText, L"", SW_SHOW)) {
+        const DWORD err = GetLastError();
+        MessageBoxW(nullptr, (failure + L" (" + std::to_wstring(err) + L")").c_str(), kCaption, MB_OK | MB_ICONERROR);
+    }
+    return 0;
+}
+
+void WaitForSplash(std::chrono::steady_clock::time_point shown) {
+    while (std::chrono::steady_clock::now() - shown < kSplashMinimum) {
+        const auto left = kSplashMinimum - (std::chrono::steady_clock::now() - shown);
+        const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(left).count();
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, static_cast<DWORD>(ms > 0 ? ms : 0), QS_ALLINPUT);
+        if (!platform::PumpWaitingMessages()) return;  // a quit: stop waiting
+    }
+}
+
+int RunProgramMain(HINSTANCE module, const std::wstring& commandText, MainProgram& program, MainApp& app,
+                   const StartupOptions& options) {
+    MainState& s = program.State;
+    MainObjects& o = program.Objects;
+    app.Module = module;
+
+    EnableDep();
+    instance::InstanceLookup lookup =
+        instance::FindRunningInstance(instance::kMainMutexName, instance::kMainInstanceMarker, CTL_INSTANCE_NAME);
+    if (lookup.state == instance::InstanceState::Failed) {
+        ReportInstanceFailure(lookup.error);
+        return 0;
+    }
+    if (lookup.state == instance::InstanceState::Another) {
+        instance::HandOverToRunningInstance(lookup.running, instance::BuildHandOverText(commandText));
+        return 0;
+    }
+    app.Mutex = std::move(lookup.mutex);
+    if (instance::IsExitCommand(commandText)) {
+        app.Mutex.reset();  // no running instance to end
+        return 0;
+    }
+    app.CleanedUp = false;
+
+    // From here every way out goes through ShutdownCleanup.
+    s.AllocateWorkBuffer();
+    s.StartVisible = true;
+    s.InTray = s.UsbMode = s.PathGiven = s.PadProgramMissing = false;
+    const StartCommand command = ParseStartCommand(commandText);
+    s.UsbMode = command.usbMode;
+    s.PathGiven = command.pathGiven;
+
+    FillMainPaths(s, module, options.programFile);
+    s.PadProgramMissing = !o.FileInfo.FileExists(s.Paths.PadProgramPath);
+
+    // The texts, the settings object bound to its file, the engine's values.
+    BindMainProgram(program);
+    app.SettingsBound = true;
+    o.Texts.SetResourceModule(module);
+    if (o.Texts.LoadResourceLanguages() == 0) return Fatal(program, app, kCorruptMessage);
+    o.Texts.FillMissingTexts();
+
+    if (DataFileMissing(program) && o.FileInfo.FileExists(s.Paths.InitProgramPath))
+        return StartInit(program, app, commandText);
+
+    if (o.Engine.AllocateKeyMemory() != 1)
+        return Fatal(program, app, KeyMemoryFailureMessage(o.Engine.GetLastWinError()));
+    if (const int r = o.IniFile.ReadIniFile(); r != 0)
+        return Fatal(program, app, LoadFailureMessage(o.Texts, s.Paths.SettingsFilePath, r));
+
+    o.Texts.SetCurrentLanguage(o.Settings.I_LANGUAGE());
+    BuildLinkPaths(s.Paths, o.Settings.I_LINKLABEL());
+    o.PhraseFile.SetNoSlotText(o.Texts.GetText(txt::kNoActivePassphrase));
+    o.PhraseFile.SetSlotLabel(o.Texts.GetText(txt::kPassphraseIsActive));
+    o.PhraseFile.SetPhraseReserved(1);
+    o.PhraseFile.SetPhraseFileName(s.Paths.PhraseFilePath);
+
+    std::chrono::steady_clock::time_point splashShown{};
+    if (o.Settings.I_VIEWSPLASH() == 1 && !s.PathGiven && o.FileInfo.FileExists(s.Paths.SplashBitmapPath)) {
+        app.Splash = maincalls::ShowSplash(program, app);
+        splashShown = std::chrono::steady_clock::now();
+    }
+    s.StartVisible = o.Settings.I_STARTWINMODE() != 0;
+    s.InTray = !s.StartVisible;
+
+    FillExcludedFiles(program);
+
+    if (o.FileInfo.FileSize(s.Paths.PadPath) != static_cast<std::int64_t>(s.PadSize))
+        return Fatal(program, app, PadSizeMessage(o.Texts, s.Paths.PadPath));
+    if (o.Engine.LoadPad(s.Paths.PadPath, s.PadCheckValue.data()) != 1)
+        return Fatal(program, app, PadLoadMessage(o.Texts, s.Paths.PadPath));
+
+    // The check value of the empty passphrase, which the passphrase file compares against.
+    WipePassphrase(s.PassphraseString);
+    s.PassphraseString.clear();
+    const HWND splash = app.Splash && IsWindow(app.Splash) ? app.Splash : nullptr;
+    if (PhraseCheck(o.Engine, s.PassphraseString, splash, 0, o.PhraseFile.GetPhraseCheckBuffer(), 0) != 1)
+        return Fatal(program, app, RoutineFailureMessage(o.Texts, L"Main.PhraseCheck"));
+    if (const int r = o.PhraseFile.LoadPhraseFile(s.PadCheckValue.data()); r != 0)
+        return Fatal(program, app, LoadFailureMessage(o.Texts, o.PhraseFile.GetPhraseFileName(), r));
+
+    INITCOMMONCONTROLSEX icc{sizeof(icc), ICC_STANDARD_CLASSES | ICC_PROGRESS_CLASS | ICC_LISTVIEW_CLASSES |
+                                              ICC_TAB_CLASSES | ICC_BAR_CLASSES | ICC_WIN95_CLASSES};
+    InitCommonControlsEx(&icc);
+    app.Help = std::make_unique<cHtmlHelp>();
+    CreateFixedFont(app.Resources);
+    LoadMainIcons(app.Resources, module);
+    maincalls::BuildMenus(program, app);
+
+    if (app.Splash) {
+        WaitForSplash(splashShown);
+        maincalls::EndSplash(app);
+    }
+
+    if (!s.Dialogs.EndRequested) {
+        s.MainBusy = true;
+        const int activation = maincalls::Activation(nullptr, program, app, true);
+        s.MainBusy = false;
+        if (activation < 0) {
+            ShutdownCleanup(program, app);
+            return 0;
+        }
+    }
+    if (o.PhraseFile.GetActiveSlot() == 0 || s.Dialogs.EndRequested) {
+        ShutdownCleanup(program, app);
+        return 0;
+    }
+
+    if (s.PathGiven) {
+        s.Run.SetParameterText(commandText, RunOrigin::Direct);
+        ProcessHandedInPath(s, nullptr);
+        ShutdownCleanup(program, app);
+        return 0;
+    }
+
+    ShowMainWindow(nullptr, program, app);
+    ShutdownCleanup(program, app);
+    ChangeToDrive(s.Paths.WindowsFolder);
+    return 0;
+}
+
+}  // namespace
+
+void ShutdownCleanup(MainProgram& program, MainApp& app) {
+    if (app.CleanedUp) return;
+    app.CleanedUp = true;
+    MainState& s = program.State;
+    MainObjects& o = program.Objects;
+    WipePassphrase(s.PassphraseString);
+    o.Engine.FreeKeyMemory();
+    s.ReleaseWorkBuffer();
+    ReleaseMainResources(app.Resources);
+    app.Help.reset();
+    for (HMENU* menu : {&app.MainMenu, &app.TrayMenu}) {
+        if (*menu) DestroyMenu(*menu);
+        *menu = nullptr;
+    }
+    if (app.Accelerators) DestroyAcceleratorTable(app.Accelerators);
+    app.Accelerators = nullptr;
+    if (app.SettingsBound) {
+        const C_MVT_INI_DATA& set = o.Settings;
+        if (set.I_SENDTOLINK() == 1 && set.I_SENDTOLINKDELETE() == 1 && !s.Paths.SendToLinkPath.empty())
+            DeleteFileW(s.Paths.SendToLinkPath.c_str());
+        if (set.I_DESKTOPLINK() == 1 && set.I_DESKTOPLINKDELETE() == 1 && !s.Paths.DesktopLinkPath.empty())
+            DeleteFileW(s.Paths.DesktopLinkPath.c_str());
+    }
+    app.Mutex.reset();
+}
+
+int ProgramMain(HINSTANCE module, const std::wstring& commandText, MainProgram& program, MainApp& app,
+                const StartupOptions& options) {
+    try {
+        return RunProgramMain(module, commandText, program, app, options);
+    } catch (...) {
+        // The error trap: one message, and still no passphrase or key left behind.
+        const HWND owner = app.Splash && IsWindow(app.Splash) ? app.Splash : nullptr;
+        WipePassphrase(program.State.PassphraseString);
+        program.Objects.Engine.FreeKeyMemory();
+        MessageBoxW(owner, kUnexpectedBugMessage, kCaption, MB_OK | MB_ICONERROR);
+        return 0;
+    }
+}
