@@ -1,0 +1,417 @@
+// The main window as start-up shows it, on a GUI thread of the test
+// program, over a real data folder: its controls and layouts, the gating of
+// its commands, the program timer, the tray, drops and hand-overs, the end
+// request and the clean-up after it.
+#include <windows.h>
+#include <dbt.h>
+#include <shlobj.h>
+
+#include <gtest/gtest.h>
+
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "MvtWinFixture.h"
+#include "app/MainRules.h"
+#include "app/MainWindowIds.h"
+#include "platform/SingleInstanceWin.h"
+#include "runs/EndReportIds.h"
+#include "runs/ProgressDialogIds.h"
+#include "util/TestFiles.h"
+
+using namespace mvttest;
+using namespace mainrules;
+
+namespace {
+
+// Records what the selection commands asked and hands in a prepared answer.
+struct RecordingSelection {
+    std::mutex lock;
+    std::vector<std::pair<std::wstring, bool>> asked;  // title, folder
+    std::optional<std::wstring> answer;
+    SelectionSeam seam{[this](HWND, const std::wstring& title, bool folder) {
+        std::lock_guard<std::mutex> g(lock);
+        asked.emplace_back(title, folder);
+        return answer;
+    }};
+    std::size_t Count() {
+        std::lock_guard<std::mutex> g(lock);
+        return asked.size();
+    }
+};
+
+// Another dialog of the program: the first top-level "Morvantide" dialog
+// of this process that is not the main window.
+HWND WaitOtherDialog(HWND main, ui::Millis timeout = ui::kWaitTimeout) {
+    HWND found = nullptr;
+    ui::WaitUntil([&] {
+        for (HWND d : ui::FindTopWindows({L"#32770", L"", GetCurrentProcessId()}))
+            if (d != main) found = d;
+        return found != nullptr;
+    }, timeout);
+    return found;
+}
+
+HDROP MakeDrop(const std::vector<std::wstring>& names) {
+    std::size_t chars = 1;
+    for (const auto& n : names) chars += n.size() + 1;
+    const HGLOBAL mem = GlobalAlloc(GHND, sizeof(DROPFILES) + chars * sizeof(wchar_t));
+    auto* df = static_cast<DROPFILES*>(GlobalLock(mem));
+    df->pFiles = sizeof(DROPFILES);
+    df->fWide = TRUE;
+    auto* p = reinterpret_cast<wchar_t*>(reinterpret_cast<char*>(df) + sizeof(DROPFILES));
+    for (const auto& n : names) {
+        std::copy(n.begin(), n.end(), p);
+        p += n.size() + 1;
+    }
+    GlobalUnlock(mem);
+    return static_cast<HDROP>(mem);
+}
+
+class MainWindowWin : public testing::Test {
+  protected:
+    void Start(const std::wstring& iniLines, int channel = C_MVT_PHRFILE::PHR_SLOT_A(), bool channelC = true) {
+        WriteDataFiles(dir_.path, iniLines, channelC);
+        bound_->Bind(dir_.path, channel);
+        bound_->app.Selection = &selection_.seam;
+        host_ = std::make_unique<HostedWindow>(*bound_);
+        window_ = host_->WaitReady();
+        ASSERT_NE(window_, nullptr);
+    }
+    void TearDown() override { host_.reset(); }
+    void Reset() {
+        host_.reset();
+        bound_ = std::make_unique<BoundProgram>();
+        window_ = nullptr;
+    }
+
+    MainState& S() { return bound_->program->State; }
+    MainObjects& O() { return bound_->program->Objects; }
+    HWND Item(int id) { return ui::FindControl(window_, id); }
+    std::wstring Text(int id) { return ui::GetText(Item(id)).value_or(L"?"); }
+    bool Enabled(int id) { return IsWindowEnabled(Item(id)) != FALSE; }
+    // Sent, so the command has run when this returns (a modal dialog it
+    // opens would block: those commands are posted).
+    void Command(int id) { ui::SendBounded(window_, WM_COMMAND, static_cast<WPARAM>(id), 0); }
+    void Timer(int id) { ui::SendBounded(window_, WM_TIMER, static_cast<WPARAM>(id), 0); }
+
+    SIZE ClientUnits() {
+        RECT c{};
+        GetClientRect(window_, &c);
+        RECT base{0, 0, 4, 8};
+        MapDialogRect(window_, &base);
+        return {MulDiv(c.right, 4, base.right), MulDiv(c.bottom, 8, base.bottom)};
+    }
+
+    testutil::TempDir dir_{L"mvt_main_"};
+    testutil::TempDir files_{L"mvt_files_"};  // the user's files: never in the data folder, which no run touches
+    RecordingSelection selection_;
+    std::unique_ptr<BoundProgram> bound_ = std::make_unique<BoundProgram>();
+    std::unique_ptr<HostedWindow> host_;
+    HWND window_ = nullptr;
+};
+
+TEST_F(MainWindowWin, ShowsItsControlsAndMarksItselfAsTheInstance) {
+    Start(L"");
+    EXPECT_TRUE(IsWindowVisible(window_));
+    EXPECT_EQ(ui::GetText(window_), L"Morvantide");
+    EXPECT_EQ(Text(IDT_MAIN_VERSION), L"Morvantide 2.4.33 for Windows");
+    EXPECT_EQ(Text(IDB_MAIN_ACTIVATE), L"Activate passphrase");
+    EXPECT_EQ(Text(IDB_MAIN_CRYPT_FILE), L"Encrypt/Decrypt file...");
+    EXPECT_EQ(Text(IDB_MAIN_FAVORITES), L"Favorites");
+    EXPECT_EQ(Text(IDT_MAIN_DRAGDROP), L"Drag&Drop");
+    for (int id : {IDB_MAIN_ACTIVATE, IDB_MAIN_MANAGE, IDB_MAIN_CRYPT_FILE, IDB_MAIN_CRYPT_FOLDER, IDB_MAIN_FAVORITES})
+        EXPECT_TRUE(Enabled(id)) << id;
+    // The hidden controls through which a second start finds and reaches it.
+    EXPECT_EQ(Text(CTL_INSTANCE_NAME), std::wstring(instance::kMainMutexName));
+    EXPECT_FALSE(IsWindowVisible(Item(CTL_INSTANCE_NAME)));
+    EXPECT_EQ(static_cast<std::uint32_t>(GetWindowLongPtrW(window_, GWLP_USERDATA)), instance::kMainInstanceMarker);
+    EXPECT_EQ(ui::GetCheck(Item(CTL_WINDOW_SHOWN)), BST_CHECKED);
+    EXPECT_EQ(ui::GetCheck(Item(CTL_HANDOVER_BUSY)), BST_UNCHECKED);
+    EXPECT_TRUE(S().MainReady);
+
+    // The status timer adds the channel line and the PAD line with its "?".
+    EXPECT_FALSE(IsWindowVisible(Item(IDT_MAIN_PAD)));
+    Timer(TIMER_MAIN_STATUS);
+    EXPECT_EQ(Text(IDT_MAIN_CHANNEL), O().PhraseFile.GetActiveSlotText(O().Settings.I_ENCRYPTKEYLEN()));
+    EXPECT_NE(Text(IDT_MAIN_CHANNEL).find(L"A"), std::wstring::npos);
+    EXPECT_TRUE(IsWindowVisible(Item(IDT_MAIN_PAD)));
+    EXPECT_EQ(Text(IDT_MAIN_PAD), O().Texts.GetText(127));
+    EXPECT_TRUE(IsWindowVisible(Item(IDB_MAIN_PAD_INFO)));
+}
+
+// Both layouts in both built-in languages: the client area the layout
+// gives, the buttons out of reach without them, and the texts.
+TEST_F(MainWindowWin, BothLayoutsInBothLanguages) {
+    const struct {
+        int language;
+        bool small;
+        const wchar_t *cryptFile, *version, *shot;
+    } cases[] = {
+        {1, false, L"Encrypt/Decrypt file...", L"Morvantide 2.4.33 for Windows", L"mvt_main_en"},
+        {1, true, L"Encrypt/Decrypt file...", L"Morvantide 2.4.33 for Windows", L"mvt_main_small_en"},
+        {0, false, L"Datei ver-/entschl\u00fcsseln...", L"Morvantide 2.4.33 f\u00fcr Windows", L"mvt_main_de"},
+        {0, true, L"Datei ver-/entschl\u00fcsseln...", L"Morvantide 2.4.33 f\u00fcr Windows", L"mvt_main_small_de"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(std::wstring(c.shot)));
+        Start(L"Language=" + std::to_wstring(c.language) + L"\r\nMainWithoutButtons=" + (c.small ? L"1" : L"0") +
+              L"\r\n");
+        const SIZE units = ClientUnits();
+        EXPECT_NEAR(units.cx, c.small ? 181 : 304, 3);
+        EXPECT_NEAR(units.cy, c.small ? 109 : 164, 3);
+        RECT client{}, button{};
+        GetClientRect(window_, &client);
+        GetWindowRect(Item(IDB_MAIN_CRYPT_FILE), &button);
+        MapWindowPoints(nullptr, window_, reinterpret_cast<POINT*>(&button), 2);
+        EXPECT_EQ(button.left >= client.right, c.small);
+        EXPECT_EQ(Text(IDB_MAIN_CRYPT_FILE), c.cryptFile);
+        EXPECT_EQ(Text(IDT_MAIN_VERSION), c.version);
+        Timer(TIMER_MAIN_STATUS);
+        ui::Screenshot(window_, c.shot);
+        Reset();
+    }
+}
+
+TEST_F(MainWindowWin, WithoutButtonsOnlyTheMenuCommandsRemainAndPadInfoNamesTheFolder) {
+    Start(L"MainWithoutButtons=1\r\nPADinfo=1\r\n");
+    std::wstring folder = dir_.path;
+    CharLowerBuffW(folder.data(), static_cast<DWORD>(folder.size()));
+    EXPECT_EQ(ui::GetText(window_), L"Morvantide - " + folder);
+    selection_.answer = std::nullopt;
+    Command(IDB_MAIN_CRYPT_FILE);
+    Command(kCmdCryptFile);
+    EXPECT_TRUE(ui::WaitUntil([&] { return selection_.Count() == 1; }));
+}
+
+// Which commands reach their selection with a master channel, a plain
+// channel, a single used channel and no active channel.
+TEST_F(MainWindowWin, CommandsFollowTheActiveChannel) {
+    const struct {
+        const char* name;
+        int channel;
+        bool channelC;
+        std::vector<int> run, ignored;
+        std::vector<int> enabled, disabled;
+    } cases[] = {
+        {"master A of two", 'A', true, {kCmdCryptFile, kTrayCryptFolder, kCmdWipeFile, kCmdWipeFolder}, {},
+         {IDB_MAIN_ACTIVATE, IDB_MAIN_MANAGE}, {}},
+        {"plain C of two", 'C', true, {kCmdCryptFile, kCmdCryptFolder}, {kCmdWipeFile, kCmdWipeFolder},
+         {IDB_MAIN_ACTIVATE, IDB_MAIN_CRYPT_FILE}, {IDB_MAIN_MANAGE}},
+        {"master A alone", 'A', false, {kCmdCryptFile}, {}, {IDB_MAIN_MANAGE}, {IDB_MAIN_ACTIVATE}},
+        {"no channel", 0, true, {}, {kCmdCryptFile, kTrayCryptFile, kCmdCryptFolder, kCmdWipeFile}, {IDB_MAIN_ACTIVATE},
+         {IDB_MAIN_MANAGE}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Start(L"", c.channel, c.channelC);
+        selection_.answer = std::nullopt;  // cancelled: no run follows
+        for (int id : c.run) {
+            const std::size_t before = selection_.Count();
+            Command(id);
+            EXPECT_TRUE(ui::WaitUntil([&] { return selection_.Count() == before + 1; })) << id;
+            EXPECT_FALSE(S().MainBusy) << id;
+        }
+        for (int id : c.ignored) {
+            const std::size_t before = selection_.Count();
+            Command(id);
+            EXPECT_EQ(selection_.Count(), before) << id;
+        }
+        for (int id : c.enabled) EXPECT_TRUE(Enabled(id)) << id;
+        for (int id : c.disabled) EXPECT_FALSE(Enabled(id)) << id;
+        {
+            std::lock_guard<std::mutex> g(selection_.lock);
+            for (const auto& [title, folder] : selection_.asked) {
+                EXPECT_TRUE(title == L"Encrypt / Decrypt" || title == L"Permanent deletion")
+                    << std::string(title.begin(), title.end());
+            }
+            selection_.asked.clear();
+        }
+        Reset();
+    }
+}
+
+TEST_F(MainWindowWin, WhileBusyCommandsDropsAndHandOversWait) {
+    Start(L"");
+    const std::wstring file = files_.path + L"\\wait.txt";
+    WriteBytes(file, Bytes(10, 7));
+    S().MainBusy = true;
+    Command(kCmdCryptFile);
+    ui::SetText(Item(CTL_HANDOVER_TEXT), L"\"" + file + L"\"");
+    ui::SendBounded(window_, MSG_HANDOVER);
+    // The hand-over stays in its control, unprocessed.
+    EXPECT_EQ(WaitOtherDialog(window_, ui::Millis(500)), nullptr);
+    EXPECT_EQ(selection_.Count(), 0u);
+    EXPECT_EQ(Text(CTL_HANDOVER_TEXT), L"\"" + file + L"\"");
+    S().MainBusy = false;
+}
+
+TEST_F(MainWindowWin, ADropRunsTheFilesThroughTheProcessingRun) {
+    Start(L"ViewMsgReady=0\r\nViewStatusMB=0\r\nSaveDelAfterEncrypt=0\r\n");
+    const std::wstring a = files_.path + L"\\a b.txt", b = files_.path + L"\\c.doc";
+    const Bytes content = Bytes(5000, 0x5A);
+    WriteBytes(a, content);
+    WriteBytes(b, Bytes(10, 1));
+    PostMessageW(window_, WM_DROPFILES, reinterpret_cast<WPARAM>(MakeDrop({a, b})), 0);
+    HWND d = WaitOtherDialog(window_);
+    ASSERT_NE(d, nullptr);
+    ASSERT_TRUE(ui::WaitUntil([&] { return IsWindowEnabled(ui::FindControl(d, IDB_RUN_ENCRYPT)) != FALSE; }));
+    EXPECT_EQ(ui::GetText(ui::FindControl(d, IDT_RUN_COUNT)), L"2");
+    EXPECT_TRUE(S().MainBusy);
+    EXPECT_EQ(ui::GetCheck(Item(CTL_HANDOVER_BUSY)), BST_CHECKED);
+    ASSERT_TRUE(ui::ClickById(d, IDB_RUN_ENCRYPT));
+    ASSERT_TRUE(ui::WaitUntil([&] { return !S().MainBusy; }, ui::Millis(20000)));
+    EXPECT_TRUE(platform::FileExists(a + L".mvt"));
+    EXPECT_TRUE(platform::FileExists(b + L".mvt"));
+    EXPECT_EQ(ui::GetCheck(Item(CTL_HANDOVER_BUSY)), BST_UNCHECKED);
+
+    // Without an active channel a drop is taken and finished, and ignored.
+    O().PhraseFile.SetActiveSlot(0);
+    PostMessageW(window_, WM_DROPFILES, reinterpret_cast<WPARAM>(MakeDrop({a})), 0);
+    EXPECT_EQ(WaitOtherDialog(window_, ui::Millis(500)), nullptr);
+}
+
+// A text handed over by a second start opens the run, which waits for the
+// user's button although it asks for encryption by itself.
+TEST_F(MainWindowWin, AHandOverOpensTheRunWhichWaitsForTheUser) {
+    Start(L"ViewMsgReady=0\r\nViewStatusMB=0\r\n");
+    const std::wstring file = files_.path + L"\\handed.txt";
+    WriteBytes(file, Bytes(100, 3));
+    ui::SetText(Item(CTL_HANDOVER_TEXT), L"\"/V\" \"" + file + L"\"");
+    ui::SendBounded(window_, MSG_HANDOVER);
+    HWND d = WaitOtherDialog(window_);
+    ASSERT_NE(d, nullptr);
+    ASSERT_TRUE(ui::WaitUntil([&] { return IsWindowEnabled(ui::FindControl(d, IDB_RUN_ENCRYPT)) != FALSE; }));
+    EXPECT_FALSE(ui::WaitUntil([&] { return !IsWindowVisible(ui::FindControl(d, IDB_RUN_ENCRYPT)); },
+                               ui::Millis(600)));
+    EXPECT_FALSE(platform::FileExists(file + L".mvt"));
+    PostMessageW(d, WM_SYSCOMMAND, SC_CLOSE, 0);
+    ASSERT_TRUE(ui::WaitUntil([&] { return !S().MainBusy; }));
+    EXPECT_EQ(Text(CTL_HANDOVER_TEXT), L"");
+}
+
+// The program timer counts the idle seconds down and ends the window after
+// one more tick than its setting; a dialog open on top closes first.
+TEST_F(MainWindowWin, TheProgramTimerEndsTheWindowAlsoWithADialogOpen) {
+    Start(L"ProgramTimer=10\r\nViewMsgReady=0\r\n");
+    Timer(TIMER_MAIN_STATUS);
+    for (int tick = 1; tick <= 4; ++tick) Timer(TIMER_MAIN_PROGRAM);
+    EXPECT_EQ(Text(IDT_MAIN_TIMER), L"00:00:06");
+
+    // A run's dialog is open and waits for its button.
+    const std::wstring file = files_.path + L"\\idle.txt";
+    WriteBytes(file, Bytes(10, 3));
+    PostMessageW(window_, WM_DROPFILES, reinterpret_cast<WPARAM>(MakeDrop({file})), 0);
+    HWND d = WaitOtherDialog(window_);
+    ASSERT_NE(d, nullptr);
+    ASSERT_TRUE(ui::WaitUntil([&] { return IsWindowEnabled(ui::FindControl(d, IDB_RUN_ENCRYPT)) != FALSE; }));
+    S().Dialogs.IdleSeconds = 4;  // the dialog started the count again; go on where it was
+    for (int tick = 5; tick <= 10; ++tick) PostMessageW(window_, WM_TIMER, TIMER_MAIN_PROGRAM, 0);
+    EXPECT_FALSE(ui::WaitForWindowGone(d, ui::Millis(500)));
+    PostMessageW(window_, WM_TIMER, TIMER_MAIN_PROGRAM, 0);
+    EXPECT_TRUE(ui::WaitForWindowGone(d));
+    EXPECT_TRUE(host_->WaitEnded());
+    EXPECT_TRUE(S().Dialogs.ProgramTimerExpired);
+    EXPECT_FALSE(platform::FileExists(file + L".mvt"));
+}
+
+TEST_F(MainWindowWin, AnExitRequestEndsTheWindowOnTheNextTickEvenWithoutATimer) {
+    Start(L"ProgramTimer=0\r\n");
+    ui::SendBounded(window_, MSG_EXIT_REQUEST, 1, 2);  // wrong check values: nothing
+    EXPECT_FALSE(S().Dialogs.ProgramTimerExpired);
+    ui::SendBounded(window_, MSG_EXIT_REQUEST, instance::kExitCheckW, instance::kExitCheckL);
+    EXPECT_TRUE(S().Dialogs.ProgramTimerExpired);
+    Timer(TIMER_MAIN_PROGRAM);
+    EXPECT_TRUE(host_->WaitEnded());
+}
+
+TEST_F(MainWindowWin, RemovalOfTheProgramsDriveEndsTheWindow) {
+    Start(L"");
+    DEV_BROADCAST_VOLUME other{sizeof(other), DBT_DEVTYP_VOLUME, 0, 1u << ('Q' - 'A'), 0};
+    ui::SendBounded(window_, WM_DEVICECHANGE, DBT_DEVICEREMOVECOMPLETE, reinterpret_cast<LPARAM>(&other));
+    EXPECT_TRUE(IsWindow(window_));
+    const wchar_t drive = S().Paths.ProgramDrive.empty() ? L'C' : S().Paths.ProgramDrive[0];
+    DEV_BROADCAST_VOLUME own{sizeof(own), DBT_DEVTYP_VOLUME, 0, 1u << (drive - L'A'), 0};
+    ui::SendBounded(window_, WM_DEVICECHANGE, DBT_DEVICEREMOVECOMPLETE, reinterpret_cast<LPARAM>(&own));
+    EXPECT_TRUE(host_->WaitEnded());
+}
+
+TEST_F(MainWindowWin, TrayModeStartsHiddenShowsOnAClickAndMinimisesIntoTheTray) {
+    Start(L"StartWinMode=0\r\n");
+    EXPECT_FALSE(IsWindowVisible(window_));
+    EXPECT_TRUE(S().TrayIconPresent);
+    EXPECT_EQ(ui::GetCheck(Item(CTL_WINDOW_SHOWN)), BST_UNCHECKED);
+    ui::SendBounded(window_, kTrayCallbackMessage, 0, WM_LBUTTONDOWN);
+    ASSERT_TRUE(ui::WaitUntil([&] { return IsWindowVisible(window_) != FALSE; }));
+    EXPECT_FALSE(S().InTray);
+    EXPECT_EQ(ui::GetCheck(Item(CTL_WINDOW_SHOWN)), BST_CHECKED);
+    ui::SendBounded(window_, WM_SYSCOMMAND, SC_MINIMIZE, 0);
+    EXPECT_FALSE(IsWindowVisible(window_));
+    EXPECT_TRUE(S().InTray);
+    EXPECT_EQ(ui::GetCheck(Item(CTL_WINDOW_SHOWN)), BST_UNCHECKED);
+    EXPECT_EQ(std::wstring(bound_->app.Resources.TrayIconData.szTip), Text(IDT_MAIN_CHANNEL));
+    // A second start without arguments finds it in the tray and shows it.
+    instance::HandOverToRunningInstance(window_, L"");
+    ASSERT_TRUE(ui::WaitUntil([&] { return IsWindowVisible(window_) != FALSE; }));
+}
+
+TEST_F(MainWindowWin, AWindowShownNormallyMinimisesNormally) {
+    Start(L"");
+    ui::SendBounded(window_, WM_SYSCOMMAND, SC_MINIMIZE, 0);
+    EXPECT_TRUE(ui::WaitUntil([&] { return IsIconic(window_) != FALSE; }));
+    EXPECT_FALSE(S().TrayIconPresent);
+    instance::HandOverToRunningInstance(window_, L"");  // a second start restores it
+    EXPECT_TRUE(ui::WaitUntil([&] { return !IsIconic(window_) && IsWindowVisible(window_); }));
+}
+
+TEST_F(MainWindowWin, HelpWithoutAFileSaysWhichOneIsMissing) {
+    Start(L"");
+    PostMessageW(window_, WM_COMMAND, kCmdHelp, 0);
+    HWND box = WaitOtherDialog(window_);
+    ASSERT_NE(box, nullptr);
+    const auto info = ui::ReadMessageBox(box);
+    ASSERT_TRUE(info);
+    EXPECT_NE(info->text.find(L"mvt_en.chm"), std::wstring::npos);
+    EXPECT_NE(info->text.find(L"The file does not exist."), std::wstring::npos);
+    ASSERT_TRUE(ui::ClickById(box, IDOK));
+    EXPECT_TRUE(ui::WaitForWindowGone(box));
+}
+
+TEST_F(MainWindowWin, CloseAndShutdownLeaveNoSecretAndFollowTheLinkSettings) {
+    testutil::TempDir links{L"mvt_links_"};
+    const struct {
+        const char* name;
+        std::wstring lines;
+        bool desktopKept, sendToKept;
+    } cases[] = {
+        {"both deleted", L"DesktopLink=1\r\nDesktopLinkDelete=1\r\nSendToLink=1\r\nSendToLinkDelete=1\r\n", false, false},
+        {"only the link option", L"DesktopLink=1\r\nDesktopLinkDelete=0\r\nSendToLink=1\r\nSendToLinkDelete=1\r\n",
+         true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteDataFiles(dir_.path, c.lines);
+        bound_->Bind(dir_.path, 'A');
+        S().Paths.DesktopLinkPath = links.path + L"\\desk.lnk";
+        S().Paths.SendToLinkPath = links.path + L"\\sendto.lnk";
+        host_ = std::make_unique<HostedWindow>(*bound_);
+        window_ = host_->WaitReady();
+        ASSERT_NE(window_, nullptr);
+        EXPECT_TRUE(platform::FileExists(S().Paths.DesktopLinkPath));
+        EXPECT_TRUE(platform::FileExists(S().Paths.SendToLinkPath));
+        S().PassphraseString = L"left behind";
+        PostMessageW(window_, WM_COMMAND, kCmdExit, 0);
+        ASSERT_TRUE(host_->WaitEnded());
+        ShutdownCleanup(*bound_->program, bound_->app);
+        EXPECT_EQ(S().PassphraseString.size(), 11u);
+        EXPECT_EQ(S().PassphraseString.find(L"left behind"), std::wstring::npos);
+        EXPECT_FALSE(EngineTestAccess::KeyStateAllocated(O().Engine));
+        EXPECT_EQ(platform::FileExists(S().Paths.DesktopLinkPath), c.desktopKept);
+        EXPECT_EQ(platform::FileExists(S().Paths.SendToLinkPath), c.sendToKept);
+        DeleteFileW(S().Paths.DesktopLinkPath.c_str());
+        Reset();
+    }
+}
+
+}  // namespace
