@@ -272,6 +272,63 @@ TEST_F(MainWindowWin, ADropRunsTheFilesThroughTheProcessingRun) {
     EXPECT_EQ(WaitOtherDialog(window_, ui::Millis(500)), nullptr);
 }
 
+// A selection of several files in one folder comes back from the dialog as
+// the folder and the names; the run gets every file.
+TEST_F(MainWindowWin, ASelectionOfSeveralFilesRunsThemAll) {
+    Start(L"ViewMsgReady=0\r\nViewStatusMB=0\r\n");
+    for (const wchar_t* name : {L"one.txt", L"two words.txt", L"three.doc"})
+        ASSERT_TRUE(WriteBytes(files_ / name, Bytes(20, 4)));
+    selection_.answer = files_.path + L'\0' + L"one.txt" + L'\0' + L"two words.txt" + L'\0';
+    PostMessageW(window_, WM_COMMAND, kCmdCryptFile, 0);
+    HWND d = WaitOtherDialog(window_);
+    ASSERT_NE(d, nullptr);
+    ASSERT_TRUE(ui::WaitUntil([&] { return IsWindowEnabled(ui::FindControl(d, IDB_RUN_ENCRYPT)) != FALSE; }));
+    EXPECT_EQ(ui::GetText(ui::FindControl(d, IDT_RUN_COUNT)), L"2");
+    PostMessageW(d, WM_SYSCOMMAND, SC_CLOSE, 0);
+    ASSERT_TRUE(ui::WaitUntil([&] { return !S().MainBusy; }));
+}
+
+// The PAD program starts only after the user's OK, and only a start that
+// happened ends the main window.
+TEST_F(MainWindowWin, ThePadProgramStartsAfterOkAndEndsTheWindow) {
+    const struct {
+        const char* name;
+        bool present;
+        int answer;  // the button pressed in the question, 0 when none is asked
+        bool ends;
+    } cases[] = {
+        {"missing", false, 0, false},
+        {"cancelled", true, IDCANCEL, false},
+        {"confirmed", true, IDOK, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        testutil::TempDir program{L"mvt_pad_"};
+        Start(L"");
+        S().Paths.PadProgramPath = program / L"Tessivo.exe";
+        if (c.present) {
+            ASSERT_TRUE(CopyFileW(L"" MVT_STUB_EXE, S().Paths.PadProgramPath.c_str(), FALSE));
+        }
+        PostMessageW(window_, WM_COMMAND, kCmdCreatePad, 0);
+        HWND box = WaitOtherDialog(window_);
+        ASSERT_NE(box, nullptr);
+        const auto info = ui::ReadMessageBox(box);
+        ASSERT_TRUE(info);
+        EXPECT_EQ(info->text, O().Texts.GetText(c.present ? 246 : 247));
+        ASSERT_TRUE(ui::ClickById(box, c.answer ? c.answer : IDOK));
+        if (c.ends) {
+            EXPECT_TRUE(host_->WaitEnded());
+            EXPECT_TRUE(ui::WaitUntil([&] { return platform::FileExists(program / L"started.txt"); }));
+        } else {
+            ASSERT_TRUE(ui::WaitUntil([&] { return !S().MainBusy; }));
+            EXPECT_TRUE(IsWindow(window_));
+            EXPECT_FALSE(S().WaitCursor);
+            EXPECT_FALSE(platform::FileExists(program / L"started.txt"));
+        }
+        Reset();
+    }
+}
+
 // A text handed over by a second start opens the run, which waits for the
 // user's button although it asks for encryption by itself.
 TEST_F(MainWindowWin, AHandOverOpensTheRunWhichWaitsForTheUser) {
