@@ -97,6 +97,16 @@ void WaitForSplash(std::chrono::steady_clock::time_point shown) {
     }
 }
 
+// The error trap of ProgramMain: one message, and still no passphrase or
+// key left behind, though the rest of the clean-up is skipped.
+int UnexpectedErrorHandler(MainProgram& program, MainApp& app) noexcept {
+    const HWND owner = app.Splash && IsWindow(app.Splash) ? app.Splash : nullptr;
+    WipePassphrase(program.State.PassphraseString);
+    program.Objects.Engine.FreeKeyMemory();
+    MessageBoxW(owner, kUnexpectedBugMessage, kCaption, MB_OK | MB_ICONERROR);
+    return 0;
+}
+
 int RunProgramMain(HINSTANCE module, const std::wstring& commandText, MainProgram& program, MainApp& app,
                    const StartupOptions& options) {
     MainState& s = program.State;
@@ -251,11 +261,6 @@ int ProgramMain(HINSTANCE module, const std::wstring& commandText, MainProgram& 
     try {
         return RunProgramMain(module, commandText, program, app, options);
     } catch (...) {
-        // The error trap: one message, and still no passphrase or key left behind.
-        const HWND owner = app.Splash && IsWindow(app.Splash) ? app.Splash : nullptr;
-        WipePassphrase(program.State.PassphraseString);
-        program.Objects.Engine.FreeKeyMemory();
-        MessageBoxW(owner, kUnexpectedBugMessage, kCaption, MB_OK | MB_ICONERROR);
-        return 0;
+        return UnexpectedErrorHandler(program, app);
     }
 }
