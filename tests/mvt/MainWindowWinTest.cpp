@@ -3,6 +3,7 @@
 // its commands, the program timer, the tray, drops and hand-overs, the end
 // request and the clean-up after it.
 #include <windows.h>
+#include <commctrl.h>
 #include <dbt.h>
 #include <shlobj.h>
 
@@ -15,6 +16,7 @@
 #include "MvtWinFixture.h"
 #include "app/MainRules.h"
 #include "app/MainWindowIds.h"
+#include "app/SettingsDialogIds.h"
 #include "platform/SingleInstanceWin.h"
 #include "runs/EndReportIds.h"
 #include "runs/ProgressDialogIds.h"
@@ -327,6 +329,30 @@ TEST_F(MainWindowWin, ThePadProgramStartsAfterOkAndEndsTheWindow) {
         }
         Reset();
     }
+}
+
+// The settings command through the window: a new language and the layout
+// without buttons reach the window when the dialog closes.
+TEST_F(MainWindowWin, SettingsChangesReachTheWindow) {
+    Start(L"");
+    PostMessageW(window_, WM_COMMAND, kCmdSettings, 0);
+    HWND d = nullptr;
+    ASSERT_TRUE(ui::WaitUntil([&] {
+        d = ui::FindTopWindow({L"#32770", L"Settings", GetCurrentProcessId()});
+        return d && ui::FindControl(d, IDC_SET_LANGUAGE);
+    }));
+    EXPECT_TRUE(S().MainBusy);
+    ui::SendBounded(ui::FindControl(d, IDC_SET_TAB), TCM_SETCURFOCUS, 3);
+    ASSERT_TRUE(ui::SelectComboItem(ui::FindControl(d, IDC_SET_LANGUAGE), 0));  // Deutsch
+    ASSERT_TRUE(ui::SetCheck(ui::FindControl(d, IDX_SET_NOBUTTONS), true));
+    PostMessageW(ui::FindControl(d, IDC_SET_TAB), WM_KEYDOWN, VK_ESCAPE, 0);
+    ASSERT_TRUE(ui::WaitForWindowGone(d));
+    ASSERT_TRUE(ui::WaitUntil([&] { return !S().MainBusy; }));
+    EXPECT_EQ(Text(IDB_MAIN_CRYPT_FILE), L"Datei ver-/entschl\u00fcsseln...");
+    EXPECT_EQ(Text(IDT_MAIN_CHANNEL), L"Passphrase 'A' ist aktiv, 128 Bit");
+    const SIZE units = ClientUnits();
+    EXPECT_NEAR(units.cx, 181, 3);
+    EXPECT_NEAR(units.cy, 109, 3);
 }
 
 // A text handed over by a second start opens the run, which waits for the
