@@ -15,6 +15,7 @@
 #include "platform/UniqueHandleWin.h"
 
 class cHtmlHelp;
+class SplashWindow;
 
 // How a command asks the user for files or a folder. Tests hand the
 // selection in (the text the file dialog gives: a path, or a folder and
@@ -38,10 +39,13 @@ struct MainApp {
     HMENU TrayMenu = nullptr;
     HACCEL Accelerators = nullptr;
     std::unique_ptr<cHtmlHelp> Help;
-    HWND Splash = nullptr;
+    std::unique_ptr<SplashWindow> Splash;  // while start-up shows it
     bool SettingsBound = false;  // the settings object has been set up
     bool CleanedUp = false;
     const SelectionSeam* Selection = nullptr;  // null: the system's dialogs
+
+    // The owner of start-up message boxes: the splash while it is shown.
+    HWND SplashOwner() const;
 };
 
 // Where start-up takes the program file from; empty: the running module.

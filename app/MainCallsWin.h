@@ -13,16 +13,17 @@ void BuildMenus(MainProgram& program, MainApp& app);
 void SetMenuTexts(MainProgram& program, MainApp& app);
 HACCEL BuildAccelerators(HWND window);
 
-// The splash window while start-up loads the data files; null when none.
-HWND ShowSplash(MainProgram& program, MainApp& app);
+// The splash window while start-up loads the data files, when the settings
+// and the command line want it and its picture exists.
+void ShowSplash(MainProgram& program, MainApp& app);
 void EndSplash(MainApp& app);
 
 // The passphrase activation: negative ends the program.
 int Activation(HWND owner, MainProgram& program, MainApp& app, bool startup);
 void PassphraseManager(HWND owner, MainProgram& program);
-void ReferenceCheck(HWND owner, MainProgram& program);
-void License(HWND owner, MainProgram& program);
-void About(HWND owner, MainProgram& program);
+void ReferenceCheck(HWND owner, MainProgram& program, MainApp& app);
+void License(HWND owner, MainProgram& program, MainApp& app);
+void About(HWND owner, MainProgram& program, MainApp& app);
 // The bodies of the settings and favourites commands.
 void SettingsCommand(HWND mainWindow, MainProgram& program, MainApp& app);
 void FavoritesCommand(HWND mainWindow, MainProgram& program);

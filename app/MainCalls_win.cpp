@@ -1,25 +1,48 @@
 #include "app/MainCallsWin.h"
 
+#include "app/AgreementWin.h"
+#include "app/MainMenusWin.h"
+#include "app/ReferenceCheckWin.h"
 #include "app/SettingsDialogWin.h"
+#include "app/SplashWin.h"
 #include "settings/HtmlHelp.h"
 
 namespace maincalls {
 
-void BuildMenus(MainProgram&, MainApp&) {}
-void SetMenuTexts(MainProgram&, MainApp&) {}
-HACCEL BuildAccelerators(HWND) { return nullptr; }
+void BuildMenus(MainProgram& program, MainApp& app) {
+    const C_LANGUAGE& texts = program.Objects.Texts;
+    app.MainMenu = BuildMainMenu(texts, program.State.PadProgramMissing);
+    app.TrayMenu = BuildTrayMenu(texts, program.State.IsVersion51OrLater);
+}
 
-HWND ShowSplash(MainProgram&, MainApp&) { return nullptr; }
+void SetMenuTexts(MainProgram& program, MainApp& app) {
+    if (app.MainMenu) SetMainMenuTexts(app.MainMenu, program.Objects.Texts);
+    if (app.TrayMenu) SetTrayMenuTexts(app.TrayMenu, program.Objects.Texts);
+}
+
+HACCEL BuildAccelerators(HWND) { return ::BuildAccelerators(); }
+
+void ShowSplash(MainProgram& program, MainApp& app) {
+    if (!SplashWanted(program)) return;
+    app.Splash = std::make_unique<SplashWindow>(program.State.Dialogs);
+    if (!app.Splash->Show(program.State.Paths.SplashBitmapPath)) app.Splash.reset();
+}
+
 void EndSplash(MainApp& app) {
-    if (app.Splash && IsWindow(app.Splash)) DestroyWindow(app.Splash);
-    app.Splash = nullptr;
+    if (app.Splash) app.Splash->End();
+    app.Splash.reset();
 }
 
 int Activation(HWND, MainProgram&, MainApp&, bool) { return 0; }
 void PassphraseManager(HWND, MainProgram&) {}
-void ReferenceCheck(HWND, MainProgram&) {}
-void License(HWND, MainProgram&) {}
-void About(HWND, MainProgram&) {}
+void ReferenceCheck(HWND owner, MainProgram& program, MainApp& app) {
+    ShowReferenceCheck(owner, program, app.Resources);
+}
+void License(HWND owner, MainProgram& program, MainApp& app) { ShowLicenseAgreement(owner, program, app.Resources); }
+void About(HWND owner, MainProgram& program, MainApp& app) {
+    const CheckValue programCheck{};
+    ShowAboutDialog(owner, program, app.Resources, programCheck);
+}
 void SettingsCommand(HWND mainWindow, MainProgram& program, MainApp& app) {
     MainWindowHooks hooks;
     hooks.help = app.Help.get();
@@ -32,3 +55,5 @@ void FavoritesCommand(HWND, MainProgram&) {}
 void SaveProgramFiles(HWND, MainProgram&) {}
 
 }  // namespace maincalls
+
+HWND MainApp::SplashOwner() const { return Splash ? Splash->Owner() : nullptr; }

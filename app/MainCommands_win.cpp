@@ -225,11 +225,11 @@ void HandleMainCommand(MainWindowState& w, int command, int notifyCode) {
         case kCmdFavorites: maincalls::FavoritesCommand(w.window, w.program); break;
         case kCmdManage: ManagePassphrases(w); break;
         case kCmdSettings: maincalls::SettingsCommand(w.window, w.program, w.app); break;
-        case kCmdReferenceCheck: maincalls::ReferenceCheck(w.window, w.program); break;
+        case kCmdReferenceCheck: maincalls::ReferenceCheck(w.window, w.program, w.app); break;
         case kCmdCreatePad: StartPadProgram(w); break;
         case kCmdSavePrograms: maincalls::SaveProgramFiles(w.window, w.program); break;
-        case kCmdLicense: maincalls::License(w.window, w.program); break;
-        case kCmdAbout: maincalls::About(w.window, w.program); break;
+        case kCmdLicense: maincalls::License(w.window, w.program, w.app); break;
+        case kCmdAbout: maincalls::About(w.window, w.program, w.app); break;
         case kCmdExit:
             DestroyWindow(w.window);
             return;  // MainBusy stays: nothing more runs

@@ -1,7 +1,6 @@
 #include <windows.h>
 #include <commctrl.h>
 
-#include <chrono>
 #include <string>
 #include <vector>
 
@@ -16,6 +15,7 @@
 #include "settings/DialogHelpersWin.h"
 #include "settings/FileVersionInfo.h"
 #include "settings/HtmlHelp.h"
+#include "app/SplashWin.h"
 
 using namespace mainrules;
 
@@ -23,10 +23,6 @@ MainApp::MainApp() = default;
 MainApp::~MainApp() = default;
 
 namespace {
-
-// The splash keeps at least this long; a monotonic clock, so that midnight
-// does not shorten or stretch it.
-constexpr auto kSplashMinimum = std::chrono::seconds(2);
 
 void EnableDep() {
     // Only 32-bit processes can change it; a 64-bit one has DEP for good.
@@ -41,8 +37,7 @@ void EnableDep() {
 // splash while it is there), and the program ends.
 int Fatal(MainProgram& program, MainApp& app, const std::wstring& text) {
     ShutdownCleanup(program, app);
-    const HWND owner = app.Splash && IsWindow(app.Splash) ? app.Splash : nullptr;
-    MessageBoxW(owner, text.c_str(), kCaption, MB_OK | MB_ICONERROR);
+    MessageBoxW(app.SplashOwner(), text.c_str(), kCaption, MB_OK | MB_ICONERROR);
     maincalls::EndSplash(app);
     return 0;
 }
@@ -88,22 +83,12 @@ int StartInit(MainProgram& program, MainApp& app, const std::wstring& commandTex
     return 0;
 }
 
-void WaitForSplash(std::chrono::steady_clock::time_point shown) {
-    while (std::chrono::steady_clock::now() - shown < kSplashMinimum) {
-        const auto left = kSplashMinimum - (std::chrono::steady_clock::now() - shown);
-        const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(left).count();
-        MsgWaitForMultipleObjects(0, nullptr, FALSE, static_cast<DWORD>(ms > 0 ? ms : 0), QS_ALLINPUT);
-        if (!platform::PumpWaitingMessages()) return;  // a quit: stop waiting
-    }
-}
-
 // The error trap of ProgramMain: one message, and still no passphrase or
 // key left behind, though the rest of the clean-up is skipped.
 int UnexpectedErrorHandler(MainProgram& program, MainApp& app) noexcept {
-    const HWND owner = app.Splash && IsWindow(app.Splash) ? app.Splash : nullptr;
     WipePassphrase(program.State.PassphraseString);
     program.Objects.Engine.FreeKeyMemory();
-    MessageBoxW(owner, kUnexpectedBugMessage, kCaption, MB_OK | MB_ICONERROR);
+    MessageBoxW(app.SplashOwner(), kUnexpectedBugMessage, kCaption, MB_OK | MB_ICONERROR);
     return 0;
 }
 
@@ -164,11 +149,7 @@ int RunProgramMain(HINSTANCE module, const std::wstring& commandText, MainProgra
     o.PhraseFile.SetPhraseReserved(1);
     o.PhraseFile.SetPhraseFileName(s.Paths.PhraseFilePath);
 
-    std::chrono::steady_clock::time_point splashShown{};
-    if (o.Settings.I_VIEWSPLASH() == 1 && !s.PathGiven && o.FileInfo.FileExists(s.Paths.SplashBitmapPath)) {
-        app.Splash = maincalls::ShowSplash(program, app);
-        splashShown = std::chrono::steady_clock::now();
-    }
+    maincalls::ShowSplash(program, app);
     s.StartVisible = o.Settings.I_STARTWINMODE() != 0;
     s.InTray = !s.StartVisible;
 
@@ -182,8 +163,7 @@ int RunProgramMain(HINSTANCE module, const std::wstring& commandText, MainProgra
     // The check value of the empty passphrase, which the passphrase file compares against.
     WipePassphrase(s.PassphraseString);
     s.PassphraseString.clear();
-    const HWND splash = app.Splash && IsWindow(app.Splash) ? app.Splash : nullptr;
-    if (PhraseCheck(o.Engine, s.PassphraseString, splash, 0, o.PhraseFile.GetPhraseCheckBuffer(), 0) != 1)
+    if (PhraseCheck(o.Engine, s.PassphraseString, app.SplashOwner(), 0, o.PhraseFile.GetPhraseCheckBuffer(), 0) != 1)
         return Fatal(program, app, RoutineFailureMessage(o.Texts, L"Main.PhraseCheck"));
     if (const int r = o.PhraseFile.LoadPhraseFile(s.PadCheckValue.data()); r != 0)
         return Fatal(program, app, LoadFailureMessage(o.Texts, o.PhraseFile.GetPhraseFileName(), r));
@@ -197,7 +177,7 @@ int RunProgramMain(HINSTANCE module, const std::wstring& commandText, MainProgra
     maincalls::BuildMenus(program, app);
 
     if (app.Splash) {
-        WaitForSplash(splashShown);
+        app.Splash->WaitMinimum();
         maincalls::EndSplash(app);
     }
 

@@ -14,7 +14,9 @@
 #include <vector>
 
 #include "MvtWinFixture.h"
+#include "app/AgreementIds.h"
 #include "app/MainRules.h"
+#include "app/ReferenceCheckIds.h"
 #include "app/MainWindowIds.h"
 #include "app/SettingsDialogIds.h"
 #include "platform/SingleInstanceWin.h"
@@ -222,6 +224,13 @@ TEST_F(MainWindowWin, CommandsFollowTheActiveChannel) {
         }
         for (int id : c.enabled) EXPECT_TRUE(Enabled(id)) << id;
         for (int id : c.disabled) EXPECT_FALSE(Enabled(id)) << id;
+        // The menu bar and the tray menu follow the buttons.
+        const auto greyed = [&](HMENU m, int id) { return (GetMenuState(m, static_cast<UINT>(id), MF_BYCOMMAND) & MF_GRAYED) != 0; };
+        EXPECT_EQ(greyed(bound_->app.MainMenu, kCmdManage), !Enabled(IDB_MAIN_MANAGE));
+        EXPECT_EQ(greyed(bound_->app.MainMenu, kCmdWipeFile), !Enabled(IDB_MAIN_MANAGE));
+        EXPECT_EQ(greyed(bound_->app.MainMenu, kCmdActivate), !Enabled(IDB_MAIN_ACTIVATE));
+        EXPECT_EQ(greyed(bound_->app.TrayMenu, kTrayActivate), !Enabled(IDB_MAIN_ACTIVATE));
+        EXPECT_EQ(GetMenu(window_), bound_->app.MainMenu);
         {
             std::lock_guard<std::mutex> g(selection_.lock);
             for (const auto& [title, folder] : selection_.asked) {
@@ -353,6 +362,89 @@ TEST_F(MainWindowWin, SettingsChangesReachTheWindow) {
     const SIZE units = ClientUnits();
     EXPECT_NEAR(units.cx, 181, 3);
     EXPECT_NEAR(units.cy, 109, 3);
+}
+
+// Each command of the menus opens its window over the main window, which
+// stays busy until it closes.
+TEST_F(MainWindowWin, EveryMenuCommandOpensItsWindow) {
+    Start(L"");
+    const struct {
+        int command;
+        int control;  // a control only that window has
+    } cases[] = {
+        {kCmdSettings, IDC_SET_LANGUAGE},
+        {kCmdReferenceCheck, IDE_REF_PHRASE},
+        {kCmdLicense, IDE_AGREE_TEXT},
+        {kCmdAbout, IDB_ABOUT_DETAILS},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.command);
+        PostMessageW(window_, WM_COMMAND, static_cast<WPARAM>(c.command), 0);
+        HWND d = nullptr;
+        ASSERT_TRUE(ui::WaitUntil([&] {
+            d = WaitOtherDialog(window_, ui::Millis(100));
+            return d && ui::FindControl(d, c.control);
+        }));
+        EXPECT_TRUE(S().MainBusy);
+        EXPECT_EQ(S().Dialogs.CurrentDialog.load(), d);
+        PostMessageW(d, WM_COMMAND, IDCANCEL, 0);
+        PostMessageW(d, WM_SYSCOMMAND, SC_CLOSE, 0);
+        ASSERT_TRUE(ui::WaitForWindowGone(d));
+        ASSERT_TRUE(ui::WaitUntil([&] { return !S().MainBusy; }));
+        EXPECT_EQ(S().Dialogs.CurrentDialog.load(), window_);
+    }
+}
+
+// Keys typed on the window, as a keyboard gives them: the window's loop
+// translates the accelerators into their commands.
+void TypeKeys(std::initializer_list<WORD> keys) {
+    std::vector<INPUT> in;
+    for (WORD k : keys) {
+        INPUT i{};
+        i.type = INPUT_KEYBOARD;
+        i.ki.wVk = k;
+        in.push_back(i);
+    }
+    for (auto it = keys.end(); it != keys.begin();) {
+        INPUT i{};
+        i.type = INPUT_KEYBOARD;
+        i.ki.wVk = *--it;
+        i.ki.dwFlags = KEYEVENTF_KEYUP;
+        in.push_back(i);
+    }
+    SendInput(static_cast<UINT>(in.size()), in.data(), sizeof(INPUT));
+}
+
+TEST_F(MainWindowWin, AcceleratorsReachTheirCommands) {
+    Start(L"");
+    const auto onTop = [&] {
+        SetForegroundWindow(window_);
+        return ui::WaitUntil([&] { return GetForegroundWindow() == window_; });
+    };
+    const struct {
+        const char* name;
+        std::initializer_list<WORD> keys;
+        const wchar_t* caption;  // of the window the command opens
+    } cases[] = {
+        {"F1: help", {VK_F1}, L"Morvantide"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(onTop());
+        TypeKeys(c.keys);
+        HWND d = WaitOtherDialog(window_);
+        ASSERT_NE(d, nullptr);
+        if (c.caption) {
+            EXPECT_EQ(ui::GetText(d), std::wstring(c.caption));
+        }
+        PostMessageW(d, WM_COMMAND, IDCANCEL, 0);
+        PostMessageW(d, WM_SYSCOMMAND, SC_CLOSE, 0);
+        ASSERT_TRUE(ui::WaitForWindowGone(d));
+        ASSERT_TRUE(ui::WaitUntil([&] { return !S().MainBusy; }));
+    }
+    ASSERT_TRUE(onTop());
+    TypeKeys({VK_MENU, VK_F4});
+    EXPECT_TRUE(host_->WaitEnded());
 }
 
 // A text handed over by a second start opens the run, which waits for the

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "app/MainAppWin.h"
+#include "app/MainCallsWin.h"
 #include "engine/EngineTestAccess.h"
 #include "engine/KeyBlock.h"
 #include "engine/ScEngineConst.h"
@@ -67,6 +68,7 @@ struct BoundProgram {
         }
         CreateFixedFont(app.Resources);
         LoadMainIcons(app.Resources, app.Module);
+        maincalls::BuildMenus(*program, app);
     }
 };
 
