@@ -517,6 +517,14 @@ TEST_F(MainWindowWin, TrayModeStartsHiddenShowsOnAClickAndMinimisesIntoTheTray) 
     EXPECT_FALSE(IsWindowVisible(window_));
     EXPECT_TRUE(S().TrayIconPresent);
     EXPECT_EQ(ui::GetCheck(Item(CTL_WINDOW_SHOWN)), BST_UNCHECKED);
+    // A right click shows the tray menu while the window is hidden.
+    PostMessageW(window_, kTrayCallbackMessage, 0, WM_RBUTTONDOWN);
+    HWND menu = ui::WaitForTopWindow({L"#32768", L"", GetCurrentProcessId()});
+    ASSERT_NE(menu, nullptr);
+    ui::Screenshot(menu, L"mvt_tray_menu_en");
+    PostMessageW(window_, WM_CANCELMODE, 0, 0);
+    ASSERT_TRUE(ui::WaitForWindowGone(menu));
+    EXPECT_FALSE(IsWindowVisible(window_));
     ui::SendBounded(window_, kTrayCallbackMessage, 0, WM_LBUTTONDOWN);
     ASSERT_TRUE(ui::WaitUntil([&] { return IsWindowVisible(window_) != FALSE; }));
     EXPECT_FALSE(S().InTray);
