@@ -1,6 +1,7 @@
 #include "app/MainCallsWin.h"
 
 #include "app/AgreementWin.h"
+#include "app/FavoritesDialogWin.h"
 #include "app/MainMenusWin.h"
 #include "app/ReferenceCheckWin.h"
 #include "app/SettingsDialogWin.h"
@@ -51,7 +52,7 @@ void SettingsCommand(HWND mainWindow, MainProgram& program, MainApp& app) {
     hooks.relayout = [mainWindow](bool withoutButtons) { SetMainLayout(mainWindow, withoutButtons); };
     RunSettingsCommand(mainWindow, program, hooks);
 }
-void FavoritesCommand(HWND, MainProgram&) {}
+void FavoritesCommand(HWND mainWindow, MainProgram& program) { RunFavoritesCommand(mainWindow, program); }
 void SaveProgramFiles(HWND, MainProgram&) {}
 
 }  // namespace maincalls

@@ -15,6 +15,7 @@
 
 #include "MvtWinFixture.h"
 #include "app/AgreementIds.h"
+#include "app/FavoritesIds.h"
 #include "app/MainRules.h"
 #include "app/ReferenceCheckIds.h"
 #include "app/MainWindowIds.h"
@@ -373,6 +374,7 @@ TEST_F(MainWindowWin, EveryMenuCommandOpensItsWindow) {
         int control;  // a control only that window has
     } cases[] = {
         {kCmdSettings, IDC_SET_LANGUAGE},
+        {kCmdFavorites, IDC_FAV_LIST},
         {kCmdReferenceCheck, IDE_REF_PHRASE},
         {kCmdLicense, IDE_AGREE_TEXT},
         {kCmdAbout, IDB_ABOUT_DETAILS},
@@ -427,6 +429,7 @@ TEST_F(MainWindowWin, AcceleratorsReachTheirCommands) {
         const wchar_t* caption;  // of the window the command opens
     } cases[] = {
         {"F1: help", {VK_F1}, L"Morvantide"},
+        {"Ctrl+F: favourites", {VK_CONTROL, 'F'}, nullptr},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
