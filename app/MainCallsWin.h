@@ -19,7 +19,7 @@ void ShowSplash(MainProgram& program, MainApp& app);
 void EndSplash(MainApp& app);
 
 // The passphrase activation: negative ends the program.
-int Activation(HWND owner, MainProgram& program, MainApp& app, bool startup);
+int Activation(HWND owner, MainProgram& program, MainApp& app);
 void PassphraseManager(HWND owner, MainProgram& program);
 void ReferenceCheck(HWND owner, MainProgram& program, MainApp& app);
 void License(HWND owner, MainProgram& program, MainApp& app);

@@ -1,8 +1,10 @@
 #include "app/MainCallsWin.h"
 
+#include "app/ActivationWin.h"
 #include "app/AgreementWin.h"
 #include "app/FavoritesDialogWin.h"
 #include "app/MainMenusWin.h"
+#include "app/PassphraseManagerWin.h"
 #include "app/ReferenceCheckWin.h"
 #include "app/SettingsDialogWin.h"
 #include "app/SplashWin.h"
@@ -34,15 +36,16 @@ void EndSplash(MainApp& app) {
     app.Splash.reset();
 }
 
-int Activation(HWND, MainProgram&, MainApp&, bool) { return 0; }
-void PassphraseManager(HWND, MainProgram&) {}
+// The dialog tells its two forms apart by MainReady: the start-up form
+// before the main window has finished its start.
+int Activation(HWND owner, MainProgram& program, MainApp&) { return ShowActivationDialog(owner, program); }
+void PassphraseManager(HWND owner, MainProgram& program) { ShowPassphraseManager(owner, program); }
 void ReferenceCheck(HWND owner, MainProgram& program, MainApp& app) {
     ShowReferenceCheck(owner, program, app.Resources);
 }
 void License(HWND owner, MainProgram& program, MainApp& app) { ShowLicenseAgreement(owner, program, app.Resources); }
 void About(HWND owner, MainProgram& program, MainApp& app) {
-    const CheckValue programCheck{};
-    ShowAboutDialog(owner, program, app.Resources, programCheck);
+    ShowAboutDialog(owner, program, app.Resources, program.State.ProgramCheckValue);
 }
 void SettingsCommand(HWND mainWindow, MainProgram& program, MainApp& app) {
     MainWindowHooks hooks;

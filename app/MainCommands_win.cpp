@@ -93,7 +93,7 @@ void SelectAndRun(MainWindowState& w, int command) {
 }
 
 void Activate(MainWindowState& w) {
-    const int result = maincalls::Activation(VisibleWindowOrZero(w.window), w.program, w.app, false);
+    const int result = maincalls::Activation(VisibleWindowOrZero(w.window), w.program, w.app);
     if (result < 0) {
         DestroyWindow(w.window);
         return;

@@ -183,7 +183,7 @@ int RunProgramMain(HINSTANCE module, const std::wstring& commandText, MainProgra
 
     if (!s.Dialogs.EndRequested) {
         s.MainBusy = true;
-        const int activation = maincalls::Activation(nullptr, program, app, true);
+        const int activation = maincalls::Activation(nullptr, program, app);
         s.MainBusy = false;
         if (activation < 0) {
             ShutdownCleanup(program, app);

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "MvtWinFixture.h"
+#include "app/ActivationIds.h"
 #include "app/AgreementIds.h"
 #include "app/FavoritesIds.h"
 #include "app/MainRules.h"
@@ -375,6 +376,7 @@ TEST_F(MainWindowWin, EveryMenuCommandOpensItsWindow) {
     } cases[] = {
         {kCmdSettings, IDC_SET_LANGUAGE},
         {kCmdFavorites, IDC_FAV_LIST},
+        {kCmdActivate, IDE_ACT_PHRASE},
         {kCmdReferenceCheck, IDE_REF_PHRASE},
         {kCmdLicense, IDE_AGREE_TEXT},
         {kCmdAbout, IDB_ABOUT_DETAILS},
@@ -430,6 +432,7 @@ TEST_F(MainWindowWin, AcceleratorsReachTheirCommands) {
     } cases[] = {
         {"F1: help", {VK_F1}, L"Morvantide"},
         {"Ctrl+F: favourites", {VK_CONTROL, 'F'}, nullptr},
+        {"Ctrl+A: activation", {VK_CONTROL, 'A'}, L"Activate passphrase"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -448,6 +451,29 @@ TEST_F(MainWindowWin, AcceleratorsReachTheirCommands) {
     ASSERT_TRUE(onTop());
     TypeKeys({VK_MENU, VK_F4});
     EXPECT_TRUE(host_->WaitEnded());
+}
+
+// Activating the plain channel C from the running window greys what only a
+// master channel may do, in the buttons and in the menus.
+TEST_F(MainWindowWin, ActivatingAPlainChannelGreysTheMasterCommands) {
+    Start(L"");
+    PostMessageW(window_, WM_COMMAND, kCmdActivate, 0);
+    HWND d = nullptr;
+    ASSERT_TRUE(ui::WaitUntil([&] {
+        d = WaitOtherDialog(window_, ui::Millis(100));
+        return d && ui::FindControl(d, IDE_ACT_PHRASE);
+    }));
+    ASSERT_TRUE(ui::SetText(ui::FindControl(d, IDE_ACT_PHRASE), kPhraseC));
+    ASSERT_TRUE(ui::ClickById(d, IDB_ACT_OK));
+    ASSERT_TRUE(ui::WaitForWindowGone(d, ui::Millis(15000)));
+    ASSERT_TRUE(ui::WaitUntil([&] { return !S().MainBusy; }));
+    EXPECT_EQ(O().PhraseFile.GetActiveSlot(), 'C');
+    EXPECT_NE(Text(IDT_MAIN_CHANNEL).find(L"'C'"), std::wstring::npos);
+    EXPECT_FALSE(Enabled(IDB_MAIN_MANAGE));
+    EXPECT_TRUE(Enabled(IDB_MAIN_CRYPT_FILE));
+    EXPECT_TRUE(GetMenuState(bound_->app.MainMenu, kCmdManage, MF_BYCOMMAND) & MF_GRAYED);
+    EXPECT_TRUE(GetMenuState(bound_->app.MainMenu, kCmdWipeFolder, MF_BYCOMMAND) & MF_GRAYED);
+    EXPECT_FALSE(GetMenuState(bound_->app.MainMenu, kCmdCryptFile, MF_BYCOMMAND) & MF_GRAYED);
 }
 
 // A text handed over by a second start opens the run, which waits for the

@@ -43,6 +43,7 @@ struct BoundProgram {
         MainState& s = program->State;
         MainObjects& o = program->Objects;
         app.Module = GetModuleHandleW(nullptr);
+        s.AllocateWorkBuffer();
         FillMainPaths(s, nullptr);
         SetDataFolder(s.Paths, folder);
         BindMainProgram(*program);
