@@ -6,7 +6,9 @@
 #include "app/MainMenusWin.h"
 #include "app/PassphraseManagerWin.h"
 #include "app/ReferenceCheckWin.h"
+#include "app/SaveProgramFilesWin.h"
 #include "app/SettingsDialogWin.h"
+#include "app/ShortcutsRefreshWin.h"
 #include "app/SplashWin.h"
 #include "settings/HtmlHelp.h"
 
@@ -53,10 +55,11 @@ void SettingsCommand(HWND mainWindow, MainProgram& program, MainApp& app) {
     hooks.retext = [&] { RetextMainWindow(mainWindow, program, app); };
     hooks.setTopmost = [mainWindow](bool topmost) { SetMainTopmost(mainWindow, topmost); };
     hooks.relayout = [mainWindow](bool withoutButtons) { SetMainLayout(mainWindow, withoutButtons); };
+    hooks.refreshShortcuts = [](HWND window, MainProgram& p) { RunShortcutsRefresh(window, p); };
     RunSettingsCommand(mainWindow, program, hooks);
 }
 void FavoritesCommand(HWND mainWindow, MainProgram& program) { RunFavoritesCommand(mainWindow, program); }
-void SaveProgramFiles(HWND, MainProgram&) {}
+void SaveProgramFiles(HWND owner, MainProgram& program) { ShowSaveProgramFilesDialog(owner, program); }
 
 }  // namespace maincalls
 

@@ -18,7 +18,9 @@
 #include "app/AgreementIds.h"
 #include "app/FavoritesIds.h"
 #include "app/MainRules.h"
+#include "app/PassphraseManagerIds.h"
 #include "app/ReferenceCheckIds.h"
+#include "app/SaveProgramFilesIds.h"
 #include "app/MainWindowIds.h"
 #include "app/SettingsDialogIds.h"
 #include "platform/SingleInstanceWin.h"
@@ -377,6 +379,8 @@ TEST_F(MainWindowWin, EveryMenuCommandOpensItsWindow) {
         {kCmdSettings, IDC_SET_LANGUAGE},
         {kCmdFavorites, IDC_FAV_LIST},
         {kCmdActivate, IDE_ACT_PHRASE},
+        {kCmdManage, IDC_MGR_CHANNELS},
+        {kCmdSavePrograms, IDB_SAVEFILES_SAVEAS},
         {kCmdReferenceCheck, IDE_REF_PHRASE},
         {kCmdLicense, IDE_AGREE_TEXT},
         {kCmdAbout, IDB_ABOUT_DETAILS},
@@ -391,9 +395,14 @@ TEST_F(MainWindowWin, EveryMenuCommandOpensItsWindow) {
         }));
         EXPECT_TRUE(S().MainBusy);
         EXPECT_EQ(S().Dialogs.CurrentDialog.load(), d);
-        PostMessageW(d, WM_COMMAND, IDCANCEL, 0);
-        PostMessageW(d, WM_SYSCOMMAND, SC_CLOSE, 0);
-        ASSERT_TRUE(ui::WaitForWindowGone(d));
+        // Closed as a person would: Esc or the close box, or, while a window
+        // still lists its files, its Close button once that is enabled.
+        ASSERT_TRUE(ui::WaitUntil([&] {
+            if (HWND close = ui::FindControl(d, IDB_SAVEFILES_CLOSE); close && IsWindowEnabled(close)) ui::Click(close);
+            PostMessageW(d, WM_COMMAND, IDCANCEL, 0);
+            PostMessageW(d, WM_SYSCOMMAND, SC_CLOSE, 0);
+            return ui::WaitForWindowGone(d, ui::Millis(500));
+        }, ui::Millis(20000)));
         ASSERT_TRUE(ui::WaitUntil([&] { return !S().MainBusy; }));
         EXPECT_EQ(S().Dialogs.CurrentDialog.load(), window_);
     }
