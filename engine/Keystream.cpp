@@ -146,6 +146,56 @@ void SegmentAvx2(const std::uint8_t* tables, const std::uint32_t* o, std::uint8_
         for (; row < kRenewalTables; ++row) AccumulateRow(*next, row);
 }
 
+__attribute__((target("avx512f,avx512bw,avx512vl"), always_inline))
+inline void FoldRow512(const std::uint8_t* p, __m512i& lo, __m128i& hi) {
+    lo = _mm512_xor_si512(lo, _mm512_loadu_si512(p));
+    hi = _mm_xor_si128(hi, _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 64)));
+}
+
+// One 64-byte vector per output stream and step, the tail of a segment in
+// one masked step. The next renewal's 80-byte rows fold into two registers,
+// one row a step, which spreads their reads over more of the segment.
+__attribute__((target("avx512f,avx512bw,avx512vl")))
+void SegmentAvx512(const std::uint8_t* tables, const std::uint32_t* o, std::uint8_t* d, std::size_t len, Renewal* next) {
+    const std::uint8_t* t[kOutputTables];
+    for (std::size_t k = 0; k < kOutputTables; ++k) t[k] = tables + o[k];
+    __m512i accLo = _mm512_setzero_si512();
+    __m128i accHi = _mm_setzero_si128();
+    std::size_t j = 0, row = 0;
+    // The rows were only just asked for: fold them into the later steps,
+    // by when they have arrived.
+    const std::size_t steps = len / 64;
+    const std::size_t firstFold = steps > kRenewalTables ? steps - kRenewalTables : 0;
+    for (std::size_t step = 0; j + 64 <= len; j += 64, ++step) {
+        _mm_prefetch(reinterpret_cast<const char*>(d + j + 512), _MM_HINT_NTA);
+        __m512i a = _mm512_loadu_si512(d + j);
+        // Three-way XORs halve the vector operations beside the loads.
+#pragma GCC unroll 4
+        for (std::size_t k = 0; k < kOutputTables; k += 2)
+            a = _mm512_ternarylogic_epi64(a, _mm512_loadu_si512(t[k] + j), _mm512_loadu_si512(t[k + 1] + j), 0x96);
+        _mm512_storeu_si512(d + j, a);
+        if (next && step >= firstFold && row < kRenewalTables) FoldRow512(next->rows[row++], accLo, accHi);
+    }
+    if (j < len) {
+        // Masked lanes are neither read nor written, so the tail never
+        // touches a byte past the data.
+        const __mmask64 m = (std::uint64_t{1} << (len - j)) - 1;
+        __m512i a = _mm512_maskz_loadu_epi8(m, d + j);
+#pragma GCC unroll 4
+        for (std::size_t k = 0; k < kOutputTables; k += 2)
+            a = _mm512_ternarylogic_epi64(a, _mm512_maskz_loadu_epi8(m, t[k] + j),
+                                          _mm512_maskz_loadu_epi8(m, t[k + 1] + j), 0x96);
+        _mm512_mask_storeu_epi8(d + j, m, a);
+    }
+    if (next) {
+        for (; row < kRenewalTables; ++row) FoldRow512(next->rows[row], accLo, accHi);
+        // The other paths keep the sums as five 16-byte vectors; the
+        // renewal finishes the same way for all.
+        _mm512_storeu_si512(&next->acc[0], accLo);
+        next->acc[4] = accHi;
+    }
+}
+
 using SegmentFn = void (*)(const std::uint8_t*, const std::uint32_t*, std::uint8_t*, std::size_t, Renewal*);
 
 bool HaveAvx2() {
@@ -153,19 +203,41 @@ bool HaveAvx2() {
     return __builtin_cpu_supports("avx2");
 }
 
-const paths::Path kChosen = HaveAvx2() ? paths::Path::Avx2 : paths::Path::Sse2;
+bool HaveAvx512() {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+           __builtin_cpu_supports("avx512vl");
+}
+
+const paths::Path kChosen = HaveAvx512() ? paths::Path::Avx512 : HaveAvx2() ? paths::Path::Avx2 : paths::Path::Sse2;
 
 }  // namespace
 
 namespace paths {
 
-const char* Name(Path p) { return p == Path::Avx2 ? "avx2" : "sse2"; }
-bool Supported(Path p) { return p == Path::Sse2 || HaveAvx2(); }
+const char* Name(Path p) {
+    switch (p) {
+        case Path::Avx512: return "avx512";
+        case Path::Avx2: return "avx2";
+        case Path::Sse2: break;
+    }
+    return "sse2";
+}
+
+bool Supported(Path p) {
+    switch (p) {
+        case Path::Avx512: return HaveAvx512();
+        case Path::Avx2: return HaveAvx2();
+        case Path::Sse2: break;
+    }
+    return true;
+}
+
 Path Chosen() { return kChosen; }
 
 void ApplyWith(Path p, const std::uint8_t* tables, const Registers& regs, std::uint8_t* data, std::size_t n) {
     if (n == 0) return;
-    const SegmentFn segment = p == Path::Avx2 ? SegmentAvx2 : SegmentSse2;
+    const SegmentFn segment = p == Path::Avx512 ? SegmentAvx512 : p == Path::Avx2 ? SegmentAvx2 : SegmentSse2;
     // Renewals form a chain of dependent table reads; the reads of the next
     // renewal ride along with the XOR work of the current segment, so that
     // their latency hides behind it.

@@ -26,7 +26,7 @@ struct Registers {
 // The positions are cleared before return.
 void Apply(const std::uint8_t* tables, const Registers& regs, std::uint8_t* data, std::size_t n);
 
-// Names the vector width in use ("avx2" or "sse2"), for the benchmarks.
+// Names the vector width in use ("avx512", "avx2" or "sse2"), for the benchmarks.
 const char* ImplementationName();
 
 }  // namespace keystream

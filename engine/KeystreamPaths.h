@@ -9,7 +9,7 @@
 
 namespace keystream::paths {
 
-enum class Path { Sse2, Avx2 };
+enum class Path { Sse2, Avx2, Avx512 };
 
 const char* Name(Path p);
 bool Supported(Path p);

@@ -119,7 +119,8 @@ TEST_P(KeystreamPath, HighestPositionsStayInsideTheirTables) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Paths, KeystreamPath,
-                         testing::Values(keystream::paths::Path::Sse2, keystream::paths::Path::Avx2),
+                         testing::Values(keystream::paths::Path::Sse2, keystream::paths::Path::Avx2,
+                                         keystream::paths::Path::Avx512),
                          [](const auto& info) { return std::string(keystream::paths::Name(info.param)); });
 
 TEST(Keystream, ApplyTakesTheChosenPath) {
