@@ -272,7 +272,9 @@ TEST_F(SetupWin, UsbRouteWritesTheSuiteAndReplacesOnlyOurStarter) {
     }
     ASSERT_GT(r, 0);
     ASSERT_TRUE(ui::SelectComboItem(drives, r));
-    EXPECT_EQ(Text(d, IDC_SETUP_USB_FOLDER), L"R:\\Apps\\Morvantide");
+    // The folder line follows once the drive's write test has run.
+    EXPECT_TRUE(ui::WaitUntil([&] { return Text(d, IDC_SETUP_USB_FOLDER) == L"R:\\Apps\\Morvantide"; }, kSlow))
+        << Narrow(Text(d, IDC_SETUP_USB_FOLDER));
     ui::Screenshot(d, L"setup_3_usb");
     ASSERT_TRUE(Next(d));
     ASSERT_TRUE(ui::WaitUntil([&] { return !Visible(d, IDC_SETUP_DRIVES) && Enabled(d, IDOK); }, kSlow));
