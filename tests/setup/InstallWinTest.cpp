@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "init/InitIds.h"
 #include "install/InstallRules.h"
 #include "platform/File.h"
 #include "settings/FileInfo.h"
@@ -43,6 +44,20 @@ const struct {
 std::wstring Wide(const char* s) { return std::wstring(s, s + strlen(s)); }
 
 std::wstring ProgramFiles() { return C_WINDOWS_INFO().ShellFolder(CSIDL_PROGRAM_FILES); }
+
+// The visible dialog of the init.exe at path, whichever process started it.
+HWND FindInitDialog(const std::wstring& path) {
+    for (HWND w : ui::FindTopWindows({L"#32770", L"", 0})) {
+        HANDLE p = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, ui::ProcessOf(w));
+        if (!p) continue;
+        wchar_t image[MAX_PATH * 2] = {};
+        DWORD size = MAX_PATH * 2;
+        const bool named = QueryFullProcessImageNameW(p, 0, image, &size) != 0;
+        CloseHandle(p);
+        if (named && CompareStringOrdinal(image, -1, path.c_str(), -1, TRUE) == CSTR_EQUAL) return w;
+    }
+    return nullptr;
+}
 std::wstring CommonPrograms() { return C_WINDOWS_INFO().ShellFolder(CSIDL_COMMON_PROGRAMS); }
 
 bool KeyExists(const std::wstring& key) {
@@ -186,6 +201,28 @@ TEST_F(InstallWin, InstallAndUninstallRoundTrip) {
     ASSERT_EQ(RunInstall({name, L"0", L"4"}), 1u);
     EXPECT_FALSE(platform::FileExists(link));
     ASSERT_EQ(RunInstall({name, L"1", L"4"}), 1u);
+
+    // On its first start the installed main program finds no data files in
+    // its data folder under the user's application data, and starts the
+    // installed init, which asks for the agreement; a Decline leaves it.
+    ui::ChildProcess mvt;
+    ASSERT_EQ(mvt.Start(target + L"mvt.exe", {}), 0u);
+    EXPECT_EQ(mvt.WaitExit(std::chrono::milliseconds(15000)), std::optional<DWORD>(0));
+    HWND init = nullptr;
+    EXPECT_TRUE(ui::WaitUntil([&] { return (init = FindInitDialog(target + L"init.exe")) != nullptr; },
+                              std::chrono::milliseconds(15000)));
+    if (init) {
+        // The agreement page is ready once its Decline button can be used.
+        EXPECT_TRUE(ui::WaitUntil([&] {
+            HWND decline = GetDlgItem(init, IDB_INIT_DECLINE);
+            return decline && IsWindowVisible(decline) && IsWindowEnabled(decline);
+        }, std::chrono::milliseconds(15000)));
+        std::string children;
+        for (HWND c = GetWindow(init, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT))
+            children += std::to_string(GetDlgCtrlID(c)) + "=" + Narrow(ui::GetText(c).value_or(L"")).substr(0, 40) + "; ";
+        ASSERT_TRUE(ui::ClickById(init, IDB_INIT_DECLINE)) << Narrow(ui::GetText(init).value_or(L"")) << ": " << children;
+        EXPECT_TRUE(ui::WaitForWindowGone(init, std::chrono::milliseconds(15000)));
+    }
 
     // The installed uninstaller speaks French (SetupLanguage 4); "OK" typed
     // becomes "ok".
