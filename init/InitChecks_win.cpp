@@ -9,6 +9,7 @@
 
 #include "engine/FileSha256.h"
 #include "init/InitWin.h"
+#include "settings/DialogHelpersWin.h"
 #include "platform/Clock.h"
 #include "platform/File.h"
 #include "platform/Path.h"
@@ -76,7 +77,7 @@ int RunPreparingStep(InitState& s, BusyGuard& guard, HWND, double minimumSeconds
         } else {
             C_FILE_VERSION_INFO v;
             v.LoadWithStrings(mvt);
-            c = init::CheckMainProgramIdentity(mvt, v.OriginalFilename(), OwnProgramFile(), v.ProductName(),
+            c = init::CheckMainProgramIdentity(mvt, v.OriginalFilename(), RunningProgramPath(), v.ProductName(),
                                                v.ProductVersion(), L"" MVT_VERSION_TEXT);
         }
         if (c.result == 0) {

@@ -116,22 +116,3 @@ int ListFolderFiles(const std::wstring& folder, std::vector<std::wstring>& files
 
 platform::LocalDateTime LocalNow() { return platform::LocalDateAndTime(); }
 
-std::wstring OwnProgramFile() {
-    std::wstring path(MAX_PATH, L'\0');
-    for (;;) {
-        const DWORD n = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
-        if (n == 0) return {};
-        if (n < path.size()) {
-            path.resize(n);
-            break;
-        }
-        path.resize(path.size() * 2);
-    }
-    const DWORD need = GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
-    if (need > 0) {
-        std::wstring full(need, L'\0');
-        const DWORD got = GetFullPathNameW(path.c_str(), need, full.data(), nullptr);
-        if (got > 0 && got < need) path.assign(full.data(), got);
-    }
-    return path;
-}

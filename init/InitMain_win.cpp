@@ -53,7 +53,7 @@ int InitMain(HINSTANCE instance, const std::wstring& commandLine) {
         StartUpFailed();
         return -1;
     }
-    s->Bind(init::BuildInitPaths(OwnProgramFile(), appData, programFiles, localAppData));
+    s->Bind(init::BuildInitPaths(RunningProgramPath(), appData, programFiles, localAppData));
     if (s->ReadSettings() == 0) s->texts.SetCurrentLanguage(s->settings.I_LANGUAGE());
     s->report.clear();
     s->failed = 0;

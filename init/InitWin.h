@@ -33,8 +33,6 @@ int ListSubfolders(const std::wstring& folder, std::vector<std::wstring>& names)
 int ListFolderFiles(const std::wstring& folder, std::vector<std::wstring>& files,
                     std::vector<std::wstring>* subfolders = nullptr);
 platform::LocalDateTime LocalNow();
-// init's own path, full and canonical: it decides the data folder.
-std::wstring OwnProgramFile();
 
 //// Steps: 0 or the text id; state.report holds the detail ////
 

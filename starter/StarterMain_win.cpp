@@ -9,6 +9,7 @@
 #include "platform/Path.h"
 #include "platform/SingleInstanceWin.h"
 #include "platform/UniqueHandleWin.h"
+#include "settings/DialogHelpersWin.h"
 #include "starter/StarterIds.h"
 #include "starter/StarterTexts.h"
 #include "starter/StarterWin.h"
@@ -16,27 +17,6 @@
 namespace {
 
 constexpr wchar_t kCorrupt[] = L"Initialization error or program is corrupt.";
-
-// The own folder, full and canonical: it decides which drive is searched.
-std::wstring OwnFolder() {
-    std::wstring path(MAX_PATH, L'\0');
-    for (;;) {
-        const DWORD n = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
-        if (n == 0) return {};
-        if (n < path.size()) {
-            path.resize(n);
-            break;
-        }
-        path.resize(path.size() * 2);
-    }
-    const DWORD need = GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
-    if (need > 0) {
-        std::wstring full(need, L'\0');
-        const DWORD got = GetFullPathNameW(path.c_str(), need, full.data(), nullptr);
-        if (got > 0 && got < need) path.assign(full.data(), got);
-    }
-    return FolderOf(path);
-}
 
 // The parameters are handed over whole; the process handle is not needed.
 bool StartMainProgram(const std::wstring& file, const std::wstring& parameters, const std::wstring& folder) {
@@ -61,7 +41,7 @@ int StarterMain(HINSTANCE instance, const std::wstring& commandLine) {
     if (lookup.state == instance::InstanceState::Another) return 0;
 
     auto s = std::make_unique<StarterState>();
-    s->driveRoot = starter::DriveRootOfPath(OwnFolder());
+    s->driveRoot = starter::DriveRootOfPath(FolderOf(RunningProgramPath()));
     s->arguments = starter::CommandArguments(commandLine);
     s->texts.SetResourceModule(instance);
     s->texts.InitLanguages();
