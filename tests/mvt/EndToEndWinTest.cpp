@@ -56,14 +56,14 @@ class EndToEndWin : public testing::Test {
         }, ui::Millis(15000));
         return main;
     }
-    // A run dialog of the first instance waiting for its button.
-    HWND WaitRun() {
+    // A run dialog of the first instance waiting for the button: enabled
+    // once the dialog has looked at the selection.
+    HWND WaitRun(int button) {
         HWND run = nullptr;
         ui::WaitUntil([&] {
             for (HWND w : ui::FindTopWindows({L"#32770", L"", first_.Id()}))
                 if (ui::FindControl(w, IDB_RUN_ENCRYPT)) run = w;
-            return run && (IsWindowEnabled(ui::FindControl(run, IDB_RUN_ENCRYPT)) ||
-                           IsWindowEnabled(ui::FindControl(run, IDB_RUN_DECRYPT)));
+            return run && IsWindowEnabled(ui::FindControl(run, button));
         }, ui::Millis(15000));
         return run;
     }
@@ -72,7 +72,7 @@ class EndToEndWin : public testing::Test {
     void HandOverAndPress(HWND main, const std::wstring& path, int button) {
         ASSERT_EQ(second_.Start(Mvt(), {path}, program_.path), 0u);
         EXPECT_EQ(second_.WaitExit(), std::optional<DWORD>(0));
-        HWND run = WaitRun();
+        HWND run = WaitRun(button);
         ASSERT_NE(run, nullptr);
         ASSERT_TRUE(ui::ClickById(run, button));
         ASSERT_TRUE(ui::WaitForWindowGone(run, kRunTimeout));
