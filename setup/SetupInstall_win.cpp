@@ -299,7 +299,8 @@ int InstallProgram(SetupState& s, HWND dialog) {
     SendDlgItemMessageW(dialog, IDC_SETUP_PROGRESS, PBM_SETPOS, 100, 0);
     run.Log(L"\r\n" + s.T(s.existing ? sutxt::kUpdatedOk : sutxt::kInstalledOk));
     // The log stays readable a moment; the wizard keeps answering.
-    (void)s.guard.Run([] { std::this_thread::sleep_for(std::chrono::milliseconds(600)); });
+    const int pause = s.logPauseMs;
+    if (pause > 0) (void)s.guard.Run([pause] { std::this_thread::sleep_for(std::chrono::milliseconds(pause)); });
     ShowFinishView(s, dialog, true);
     return 1;
 }

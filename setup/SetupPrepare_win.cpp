@@ -200,7 +200,7 @@ int PrepareSetup(SetupState& s) {
     if (!complete) return sutxt::kLicenseConflict;
 
     // The preparation page stays in view a moment.
-    while (std::chrono::steady_clock::now() - start < std::chrono::milliseconds(1500))
+    while (std::chrono::steady_clock::now() - start < std::chrono::milliseconds(s.preparePauseMs))
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     return 0;
 }

@@ -33,6 +33,10 @@ struct SetupState {
     std::vector<setup::DigestEntry> digests;
     std::wstring agreements[3];   // German, English, French
     int admin = 0;
+    // The pauses that keep the preparation page and the copy log in view;
+    // only the benchmark sets them to 0.
+    int preparePauseMs = 1500;
+    int logPauseMs = 600;
 
     // Wizard state.
     int page = 1;
