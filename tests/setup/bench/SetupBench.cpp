@@ -129,10 +129,12 @@ double Median(std::vector<double> v) {
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
-    if (argc != 2) {
-        std::fwprintf(stderr, L"usage: setup_bench FOLDER\n");
+    if (argc < 2 || argc > 3) {
+        std::fwprintf(stderr, L"usage: setup_bench FOLDER [ROUNDS]\n");
         return 2;
     }
+    // One round, timed from outside, is a setup as a user starts it.
+    const int rounds = argc == 3 ? std::max(1, _wtoi(argv[2])) : kRounds;
     INITCOMMONCONTROLSEX icc{sizeof(icc), ICC_PROGRESS_CLASS | ICC_STANDARD_CLASSES};
     InitCommonControlsEx(&icc);
     const std::wstring work = StripTrailingBackslashes(argv[1]);
@@ -140,7 +142,7 @@ int wmain(int argc, wchar_t** argv) {
     platform::RemoveTree(kept);
 
     std::vector<double> total, prepare, install, digests;
-    for (int round = 0; round < kRounds; ++round) {
+    for (int round = 0; round < rounds; ++round) {
         const std::wstring target = work + L"\\setup-" + std::to_wstring(round);
         platform::RemoveTree(target);
         Round r;
@@ -152,12 +154,12 @@ int wmain(int argc, wchar_t** argv) {
         prepare.push_back(r.prepareMs);
         install.push_back(r.installMs);
         digests.push_back(r.digestsMs);
-        if (round + 1 < kRounds) platform::RemoveTree(target);
+        if (round + 1 < rounds) platform::RemoveTree(target);
         else if (!MoveFileW(target.c_str(), kept.c_str())) return 19;
     }
     std::printf("setup_best_ms=%.1f setup_median_ms=%.1f prepare_median_ms=%.1f digests_median_ms=%.1f "
                 "install_median_ms=%.1f rounds=%d\n",
                 *std::min_element(total.begin(), total.end()), Median(total), Median(prepare), Median(digests),
-                Median(install), kRounds);
+                Median(install), rounds);
     return 0;
 }
