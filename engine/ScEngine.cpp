@@ -413,6 +413,17 @@ bool C_MVT_SC_ENGINE::FlushTarget() {
     return false;
 }
 
+int C_MVT_SC_ENGINE::FlushCompletedTarget(const std::wstring& path) {
+    platform::File f;
+    std::uint32_t err = 0;
+    if (!f.Open(path, platform::Access::Write, platform::Disposition::OpenExisting, platform::kShareNone,
+                platform::kFlagNone, err) ||
+        !f.Flush(err))
+        return IsDiskFull(err) ? E::SCERR_DISK_FULL() : E::SCERR_WRITE();
+    ++flushedTargets_;
+    return 0;
+}
+
 int C_MVT_SC_ENGINE::EncryptFinish(int closeFiles) {
     if (resultCode_ == 0 && finishedFlag_ && target_.IsOpen()) {
         std::uint32_t err = 0;

@@ -3,6 +3,7 @@
 // One object per program, driven by one thread at a time.
 #pragma once
 #include <array>
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -89,7 +90,12 @@ class C_MVT_SC_ENGINE {
     // crash, and the flush costs more than the whole run. On by default and
     // again after every target; set it before the open.
     void SetFlushOnFinish(bool flush) { flushOnFinish_ = flush; }
-    std::uint64_t GetFlushedTargets() const { return flushedTargets_; }
+    std::uint64_t GetFlushedTargets() const { return flushedTargets_.load(); }
+    // Puts a target that a run completed without its flush (and closed) on
+    // the disk: 0, or the code a flush at the finish would have given. It
+    // touches nothing of the current run, so it may run on another thread
+    // while the engine works on the next file.
+    int FlushCompletedTarget(const std::wstring& path);
 
     // Decrypt run.
     int DecryptOpen(const std::wstring& source, const std::wstring& target, std::uint64_t sourceSize);
@@ -175,7 +181,7 @@ class C_MVT_SC_ENGINE {
     bool sourceSizeChanged_ = false;
     bool targetComplete_ = false;
     bool flushOnFinish_ = true;
-    std::uint64_t flushedTargets_ = 0;
+    std::atomic<std::uint64_t> flushedTargets_{0};
     std::uint64_t totalSize_ = 0, targetSize_ = 0, bytesDone_ = 0, bytesLeft_ = 0;
     std::uint64_t percentStep_ = 0, percentAccumulator_ = 0;
     bool progressFlag_ = false, finishedFlag_ = false, firstBlockPending_ = false;
