@@ -1,6 +1,12 @@
 #include "runs/CryptLoops.h"
 
+#include <condition_variable>
+#include <deque>
+#include <memory>
+#include <mutex>
 #include <set>
+#include <thread>
+#include <vector>
 
 #include "app/MainTexts.h"
 #include "engine/ScEngine.h"
@@ -83,11 +89,46 @@ Outcome ResultOutcome(int r, bool encrypt) {
     return o(crypt, false, &RunStatistics::cryptErrors, Class::Fatal);
 }
 
+// What one entry leaves in the records and the statistics. Applied in list
+// order, once every earlier entry has ended, so that a run with finished
+// files still on their way to the disk reports what a run one file after the
+// other would.
+struct Record {
+    std::int32_t entry = -1;
+    bool marked = false;
+    Outcome outcome{};
+    std::wstring extra;
+    bool setProcessed = false;
+    bool done = false;
+    std::int32_t unwipedDrive = -1;  // a source went there without an overwrite
+    bool stop = false;                // the run ends with this entry
+    std::uint64_t bytes = 0;          // what the engine counted for it
+};
+
+// A small file encrypted or decrypted and checked whose target is still to
+// be put on the disk before its source goes.
+struct Job {
+    std::uint64_t seq = 0;
+    std::int32_t entry = -1, drive = 0;
+    std::wstring source, target;
+    platform::File file;  // the source, held unshared until it goes
+    int passes = 0;
+    std::uint32_t cluster = 0;
+    std::uint64_t bytes = 0;
+    bool finished = false;
+    Record result;
+};
+
+// Finished files whose targets are still to be flushed at most; beyond, the
+// loop waits for the oldest.
+constexpr std::size_t kWindow = 8;
+
 // One loop over the file list; encrypt and decrypt differ only where the
 // flag says so.
 class Loop {
   public:
     Loop(CryptRun& run, bool encrypt) : r_(run), enc_(encrypt) {}
+    ~Loop() { StopWorkers(); }
     int Run();
 
   private:
@@ -102,7 +143,10 @@ class Loop {
     void Bar(int control, int percent) {
         if (r_.view) r_.view->SetBar(control, percent);
     }
+    // Removals come from the loop and from the flush workers: one at a time,
+    // so that a caller's removeFile needs no locking of its own.
     bool Remove(const std::wstring& path) {
+        std::lock_guard<std::mutex> lock(removeLock_);
         if (r_.removeFile) return r_.removeFile(path);
         std::uint32_t err = 0;
         return platform::RemoveFile(path, err);
@@ -124,12 +168,15 @@ class Loop {
             case Class::Fatal: ++s.failed; s.fatal = 1; break;
         }
     }
-    void Apply(std::int32_t i, const Outcome& o, const std::wstring& extra) {
-        Mark(i, o.icon, o.text, extra);
-        Count(o);
+    static void Apply(Record& rec, const Outcome& o, const std::wstring& extra) {
+        rec.marked = true;
+        rec.outcome = o;
+        rec.extra = extra;
+        if (o.cls == Class::Fatal) rec.stop = true;
     }
-    void Simple(std::int32_t i, Class cls, int text, std::int32_t RunStatistics::*counter, const std::wstring& extra) {
-        Apply(i, Outcome{IconOf(cls), text, false, counter, cls}, extra);
+    static void Simple(Record& rec, Class cls, int text, std::int32_t RunStatistics::*counter,
+                       const std::wstring& extra) {
+        Apply(rec, Outcome{IconOf(cls), text, false, counter, cls}, extra);
     }
 
     // The 0.15 s display of the current entry.
@@ -147,12 +194,41 @@ class Loop {
     void CloseSource() { enc_ ? r_.engine->EncryptCloseSource() : r_.engine->DecryptCloseSource(); }
     void KeyLine(int filePasses);
     int CheckTarget(const std::wstring& target, std::uint32_t expected);
-    // Overwrites the open source; false with wipeFailed set on an error.
-    void Overwrite(int filePasses, std::uint32_t cluster, bool& wipeFailed);
+    // Overwrites an open source; false with wipeFailed set on an error. Only
+    // the loop's own thread shows progress.
+    void Overwrite(platform::File& source, int filePasses, std::uint32_t cluster, bool show, bool& wipeFailed);
     // The free-space wipe of marked drives; after an early stop only of those
     // where this run deleted sources without overwriting them.
     void WipeMarkedDrives(bool early);
     void PlaintextLeft(std::int32_t drive);
+
+    // One entry: its record, or a job handed to the flush workers.
+    void Entry(std::int32_t i, int passes);
+    // Encrypts or decrypts one file and checks its target: 0 or the result.
+    int Crypt(const std::wstring& path, std::int64_t size, std::uint32_t cluster, int filePasses, bool handOn,
+              bool& opened, std::wstring& target);
+    // Deletes (overwriting first when asked) the source of a checked target
+    // that is on the disk; the same for both ways of running.
+    void DeleteSource(Record& rec, platform::File& source, const std::wstring& path, int filePasses,
+                      std::uint32_t cluster, std::int32_t drive, bool show);
+
+    // The pipeline: records wait in list order; jobs end on the workers.
+    void Deliver(Record rec);
+    void Submit(std::unique_ptr<Job> job);
+    // Applies ended records in order until at most maxJobs jobs are pending
+    // (0: all); after a stop, what follows is discarded.
+    void Settle(std::size_t maxJobs);
+    void Commit(const Record& rec);
+    void Worker();
+    Record FinishJob(Job& job, int flushResult);
+    Record DiscardJob(Job& job);
+    void StopWorkers();
+    bool Busy(const std::wstring& path) const { return busyNames_.count(UpperPath(path)) != 0; }
+
+    struct Slot {
+        Record rec;
+        std::unique_ptr<Job> job;
+    };
 
     CryptRun& r_;
     const bool enc_;
@@ -164,6 +240,19 @@ class Loop {
     std::uint64_t lastDisplay_ = 0;
     int filePercent_ = -1, phasePercent_ = -1;
     std::set<std::int32_t> unwipedDeletes_;  // drives where a source went without an overwrite
+
+    std::deque<Slot> pending_;              // the loop's thread only
+    std::multiset<std::wstring> busyNames_;  // sources and targets of pending jobs, upper case
+    std::size_t jobsPending_ = 0;
+    bool stopped_ = false;
+    std::uint64_t discardedBytes_ = 0;
+    std::mutex removeLock_;
+    std::mutex m_;  // guards what follows and every Job's finished and result
+    std::condition_variable cv_;
+    std::deque<Job*> queue_;  // jobs no worker has taken yet
+    std::uint64_t nextSeq_ = 0, turn_ = 0;
+    bool halt_ = false, quit_ = false;
+    std::vector<std::thread> workers_;
 };
 
 // The size of the file now, not the scan's: it may have changed since.
@@ -238,9 +327,10 @@ int Loop::CheckTarget(const std::wstring& target, std::uint32_t expected) {
     return res;
 }
 
-void Loop::Overwrite(int filePasses, std::uint32_t cluster, bool& wipeFailed) {
+void Loop::Overwrite(platform::File& source, int filePasses, std::uint32_t cluster, bool show, bool& wipeFailed) {
     C_WIPE_ENGINE& w = *r_.wipe;
-    wipeFailed = w.OpenWipeHandle(r_.engine->GetSourceHandle(), filePasses, cluster) != 0;
+    show = show && r_.view;
+    wipeFailed = w.OpenWipeHandle(source, filePasses, cluster) != 0;
     const std::uint64_t start = platform::MonotonicMilliseconds();
     bool phaseShown = false;
     for (int pass = 1; !wipeFailed && pass <= filePasses && !Cancelled(); ++pass) {
@@ -249,7 +339,8 @@ void Loop::Overwrite(int filePasses, std::uint32_t cluster, bool& wipeFailed) {
         while (res == 0 && !Cancelled() && !w.IsWipePassDone()) {
             ResetIdle();
             res = w.WipeStep();
-            if (big_ && r_.view) {
+            if (!show) continue;
+            if (big_) {
                 Bar(IDC_RUN_FILEBAR, 100);
                 if (w.GetWipeProgressFlag() && w.GetWipePercent() > shown) {
                     shown = w.GetWipePercent();
@@ -265,7 +356,358 @@ void Loop::Overwrite(int filePasses, std::uint32_t cluster, bool& wipeFailed) {
         if (res != 0) wipeFailed = true;
     }
     w.CloseWipe();
-    if (r_.view) PhaseText(ActionText());
+    if (show) PhaseText(ActionText());
+}
+
+void Loop::DeleteSource(Record& rec, platform::File& source, const std::wstring& path, int filePasses,
+                        std::uint32_t cluster, std::int32_t drive, bool show) {
+    if (filePasses == 0) {
+        source.Close();
+        if (!Remove(path)) {
+            Simple(rec, Class::Fatal, txt::kDeleteFailed, &RunStatistics::deleteFailed, path);
+            return;
+        }
+        if (enc_ && r_.drives->GETWIPEMARK(drive) > 0) rec.unwipedDrive = drive;
+        rec.done = true;
+        return;
+    }
+    bool wipeFailed = false;
+    Overwrite(source, filePasses, cluster, show, wipeFailed);
+    source.Close();
+    if (wipeFailed) {
+        Simple(rec, Class::Fatal, txt::kWipeError, &RunStatistics::wipeFailed, path);
+        return;
+    }
+    // A source cut short by a cancel during its overwrite is deleted
+    // all the same: its target is complete and checked.
+    if (!Remove(path)) {
+        if (enc_)
+            Simple(rec, Class::Fatal, txt::kOverwrittenNotDeleted, &RunStatistics::overwrittenNotDeleted, path);
+        else
+            Simple(rec, Class::Fatal, txt::kDeleteFailed, &RunStatistics::deleteFailed, path);
+        return;
+    }
+    if (Cancelled()) {
+        rec.stop = true;
+        return;
+    }
+    rec.done = true;
+}
+
+void Loop::Entry(std::int32_t i, int passes) {
+    C_MVT_SC_ENGINE& e = *r_.engine;
+    cMvtScanObjectsData& files = *r_.files;
+    Record rec;
+    rec.entry = i;
+    path_ = files.GETPATH(i);
+    const std::int32_t kind = files.GETKIND(i);
+    const std::uint32_t attr = files.GETATTRIBUTES(i);
+    const std::int32_t code = files.GETERROR(i);
+    EntryFacts facts{kind, code, attr};
+    const auto refuse = [&](EntryRefusal r, Class cls) {
+        const RefusalText t = RefusalTextOf(r, kind);
+        Simple(rec, cls, t.text, t.counter, path_);
+        Deliver(std::move(rec));
+    };
+    const std::int32_t drive = r_.objects ? r_.objects->GETDRIVEINDEX(files.GETOBJECTINDEX(i)) : 0;
+    const std::uint32_t cluster = r_.drives->GETCLUSTERSIZE(drive);
+    const std::int32_t driveType = r_.drives->GETDRIVETYPE(drive);
+    const bool network = driveType == static_cast<std::int32_t>(scandrive::kRemote);
+    if (r_.countRefused) ++position_;
+
+    if (const EntryRefusal r = FirstRefusal(facts, entrycheck::kListed); r != EntryRefusal::None)
+        return refuse(r, Class::Refused);
+    if (!r_.countRefused) ++position_;
+    if (const EntryRefusal r = FirstRefusal(facts, entrycheck::kMissing); r != EntryRefusal::None)
+        return refuse(r, Class::Skipped);
+
+    // A file a pending job holds (listed twice, or the target of one) is
+    // looked at only once that job has ended, as one after the other.
+    if (Busy(path_)) {
+        Settle(0);
+        if (stopped_) return;
+    }
+
+    const std::int32_t doneMark = enc_ ? 1 : -1;
+    auto alreadyState = [&] {
+        return enc_ ? C_MVT_SC_ENGINE::IsEncryptedFile(path_) == 1 : C_MVT_SC_ENGINE::IsNotEncryptedFile(path_) == 1;
+    };
+    auto markAlready = [&] {
+        rec.setProcessed = true;
+        if (enc_)
+            Simple(rec, Class::Already, txt::kAlreadyEncrypted, &RunStatistics::alreadyEncrypted, path_);
+        else
+            Simple(rec, Class::Already, txt::kAlreadyDecrypted, &RunStatistics::alreadyDecrypted, path_);
+        Deliver(std::move(rec));
+    };
+    const std::int32_t processed = files.GETPROCESSED(i);
+    if (processed == doneMark ||
+        (processed == 0 && (attr & (scanattr::kHidden | scanattr::kReadOnly)) && alreadyState()))
+        return markAlready();
+    if (const EntryRefusal r = FirstRefusal(facts, entrycheck::kHidden | entrycheck::kReadOnly);
+        r != EntryRefusal::None)
+        return refuse(r, Class::Skipped);
+    const std::int64_t size = CurrentSize(path_, files.GETSIZE(i));
+    big_ = size > kBigFile;
+    if (big_ && !network) {
+        // 64-bit throughout: a large file or many files on a drive with
+        // big clusters must not wrap the figure.
+        const std::int64_t need = size + C_MVT_SC_ENGINE_CONST::GetPaddingUnit() +
+                                  static_cast<std::int64_t>(r_.drives->GETFILECOUNT(drive)) * cluster;
+        if (r_.drives->GETFREEBYTES(drive) < need) {
+            if (alreadyState()) return markAlready();
+            Simple(rec, Class::Skipped, txt::kNoSpace, &RunStatistics::noSpace, path_);
+            return Deliver(std::move(rec));
+        }
+    }
+
+    int filePasses = passes;
+    if (!network) {
+        if (enc_ && r_.drives->GETWIPEMARK(drive) > 0) filePasses = 0;
+        if (!enc_ && r_.usbAdfs && !r_.programDrive.empty() &&
+            UpperPath(r_.drives->GETROOT(drive)) == UpperPath(r_.programDrive))
+            filePasses = 0;
+    }
+    if (filePasses > 0) {
+        facts.links = LinksOf(path_);
+        if (const EntryRefusal r = FirstRefusal(facts, entrycheck::kHardLinked); r != EntryRefusal::None)
+            return refuse(r, Class::Skipped);
+    }
+
+    // Small files whose sources go are handed on once checked: their flush
+    // and the deletion of the source run while the next file is worked on.
+    // Everything else runs here, after the jobs before it have ended.
+    const bool handOn = r_.flushWorkers > 0 && filePasses >= 0 && !big_;
+    if (!handOn && filePasses >= 0) {
+        Settle(0);
+        if (stopped_) return;
+    }
+
+    displayPending_ = true;
+    Display(false);
+
+    bool opened = false;
+    std::wstring target;
+    std::uint64_t bytesBefore = e.GetCryptBytesDone();
+    int res = Crypt(path_, size, cluster, filePasses, handOn, opened, target);
+    // A file a pending job still holds, or a disk that is full only because
+    // the sources of pending jobs have not gone yet: once they have ended,
+    // the file meets the disk a run one file after the other would meet.
+    if (jobsPending_ > 0 && !Cancelled() &&
+        (res == E::SCERR_DISK_FULL() ||
+         (!opened && (res == E::SCERR_SOURCE_ACCESS() || res == E::SCERR_TARGET_EXISTS() ||
+                      res == E::SCERR_TARGET_ACCESS())))) {
+        if (opened && !target.empty() && platform::FileExists(target)) Remove(target);
+        CloseSource();
+        discardedBytes_ += e.GetCryptBytesDone() - bytesBefore;
+        Settle(0);
+        if (stopped_) return;
+        bytesBefore = e.GetCryptBytesDone();
+        res = Crypt(path_, size, cluster, filePasses, handOn, opened, target);
+    }
+    rec.bytes = e.GetCryptBytesDone() - bytesBefore;
+
+    if (opened && (res != 0 || Cancelled()) && !target.empty() && platform::FileExists(target)) Remove(target);
+    if (Cancelled()) {
+        CloseSource();
+        rec.stop = true;
+        return Deliver(std::move(rec));
+    }
+    if (res != 0) {
+        const Outcome o = ResultOutcome(res, enc_);
+        if (o.cls == Class::Already) rec.setProcessed = true;
+        Apply(rec, o, o.targetExtra && !target.empty() ? target : path_);
+        CloseSource();
+        return Deliver(std::move(rec));
+    }
+    if (filePasses < 0) {
+        CloseSource();
+        rec.done = true;
+        return Deliver(std::move(rec));
+    }
+    if (handOn) {
+        auto job = std::make_unique<Job>();
+        job->entry = i;
+        job->drive = drive;
+        job->source = path_;
+        job->target = target;
+        job->file = std::move(e.GetSourceHandle());
+        job->passes = filePasses;
+        job->cluster = cluster;
+        job->bytes = rec.bytes;
+        return Submit(std::move(job));
+    }
+    DeleteSource(rec, e.GetSourceHandle(), path_, filePasses, cluster, drive, true);
+    Deliver(std::move(rec));
+}
+
+int Loop::Crypt(const std::wstring& path, std::int64_t size, std::uint32_t cluster, int filePasses, bool handOn,
+                bool& opened, std::wstring& target) {
+    C_MVT_SC_ENGINE& e = *r_.engine;
+    filePercent_ = phasePercent_ = -1;
+    shownPhase_.clear();
+    // A source that goes afterwards needs its target on the disk first; a
+    // job's target is put there by the workers.
+    e.SetFlushOnFinish(filePasses >= 0 && !handOn);
+    // The target is this run's own only when the open succeeded: the
+    // engine creates it new and refuses a name that exists, and removes
+    // whatever it created when the open itself fails.
+    opened = Open(path, size, cluster);
+    int res = openResult_;
+    if (enc_ || opened) KeyLine(filePasses);
+    while (res == 0 && !Cancelled() && !e.IsCryptFinished()) {
+        ResetIdle();
+        res = Step();
+        if (big_ && r_.view && e.GetCryptProgressFlag()) {
+            if (e.GetCryptPercent() > filePercent_) {
+                filePercent_ = e.GetCryptPercent();
+                Bar(IDC_RUN_FILEBAR, filePercent_);
+            }
+            if (shownPhase_.empty()) {
+                Bar(IDC_RUN_PHASEBAR, 0);
+                PhaseText(ActionText());
+            }
+        }
+        Display(false);
+    }
+    if (opened) {
+        const int f = enc_ ? e.EncryptFinish(0) : e.DecryptFinish(0);
+        if (res == 0 && !Cancelled()) res = f;
+    }
+    target = e.GetTargetFileName();
+    if (enc_)
+        e.EncryptCloseTarget();
+    else
+        e.DecryptCloseTarget();
+    if (res == 0 && !Cancelled()) res = CheckTarget(target, enc_ ? e.GetDataCrc() : e.GetPlainCrc());
+    return res;
+}
+
+void Loop::Deliver(Record rec) {
+    pending_.push_back({std::move(rec), nullptr});
+}
+
+void Loop::Submit(std::unique_ptr<Job> job) {
+    if (workers_.empty()) {
+        for (int k = 0; k < r_.flushWorkers; ++k) workers_.emplace_back([this] { Worker(); });
+    }
+    busyNames_.insert(UpperPath(job->source));
+    busyNames_.insert(UpperPath(job->target));
+    {
+        std::lock_guard<std::mutex> lock(m_);
+        job->seq = nextSeq_++;
+        queue_.push_back(job.get());
+    }
+    cv_.notify_all();
+    ++jobsPending_;
+    pending_.push_back({Record{}, std::move(job)});
+}
+
+void Loop::Settle(std::size_t maxJobs) {
+    while (!pending_.empty()) {
+        Slot& s = pending_.front();
+        if (s.job) {
+            std::unique_lock<std::mutex> lock(m_);
+            if (!s.job->finished) {
+                if (!stopped_ && jobsPending_ <= maxJobs) return;
+                cv_.wait(lock, [&] { return s.job->finished; });
+            }
+            s.rec = std::move(s.job->result);
+            lock.unlock();
+            --jobsPending_;
+            busyNames_.erase(busyNames_.find(UpperPath(s.job->source)));
+            busyNames_.erase(busyNames_.find(UpperPath(s.job->target)));
+            if (stopped_) discardedBytes_ += s.job->bytes;
+        } else if (stopped_) {
+            discardedBytes_ += s.rec.bytes;
+        }
+        if (!stopped_) Commit(s.rec);
+        pending_.pop_front();
+    }
+}
+
+void Loop::Commit(const Record& rec) {
+    cMvtScanObjectsData& files = *r_.files;
+    if (rec.setProcessed) files.SETPROCESSED(rec.entry, enc_ ? 1 : -1);
+    if (rec.marked) {
+        Mark(rec.entry, rec.outcome.icon, rec.outcome.text, rec.extra);
+        Count(rec.outcome);
+    }
+    if (rec.unwipedDrive >= 0) unwipedDeletes_.insert(rec.unwipedDrive);
+    if (rec.done) ++r_.stats->done;
+    if (rec.stop) {
+        stopped_ = true;
+        std::lock_guard<std::mutex> lock(m_);
+        halt_ = true;
+    }
+}
+
+void Loop::Worker() {
+    std::unique_lock<std::mutex> lock(m_);
+    for (;;) {
+        cv_.wait(lock, [&] { return quit_ || !queue_.empty(); });
+        if (queue_.empty()) return;
+        Job& job = *queue_.front();
+        queue_.pop_front();
+        const bool halted = halt_;
+        lock.unlock();
+        ResetIdle();
+        const int flushResult = halted ? 0 : r_.engine->FlushCompletedTarget(job.target);
+        lock.lock();
+        // Sources go in list order, each after every earlier one, so that a
+        // failure stops the run where a run one file after the other stops.
+        cv_.wait(lock, [&] { return turn_ == job.seq; });
+        const bool discard = halt_;
+        lock.unlock();
+        Record rec = discard ? DiscardJob(job) : FinishJob(job, flushResult);
+        lock.lock();
+        if (rec.stop) halt_ = true;
+        job.result = std::move(rec);
+        job.finished = true;
+        ++turn_;
+        cv_.notify_all();
+    }
+}
+
+Record Loop::FinishJob(Job& job, int flushResult) {
+    Record rec;
+    rec.entry = job.entry;
+    rec.bytes = job.bytes;
+    if (Cancelled()) {
+        rec = DiscardJob(job);
+        rec.stop = true;
+        return rec;
+    }
+    if (flushResult != 0) {
+        Remove(job.target);
+        job.file.Close();
+        Apply(rec, ResultOutcome(flushResult, enc_), job.source);
+        return rec;
+    }
+    ResetIdle();
+    DeleteSource(rec, job.file, job.source, job.passes, job.cluster, job.drive, false);
+    return rec;
+}
+
+Record Loop::DiscardJob(Job& job) {
+    // Never reached in the report: the target goes, the source stays whole.
+    if (platform::FileExists(job.target)) Remove(job.target);
+    job.file.Close();
+    Record rec;
+    rec.entry = job.entry;
+    rec.bytes = job.bytes;
+    return rec;
+}
+
+void Loop::StopWorkers() {
+    {
+        std::lock_guard<std::mutex> lock(m_);
+        quit_ = true;
+        halt_ = true;
+    }
+    cv_.notify_all();
+    for (std::thread& t : workers_) t.join();
+    workers_.clear();
 }
 
 int Loop::Run() {
@@ -290,182 +732,19 @@ int Loop::Run() {
         e.ResetBytesDone();
     r_.wipe->ResetWipe();
 
-    bool stop = false;
-    for (std::int32_t i = files.P_LBOUND(); i <= files.P_UBOUND() && !stop; ++i) {
+    for (std::int32_t i = files.P_LBOUND(); i <= files.P_UBOUND() && !stopped_; ++i) {
         // A list without files keeps one blank entry: nothing to do there.
         if (files.GETPATH(i).empty()) continue;
         ResetIdle();
-        path_ = files.GETPATH(i);
-        const std::int32_t kind = files.GETKIND(i);
-        const std::uint32_t attr = files.GETATTRIBUTES(i);
-        const std::int32_t code = files.GETERROR(i);
-        EntryFacts facts{kind, code, attr};
-        const auto refuse = [&](EntryRefusal r, Class cls) {
-            const RefusalText t = RefusalTextOf(r, kind);
-            Simple(i, cls, t.text, t.counter, path_);
-        };
-        const std::int32_t drive = r_.objects ? r_.objects->GETDRIVEINDEX(files.GETOBJECTINDEX(i)) : 0;
-        const std::uint32_t cluster = r_.drives->GETCLUSTERSIZE(drive);
-        const std::int32_t driveType = r_.drives->GETDRIVETYPE(drive);
-        const bool network = driveType == static_cast<std::int32_t>(scandrive::kRemote);
-        if (r_.countRefused) ++position_;
-
-        if (const EntryRefusal r = FirstRefusal(facts, entrycheck::kListed); r != EntryRefusal::None) {
-            refuse(r, Class::Refused);
-            continue;
-        }
-        if (!r_.countRefused) ++position_;
-        if (const EntryRefusal r = FirstRefusal(facts, entrycheck::kMissing); r != EntryRefusal::None) {
-            refuse(r, Class::Skipped);
-            continue;
-        }
-
-        const std::int32_t doneMark = enc_ ? 1 : -1;
-        auto alreadyState = [&] {
-            return enc_ ? C_MVT_SC_ENGINE::IsEncryptedFile(path_) == 1
-                        : C_MVT_SC_ENGINE::IsNotEncryptedFile(path_) == 1;
-        };
-        auto markAlready = [&] {
-            if (enc_)
-                Simple(i, Class::Already, txt::kAlreadyEncrypted, &RunStatistics::alreadyEncrypted, path_);
-            else
-                Simple(i, Class::Already, txt::kAlreadyDecrypted, &RunStatistics::alreadyDecrypted, path_);
-        };
-        if (files.GETPROCESSED(i) == 0 && (attr & (scanattr::kHidden | scanattr::kReadOnly)) && alreadyState())
-            files.SETPROCESSED(i, doneMark);
-        if (files.GETPROCESSED(i) == doneMark) {
-            markAlready();
-            continue;
-        }
-        if (const EntryRefusal r = FirstRefusal(facts, entrycheck::kHidden | entrycheck::kReadOnly);
-            r != EntryRefusal::None) {
-            refuse(r, Class::Skipped);
-            continue;
-        }
-        const std::int64_t size = CurrentSize(path_, files.GETSIZE(i));
-        big_ = size > kBigFile;
-        if (big_ && !network) {
-            // 64-bit throughout: a large file or many files on a drive with
-            // big clusters must not wrap the figure.
-            const std::int64_t need = size + C_MVT_SC_ENGINE_CONST::GetPaddingUnit() +
-                                      static_cast<std::int64_t>(r_.drives->GETFILECOUNT(drive)) * cluster;
-            if (r_.drives->GETFREEBYTES(drive) < need) {
-                if (alreadyState()) {
-                    files.SETPROCESSED(i, doneMark);
-                    markAlready();
-                } else {
-                    Simple(i, Class::Skipped, txt::kNoSpace, &RunStatistics::noSpace, path_);
-                }
-                continue;
-            }
-        }
-
-        int filePasses = passes;
-        if (!network) {
-            if (enc_ && r_.drives->GETWIPEMARK(drive) > 0) filePasses = 0;
-            if (!enc_ && r_.usbAdfs && !r_.programDrive.empty() &&
-                UpperPath(r_.drives->GETROOT(drive)) == UpperPath(r_.programDrive))
-                filePasses = 0;
-        }
-        if (filePasses > 0) {
-            facts.links = LinksOf(path_);
-            if (const EntryRefusal r = FirstRefusal(facts, entrycheck::kHardLinked); r != EntryRefusal::None) {
-                refuse(r, Class::Skipped);
-                continue;
-            }
-        }
-
-        displayPending_ = true;
-        Display(false);
-        filePercent_ = phasePercent_ = -1;
-        shownPhase_.clear();
-
-        // A source that goes afterwards needs its target on the disk first.
-        e.SetFlushOnFinish(filePasses >= 0);
-        // The target is this run's own only when the open succeeded: the
-        // engine creates it new and refuses a name that exists, and removes
-        // whatever it created when the open itself fails.
-        const bool opened = Open(path_, size, cluster);
-        int res = openResult_;
-        if (enc_ || opened) KeyLine(filePasses);
-        while (res == 0 && !Cancelled() && !e.IsCryptFinished()) {
-            ResetIdle();
-            res = Step();
-            if (big_ && r_.view && e.GetCryptProgressFlag()) {
-                if (e.GetCryptPercent() > filePercent_) {
-                    filePercent_ = e.GetCryptPercent();
-                    Bar(IDC_RUN_FILEBAR, filePercent_);
-                }
-                if (shownPhase_.empty()) {
-                    Bar(IDC_RUN_PHASEBAR, 0);
-                    PhaseText(ActionText());
-                }
-            }
-            Display(false);
-        }
-        if (opened) {
-            const int f = enc_ ? e.EncryptFinish(0) : e.DecryptFinish(0);
-            if (res == 0 && !Cancelled()) res = f;
-        }
-        const std::wstring target = e.GetTargetFileName();
-        if (enc_)
-            e.EncryptCloseTarget();
-        else
-            e.DecryptCloseTarget();
-
-        if (res == 0 && !Cancelled()) res = CheckTarget(target, enc_ ? e.GetDataCrc() : e.GetPlainCrc());
-
-        if (opened && (res != 0 || Cancelled()) && !target.empty() && platform::FileExists(target))
-            Remove(target);
-        if (Cancelled()) {
-            CloseSource();
-            break;
-        }
-        if (res != 0) {
-            const Outcome o = ResultOutcome(res, enc_);
-            if (o.cls == Class::Already) files.SETPROCESSED(i, doneMark);
-            Apply(i, o, o.targetExtra && !target.empty() ? target : path_);
-            CloseSource();
-            if (o.cls == Class::Fatal) break;
-            continue;
-        }
-
-        if (filePasses < 0) {
-            CloseSource();
-            ++st.done;
-            continue;
-        }
-        if (filePasses == 0) {
-            CloseSource();
-            if (!Remove(path_)) {
-                Simple(i, Class::Fatal, txt::kDeleteFailed, &RunStatistics::deleteFailed, path_);
-                break;
-            }
-            if (enc_ && r_.drives->GETWIPEMARK(drive) > 0) unwipedDeletes_.insert(drive);
-            ++st.done;
-            continue;
-        }
-        bool wipeFailed = false;
-        Overwrite(filePasses, cluster, wipeFailed);
-        CloseSource();
-        if (wipeFailed) {
-            Simple(i, Class::Fatal, txt::kWipeError, &RunStatistics::wipeFailed, path_);
-            break;
-        }
-        // A source cut short by a cancel during its overwrite is deleted
-        // all the same: its target is complete and checked.
-        if (!Remove(path_)) {
-            if (enc_)
-                Simple(i, Class::Fatal, txt::kOverwrittenNotDeleted, &RunStatistics::overwrittenNotDeleted, path_);
-            else
-                Simple(i, Class::Fatal, txt::kDeleteFailed, &RunStatistics::deleteFailed, path_);
-            break;
-        }
-        if (Cancelled()) break;
-        ++st.done;
+        Entry(i, passes);
+        if (!pending_.empty() && pending_.back().rec.stop) break;
+        Settle(kWindow);
     }
+    Settle(0);
+    StopWorkers();
 
-    if (!enc_) st.bytesDone = static_cast<std::int64_t>(e.GetCryptBytesDone());
+    const std::uint64_t bytes = e.GetCryptBytesDone() - discardedBytes_;
+    if (!enc_) st.bytesDone = static_cast<std::int64_t>(bytes);
     if (r_.view) {
         Bar(IDC_RUN_FILEBAR, 100);
         Bar(IDC_RUN_PHASEBAR, 100);
@@ -475,7 +754,7 @@ int Loop::Run() {
         const bool early = st.fatal != 0 || Cancelled();
         if (!early || !unwipedDeletes_.empty()) WipeMarkedDrives(early);
     }
-    if (enc_) st.bytesDone = static_cast<std::int64_t>(e.GetCryptBytesDone());
+    if (enc_) st.bytesDone = static_cast<std::int64_t>(e.GetCryptBytesDone() - discardedBytes_);
     e.ClearBuffers();
     return st.fatal;
 }

@@ -60,7 +60,13 @@ struct CryptRun {
     std::wstring programDrive;  // "E:"
     CryptView* view = nullptr;  // null: no progress shown
 
-    // How a source or a failed target is removed; platform::RemoveFile when empty.
+    // Threads that put finished small files on the disk and delete their
+    // sources while the loop works on the next file; 0 runs every file to
+    // its end before the next.
+    int flushWorkers = 4;
+
+    // How a source or a failed target is removed; platform::RemoveFile when
+    // empty. Called by one thread at a time, not always the loop's own.
     std::function<bool(const std::wstring& path)> removeFile;
 };
 

@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+
 #include "engine/KeyBlock.h"
 #include "platform/File.h"
+#include "runs/EndReport.h"
 
 namespace looptest {
 
@@ -82,5 +86,67 @@ void Harness::Select(const std::vector<Item>& items, std::int64_t freeBytes, std
 }
 
 int Harness::Run(int action) { return RunCryptLoop(run, action); }
+
+RunTrace RunAndTrace(Harness& h, int action, const std::wstring& folder) {
+    RunTrace t;
+    t.result = h.Run(action);
+    const std::wstring listed = folder.empty() ? h.dir : folder;
+    const auto local = [&](std::wstring s) {
+        for (const std::wstring& d : {h.dir, listed})
+            for (std::size_t at = s.find(d); at != std::wstring::npos; at = s.find(d, at))
+                s.replace(at, d.size(), L"<dir>");
+        return s;
+    };
+    const RunStatistics& st = h.stats;
+    std::wstring figures;
+    for (std::int64_t v :
+         {std::int64_t{st.cryptErrors}, std::int64_t{st.corruptFiles}, std::int64_t{st.accessDenied},
+          std::int64_t{st.deleteFailed}, std::int64_t{st.wipeFailed}, std::int64_t{st.overwrittenNotDeleted},
+          std::int64_t{st.freeSpaceWipeFailed}, std::int64_t{st.noSpace}, std::int64_t{st.invalidExtension},
+          std::int64_t{st.pathTooLong}, std::int64_t{st.notFound}, std::int64_t{st.targetExists},
+          std::int64_t{st.otherVersion}, std::int64_t{st.otherPad}, std::int64_t{st.otherPassphrase},
+          std::int64_t{st.systemFiles}, std::int64_t{st.hiddenFiles}, std::int64_t{st.readOnlyFiles},
+          std::int64_t{st.excludedFiles}, std::int64_t{st.alreadyEncrypted}, std::int64_t{st.alreadyDecrypted},
+          std::int64_t{st.systemFolders}, std::int64_t{st.excludedFolders}, std::int64_t{st.writeFailed},
+          std::int64_t{st.hardLinked}, std::int64_t{st.plaintextLeft}, std::int64_t{st.entries},
+          std::int64_t{st.alreadyDone}, std::int64_t{st.refused}, std::int64_t{st.failed}, std::int64_t{st.skipped},
+          std::int64_t{st.foreign}, std::int64_t{st.done}, st.bytesDone, std::int64_t{st.fatal}})
+        figures += std::to_wstring(v) + L" ";
+    t.lines.push_back(L"statistics " + figures);
+    for (std::int32_t i = h.files.P_LBOUND(); i <= h.files.P_UBOUND(); ++i)
+        t.lines.push_back(L"entry " + std::to_wstring(i) + L": mark " + std::to_wstring(h.files.GETMARK(i)) +
+                          L" icon " + std::to_wstring(h.files.GETICON(i)) + L" text " +
+                          std::to_wstring(h.files.GETMSGID(i)) + L" processed " +
+                          std::to_wstring(h.files.GETPROCESSED(i)) + L" " + local(h.files.GETMSGEXTRA(i)));
+    ReportInput in;
+    in.files = &h.files;
+    in.drives = &h.drives;
+    in.stats = &h.stats;
+    in.texts = &h.texts;
+    in.action = action;
+    in.all = true;
+    t.lines.push_back(L"report " + local(ReportTotalText(in)));
+    for (const ReportRow& row : BuildReportRows(in))
+        t.lines.push_back(L"row " + std::to_wstring(static_cast<int>(row.kind)) + L" " +
+                          std::to_wstring(static_cast<int>(row.icon)) + L" " + local(row.text) + L" | " +
+                          local(row.iconPath) + L" " + std::to_wstring(row.textColor) + L" " +
+                          std::to_wstring(row.key.value_or(-999)));
+    // The folder afterwards: names and sizes, and the bytes of plain files
+    // (a target's bytes differ by its salt from run to run).
+    std::vector<std::wstring> names;
+    for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(listed))) {
+        const std::wstring name = entry.path().filename().wstring();
+        std::wstring line = L"file " + name + L" " + std::to_wstring(entry.file_size());
+        if (name.size() < 4 || name.substr(name.size() - 4) != L".mvt") {
+            std::uint32_t sum = 0;
+            for (std::uint8_t b : ReadBytes(entry.path().wstring())) sum = sum * 31 + b;
+            line += L" " + std::to_wstring(sum);
+        }
+        names.push_back(line);
+    }
+    std::sort(names.begin(), names.end());
+    t.lines.insert(t.lines.end(), names.begin(), names.end());
+    return t;
+}
 
 }  // namespace looptest

@@ -81,4 +81,13 @@ class Harness {
     CryptRun run;
 };
 
+// Everything a run leaves for the user and on the disk, with the harness
+// folder written as "<dir>", so that runs in two folders compare.
+struct RunTrace {
+    int result = 0;
+    std::vector<std::wstring> lines;  // statistics, entries, report rows, files
+};
+// Lists folder afterwards (the harness folder when empty).
+RunTrace RunAndTrace(Harness& h, int action, const std::wstring& folder = L"");
+
 }  // namespace looptest

@@ -99,6 +99,46 @@ TEST(CryptLoopsWin, AFullDiskSkipsTheFileKeepsItsSourceAndLeavesNoPartialTarget)
     RemoveDirectoryW(dir.c_str());
 }
 
+TEST(CryptLoopsWin, AFullDiskGivesTheSameOutcomesWithAndWithoutFlushWorkers) {
+    // While finished files wait for their flush, their sources still take
+    // room: a file that fits once they have gone must not be reported as
+    // "no space", and one that does not fit must be.
+    if (!ScratchDriveU()) GTEST_SKIP() << "drive U: (8 MiB tmpfs, MVT_DRIVE_U) is not mapped in this Wine prefix";
+    const std::wstring dir = L"U:\\looppipe";
+    RunTrace traces[2];
+    for (int workers : {0, 4}) {
+        CreateDirectoryW(dir.c_str(), nullptr);
+        Harness h;
+        std::vector<Item> items;
+        for (int k = 0; k < 11; ++k) {
+            const std::wstring name = L"f" + std::to_wstring(k) + L".bin";
+            WriteBytes(In(dir, name), PatternBytes(600000, static_cast<std::uint32_t>(k + 1)));
+            items.push_back({In(dir, name)});
+            if (k == 6) {
+                WriteBytes(In(dir, L"wide.bin"), PatternBytes(1040000, 77));
+                items.push_back({In(dir, L"wide.bin")});
+            }
+        }
+        h.ini.I_KILLAFTERENCRYPTFILE(1);
+        h.ini.I_WIPEAFTERENCRYPTFILEPASS(0);
+        h.run.flushWorkers = workers;
+        h.Select(items, INT64_C(1) << 40, 4096, DRIVE_FIXED, 0, L"U:");
+        traces[workers ? 1 : 0] = RunAndTrace(h, 1, dir);
+        if (workers == 0) {
+            EXPECT_EQ(h.stats.noSpace, 1);  // wide.bin alone does not fit
+            EXPECT_EQ(h.stats.done, 11);
+        }
+        for (const auto& it : items) {
+            std::uint32_t err = 0;
+            platform::RemoveFile(it.path, err);
+            platform::RemoveFile(it.path + L".mvt", err);
+        }
+        RemoveDirectoryW(dir.c_str());
+    }
+    EXPECT_EQ(traces[1].result, traces[0].result);
+    EXPECT_EQ(traces[1].lines, traces[0].lines);
+}
+
 }  // namespace
 
 namespace {
