@@ -105,7 +105,7 @@ struct Record {
     std::uint64_t bytes = 0;          // what the engine counted for it
 };
 
-// A small file encrypted or decrypted and checked whose target is still to
+// A file encrypted or decrypted and checked whose target is still to
 // be put on the disk before its source goes.
 struct Job {
     std::uint64_t seq = 0;
@@ -474,10 +474,11 @@ void Loop::Entry(std::int32_t i, int passes) {
             return refuse(r, Class::Skipped);
     }
 
-    // Small files whose sources go are handed on once checked: their flush
-    // and the deletion of the source run while the next file is worked on.
-    // Everything else runs here, after the jobs before it have ended.
-    const bool handOn = r_.flushWorkers > 0 && filePasses >= 0 && !big_;
+    // Files whose sources go are handed on once checked: their flush and
+    // the deletion of the source run while the next file is worked on. A
+    // large file's overwrite shows its progress, so it runs here, after
+    // the jobs before it have ended.
+    const bool handOn = r_.flushWorkers > 0 && (filePasses == 0 || (filePasses > 0 && !big_));
     if (!handOn && filePasses >= 0) {
         Settle(0);
         if (stopped_) return;

@@ -60,7 +60,7 @@ struct CryptRun {
     std::wstring programDrive;  // "E:"
     CryptView* view = nullptr;  // null: no progress shown
 
-    // Threads that put finished small files on the disk and delete their
+    // Threads that put finished files on the disk and delete their
     // sources while the loop works on the next file; 0 runs every file to
     // its end before the next.
     int flushWorkers = 4;
