@@ -176,9 +176,8 @@ class CryptLoopCrash : public testing::Test {
     void RunHosts(int action, int passes, const std::vector<std::wstring>& roots,
                   const std::vector<StopPoint>& stops, Ended ended) {
         std::vector<std::pair<std::size_t, ui::ChildProcess>> running;
-        const auto deadline = std::chrono::steady_clock::now() + kHostsTimeout;
         std::size_t next = 0;
-        while (next < roots.size() || !running.empty()) {
+        const auto fill = [&] {
             for (; next < roots.size() && running.size() < kHostsAtOnce; ++next) {
                 ui::ChildProcess host;
                 const DWORD started = host.Start(ui::ProgramFolder() + L"runs_crash_host.exe",
@@ -189,7 +188,10 @@ class CryptLoopCrash : public testing::Test {
                 else
                     ended(next, -1L);
             }
-            if (running.empty()) continue;
+        };
+        const auto deadline = std::chrono::steady_clock::now() + kHostsTimeout;
+        fill();
+        while (!running.empty()) {
             std::vector<HANDLE> handles;
             for (const auto& r : running) handles.push_back(r.second.Handle());
             const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -199,11 +201,13 @@ class CryptLoopCrash : public testing::Test {
                                                                        handles.data(), FALSE,
                                                                        static_cast<DWORD>(left.count()));
             if (w >= WAIT_OBJECT_0 + handles.size()) {
-                ADD_FAILURE() << running.size() << " hosts still running at the deadline";
+                for (const auto& r : running)
+                    ADD_FAILURE() << "host still running at the deadline, stop " << testing::PrintToString(stops[r.first].arg);
                 return;  // the owners kill them
             }
             auto done = std::move(running[w - WAIT_OBJECT_0]);
             running.erase(running.begin() + (w - WAIT_OBJECT_0));
+            fill();  // the next host works while this one's tree is checked
             const auto code = done.second.WaitExit(ui::Millis{0});
             ended(done.first, code ? static_cast<long>(*code) : -1L);
         }
