@@ -8,8 +8,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
+#include <deque>
 #include <string>
 #include <utility>
 #include <vector>
@@ -45,7 +48,8 @@ constexpr struct {
 
 // Most of a host's time goes to Wine starting it: a few run side by side.
 constexpr std::size_t kHostsAtOnce = 4;
-constexpr std::chrono::seconds kHostsTimeout{90};
+// A run over the tree takes well under a second.
+constexpr std::chrono::seconds kHostTimeout{20};
 
 struct Original {
     std::wstring name;  // below the tree's root
@@ -170,46 +174,76 @@ class CryptLoopCrash : public testing::Test {
     }
 
     // The host once over each tree with its stop, a few at a time; each
-    // exit code (-1: no start or no end in time) goes to ended as soon as its
-    // host is gone, while the others still run.
+    // exit code (-1: the host did not start or end) goes to ended as soon as
+    // its host is gone, while the others still run.
     template <class Ended>
     void RunHosts(int action, int passes, const std::vector<std::wstring>& roots,
                   const std::vector<StopPoint>& stops, Ended ended) {
-        std::vector<std::pair<std::size_t, ui::ChildProcess>> running;
-        std::size_t next = 0;
+        using Clock = std::chrono::steady_clock;
+        struct Running {
+            std::size_t index;
+            ui::ChildProcess host;
+            Clock::time_point due;
+        };
+        std::vector<Running> running;
+        std::deque<std::size_t> waiting;
+        for (std::size_t i = 0; i < roots.size(); ++i) waiting.push_back(i);
+        std::vector<bool> retried(roots.size(), false);
         const auto fill = [&] {
-            for (; next < roots.size() && running.size() < kHostsAtOnce; ++next) {
+            while (!waiting.empty() && running.size() < kHostsAtOnce) {
+                const std::size_t i = waiting.front();
+                waiting.pop_front();
                 ui::ChildProcess host;
                 const DWORD started = host.Start(ui::ProgramFolder() + L"runs_crash_host.exe",
-                                                 {roots[next], action == kEncrypt ? L"encrypt" : L"decrypt",
-                                                  std::to_wstring(passes), stops[next].arg});
+                                                 {roots[i], action == kEncrypt ? L"encrypt" : L"decrypt",
+                                                  std::to_wstring(passes), stops[i].arg});
                 if (started == 0)
-                    running.emplace_back(next, std::move(host));
+                    running.push_back({i, std::move(host), Clock::now() + kHostTimeout});
                 else
-                    ended(next, -1L);
+                    ended(i, -1L);
             }
         };
-        const auto deadline = std::chrono::steady_clock::now() + kHostsTimeout;
         fill();
         while (!running.empty()) {
             std::vector<HANDLE> handles;
-            for (const auto& r : running) handles.push_back(r.second.Handle());
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-                deadline - std::chrono::steady_clock::now());
-            const DWORD w = left.count() <= 0 ? WAIT_TIMEOUT
-                                              : WaitForMultipleObjects(static_cast<DWORD>(handles.size()),
-                                                                       handles.data(), FALSE,
-                                                                       static_cast<DWORD>(left.count()));
-            if (w >= WAIT_OBJECT_0 + handles.size()) {
-                for (const auto& r : running)
-                    ADD_FAILURE() << "host still running at the deadline, stop " << testing::PrintToString(stops[r.first].arg);
-                return;  // the owners kill them
+            Clock::time_point due = running.front().due;
+            for (const Running& r : running) {
+                handles.push_back(r.host.Handle());
+                due = std::min(due, r.due);
             }
-            auto done = std::move(running[w - WAIT_OBJECT_0]);
-            running.erase(running.begin() + (w - WAIT_OBJECT_0));
-            fill();  // the next host works while this one's tree is checked
-            const auto code = done.second.WaitExit(ui::Millis{0});
-            ended(done.first, code ? static_cast<long>(*code) : -1L);
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(due - Clock::now());
+            const DWORD w = WaitForMultipleObjects(static_cast<DWORD>(handles.size()), handles.data(), FALSE,
+                                                   static_cast<DWORD>(std::max<long long>(left.count(), 0)));
+            if (w < WAIT_OBJECT_0 + handles.size()) {
+                Running done = std::move(running[w - WAIT_OBJECT_0]);
+                running.erase(running.begin() + (w - WAIT_OBJECT_0));
+                fill();  // the next host works while this one's tree is checked
+                const auto code = done.host.WaitExit(ui::Millis{0});
+                ended(done.index, code ? static_cast<long>(*code) : -1L);
+                continue;
+            }
+            // Under Wine a process that ends itself very rarely never goes
+            // away. It is ended from here and its stop runs once more over
+            // a fresh tree; a second time is a failure.
+            for (auto r = running.begin(); r != running.end();) {
+                if (Clock::now() < r->due) {
+                    ++r;
+                    continue;
+                }
+                r->host.Kill();
+                const std::size_t i = r->index;
+                r = running.erase(r);
+                if (retried[i]) {
+                    ADD_FAILURE() << "host did not end, twice, stop " << testing::PrintToString(stops[i].arg);
+                    ended(i, -1L);
+                    continue;
+                }
+                std::fprintf(stderr, "host did not end at stop %ls: once more\n", stops[i].arg.c_str());
+                retried[i] = true;
+                Lay(roots[i], action);
+                waiting.push_back(i);
+            }
+            fill();
         }
     }
 
