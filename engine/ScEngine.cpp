@@ -9,7 +9,10 @@
 #include "platform/Memory.h"
 
 
-C_MVT_SC_ENGINE::~C_MVT_SC_ENGINE() { FreeKeyMemory(); }
+C_MVT_SC_ENGINE::~C_MVT_SC_ENGINE() {
+    DropAhead();
+    FreeKeyMemory();
+}
 
 // The engine's buffers in the order they are allocated and released.
 std::array<C_MVT_SC_ENGINE::ZeroedBlock, 3> C_MVT_SC_ENGINE::ZeroedBlocks() {
@@ -45,6 +48,7 @@ int C_MVT_SC_ENGINE::AllocateKeyMemory() {
 }
 
 int C_MVT_SC_ENGINE::FreeKeyMemory() {
+    DropAhead();
     int result = 1;
     padLoaded_ = false;
     padCheckValue_ = {};
@@ -65,6 +69,7 @@ int C_MVT_SC_ENGINE::FreeKeyMemory() {
 }
 
 void C_MVT_SC_ENGINE::ClearBuffers() {
+    WaitAhead();
     platform::SecureWipe(dataBuffer_, dataBuffer_ ? kDataBufferSize : 0);
     platform::SecureWipe(cipherState_, cipherState_ ? kCipherStateSize : 0);
     platform::SecureWipe(renewalPointers_, renewalPointers_ ? kRenewalPointersSize : 0);
@@ -83,6 +88,7 @@ std::uint32_t C_MVT_SC_ENGINE::GeneratePad() {
 
 int C_MVT_SC_ENGINE::LoadPad(const std::wstring& path, std::uint8_t padCheck[8]) {
     constexpr std::uint32_t kPadSize = C_MVT_SC_ENGINE_CONST::GetPadSize();
+    WaitAhead();
     padFileName_ = path;
     // Until the new tables are complete nothing may use the old check value.
     padLoaded_ = false;
@@ -129,12 +135,14 @@ int C_MVT_SC_ENGINE::ComputePadCheckValue() {
 /// Passphrase, key state and check values ///
 
 void C_MVT_SC_ENGINE::SetPassphrase(const std::uint8_t* block, std::size_t length, int roundsBase) {
+    WaitAhead();
     roundsBase_ = roundsBase < 0 || roundsBase > keyblock::kMaxRoundsBase ? keyblock::kMaxRoundsBase : roundsBase;
     std::memset(cipherState_, 0, kCipherStateSize);
     std::memcpy(cipherState_, block, length < 64 ? length : 64);
 }
 
 int C_MVT_SC_ENGINE::DerivePassphraseKey(std::uint8_t check[8]) {
+    WaitAhead();
     keyblock::PassphraseSetup({keyTables_, cipherState_, renewalPointers_, outputPointers_}, roundsBase_,
                               passphraseCheckValue_.data(), keyState_);
     activePhraseCheck_ = passphraseCheckValue_;
@@ -143,6 +151,7 @@ int C_MVT_SC_ENGINE::DerivePassphraseKey(std::uint8_t check[8]) {
 }
 
 int C_MVT_SC_ENGINE::ComputePassphraseCheck(std::uint8_t check[8]) {
+    WaitAhead();
     keyblock::PassphraseSetup({keyTables_, cipherState_, renewalPointers_, outputPointers_}, roundsBase_,
                               passphraseCheckValue_.data(), nullptr);
     std::memcpy(check, passphraseCheckValue_.data(), 8);
@@ -164,6 +173,7 @@ void C_MVT_SC_ENGINE::RestoreKeyState() {
 }
 
 int C_MVT_SC_ENGINE::ComputeDataCheckValue(const std::uint8_t* buf, std::size_t n, std::uint8_t check[8]) {
+    WaitAhead();
     keyblock::DataCheckValue({keyTables_, cipherState_, renewalPointers_, outputPointers_}, keyState_, buf, n,
                              dataCheckValue_.data());
     std::memcpy(check, dataCheckValue_.data(), 8);
@@ -171,6 +181,7 @@ int C_MVT_SC_ENGINE::ComputeDataCheckValue(const std::uint8_t* buf, std::size_t 
 }
 
 void C_MVT_SC_ENGINE::CryptBuffer(std::uint8_t* buf, std::size_t n, int keyLengthCode) {
+    WaitAhead();
     if (keyLengthCode == mvtformat::kKeyLengthCode) ApplyKeystreamTo(buf, n);
 }
 
@@ -188,12 +199,14 @@ int C_MVT_SC_ENGINE::StartFileState() {
 }
 
 int C_MVT_SC_ENGINE::SetSalt(const std::uint8_t salt[8]) {
+    WaitAhead();
     dataCrc_ = kCrc32Start;
     std::memcpy(fileSalt_.data(), salt, 8);
     return StartFileState();
 }
 
 int C_MVT_SC_ENGINE::NewSalt(std::uint8_t salt[8]) {
+    WaitAhead();
     dataCrc_ = kCrc32Start;
     const int r = MakeSalt();
     if (r == 1) std::memcpy(salt, fileSalt_.data(), 8);
@@ -251,6 +264,7 @@ int C_MVT_SC_ENGINE::FailWrite(std::uint32_t err) {
 }
 
 void C_MVT_SC_ENGINE::StartRun() {
+    DropAhead();
     lastWinError_ = 0;
     resultCode_ = 0;
     sourceSizeChanged_ = false;
@@ -368,33 +382,111 @@ int C_MVT_SC_ENGINE::EncryptOpen(const std::wstring& source, const std::wstring&
     return resultCode_;
 }
 
-int C_MVT_SC_ENGINE::EncryptStep() {
-    std::size_t n = 0;
-    std::uint32_t err = 0;
-    if (firstBlockPending_) {
-        firstBlockPending_ = false;
-        n = firstReadCount_;
-    } else {
-        if (!source_.Read(dataBuffer_, runBlockSize_, n, err)) {
-            lastWinError_ = err;
-            return Fail(E::SCERR_READ());
-        }
-        if (n == 0) {  // the source ended before the size given at open
-            finishedFlag_ = true;
-            return resultCode_;
-        }
-    }
-    // The last block is written up to the padding unit; finish cuts it back.
-    std::size_t w = n;
-    if (n != runBlockSize_) w = n + paddingCount_ < runBlockSize_ ? n + paddingCount_ : runBlockSize_;
+/// Blocks of a run ///
 
-    if (header_.keyLengthCode == mvtformat::kKeyLengthCode) ApplyKeystreamTo(dataBuffer_, w);
-    if (n > 0) dataCrc_ = Crc32Update(dataBuffer_, n, dataCrc_);
+// Reading, cipher work and writing overlap for files of more than one block:
+// while the driver writes block k, the helper reads block k + 1 into the
+// other half of the data buffer and applies the keystream and the CRCs to it.
+// Blocks are enciphered strictly in order, and each step still reports the
+// write of its own block, so codes, progress and the bytes written are those
+// of one block after the other. Nothing of the helper's outlives a finish,
+// a close or the next open.
+
+// The last block is written up to the padding unit; finish cuts it back.
+void C_MVT_SC_ENGINE::EncipherBlock(RunBlock& b, const std::uint8_t* previous) {
+    b.w = b.n;
+    if (b.n != runBlockSize_) b.w = b.n + paddingCount_ < runBlockSize_ ? b.n + paddingCount_ : runBlockSize_;
+    if (b.w > b.n && previous && previous != b.data) std::memcpy(b.data + b.n, previous + b.n, b.w - b.n);
+    if (header_.keyLengthCode == mvtformat::kKeyLengthCode) ApplyKeystreamTo(b.data, b.w);
+    if (b.n > 0) b.dataCrc = Crc32Update(b.data, b.n, b.dataCrc);
+}
+
+void C_MVT_SC_ENGINE::DecipherBlock(RunBlock& b) {
+    b.w = b.n;
+    if (header_.crcFlag == 1) b.dataCrc = Crc32Update(b.data, b.n, b.dataCrc);
+    ApplyKeystreamTo(b.data, b.n);  // the header test admits code 8 only
+    b.plainCrc = Crc32Update(b.data, b.n, b.plainCrc);
+}
+
+void C_MVT_SC_ENGINE::ReadBlock(RunBlock& b, std::size_t size, bool encrypt, const std::uint8_t* previous) {
+    b.readOk = source_.Read(b.data, size, b.n, b.err);
+    if (!b.readOk || b.n == 0) return;  // an empty read ends the run: nothing to encipher
+    if (encrypt)
+        EncipherBlock(b, previous);
+    else
+        DecipherBlock(b);
+}
+
+// Starts the next block on the helper once the current one is enciphered;
+// without a helper thread it is read here and now, as it would be next step.
+void C_MVT_SC_ENGINE::ReadAhead(const RunBlock& current, std::size_t size, bool encrypt) {
+    if (size < kMinAheadBlock || size > kHalfBuffer) return;
+    ahead_ = RunBlock{};
+    ahead_.data = current.data == dataBuffer_ ? dataBuffer_ + kHalfBuffer : dataBuffer_;
+    ahead_.dataCrc = current.dataCrc;
+    ahead_.plainCrc = current.plainCrc;
+    aheadPending_ = true;
+    const std::uint8_t* previous = current.data;
+    auto job = [this, size, encrypt, previous] { ReadBlock(ahead_, size, encrypt, previous); };
+    if (!worker_.Start(job)) job();
+}
+
+bool C_MVT_SC_ENGINE::TakeAhead(RunBlock& b) {
+    if (!aheadPending_) return false;
+    WaitAhead();
+    aheadPending_ = false;
+    b = ahead_;
+    return true;
+}
+
+// A block read ahead for a run that ends now is never written.
+void C_MVT_SC_ENGINE::DropAhead() {
+    WaitAhead();
+    aheadPending_ = false;
+}
+
+platform::File& C_MVT_SC_ENGINE::GetSourceHandle() {
+    WaitAhead();
+    return source_;
+}
+
+void C_MVT_SC_ENGINE::CloseSource() {
+    DropAhead();
+    source_.Close();
+}
+
+int C_MVT_SC_ENGINE::EncryptStep() {
+    RunBlock b;
+    const bool first = firstBlockPending_;
+    if (first) {
+        firstBlockPending_ = false;
+        b.data = dataBuffer_;
+        b.n = firstReadCount_;
+        b.readOk = true;
+        b.dataCrc = dataCrc_;
+        EncipherBlock(b, lastBlock_);
+    } else if (!TakeAhead(b)) {
+        b.data = dataBuffer_;
+        b.dataCrc = dataCrc_;
+        ReadBlock(b, runBlockSize_, true, lastBlock_);
+    }
+    lastBlock_ = b.data;
+    if (!b.readOk) {
+        lastWinError_ = b.err;
+        return Fail(E::SCERR_READ());
+    }
+    if (b.n == 0 && !first) {  // the source ended before the size given at open
+        finishedFlag_ = true;
+        return resultCode_;
+    }
+    dataCrc_ = b.dataCrc;
+    if (bytesLeft_ > b.n) ReadAhead(b, runBlockSize_, true);
 
     std::size_t written = 0;
-    if (!target_.Write(dataBuffer_, w, written, err)) return FailWrite(err);
-    if (written != w) return Fail(E::SCERR_WRITE());
-    CountProgress(n);
+    std::uint32_t err = 0;
+    if (!target_.Write(b.data, b.w, written, err)) return FailWrite(err);
+    if (written != b.w) return Fail(E::SCERR_WRITE());
+    CountProgress(b.n);
     return resultCode_;
 }
 
@@ -425,6 +517,7 @@ int C_MVT_SC_ENGINE::FlushCompletedTarget(const std::wstring& path) {
 }
 
 int C_MVT_SC_ENGINE::EncryptFinish(int closeFiles) {
+    DropAhead();
     if (resultCode_ == 0 && finishedFlag_ && target_.IsOpen()) {
         std::uint32_t err = 0;
         if (paddingCount_ > 0 && (!target_.Seek(targetSize_, err) || !target_.SetEnd(err))) {
@@ -516,28 +609,36 @@ int C_MVT_SC_ENGINE::DecryptOpen(const std::wstring& source, const std::wstring&
 }
 
 int C_MVT_SC_ENGINE::DecryptStep() {
-    std::size_t n = 0;
-    std::uint32_t err = 0;
-    if (!source_.Read(dataBuffer_, header_.blockSize, n, err)) {
-        lastWinError_ = err;
+    RunBlock b;
+    if (!TakeAhead(b)) {
+        b.data = dataBuffer_;
+        b.dataCrc = dataCrc_;
+        b.plainCrc = plainCrc_;
+        ReadBlock(b, header_.blockSize, false, nullptr);
+    }
+    lastBlock_ = b.data;
+    if (!b.readOk) {
+        lastWinError_ = b.err;
         return Fail(E::SCERR_READ());
     }
-    if (n == 0) {
+    if (b.n == 0) {
         finishedFlag_ = true;
         return resultCode_;
     }
-    if (header_.crcFlag == 1) dataCrc_ = Crc32Update(dataBuffer_, n, dataCrc_);
-    ApplyKeystreamTo(dataBuffer_, n);  // the header test admits code 8 only
-    plainCrc_ = Crc32Update(dataBuffer_, n, plainCrc_);
+    dataCrc_ = b.dataCrc;
+    plainCrc_ = b.plainCrc;
+    if (bytesLeft_ > b.n) ReadAhead(b, header_.blockSize, false);
 
     std::size_t written = 0;
-    if (!target_.Write(dataBuffer_, n, written, err)) return FailWrite(err);
-    if (written != n) return Fail(E::SCERR_WRITE());
-    CountProgress(n);
+    std::uint32_t err = 0;
+    if (!target_.Write(b.data, b.n, written, err)) return FailWrite(err);
+    if (written != b.n) return Fail(E::SCERR_WRITE());
+    CountProgress(b.n);
     return resultCode_;
 }
 
 int C_MVT_SC_ENGINE::DecryptFinish(int closeFiles) {
+    DropAhead();
     if (resultCode_ == 0 && finishedFlag_ && target_.IsOpen()) {
         // A file cut short after open, or one whose data was cut off (even to
         // nothing), must not pass as a complete file.
@@ -560,6 +661,7 @@ int C_MVT_SC_ENGINE::DecryptFinish(int closeFiles) {
 }
 
 int C_MVT_SC_ENGINE::CheckOpen(const std::wstring& path, int wholeFile) {
+    DropAhead();
     lastWinError_ = 0;
     resultCode_ = 0;
     check_.Close();
@@ -609,6 +711,7 @@ int C_MVT_SC_ENGINE::CheckStep() {
         Fail(E::SCERR_GENERAL());
         n = 0;
     }
+    lastBlock_ = dataBuffer_;
     if (n > 0)
         checkCrc_ = Crc32Update(dataBuffer_, n, checkCrc_);
     else

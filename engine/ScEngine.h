@@ -1,6 +1,8 @@
 // The cipher engine: owner of every buffer that holds key material, the key
 // tables and the keystream, and of the encrypt, decrypt and check file runs.
-// One object per program, driven by one thread at a time.
+// One object per program, driven by one thread at a time. Between the steps
+// of a large file a helper thread of its own may be reading ahead; every
+// call other than a step and the figures waits for it first.
 #pragma once
 #include <array>
 #include <atomic>
@@ -8,6 +10,7 @@
 #include <cstdint>
 #include <string>
 
+#include "engine/BlockWorker.h"
 #include "engine/FileFormat.h"
 #include "engine/KeyBlock.h"
 #include "engine/Keystream.h"
@@ -45,7 +48,7 @@ class C_MVT_SC_ENGINE {
     const std::wstring& GetTargetFileName() const { return targetName_; }
     // The open source of an encrypt or decrypt run, kept open after the
     // finish so that the caller can overwrite it in place before closing.
-    platform::File& GetSourceHandle() { return source_; }
+    platform::File& GetSourceHandle();
     std::uint64_t GetCryptBytesDone() const { return bytesDone_; }
     int GetCryptProgressFlag() const { return progressFlag_ ? 1 : 0; }
     int GetCryptPercent() const;
@@ -81,8 +84,8 @@ class C_MVT_SC_ENGINE {
                     std::int64_t paddingUnit);
     int EncryptStep();
     int EncryptFinish(int closeFiles);
-    void EncryptCloseSource() { source_.Close(); }
-    void EncryptCloseTarget() { CloseTarget(); }
+    void EncryptCloseSource() { CloseSource(); }
+    void EncryptCloseTarget() { DropAhead(); CloseTarget(); }
     void ResetBytesDone() { bytesDone_ = 0; }
 
     // Whether finishing a target puts it on the disk first. Needed only when
@@ -101,8 +104,8 @@ class C_MVT_SC_ENGINE {
     int DecryptOpen(const std::wstring& source, const std::wstring& target, std::uint64_t sourceSize);
     int DecryptStep();
     int DecryptFinish(int closeFiles);
-    void DecryptCloseSource() { source_.Close(); }
-    void DecryptCloseTarget() { CloseTarget(); }
+    void DecryptCloseSource() { CloseSource(); }
+    void DecryptCloseTarget() { DropAhead(); CloseTarget(); }
     void GetFilePhraseCheck(std::uint8_t check[8]) const;
 
     static int HasNonAnsiFileName(const std::wstring& path);
@@ -136,6 +139,25 @@ class C_MVT_SC_ENGINE {
     // removed, so a failed or cancelled run never leaves a short file.
     void CloseTarget();
     bool FlushTarget();
+    void CloseSource();
+
+    // One block on its way from the source to the target, with the run's
+    // CRCs up to and including it.
+    struct RunBlock {
+        std::uint8_t* data = nullptr;
+        std::size_t n = 0;  // bytes read
+        std::size_t w = 0;  // bytes to write
+        bool readOk = false;
+        std::uint32_t err = 0;
+        std::uint32_t dataCrc = 0, plainCrc = 0;
+    };
+    void EncipherBlock(RunBlock& b, const std::uint8_t* previous);
+    void DecipherBlock(RunBlock& b);
+    void ReadBlock(RunBlock& b, std::size_t size, bool encrypt, const std::uint8_t* previous);
+    void ReadAhead(const RunBlock& current, std::size_t size, bool encrypt);
+    bool TakeAhead(RunBlock& b);
+    void WaitAhead() { worker_.Wait(); }
+    void DropAhead();
 
     struct ZeroedBlock { std::uint8_t** ptr; std::size_t size; };
     struct LockedBlock { void** ptr; std::size_t size; };
@@ -189,4 +211,16 @@ class C_MVT_SC_ENGINE {
     std::uint32_t dataCrc_ = 0, plainCrc_ = 0, checkCrc_ = 0;
     std::size_t runBlockSize_ = kRunBlockSize;
     int resultCode_ = 0;
+
+    // Large files go through both halves of the data buffer in turn: the
+    // helper fills one while the driver writes the other.
+    static constexpr std::size_t kHalfBuffer = kDataBufferSize / 2;
+    // Smaller blocks would pay more for the hand-over than they gain.
+    static constexpr std::size_t kMinAheadBlock = 1048576;
+    // Where the last block lay: a short last block is padded with what lay
+    // behind it there, as when one buffer served every block.
+    const std::uint8_t* lastBlock_ = nullptr;
+    RunBlock ahead_;
+    bool aheadPending_ = false;
+    BlockWorker worker_;  // last: joined before the files and buffers go
 };
