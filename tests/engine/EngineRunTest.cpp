@@ -400,28 +400,33 @@ TEST(EngineRuns, ProgressFigures) {
     EXPECT_EQ(e.GetDataCrc(), 0xFFFFFFFFu);
 }
 
+// Nothing reads the source after the finish, not even for a file of
+// several blocks: the caller overwrites it through the handle.
 TEST(EngineRuns, SourceStaysOpenForTheCallerAfterFinish) {
     C_MVT_SC_ENGINE& e = Shared();
-    TempDir dir;
-    WriteBytes(dir / L"w.txt", PatternBytes(5000, 1));
-    e.InitHeader(8, 0);
-    int r = e.EncryptOpen(dir / L"w.txt", L"", 5000, 4096);
-    while (r == 0 && !e.IsCryptFinished()) r = e.EncryptStep();
-    ASSERT_EQ(e.EncryptFinish(0), 0);
-    e.EncryptCloseTarget();
-    EXPECT_TRUE(Exists(dir / L"w.txt.mvt"));  // complete: kept
+    for (std::size_t size : {5000u, 2 * 2097152u + 5000u}) {
+        SCOPED_TRACE(size);
+        TempDir dir;
+        WriteBytes(dir / L"w.txt", PatternBytes(size, 1));
+        e.InitHeader(8, 0);
+        int r = e.EncryptOpen(dir / L"w.txt", L"", size, 4096);
+        while (r == 0 && !e.IsCryptFinished()) r = e.EncryptStep();
+        ASSERT_EQ(e.EncryptFinish(0), 0);
+        e.EncryptCloseTarget();
+        EXPECT_TRUE(Exists(dir / L"w.txt.mvt"));  // complete: kept
 
-    platform::File& source = e.GetSourceHandle();
-    ASSERT_TRUE(source.IsOpen());
-    std::uint32_t err = 0;
-    std::size_t written = 0;
-    const Bytes zeros(5000, 0);
-    ASSERT_TRUE(source.Seek(0, err));
-    ASSERT_TRUE(source.Write(zeros.data(), zeros.size(), written, err));
-    ASSERT_TRUE(source.Flush(err));
-    e.EncryptCloseSource();
-    EXPECT_FALSE(e.GetSourceHandle().IsOpen());
-    EXPECT_EQ(ReadBytes(dir / L"w.txt"), zeros);
+        platform::File& source = e.GetSourceHandle();
+        ASSERT_TRUE(source.IsOpen());
+        std::uint32_t err = 0;
+        std::size_t written = 0;
+        const Bytes zeros(size, 0);
+        ASSERT_TRUE(source.Seek(0, err));
+        ASSERT_TRUE(source.Write(zeros.data(), zeros.size(), written, err));
+        ASSERT_TRUE(source.Flush(err));
+        e.EncryptCloseSource();
+        EXPECT_FALSE(e.GetSourceHandle().IsOpen());
+        EXPECT_TRUE(testutil::FileHolds(dir / L"w.txt", zeros));
+    }
 }
 
 TEST(EngineRuns, TargetsAreFlushedUnlessTheCallerSkipsItForOneTarget) {
@@ -439,6 +444,161 @@ TEST(EngineRuns, TargetsAreFlushedUnlessTheCallerSkipsItForOneTarget) {
     ASSERT_EQ(RunDecrypt(e, dir / L"b.mvt", dir / L"b.txt"), 0);
     EXPECT_EQ(e.GetFlushedTargets(), start + 2);
     EXPECT_EQ(ReadBytes(dir / L"b.txt"), PatternBytes(3000, 2));
+}
+
+// A file of several blocks is read and enciphered a block ahead while the
+// block before is written. The bytes must stay those of one block after the
+// other: the keystream renewed per block, the CRCs, the progress of each
+// step, and the padding of a short last block, which is what the block
+// before left behind it, enciphered.
+TEST(EngineRuns, BlocksReadAheadGiveTheBytesOfOneBlockAfterTheOther) {
+    C_MVT_SC_ENGINE& e = Shared();
+    constexpr std::size_t kBlock = 2097152;
+    for (std::size_t size : {kBlock - 1, kBlock, kBlock + 1, 2 * kBlock, 3 * kBlock + 12345}) {
+        SCOPED_TRACE(size);
+        TempDir dir;
+        const Bytes plain = PatternBytes(size, static_cast<std::uint32_t>(size));
+        WriteBytes(dir / L"f.bin", plain);
+        e.InitHeader(8, 0);
+        int r = e.EncryptOpen(dir / L"f.bin", L"", size, 4096);
+        std::vector<std::uint64_t> done;
+        while (r == 0 && !e.IsCryptFinished()) {
+            r = e.EncryptStep();
+            done.push_back(e.GetCryptBytesDone());
+        }
+        ASSERT_EQ(r, 0);
+        std::vector<std::uint64_t> want;
+        for (std::size_t at = 0; at < size; at += kBlock) want.push_back(std::min(at + kBlock, size));
+        EXPECT_EQ(done, want);
+#ifndef _WIN32
+        const Bytes padded = ReadBytes(dir / L"f.bin.mvt");  // Windows holds the target unshared
+#endif
+        ASSERT_EQ(e.EncryptFinish(1), 0);
+
+        const Bytes enc = ReadBytes(dir / L"f.bin.mvt");
+        ASSERT_EQ(enc.size(), 71 + size);
+        const auto h = mvtformat::LoadHeader(enc.data());
+        EXPECT_EQ(h.dataCrc, Crc32Update(enc.data() + 71, size, kCrc32Start));
+        Bytes model = plain;
+        ASSERT_EQ(e.SetSalt(h.salt.data()), 1);
+        const std::size_t last = (size - 1) / kBlock * kBlock, n = size - last;
+        for (std::size_t at = 0; at < last; at += kBlock) e.CryptBuffer(model.data() + at, kBlock, 8);
+        Bytes tail(model.begin() + static_cast<std::ptrdiff_t>(last), model.end());
+        if (n < kBlock && last > 0) {
+            const std::size_t w = n + A::PaddingCount(e);
+            const auto behind = enc.begin() + static_cast<std::ptrdiff_t>(71 + last - kBlock);
+            tail.insert(tail.end(), behind + static_cast<std::ptrdiff_t>(n), behind + static_cast<std::ptrdiff_t>(w));
+        }
+        e.CryptBuffer(tail.data(), tail.size(), 8);
+        std::copy(tail.begin(), tail.begin() + static_cast<std::ptrdiff_t>(n), model.begin() + static_cast<std::ptrdiff_t>(last));
+        EXPECT_TRUE(std::equal(model.begin(), model.end(), enc.begin() + 71));
+#ifndef _WIN32
+        if (tail.size() > n) {
+            ASSERT_EQ(padded.size(), 71 + last + tail.size());
+            EXPECT_TRUE(std::equal(tail.begin(), tail.end(), padded.begin() + static_cast<std::ptrdiff_t>(71 + last)));
+        }
+#endif
+
+        ASSERT_EQ(RunDecrypt(e, dir / L"f.bin.mvt", dir / L"back.bin"), 0);
+        EXPECT_TRUE(testutil::FileHolds(dir / L"back.bin", plain));
+        EXPECT_EQ(e.GetPlainCrc(), Crc32Update(plain.data(), size, kCrc32Start));
+        EXPECT_EQ(e.GetDataCrc(), h.dataCrc);
+    }
+}
+
+// Files written elsewhere may carry other block sizes. Blocks too small to be
+// worth a hand-over and blocks larger than half the buffer go one after the
+// other; the rest are read ahead.
+TEST(DecryptRun, EveryBlockSizeDecryptsWhole) {
+    C_MVT_SC_ENGINE& e = Shared();
+    TempDir dir;
+    const std::size_t size = 5 * 1048576 + 4321;
+    const Bytes plain = PatternBytes(size, 17);
+    WriteBytes(dir / L"p.bin", plain);
+    ASSERT_EQ(RunEncrypt(e, dir / L"p.bin", dir / L"base.mvt"), 0);
+    const Bytes base = ReadBytes(dir / L"base.mvt");
+    for (std::uint32_t block : {32768u, 1048576u, 2129920u, 4194304u}) {
+        SCOPED_TRACE(block);
+        auto h = mvtformat::LoadHeader(base.data());
+        h.blockSize = block;
+        Bytes data = plain;
+        ASSERT_EQ(e.SetSalt(h.salt.data()), 1);
+        for (std::size_t at = 0; at < size; at += block) e.CryptBuffer(data.data() + at, std::min<std::size_t>(block, size - at), 8);
+        h.dataCrc = Crc32Update(data.data(), size, kCrc32Start);
+        Bytes file(base.begin(), base.begin() + 71);
+        mvtformat::StoreHeader(h, file.data());
+        file.insert(file.end(), data.begin(), data.end());
+        WriteBytes(dir / L"b.mvt", file);
+        ASSERT_EQ(RunDecrypt(e, dir / L"b.mvt", dir / L"b.bin"), 0);
+        EXPECT_TRUE(testutil::FileHolds(dir / L"b.bin", plain));
+        EXPECT_EQ(e.GetPlainCrc(), Crc32Update(plain.data(), size, kCrc32Start));
+        std::uint32_t err = 0;
+        ASSERT_TRUE(platform::RemoveFile(dir / L"b.bin", err));
+    }
+}
+
+// A fault in the middle of a large file, met while the next block is on its
+// way, ends the run with the code of that fault, and the target goes. So
+// does a run that the caller stops between two steps.
+TEST(EngineRuns, FaultsInTheMiddleOfALargeFile) {
+    C_MVT_SC_ENGINE& e = Shared();
+    TempDir dir;
+    const std::size_t size = 4 * 2097152 + 777;
+    const Bytes plain = PatternBytes(size, 9);
+    WriteBytes(dir / L"big.bin", plain);
+    ASSERT_EQ(RunEncrypt(e, dir / L"big.bin", dir / L"big.mvt"), 0);
+    const Bytes encrypted = ReadBytes(dir / L"big.mvt");
+    WriteBytes(dir / L"other", {});
+#ifdef _WIN32
+    const std::wstring fullDevice = L"Z:\\dev\\full";  // Wine's view of the host
+#else
+    const std::wstring fullDevice = L"/dev/full";
+#endif
+    enum class Fault { Read, Write, DiskFull, Stop };
+    const struct { const char* what; bool encrypt; Fault fault; int code; } kCases[] = {
+        {"encrypt, read", true, Fault::Read, E::SCERR_READ()},
+        {"encrypt, write", true, Fault::Write, E::SCERR_WRITE()},
+        {"encrypt, disk full", true, Fault::DiskFull, E::SCERR_DISK_FULL()},
+        {"encrypt, stopped", true, Fault::Stop, 0},
+        {"decrypt, read", false, Fault::Read, E::SCERR_READ()},
+        {"decrypt, write", false, Fault::Write, E::SCERR_WRITE()},
+        {"decrypt, disk full", false, Fault::DiskFull, E::SCERR_DISK_FULL()},
+        {"decrypt, stopped", false, Fault::Stop, 0},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.what);
+        const std::wstring source = c.encrypt ? dir / L"big.bin" : dir / L"big.mvt";
+        const std::wstring target = dir / L"out";
+        auto step = [&] { return c.encrypt ? e.EncryptStep() : e.DecryptStep(); };
+        if (c.encrypt) e.InitHeader(8, 0);
+        int r = c.encrypt ? e.EncryptOpen(source, target, size, 4096) : e.DecryptOpen(source, target, size + 71);
+        ASSERT_EQ(r, 0);
+        ASSERT_EQ(step(), 0);
+        ASSERT_EQ(step(), 0);  // the third block is on its way
+
+        // A handle opened the wrong way fails every read or write.
+        platform::File broken;
+        std::uint32_t err = 0;
+        if (c.fault == Fault::Read) {
+            ASSERT_TRUE(broken.Open(dir / L"other", platform::Access::Write, platform::Disposition::OpenExisting,
+                                    platform::kShareNone, platform::kFlagNone, err));
+            A::SwapSource(e, broken);
+        } else if (c.fault != Fault::Stop) {
+            const bool full = c.fault == Fault::DiskFull;
+            ASSERT_TRUE(broken.Open(full ? fullDevice : dir / L"other", full ? platform::Access::Write : platform::Access::Read,
+                                    platform::Disposition::OpenExisting, platform::kShareNone, platform::kFlagNone, err));
+            A::SwapTarget(e, broken);
+        }
+        broken.Close();  // the run's own handle
+        while (c.fault != Fault::Stop && r == 0 && !e.IsCryptFinished()) r = step();
+        EXPECT_EQ(r, c.code);
+        if (c.fault == Fault::DiskFull) {
+            EXPECT_EQ(e.GetLastWinError(), platform::winerr::kDiskFull);
+        }
+        EXPECT_EQ(c.encrypt ? e.EncryptFinish(1) : e.DecryptFinish(1), c.code);
+        EXPECT_FALSE(Exists(target));
+        EXPECT_TRUE(testutil::FileHolds(source, c.encrypt ? plain : encrypted));
+    }
 }
 
 TEST(EngineRuns, RecognisesEncryptedFiles) {

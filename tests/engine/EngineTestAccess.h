@@ -2,8 +2,10 @@
 #pragma once
 #include <cstdint>
 #include <span>
+#include <utility>
 
 #include "engine/ScEngine.h"
+#include "platform/File.h"
 
 struct EngineTestAccess {
     static std::span<std::uint8_t> KeyTables(C_MVT_SC_ENGINE& e) { return {e.keyTables_, e.kKeyTablesSize}; }
@@ -26,4 +28,8 @@ struct EngineTestAccess {
     static const mvtformat::Check& PadCheck(C_MVT_SC_ENGINE& e) { return e.padCheckValue_; }
     static RandomGenerator& Random(C_MVT_SC_ENGINE& e) { return e.random_; }
     static keyblock::SaltCounters& SaltCounters(C_MVT_SC_ENGINE& e) { return e.saltCounters_; }
+    // Puts f in place of the run's source or target, once nothing reads
+    // ahead any more; f receives the engine's handle.
+    static void SwapSource(C_MVT_SC_ENGINE& e, platform::File& f) { e.WaitAhead(); std::swap(e.source_, f); }
+    static void SwapTarget(C_MVT_SC_ENGINE& e, platform::File& f) { e.WaitAhead(); std::swap(e.target_, f); }
 };
