@@ -501,7 +501,7 @@ bool C_MVT_SC_ENGINE::FlushTarget() {
         return true;
     }
     lastWinError_ = err;
-    Fail(err == platform::winerr::kDiskFull ? E::SCERR_DISK_FULL() : E::SCERR_WRITE());
+    Fail(IsDiskFull(err) ? E::SCERR_DISK_FULL() : E::SCERR_WRITE());
     return false;
 }
 
