@@ -59,6 +59,28 @@ TEST(RandomGenerator, RangeBoundsInEitherOrderGiveTheSameDraw) {
     }
 }
 
+TEST(RandomGenerator, DrawsEqualTheExtendedPrecisionFloorAcrossRanges) {
+    // Stored formats hang on every draw: each must be the floor of
+    // lo + state / 2^31 * (hi - lo + 1) in extended precision, whichever
+    // way the generator computes it.
+    constexpr std::int64_t k31 = INT64_C(1) << 31;
+    constexpr struct { std::int64_t lo, hi; } kRanges[] = {
+        {0, 255}, {1, 255}, {32, 126}, {-7, 7}, {0, 0}, {-k31, k31 - 1}, {-k31, -k31 + 3},
+        {k31 - 4, k31 - 1}, {0, 4294967295LL}, {-k31 - 1, 10}, {-5, k31}, {INT64_C(-1) << 40, INT64_C(1) << 40},
+    };
+    for (const auto& r : kRanges) {
+        SCOPED_TRACE(r.lo);
+        RandomGenerator g, shadow;
+        g.SeedRandom(4711.25);
+        shadow.SeedRandom(4711.25);
+        for (int i = 0; i < 20000; ++i) {
+            const long double fraction = static_cast<long double>(static_cast<std::uint32_t>(shadow.RandomFraction() * 2147483648.0)) / 2147483648.0L;
+            const long double v = static_cast<long double>(r.lo) + fraction * static_cast<long double>(r.hi - r.lo + 1);
+            ASSERT_EQ(g.RandomInRange(r.lo, r.hi), static_cast<std::int64_t>(std::floor(v))) << i;
+        }
+    }
+}
+
 TEST(RandomGenerator, FractionStaysBelowOne) {
     // The largest state gives (2^31 - 1) / 2^31, never 1.0.
     RandomGenerator g;
