@@ -15,8 +15,11 @@ C_MVT_SC_ENGINE::~C_MVT_SC_ENGINE() {
 }
 
 // The engine's buffers in the order they are allocated and released.
-std::array<C_MVT_SC_ENGINE::ZeroedBlock, 3> C_MVT_SC_ENGINE::ZeroedBlocks() {
-    return {{{&keyTables_, kKeyTablesSize}, {&dataBuffer_, kDataBufferSize}, {&stagingBuffer_, kStagingBufferSize}}};
+std::array<C_MVT_SC_ENGINE::ZeroedBlock, 4> C_MVT_SC_ENGINE::ZeroedBlocks() {
+    return {{{&keyTables_, kKeyTablesSize},
+             {&dataBuffer_, kDataBufferSize},
+             {&stagingBuffer_, kStagingBufferSize},
+             {&spareBuffer_, kHalfBuffer}}};
 }
 
 std::array<C_MVT_SC_ENGINE::LockedBlock, 5> C_MVT_SC_ENGINE::LockedBlocks() {
@@ -71,6 +74,7 @@ int C_MVT_SC_ENGINE::FreeKeyMemory() {
 void C_MVT_SC_ENGINE::ClearBuffers() {
     WaitAhead();
     platform::SecureWipe(dataBuffer_, dataBuffer_ ? kDataBufferSize : 0);
+    platform::SecureWipe(spareBuffer_, spareBuffer_ ? kHalfBuffer : 0);
     platform::SecureWipe(cipherState_, cipherState_ ? kCipherStateSize : 0);
     platform::SecureWipe(renewalPointers_, renewalPointers_ ? kRenewalPointersSize : 0);
     platform::SecureWipe(outputPointers_, outputPointers_ ? kOutputPointersSize : 0);
@@ -384,13 +388,13 @@ int C_MVT_SC_ENGINE::EncryptOpen(const std::wstring& source, const std::wstring&
 
 /// Blocks of a run ///
 
-// Reading, cipher work and writing overlap for files of more than one block:
-// while the driver writes block k, the helper reads block k + 1 into the
-// other half of the data buffer and applies the keystream and the CRCs to it.
-// Blocks are enciphered strictly in order, and each step still reports the
-// write of its own block, so codes, progress and the bytes written are those
-// of one block after the other. Nothing of the helper's outlives a finish,
-// a close or the next open.
+// Reading, cipher work and writing overlap for files of more than one block,
+// each on its own thread and in its own buffer: while the driver writes block
+// k, the helper applies the keystream and the CRCs to block k + 1 and the
+// reader reads block k + 2. Blocks are enciphered strictly in order, and each
+// step still reports the read and the write of its own block, so codes,
+// progress and the bytes written are those of one block after the other.
+// Nothing of the helpers' outlives a finish, a close or the next open.
 
 // The last block is written up to the padding unit; finish cuts it back.
 void C_MVT_SC_ENGINE::EncipherBlock(RunBlock& b, const std::uint8_t* previous) {
@@ -408,8 +412,7 @@ void C_MVT_SC_ENGINE::DecipherBlock(RunBlock& b) {
     b.plainCrc = Crc32Update(b.data, b.n, b.plainCrc);
 }
 
-void C_MVT_SC_ENGINE::ReadBlock(RunBlock& b, std::size_t size, bool encrypt, const std::uint8_t* previous) {
-    b.readOk = source_.Read(b.data, size, b.n, b.err);
+void C_MVT_SC_ENGINE::CipherBlock(RunBlock& b, bool encrypt, const std::uint8_t* previous) {
     if (!b.readOk || b.n == 0) return;  // an empty read ends the run: nothing to encipher
     if (encrypt)
         EncipherBlock(b, previous);
@@ -417,32 +420,68 @@ void C_MVT_SC_ENGINE::ReadBlock(RunBlock& b, std::size_t size, bool encrypt, con
         DecipherBlock(b);
 }
 
-// Starts the next block on the helper once the current one is enciphered;
-// without a helper thread it is read here and now, as it would be next step.
-void C_MVT_SC_ENGINE::ReadAhead(const RunBlock& current, std::size_t size, bool encrypt) {
+void C_MVT_SC_ENGINE::ReadBlock(RunBlock& b, std::size_t size, bool encrypt, const std::uint8_t* previous) {
+    b.readOk = source_.Read(b.data, size, b.n, b.err);
+    CipherBlock(b, encrypt, previous);
+}
+
+// The buffer that holds neither of two blocks in flight: both halves of the
+// data buffer and the spare take turns.
+std::uint8_t* C_MVT_SC_ENGINE::FreeBuffer(const std::uint8_t* a, const std::uint8_t* b) const {
+    std::uint8_t* const all[3] = {dataBuffer_, dataBuffer_ + kHalfBuffer, spareBuffer_};
+    for (std::uint8_t* p : all)
+        if (p != a && p != b) return p;
+    return nullptr;
+}
+
+// Hands the block after the current one to the helper once the current one
+// is enciphered, reading it first unless the reader already has; without a
+// helper thread it is enciphered here and now, as it would be next step.
+void C_MVT_SC_ENGINE::StartAhead(const RunBlock& current, std::size_t size, bool encrypt) {
     if (size < kMinAheadBlock || size > kHalfBuffer) return;
-    ahead_ = RunBlock{};
-    ahead_.data = current.data == dataBuffer_ ? dataBuffer_ + kHalfBuffer : dataBuffer_;
+    if (nextPending_) {
+        reader_.Wait();
+        nextPending_ = false;
+    } else {
+        next_ = RunBlock{};
+        next_.data = FreeBuffer(current.data, nullptr);
+        next_.readOk = source_.Read(next_.data, size, next_.n, next_.err);
+    }
+    ahead_ = next_;
     ahead_.dataCrc = current.dataCrc;
     ahead_.plainCrc = current.plainCrc;
     aheadPending_ = true;
     const std::uint8_t* previous = current.data;
-    auto job = [this, size, encrypt, previous] { ReadBlock(ahead_, size, encrypt, previous); };
+    auto job = [this, encrypt, previous] { CipherBlock(ahead_, encrypt, previous); };
     if (!worker_.Start(job)) job();
+}
+
+// The reader takes the block after the helper's into the third buffer, unless
+// the helper's ends the data. A short block is the last, so nothing is read
+// while its padding is copied. Called before the current block is written,
+// with the bytes after it. The helper only reads ahead_'s count and result.
+void C_MVT_SC_ENGINE::ReadNext(const RunBlock& current, std::size_t size, std::uint64_t bytesAfter) {
+    if (!aheadPending_ || !ahead_.readOk || ahead_.n != size || bytesAfter <= ahead_.n) return;
+    next_ = RunBlock{};
+    next_.data = FreeBuffer(current.data, ahead_.data);
+    nextPending_ = true;
+    auto job = [this, size] { next_.readOk = source_.Read(next_.data, size, next_.n, next_.err); };
+    if (!reader_.Start(job)) job();
 }
 
 bool C_MVT_SC_ENGINE::TakeAhead(RunBlock& b) {
     if (!aheadPending_) return false;
-    WaitAhead();
+    worker_.Wait();
     aheadPending_ = false;
     b = ahead_;
     return true;
 }
 
-// A block read ahead for a run that ends now is never written.
+// Blocks read or enciphered ahead for a run that ends now are never written.
 void C_MVT_SC_ENGINE::DropAhead() {
     WaitAhead();
     aheadPending_ = false;
+    nextPending_ = false;
 }
 
 platform::File& C_MVT_SC_ENGINE::GetSourceHandle() {
@@ -480,7 +519,10 @@ int C_MVT_SC_ENGINE::EncryptStep() {
         return resultCode_;
     }
     dataCrc_ = b.dataCrc;
-    if (bytesLeft_ > b.n) ReadAhead(b, runBlockSize_, true);
+    if (bytesLeft_ > b.n) {
+        StartAhead(b, runBlockSize_, true);
+        ReadNext(b, runBlockSize_, bytesLeft_ - b.n);
+    }
 
     std::size_t written = 0;
     std::uint32_t err = 0;
@@ -627,7 +669,10 @@ int C_MVT_SC_ENGINE::DecryptStep() {
     }
     dataCrc_ = b.dataCrc;
     plainCrc_ = b.plainCrc;
-    if (bytesLeft_ > b.n) ReadAhead(b, header_.blockSize, false);
+    if (bytesLeft_ > b.n) {
+        StartAhead(b, header_.blockSize, false);
+        ReadNext(b, header_.blockSize, bytesLeft_ - b.n);
+    }
 
     std::size_t written = 0;
     std::uint32_t err = 0;

@@ -153,20 +153,27 @@ class C_MVT_SC_ENGINE {
     };
     void EncipherBlock(RunBlock& b, const std::uint8_t* previous);
     void DecipherBlock(RunBlock& b);
+    void CipherBlock(RunBlock& b, bool encrypt, const std::uint8_t* previous);
     void ReadBlock(RunBlock& b, std::size_t size, bool encrypt, const std::uint8_t* previous);
-    void ReadAhead(const RunBlock& current, std::size_t size, bool encrypt);
+    void StartAhead(const RunBlock& current, std::size_t size, bool encrypt);
+    void ReadNext(const RunBlock& current, std::size_t size, std::uint64_t bytesAfter);
+    std::uint8_t* FreeBuffer(const std::uint8_t* a, const std::uint8_t* b) const;
     bool TakeAhead(RunBlock& b);
-    void WaitAhead() { worker_.Wait(); }
+    void WaitAhead() {
+        worker_.Wait();
+        reader_.Wait();
+    }
     void DropAhead();
 
     struct ZeroedBlock { std::uint8_t** ptr; std::size_t size; };
     struct LockedBlock { void** ptr; std::size_t size; };
-    std::array<ZeroedBlock, 3> ZeroedBlocks();
+    std::array<ZeroedBlock, 4> ZeroedBlocks();
     std::array<LockedBlock, 5> LockedBlocks();
 
     std::uint8_t* keyTables_ = nullptr;
     std::uint8_t* dataBuffer_ = nullptr;
     std::uint8_t* stagingBuffer_ = nullptr;
+    std::uint8_t* spareBuffer_ = nullptr;  // the third block in flight of a large file
     std::uint8_t* keyState_ = nullptr;
     std::uint8_t* keyStateSave_ = nullptr;
     std::uint8_t* cipherState_ = nullptr;
@@ -212,15 +219,19 @@ class C_MVT_SC_ENGINE {
     std::size_t runBlockSize_ = kRunBlockSize;
     int resultCode_ = 0;
 
-    // Large files go through both halves of the data buffer in turn: the
-    // helper fills one while the driver writes the other.
+    // Large files go through both halves of the data buffer and the spare
+    // in turn: the reader fills one, the helper enciphers the next, the
+    // driver writes the third.
     static constexpr std::size_t kHalfBuffer = kDataBufferSize / 2;
     // Smaller blocks would pay more for the hand-over than they gain.
     static constexpr std::size_t kMinAheadBlock = 1048576;
     // Where the last block lay: a short last block is padded with what lay
     // behind it there, as when one buffer served every block.
     const std::uint8_t* lastBlock_ = nullptr;
-    RunBlock ahead_;
+    RunBlock ahead_;  // the helper's while aheadPending_ and not yet taken
     bool aheadPending_ = false;
+    RunBlock next_;  // the reader's while nextPending_; enciphered next step
+    bool nextPending_ = false;
     BlockWorker worker_;  // last: joined before the files and buffers go
+    BlockWorker reader_;
 };
