@@ -63,7 +63,7 @@ struct CryptRun {
     // Threads that put finished files on the disk and delete their
     // sources while the loop works on the next file; 0 runs every file to
     // its end before the next.
-    int flushWorkers = 4;
+    int flushWorkers = 2;
 
     // How a source or a failed target is removed; platform::RemoveFile when
     // empty. Called by one thread at a time, not always the loop's own.

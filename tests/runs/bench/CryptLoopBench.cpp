@@ -30,10 +30,11 @@ double Ms(LARGE_INTEGER a, LARGE_INTEGER b) {
 
 int wmain(int argc, wchar_t** argv) {
     if (argc < 2) {
-        std::fwprintf(stderr, L"usage: runs_crypt_bench FOLDER\n");
+        std::fwprintf(stderr, L"usage: runs_crypt_bench FOLDER [FLUSH_WORKERS]\n");
         return 2;
     }
     const std::wstring folder = argv[1];
+    const int workers = argc > 2 ? _wtoi(argv[2]) : CryptRun().flushWorkers;
 
     C_MVT_SC_ENGINE engine;
     std::uint8_t check[8];
@@ -87,6 +88,7 @@ int wmain(int argc, wchar_t** argv) {
         run.totals = &totals;
         run.stats = &stats;
         run.cancel = &cancel;
+        run.flushWorkers = workers;
         LARGE_INTEGER a, b;
         QueryPerformanceCounter(&a);
         const int fatal = RunCryptLoop(run, action);
