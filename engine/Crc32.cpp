@@ -146,6 +146,9 @@ std::uint32_t FoldVpclmul(const std::uint8_t* buf, std::size_t n, std::uint32_t 
     __m128i r = Fold(Load128(lanes), k, Load128(lanes + 16));
     r = Fold(r, k, Load128(lanes + 32));
     r = Fold(r, k, Load128(lanes + 48));
+    // The compiler leaves the upper halves dirty before the tail call; every
+    // SSE instruction after it, in this thread's SHA-256 too, would pay.
+    _mm256_zeroupper();
     return Finish128(r, buf, n);
 }
 
