@@ -58,6 +58,8 @@ struct FileBench {
         f.Open(plain, platform::Access::Write, platform::Disposition::CreateAlways, platform::kShareNone, 0, err);
         for (std::uint64_t done = 0; done < size; done += block.size())
             f.Write(block.data(), std::min<std::uint64_t>(block.size(), size - done), written, err);
+        // Clean in the cache: dirty sources would throttle the timed runs' writes.
+        f.Flush(err);
         f.Close();
         std::uint8_t check[8];
         engine.AllocateKeyMemory();
