@@ -102,6 +102,7 @@ TEST_F(WipeFreeSpace, DiskFullBeforeTheReservedEndShrinksTheLastFile) {
     ASSERT_EQ(e.StartFreeSpace(vol.root, 3), 0) << e.GetLastWinError();
     ASSERT_EQ(ReserveAll(e), 0);
     const std::uint64_t reserved = e.GetReservedBytes();
+    ASSERT_GT(reserved, 0u) << "nothing reserved: is another test filling the drive?";
     // The volume promised 1 MiB more than it holds, as a quota would.
     WipeTestAccess::OverstateLastFile(e, 1 << 20);
     int percent = 0;
