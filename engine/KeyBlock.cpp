@@ -1,6 +1,7 @@
 #include "engine/KeyBlock.h"
 
 #include <cstring>
+#include <emmintrin.h>
 
 #include "engine/Keystream.h"
 #include "engine/Latin1.h"
@@ -22,6 +23,44 @@ void ClearWork(const WorkArea& w) {
     platform::SecureWipe(w.state, 96);
 }
 
+}  // namespace
+
+// Sixteen bytes a step: the byte sums of each running XOR come from one
+// SAD against zero, in 64-bit lanes; only their low byte is ever used, so
+// the 32-bit wrap of the byte-by-byte form changes nothing.
+void AddCheckSums(const std::uint8_t* d, const std::uint8_t* const o[8], std::size_t len, std::uint32_t a[4]) {
+    const __m128i zero = _mm_setzero_si128();
+    __m128i s[4] = {zero, zero, zero, zero};
+    auto load = [](const std::uint8_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); };
+    std::size_t j = 0;
+    for (; j + 16 <= len; j += 16) {
+        __m128i e = _mm_xor_si128(load(d + j), _mm_xor_si128(load(o[0] + j), load(o[1] + j)));
+        s[0] = _mm_add_epi64(s[0], _mm_sad_epu8(e, zero));
+        e = _mm_xor_si128(e, _mm_xor_si128(load(o[2] + j), load(o[3] + j)));
+        s[1] = _mm_add_epi64(s[1], _mm_sad_epu8(e, zero));
+        e = _mm_xor_si128(e, _mm_xor_si128(load(o[4] + j), load(o[5] + j)));
+        s[2] = _mm_add_epi64(s[2], _mm_sad_epu8(e, zero));
+        e = _mm_xor_si128(e, _mm_xor_si128(load(o[6] + j), load(o[7] + j)));
+        s[3] = _mm_add_epi64(s[3], _mm_sad_epu8(e, zero));
+    }
+    for (int k = 0; k < 4; ++k) {
+        const __m128i t = _mm_add_epi64(s[k], _mm_unpackhi_epi64(s[k], s[k]));
+        a[k] += static_cast<std::uint32_t>(_mm_cvtsi128_si32(t));
+    }
+    for (; j < len; ++j) {
+        std::uint32_t e = d[j] ^ o[0][j] ^ o[1][j];
+        a[0] += e;
+        e ^= o[2][j] ^ o[3][j];
+        a[1] += e;
+        e ^= o[4][j] ^ o[5][j];
+        a[2] += e;
+        e ^= o[6][j] ^ o[7][j];
+        a[3] += e;
+    }
+}
+
+namespace {
+
 // Two passes of the check-value sums; one state serves lim + 1 bytes, its
 // output windows are `window` bytes apart. data == nullptr reads the tables.
 void CheckPasses(const WorkArea& w, const std::uint8_t* data, std::size_t n, std::size_t lim, std::size_t window,
@@ -30,29 +69,17 @@ void CheckPasses(const WorkArea& w, const std::uint8_t* data, std::size_t n, std
     const std::uint8_t* d = data ? data : t;
     std::uint8_t* s = w.state;
     for (int pass = 0; pass < 2; ++pass) {
-        std::uint32_t a1 = 0, a2 = 0, a3 = 0, a4 = 0;
+        std::uint32_t a[4] = {};
         for (std::size_t x = 0; x < n;) {
             Renew(t, s, w.renewal, 80);
             const std::uint8_t* o[kOutputTables];
             for (std::size_t k = 0; k < kOutputTables; ++k)
                 o[k] = t + kOutputOffset + k * window + s[64 + 2 * k] * 256u + s[65 + 2 * k];
             const std::size_t len = n - x < lim + 1 ? n - x : lim + 1;
-            for (std::size_t j = 0; j < len; ++j) {
-                std::uint32_t e = d[x + j] ^ o[0][j] ^ o[1][j];
-                a1 += e;
-                e ^= o[2][j] ^ o[3][j];
-                a2 += e;
-                e ^= o[4][j] ^ o[5][j];
-                a3 += e;
-                e ^= o[6][j] ^ o[7][j];
-                a4 += e;
-            }
+            AddCheckSums(d + x, o, len, a);
             x += len;
         }
-        out[4 * pass + 0] = static_cast<std::uint8_t>(a1);
-        out[4 * pass + 1] = static_cast<std::uint8_t>(a2);
-        out[4 * pass + 2] = static_cast<std::uint8_t>(a3);
-        out[4 * pass + 3] = static_cast<std::uint8_t>(a4);
+        for (int k = 0; k < 4; ++k) out[4 * pass + k] = static_cast<std::uint8_t>(a[k]);
     }
 }
 
