@@ -56,11 +56,6 @@ struct SaltCounters {
 
 std::array<std::uint8_t, 8> ComputeSalt(const SaltCounters& c, const platform::LocalDateTime& t);
 
-// Adds to a[0..3] the byte sums of the running XOR of d with o[0..1], then
-// o[2..3], o[4..5] and o[6..7], over len bytes; the inner loop of the check
-// values.
-void AddCheckSums(const std::uint8_t* d, const std::uint8_t* const o[8], std::size_t len, std::uint32_t a[4]);
-
 }  // namespace keyblock
 
 // Hands the passphrase text to the engine as its 64-byte block and wipes
