@@ -24,9 +24,10 @@ void ClearWork(const WorkArea& w) {
 }
 
 // Adds to a[0..3] the byte sums of the running XOR of d with o[0..1], then
-// o[2..3], o[4..5] and o[6..7], over len bytes. Sixteen bytes a step: the byte sums of each running XOR come from one
-// SAD against zero, in 64-bit lanes; only their low byte is ever used, so
-// the 32-bit wrap of the byte-by-byte form changes nothing.
+// o[2..3], o[4..5] and o[6..7], over len bytes. Sixteen bytes a step: the
+// byte sums come from one SAD against zero, in 64-bit lanes; only their low
+// byte is ever used, so the 32-bit wrap of the byte-by-byte form changes
+// nothing.
 void AddCheckSums(const std::uint8_t* d, const std::uint8_t* const o[8], std::size_t len, std::uint32_t a[4]) {
     const __m128i zero = _mm_setzero_si128();
     __m128i s[4] = {zero, zero, zero, zero};
