@@ -138,9 +138,12 @@ class InitWin : public testing::Test {
     }
     std::wstring Text(HWND d, int id) { return ui::GetText(ui::FindControl(d, id)).value_or(L"?"); }
     bool Accept(HWND d) { return ui::ClickById(d, IDB_INIT_ACCEPT); }
-    // Accept enabled again after a refused step.
+    // Accept enabled again after a refused step. The buttons can come back
+    // before a closing message box gives its owner back its input: a click
+    // lands only once both are enabled.
     bool WaitIdle(HWND d) {
-        return ui::WaitUntil([&] { return IsWindowEnabled(ui::FindControl(d, IDB_INIT_ACCEPT)) != FALSE; }, kRunTimeout);
+        return ui::WaitUntil(
+            [&] { return IsWindowEnabled(d) && IsWindowEnabled(ui::FindControl(d, IDB_INIT_ACCEPT)); }, kRunTimeout);
     }
 
     std::optional<std::wstring> WaitStarted() {
