@@ -7,13 +7,13 @@
 #include "app/ActivationIds.h"
 #include "app/ActivationWin.h"
 #include "app/MainProgram.h"
-#include "app/PassphraseEditWin.h"
+#include "ui/PassphraseEditWin.h"
 #include "engine/PhraseThreads.h"
 #include "platform/Memory.h"
 #include "platform/UniqueHandleWin.h"
-#include "settings/BusyGuardWin.h"
-#include "settings/DialogHelpersWin.h"
-#include "settings/ModalDialogWin.h"
+#include "ui/BusyGuardWin.h"
+#include "ui/DialogHelpersWin.h"
+#include "ui/ModalDialogWin.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include "app/MainStateWin.h"
 #include "app/MainTexts.h"
 #include "engine/CheckSum.h"
-#include "settings/DialogHelpersWin.h"
-#include "settings/ModalDialogWin.h"
+#include "ui/DialogHelpersWin.h"
+#include "ui/ModalDialogWin.h"
 
 namespace {
 

@@ -15,10 +15,10 @@
 #include "engine/ScEngineConst.h"
 #include "platform/Path.h"
 #include "platform/UniqueHandleWin.h"
-#include "settings/BusyGuardWin.h"
-#include "settings/DialogHelpersWin.h"
+#include "ui/BusyGuardWin.h"
+#include "ui/DialogHelpersWin.h"
 #include "settings/IniSystem.h"
-#include "settings/ModalDialogWin.h"
+#include "ui/ModalDialogWin.h"
 
 namespace {
 

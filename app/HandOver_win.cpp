@@ -3,7 +3,7 @@
 #include "platform/SingleInstanceWin.h"
 #include "runs/ProgressDialogWin.h"
 #include "runs/SecDeleteWin.h"
-#include "settings/DialogHelpersWin.h"
+#include "ui/DialogHelpersWin.h"
 
 void TakeHandedOverText(MainState& s, HWND mainWindow) {
     s.Run.SetParameterText(instance::ReadHandOverText(mainWindow), RunOrigin::HandedOver);

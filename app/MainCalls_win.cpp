@@ -10,7 +10,7 @@
 #include "app/SettingsDialogWin.h"
 #include "app/ShortcutsRefreshWin.h"
 #include "app/SplashWin.h"
-#include "settings/HtmlHelp.h"
+#include "ui/HtmlHelp.h"
 
 namespace maincalls {
 

@@ -9,8 +9,8 @@
 #include "app/MainTexts.h"
 #include "app/MainWindowIds.h"
 #include "app/MainWindowWin.h"
-#include "settings/DialogHelpersWin.h"
-#include "settings/HtmlHelp.h"
+#include "ui/DialogHelpersWin.h"
+#include "ui/HtmlHelp.h"
 
 using namespace mainrules;
 

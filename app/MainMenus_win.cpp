@@ -5,7 +5,7 @@
 #include "app/MainMenus.h"
 #include "app/MainMenusWin.h"
 #include "platform/UniqueHandleWin.h"
-#include "settings/DialogHelpersWin.h"
+#include "ui/DialogHelpersWin.h"
 #include "settings/Language.h"
 
 namespace {

@@ -14,7 +14,7 @@
 
 #include "platform/Path.h"
 #include "runs/RunSession.h"
-#include "settings/DialogState.h"
+#include "ui/DialogState.h"
 
 inline constexpr std::size_t kMaxPathChars = 260;
 inline constexpr std::size_t kWorkBufferSize = 1048576;

@@ -13,7 +13,7 @@
 #include "engine/CheckSum.h"
 #include "platform/MessagePump.h"
 #include "platform/SingleInstanceWin.h"
-#include "settings/DialogHelpersWin.h"
+#include "ui/DialogHelpersWin.h"
 
 using namespace mainrules;
 

@@ -6,15 +6,15 @@
 #include <string>
 
 #include "app/MainProgram.h"
-#include "app/PassphraseEditWin.h"
+#include "ui/PassphraseEditWin.h"
 #include "app/PassphraseManagerIds.h"
 #include "app/PassphraseManagerWin.h"
 #include "app/PhraseDialogs.h"
 #include "engine/PhraseThreads.h"
 #include "platform/Memory.h"
-#include "settings/BusyGuardWin.h"
-#include "settings/DialogHelpersWin.h"
-#include "settings/ModalDialogWin.h"
+#include "ui/BusyGuardWin.h"
+#include "ui/DialogHelpersWin.h"
+#include "ui/ModalDialogWin.h"
 
 namespace {
 

@@ -12,9 +12,9 @@
 #include "engine/PhraseThreads.h"
 #include "platform/MessagePump.h"
 #include "platform/SingleInstanceWin.h"
-#include "settings/DialogHelpersWin.h"
+#include "ui/DialogHelpersWin.h"
 #include "settings/FileVersionInfo.h"
-#include "settings/HtmlHelp.h"
+#include "ui/HtmlHelp.h"
 #include "app/SplashWin.h"
 
 using namespace mainrules;

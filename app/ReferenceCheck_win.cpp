@@ -13,9 +13,9 @@
 #include "engine/PhraseThreads.h"
 #include "engine/Random.h"
 #include "platform/File.h"
-#include "settings/BusyGuardWin.h"
-#include "settings/DialogHelpersWin.h"
-#include "settings/ModalDialogWin.h"
+#include "ui/BusyGuardWin.h"
+#include "ui/DialogHelpersWin.h"
+#include "ui/ModalDialogWin.h"
 
 namespace {
 

@@ -11,9 +11,9 @@
 #include "app/SaveProgramFilesIds.h"
 #include "app/SaveProgramFilesWin.h"
 #include "platform/File.h"
-#include "settings/BusyGuardWin.h"
-#include "settings/DialogHelpersWin.h"
-#include "settings/ModalDialogWin.h"
+#include "ui/BusyGuardWin.h"
+#include "ui/DialogHelpersWin.h"
+#include "ui/ModalDialogWin.h"
 
 namespace {
 

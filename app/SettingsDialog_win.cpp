@@ -12,9 +12,9 @@
 #include "app/SettingsDialogIds.h"
 #include "app/SettingsDialogWin.h"
 #include "engine/ScEngineConst.h"
-#include "settings/DialogHelpersWin.h"
-#include "settings/HtmlHelp.h"
-#include "settings/ModalDialogWin.h"
+#include "ui/DialogHelpersWin.h"
+#include "ui/HtmlHelp.h"
+#include "ui/ModalDialogWin.h"
 
 using namespace settingsdlg;
 

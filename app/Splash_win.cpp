@@ -7,7 +7,7 @@
 #include "app/SplashWin.h"
 #include "platform/File.h"
 #include "platform/MessagePump.h"
-#include "settings/DialogHelpersWin.h"
+#include "ui/DialogHelpersWin.h"
 
 bool SplashWanted(const MainProgram& program) {
     const MainState& s = program.State;

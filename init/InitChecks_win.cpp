@@ -9,15 +9,15 @@
 
 #include "engine/FileSha256.h"
 #include "init/InitWin.h"
-#include "settings/DialogHelpersWin.h"
+#include "ui/DialogHelpersWin.h"
 #include "platform/Clock.h"
 #include "platform/File.h"
 #include "platform/Path.h"
 #include "platform/WorkerThread.h"
 #include "resources/version/Version.h"
-#include "settings/BusyGuardWin.h"
+#include "ui/BusyGuardWin.h"
 #include "settings/FileVersionInfo.h"
-#include "settings/ModuleResourceWin.h"
+#include "ui/ModuleResourceWin.h"
 
 using init::Quoted;
 

@@ -11,9 +11,9 @@
 #include "platform/File.h"
 #include "platform/MessagePump.h"
 #include "platform/SingleInstanceWin.h"
-#include "settings/BusyGuardWin.h"
+#include "ui/BusyGuardWin.h"
 #include "settings/DialogHelpers.h"
-#include "settings/ModalDialogWin.h"
+#include "ui/ModalDialogWin.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "platform/File.h"
 #include "platform/Path.h"
 #include "platform/SingleInstanceWin.h"
-#include "settings/DialogHelpersWin.h"
+#include "ui/DialogHelpersWin.h"
 #include "settings/WindowsInfo.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include "init/InitWin.h"
 #include "platform/File.h"
 #include "platform/Path.h"
-#include "settings/BusyGuardWin.h"
+#include "ui/BusyGuardWin.h"
 
 using init::Quoted;
 

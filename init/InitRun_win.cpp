@@ -16,7 +16,7 @@
 #include "platform/Clock.h"
 #include "platform/File.h"
 #include "platform/Memory.h"
-#include "settings/BusyGuardWin.h"
+#include "ui/BusyGuardWin.h"
 
 namespace {
 

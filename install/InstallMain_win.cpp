@@ -17,7 +17,7 @@
 #include "install/InstallRules.h"
 #include "platform/File.h"
 #include "platform/Path.h"
-#include "settings/DialogHelpersWin.h"
+#include "ui/DialogHelpersWin.h"
 #include "settings/FileInfo.h"
 #include "settings/FileVersionInfo.h"
 #include "settings/InstallEntry.h"

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "runs/RunFigures.h"
-#include "settings/DialogState.h"
+#include "ui/DialogState.h"
 
 class C_LANGUAGE;
 class cMvtScanObjectsData;

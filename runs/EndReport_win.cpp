@@ -10,9 +10,9 @@
 #include "platform/UniqueHandleWin.h"
 #include "runs/EndReportIds.h"
 #include "runs/EndReportWin.h"
-#include "settings/DialogHelpersWin.h"
+#include "ui/DialogHelpersWin.h"
 #include "settings/Language.h"
-#include "settings/ModalDialogWin.h"
+#include "ui/ModalDialogWin.h"
 
 namespace {
 

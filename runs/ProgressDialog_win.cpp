@@ -14,10 +14,10 @@
 #include "runs/ProgressViewWin.h"
 #include "runs/RunDecisions.h"
 #include "runs/RunSessionWin.h"
-#include "settings/DialogHelpersWin.h"
+#include "ui/DialogHelpersWin.h"
 #include "settings/IniData.h"
 #include "settings/Language.h"
-#include "settings/ModalDialogWin.h"
+#include "ui/ModalDialogWin.h"
 
 namespace {
 

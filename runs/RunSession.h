@@ -12,7 +12,7 @@
 #include "runs/CryptLoops.h"
 #include "runs/RunFigures.h"
 #include "runs/ScanRecords.h"
-#include "settings/DialogState.h"
+#include "ui/DialogState.h"
 
 class C_MVT_SC_ENGINE;
 class C_WIPE_ENGINE;

@@ -9,7 +9,7 @@
 #include "runs/ScanDrives.h"
 #include "runs/ScanObjects.h"
 #include "runs/ScanParams.h"
-#include "settings/DialogHelpersWin.h"
+#include "ui/DialogHelpersWin.h"
 #include "settings/IniData.h"
 #include "settings/Language.h"
 

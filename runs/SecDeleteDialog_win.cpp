@@ -9,11 +9,11 @@
 #include "runs/RunSessionWin.h"
 #include "runs/SecDeleteIds.h"
 #include "runs/SecDeleteWin.h"
-#include "settings/DialogHelpersWin.h"
+#include "ui/DialogHelpersWin.h"
 #include "settings/IniData.h"
 #include "settings/IniFile.h"
 #include "settings/Language.h"
-#include "settings/ModalDialogWin.h"
+#include "ui/ModalDialogWin.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "runs/RunSessionWin.h"
 #include "runs/SecDeleteIds.h"
 #include "runs/SecDeleteWin.h"
-#include "settings/DialogHelpersWin.h"
+#include "ui/DialogHelpersWin.h"
 #include "settings/FileInfo.h"
 #include "settings/IniData.h"
 #include "settings/Language.h"

@@ -9,7 +9,7 @@
 
 #include "platform/Path.h"
 #include "platform/UniqueHandleWin.h"
-#include "settings/DialogHelpersWin.h"
+#include "ui/DialogHelpersWin.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include "platform/File.h"
 #include "platform/Path.h"
 #include "settings/DialogHelpers.h"
-#include "settings/DialogHelpersWin.h"
+#include "ui/DialogHelpersWin.h"
 #include "settings/FileVersionInfo.h"
 #include "settings/IniData.h"
 #include "settings/IniFav.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "settings/BusyGuardWin.h"
+#include "ui/BusyGuardWin.h"
 #include "settings/Language.h"
 #include "setup/SetupRules.h"
 

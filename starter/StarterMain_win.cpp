@@ -9,7 +9,7 @@
 #include "platform/Path.h"
 #include "platform/SingleInstanceWin.h"
 #include "platform/UniqueHandleWin.h"
-#include "settings/DialogHelpersWin.h"
+#include "ui/DialogHelpersWin.h"
 #include "starter/StarterIds.h"
 #include "starter/StarterTexts.h"
 #include "starter/StarterWin.h"

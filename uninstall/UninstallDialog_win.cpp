@@ -7,7 +7,7 @@
 
 #include "platform/SingleInstanceWin.h"
 #include "platform/UniqueHandleWin.h"
-#include "settings/ModalDialogWin.h"
+#include "ui/ModalDialogWin.h"
 #include "uninstall/UninstallIds.h"
 #include "uninstall/UninstallTexts.h"
 #include "uninstall/UninstallWin.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "settings/BusyGuardWin.h"
+#include "ui/BusyGuardWin.h"
 #include "settings/Language.h"
 
 struct UninstallState {

@@ -18,7 +18,7 @@
 #include "runs/EndReportIds.h"
 #include "ScanWinTestUtil.h"
 #include "runs/SecDeleteWin.h"
-#include "settings/DialogHelpersWin.h"
+#include "ui/DialogHelpersWin.h"
 #include "settings/IniData.h"
 #include "settings/IniFile.h"
 #include "ui/UiDriver.h"

@@ -18,7 +18,7 @@
 #include "app/SaveProgramFilesIds.h"
 #include "app/SaveProgramFilesWin.h"
 #include "platform/File.h"
-#include "settings/DialogHelpersWin.h"
+#include "ui/DialogHelpersWin.h"
 #include "SaveFilesTestUtil.h"
 #include "tests/util/TestFiles.h"
 #include "ui/UiDriver.h"

@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include "settings/BusyGuardWin.h"
-#include "settings/ModalDialogWin.h"
+#include "ui/BusyGuardWin.h"
+#include "ui/ModalDialogWin.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 
 #include "WindowsInfoTestUtil.h"
 #include "resources/version/Version.h"
-#include "settings/DialogHelpersWin.h"
-#include "settings/HtmlHelp.h"
+#include "ui/DialogHelpersWin.h"
+#include "ui/HtmlHelp.h"
 
 using namespace witest;
 

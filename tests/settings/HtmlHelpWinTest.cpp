@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "WindowsInfoTestUtil.h"
-#include "settings/HtmlHelp.h"
+#include "ui/HtmlHelp.h"
 
 using namespace witest;
 

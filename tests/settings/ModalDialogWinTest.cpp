@@ -6,7 +6,7 @@
 
 #include <stdexcept>
 
-#include "settings/ModalDialogWin.h"
+#include "ui/ModalDialogWin.h"
 
 namespace {
 

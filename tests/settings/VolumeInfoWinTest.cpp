@@ -4,7 +4,7 @@
 #include <shlobj.h>
 
 #include "WindowsInfoTestUtil.h"
-#include "settings/DialogHelpersWin.h"
+#include "ui/DialogHelpersWin.h"
 #include "settings/FileInfo.h"
 #include "settings/VolumeInfo.h"
 

@@ -20,7 +20,7 @@
 
 #include "platform/File.h"
 #include "platform/Path.h"
-#include "settings/DialogHelpersWin.h"
+#include "ui/DialogHelpersWin.h"
 #include "settings/WindowsInfo.h"
 #include "setup/SetupIds.h"
 #include "setup/SetupRules.h"

@@ -15,7 +15,7 @@
 #include <functional>
 
 #include "platform/WorkerThread.h"
-#include "settings/DialogState.h"
+#include "ui/DialogState.h"
 
 class BusyGuard {
   public:

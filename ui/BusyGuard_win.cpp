@@ -1,4 +1,4 @@
-#include "settings/BusyGuardWin.h"
+#include "ui/BusyGuardWin.h"
 
 platform::WorkerOutcome BusyGuard::Run(const std::function<void()>& work) {
     if (busy_) return {platform::WorkerEnd::NotStarted, ERROR_BUSY};

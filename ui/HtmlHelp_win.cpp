@@ -1,4 +1,4 @@
-#include "settings/HtmlHelp.h"
+#include "ui/HtmlHelp.h"
 
 #include <htmlhelp.h>
 

@@ -1,4 +1,4 @@
-#include "app/PassphraseEditWin.h"
+#include "ui/PassphraseEditWin.h"
 
 #include <cwchar>
 

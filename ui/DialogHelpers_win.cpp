@@ -1,4 +1,4 @@
-#include "settings/DialogHelpersWin.h"
+#include "ui/DialogHelpersWin.h"
 
 #include <dbt.h>
 #include <shlobj.h>
@@ -7,7 +7,7 @@
 
 #include "platform/MessagePump.h"
 #include "platform/UniqueHandleWin.h"
-#include "settings/HtmlHelp.h"
+#include "ui/HtmlHelp.h"
 #include "settings/WindowsInfo.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "settings/ModuleResourceWin.h"
+#include "ui/ModuleResourceWin.h"
 
 #include <windows.h>
 
