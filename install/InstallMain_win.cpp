@@ -9,6 +9,7 @@
 #include <shlobj.h>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -116,6 +117,18 @@ int PlaceFile(const std::wstring& targetFolder, const SourceFile& f) {
     return 0;
 }
 
+// install.log names what was put in the folder, for the uninstaller.
+void WriteInstallLog(const std::wstring& targetFolder, const std::vector<std::wstring>& names) {
+    const std::wstring path = targetFolder + kInstallLogName;
+    std::vector<std::uint8_t> old;
+    std::uint32_t err = 0;
+    std::optional<std::string> earlier;
+    if (platform::ReadWholeFile(path, old, err)) earlier = std::string(old.begin(), old.end());
+    const std::optional<std::string> text = UpdatedInstallLog(earlier, names);
+    if (text)
+        (void)platform::WriteFileAtomic(path, {reinterpret_cast<const std::uint8_t*>(text->data()), text->size()}, err);
+}
+
 bool SetString(HKEY key, const wchar_t* name, const std::wstring& value) {
     return RegSetValueExW(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
                           static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t))) == ERROR_SUCCESS;
@@ -175,16 +188,25 @@ int Install(const Arguments& a, const std::wstring& sourceFolder, const std::wst
         C_FILE_VERSION_INFO info;
         if (platform::FileExists(main) && info.LoadWithStrings(main)) version = info.ProductVersion();
     }
+    // Another product's program of a suite name is never replaced.
+    for (const SourceFile& f : files) {
+        const std::wstring installed = targetFolder + InstalledName(f.name);
+        if (IsSuiteProgramName(NameOf(installed)) && platform::FileExists(installed) && !CarriesSuiteBlock(installed))
+            return kForeignFile;
+    }
     std::uint32_t err = 0;
     if (!platform::CreateDirectories(StripTrailingBackslashes(targetFolder), err)) return kFolderNotCreated;
     for (const wchar_t* old : {L"mvt.hlp", L"mvt.gid", L"uninstall.log"}) platform::RemoveFile(targetFolder + old, err);
 
     std::uint64_t total = 0;
+    std::vector<std::wstring> placed;
     for (const SourceFile& f : files) {
         if (const int r = PlaceFile(targetFolder, f)) return r;
         total += static_cast<std::uint32_t>(f.bytes.size());
+        placed.push_back(InstalledName(f.name));
     }
     if (total == 0) return kCopyFailed;
+    WriteInstallLog(targetFolder, placed);
     if (!WriteUninstallEntry(targetFolder, a.folderName, version, total, a.language)) return kRegistryFailed;
     UpdateStartMenu(commonPrograms, targetFolder, a.folderName, a.startMenu == 1);
     return kDone;

@@ -26,6 +26,7 @@ enum ExitCode : int {
     kNameWildcard = -14,      // "*", "?", "<", ">", "|", '"'
     kNameControl = -15,       // a character below U+0020
     kNameDevice = -16,        // CON, NUL, COM1, ... with or without extension
+    kForeignFile = -17,       // a program file of a suite name in the target is not the suite's
 };
 
 struct Arguments {

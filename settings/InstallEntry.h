@@ -2,7 +2,9 @@
 // programs and in the start menu. The install helper writes these names and
 // the uninstaller removes them again, so both take them from here.
 #pragma once
+#include <optional>
 #include <string>
+#include <vector>
 
 inline constexpr wchar_t kUninstallKeyRoot[] = L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\";
 inline constexpr wchar_t kStartMenuFolderName[] = L"Morvantide";
@@ -12,3 +14,28 @@ inline constexpr wchar_t kStartMenuFolderName[] = L"Morvantide";
 std::wstring InstallEntryName(const std::wstring& folderName);
 // "Morvantide", or "Morvantide_folder": the key below kUninstallKeyRoot.
 std::wstring InstallKeyName(const std::wstring& folderName);
+
+// The suite's program files go by their version blocks: a file of one of
+// these names is the suite's only when FileDescription, InternalName and
+// OriginalFilename are those of the suite's program of that name (any
+// case). Setup, the install helper and the uninstaller replace or remove no
+// other file of these names.
+bool IsSuiteProgramName(const std::wstring& name);
+bool IsSuiteProgramBlock(const std::wstring& name, const std::wstring& fileDescription,
+                         const std::wstring& internalName, const std::wstring& originalFilename);
+// The file at path by its name and version block (Windows only).
+bool CarriesSuiteBlock(const std::wstring& path);
+
+// "install.log" in the program folder names the files an installation put
+// there; the uninstaller removes files of the suite's names that are not
+// program files only when they are listed. ANSI, CR LF, a first line of its
+// own so that a user's file of that name is never taken for it.
+inline constexpr wchar_t kInstallLogName[] = L"install.log";
+std::string InstallLogText(const std::vector<std::wstring>& names);
+// The names listed, or nothing when the text is not such a log.
+std::optional<std::vector<std::wstring>> ParseInstallLog(const std::string& text);
+// The log after an installation put names there, keeping what the earlier
+// log (when there is a file of that name) listed; nothing when that file is
+// not such a log: it is the user's and stays.
+std::optional<std::string> UpdatedInstallLog(const std::optional<std::string>& earlier,
+                                             std::vector<std::wstring> names);

@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <memory>
+#include <optional>
 #include <thread>
 
 #include "platform/File.h"
@@ -45,8 +46,35 @@ std::vector<std::wstring> Entries(const std::wstring& pattern, bool folders) {
     return names;
 }
 
+// What the removal takes besides mvt.exe: program files of the suite's
+// names that carry its version block, other files of the list only when
+// the installation's log names them.
+void CollectRemovals(UninstallState& s) {
+    s.removals.clear();
+    std::vector<std::uint8_t> bytes;
+    std::uint32_t err = 0;
+    const std::wstring logPath = s.programFolder + kInstallLogName;
+    std::optional<std::vector<std::wstring>> logged;
+    if (platform::ReadWholeFile(logPath, bytes, err)) logged = ParseInstallLog(std::string(bytes.begin(), bytes.end()));
+    const std::vector<std::wstring> listed = logged.value_or(std::vector<std::wstring>{});
+    for (const std::wstring& name : uninstall::FilesToRemove(!s.installed)) {
+        const std::wstring path = s.programFolder + name;
+        if (!platform::FileExists(path)) continue;
+        const bool own = LowerPath(name) == LowerPath(kInstallLogName)
+                             ? logged.has_value()
+                             : uninstall::RemovesListedFile(name, IsSuiteProgramName(name) && CarriesSuiteBlock(path),
+                                                            listed);
+        if (own) s.removals.push_back(path);
+    }
+}
+
 void CollectShortcuts(UninstallState& s) {
     s.shortcuts.clear();
+    // Links to the suite's own files only: one to the user's notes beside
+    // them is the user's.
+    std::vector<std::wstring> own = s.removals;
+    own.push_back(s.programFolder + L"mvt.exe");
+    own.push_back(s.programFolder + L"uninstall.exe");
     const std::wstring root = uninstall::ProfilesRootOf(s.desktop);
     if (root.empty()) return;
     std::vector<std::wstring> inside;
@@ -61,7 +89,7 @@ void CollectShortcuts(UninstallState& s) {
             if (!platform::DirectoryExists(folder)) continue;
             for (const std::wstring& link : Entries(folder + L"\\*.lnk", false)) {
                 const std::wstring path = folder + L"\\" + link;
-                if (uninstall::PointsInto(info.ReadShortcutTarget(path), s.programFolder)) s.shortcuts.push_back(path);
+                if (uninstall::IsOwnLinkTarget(info.ReadShortcutTarget(path), own)) s.shortcuts.push_back(path);
             }
         }
     }
@@ -112,6 +140,7 @@ int CheckUninstall(UninstallState& s) {
     const C_SETUP_INFO info;
     if (info.IsUserAdmin() == 0) return utxt::kStartAsAdmin;
     if (info.LoggedOnSessionCount() > 1) return utxt::kOtherUserLoggedOn;
+    CollectRemovals(s);
     CollectShortcuts(s);
     return 0;
 }
@@ -119,13 +148,16 @@ int CheckUninstall(UninstallState& s) {
 int RemoveInstallation(UninstallState& s) {
     const std::wstring mvt = s.programFolder + L"mvt.exe";
     if (platform::FileExists(mvt) && !DeleteFileW(mvt.c_str())) return -4;
-    for (const std::wstring& name : uninstall::FilesToRemove(!s.installed)) DeleteFileW((s.programFolder + name).c_str());
+    for (const std::wstring& path : s.removals) DeleteFileW(path.c_str());
     for (const std::wstring& link : s.shortcuts) DeleteFileW(link.c_str());
     if (s.installed) {
         const std::wstring menu = s.commonPrograms + kStartMenuFolderName;
         DeleteFileW((menu + L"\\" + s.entryName + L".lnk").c_str());
         RemoveDirectoryW(menu.c_str());
-        RegDeleteKeyW(HKEY_LOCAL_MACHINE, (std::wstring(kUninstallKeyRoot) + s.keyName).c_str());
+        // An entry that stays in the list of installed programs is a
+        // failed removal, not a success.
+        const LSTATUS removed = RegDeleteKeyW(HKEY_LOCAL_MACHINE, (std::wstring(kUninstallKeyRoot) + s.keyName).c_str());
+        if (removed != ERROR_SUCCESS && removed != ERROR_FILE_NOT_FOUND) return -5;
     }
     return 1;
 }

@@ -1,6 +1,7 @@
 #include "uninstall/UninstallRules.h"
 
 #include "platform/Path.h"
+#include "settings/InstallEntry.h"
 
 namespace uninstall {
 
@@ -50,9 +51,20 @@ std::wstring InsideProfilePath(const std::wstring& folder, const std::wstring& p
     return next == std::wstring::npos ? std::wstring() : f.substr(next + 1);
 }
 
-bool PointsInto(const std::wstring& linkTarget, const std::wstring& programFolder) {
-    const std::wstring folder = Key(programFolder);
-    return !folder.empty() && LowerPath(linkTarget).compare(0, folder.size(), folder) == 0;
+bool RemovesListedFile(const std::wstring& name, bool carriesSuiteBlock, const std::vector<std::wstring>& logged) {
+    if (IsSuiteProgramName(name)) return carriesSuiteBlock;
+    for (const std::wstring& l : logged) {
+        if (LowerPath(l) == LowerPath(name)) return true;
+    }
+    return false;
+}
+
+bool IsOwnLinkTarget(const std::wstring& linkTarget, const std::vector<std::wstring>& ownFiles) {
+    const std::wstring target = LowerPath(linkTarget);
+    for (const std::wstring& f : ownFiles) {
+        if (!f.empty() && LowerPath(f) == target) return true;
+    }
+    return false;
 }
 
 int ChooseLanguage(bool read, int value, int uiLanguage) { return read && value >= 0 && value <= 5 ? value : uiLanguage; }

@@ -25,8 +25,14 @@ std::vector<std::wstring> FilesToRemove(bool portable);
 std::wstring ProfilesRootOf(const std::wstring& desktop);
 std::wstring InsideProfilePath(const std::wstring& folder, const std::wstring& profilesRoot);
 
-// A shortcut whose target lies in the program folder (any case).
-bool PointsInto(const std::wstring& linkTarget, const std::wstring& programFolder);
+// Whether a file of the removal list goes: a suite program file only when
+// it carries the suite's version block, any other file only when the
+// installation's log lists it (the log itself when it was read as one).
+bool RemovesListedFile(const std::wstring& name, bool carriesSuiteBlock, const std::vector<std::wstring>& logged);
+
+// A shortcut to one of the files the removal takes (any case); a shortcut
+// to anything else in the program folder is the user's.
+bool IsOwnLinkTarget(const std::wstring& linkTarget, const std::vector<std::wstring>& ownFiles);
 
 // The language to speak: a stored value within the table, else the
 // user-interface language; nothing read counts as not within it.

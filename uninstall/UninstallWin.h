@@ -19,7 +19,8 @@ struct UninstallState {
     std::wstring windowsFolder, programFiles, appData, commonPrograms;
     std::wstring desktop, sendTo, programs;
     std::wstring entryName, keyName;
-    std::vector<std::wstring> shortcuts;  // found pointing into the program folder
+    std::vector<std::wstring> removals;   // the suite's own files beside mvt.exe, full paths
+    std::vector<std::wstring> shortcuts;  // found pointing at one of the suite's own files
     bool busy = false;
     BusyGuard guard;
     std::wstring T(int id) const { return texts.GetText(id); }
@@ -28,7 +29,8 @@ struct UninstallState {
 // 0 when removal may go on, else the text id of the refusal. Runs on a
 // worker; it reads files and asks for windows and mutexes, nothing more.
 int CheckUninstall(UninstallState& s);
-// 1 on success, -4 when mvt.exe could not be deleted.
+// 1 on success, -4 when mvt.exe could not be deleted, -5 when the
+// registry entry could not be removed.
 int RemoveInstallation(UninstallState& s);
 INT_PTR ShowUninstallDialog(UninstallState& s);
 int UninstallMain(HINSTANCE instance);

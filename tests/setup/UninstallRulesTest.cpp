@@ -12,6 +12,10 @@
 
 using namespace uninstall;
 
+namespace {
+std::string Narrow(const std::wstring& w) { return std::string(w.begin(), w.end()); }
+}  // namespace
+
 TEST(UninstallRules, RefusesDriveRootsAndSystemFolders) {
     const SystemFolders system{L"C:\\windows\\", L"C:\\Program Files\\", L"C:\\users"};
     const struct {
@@ -46,9 +50,31 @@ TEST(UninstallRules, ProfilePathsAndShortcutTargets) {
     EXPECT_EQ(InsideProfilePath(L"D:\\elsewhere\\SendTo", root), L"");
     EXPECT_EQ(ProfilesRootOf(L"C:"), L"");
 
-    EXPECT_TRUE(PointsInto(L"C:\\PROGRAM FILES\\Morvantide\\mvt.exe", L"C:\\Program Files\\Morvantide\\"));
-    EXPECT_FALSE(PointsInto(L"C:\\Program Files\\Morvantide2\\mvt.exe", L"C:\\Program Files\\Morvantide"));
-    EXPECT_FALSE(PointsInto(L"C:\\x.exe", L""));
+    // Only links to the suite's own files go, not every link into the folder.
+    const std::vector<std::wstring> own = {L"T:\\Tools\\mvt.exe", L"T:\\Tools\\mvt_en.chm"};
+    EXPECT_TRUE(IsOwnLinkTarget(L"t:\\TOOLS\\MVT.EXE", own));
+    EXPECT_FALSE(IsOwnLinkTarget(L"T:\\Tools\\notes.txt", own));
+    EXPECT_FALSE(IsOwnLinkTarget(L"T:\\Tools", own));
+    EXPECT_FALSE(IsOwnLinkTarget(L"", {L""}));
+}
+
+// Program files go by their version block, other files of the list only
+// where the installation's log names them.
+TEST(UninstallRules, RemovesOnlyWhatIsOurs) {
+    const std::vector<std::wstring> logged = {L"mvt_EN.chm", L"mvt.ini"};
+    const struct {
+        const wchar_t* name;
+        bool block;
+        bool removed;
+    } cases[] = {
+        {L"init.exe", true, true},        {L"init.exe", false, false},   {L"Morvantide.exe", true, true},
+        {L"Morvantide.exe", false, false}, {L"mvt_en.chm", false, true},  {L"mvt_de.pdf", false, false},
+        {L"mvt.ini", false, true},         {L"tessivo.exe", true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(Narrow(c.name));
+        EXPECT_EQ(RemovesListedFile(c.name, c.block, logged), c.removed);
+    }
 }
 
 TEST(UninstallRules, LanguageNamesAndMainProgram) {
@@ -62,6 +88,14 @@ TEST(UninstallRules, LanguageNamesAndMainProgram) {
     EXPECT_EQ(InstallEntryName(L"My Tools"), L"Morvantide in 'My Tools'");
     EXPECT_EQ(InstallKeyName(L"My Tools"), L"Morvantide_My Tools");
 
+    // The suite's program files by the values of their version blocks.
+    EXPECT_TRUE(IsSuiteProgramBlock(L"INIT.EXE", L"Morvantide-Initialization", L"init", L"init.exe"));
+    EXPECT_FALSE(IsSuiteProgramBlock(L"init.exe", L"Morvantide-Encryption", L"mvt", L"mvt.exe"));
+    EXPECT_FALSE(IsSuiteProgramBlock(L"init.exe", L"Tool", L"init", L"init.exe"));
+    EXPECT_TRUE(IsSuiteProgramBlock(L"Morvantide.exe", L"Morvantide-Starter", L"mvtusb", L"Morvantide.exe"));
+    EXPECT_FALSE(IsSuiteProgramBlock(L"notes.exe", L"Morvantide-Starter", L"mvtusb", L"Morvantide.exe"));
+    EXPECT_FALSE(IsSuiteProgramName(L"mvt_de.pdf"));
+
     EXPECT_TRUE(IsSuiteMainProgram(L"mvt.exe", L"Morvantide", L"Copyright (C) 2017 Quorl", L"Morvantide-Encryption"));
     EXPECT_FALSE(IsSuiteMainProgram(L"MVT.EXE", L"Morvantide", L"Quorl", L"Morvantide-Encryption"));
     EXPECT_FALSE(IsSuiteMainProgram(L"mvt.exe", L"Morvantide", L"Someone", L"Morvantide-Encryption"));
@@ -73,6 +107,23 @@ TEST(UninstallRules, LanguageNamesAndMainProgram) {
         for (const wchar_t* kept : {L"mvt.exe", L"uninstall.exe", L"PAD", L"mvt.phr"})
             EXPECT_EQ(std::find(list.begin(), list.end(), kept), list.end());
     }
+}
+
+// install.log: names kept across updates, a user's file of that name
+// never read as one nor overwritten.
+TEST(InstallLog, WrittenReadAndUpdated) {
+    const std::string text = InstallLogText({L"mvt.exe", L"mvt.bmp"});
+    EXPECT_EQ(text, "Morvantide installation\r\nmvt.exe\r\nmvt.bmp\r\n");
+    EXPECT_EQ(ParseInstallLog(text), (std::vector<std::wstring>{L"mvt.exe", L"mvt.bmp"}));
+    EXPECT_FALSE(ParseInstallLog("my own notes\r\nmvt.exe\r\n"));
+    EXPECT_FALSE(ParseInstallLog(""));
+    // Nothing that names a file elsewhere.
+    EXPECT_EQ(ParseInstallLog("Morvantide installation\n..\\x\nC:\\y\n..\nmvt.ini\n"),
+              (std::vector<std::wstring>{L"mvt.ini"}));
+
+    EXPECT_EQ(UpdatedInstallLog(std::nullopt, {L"mvt.exe"}), InstallLogText({L"mvt.exe"}));
+    EXPECT_EQ(UpdatedInstallLog(text, {L"MVT.EXE", L"mvt.ini"}), InstallLogText({L"MVT.EXE", L"mvt.ini", L"mvt.bmp"}));
+    EXPECT_FALSE(UpdatedInstallLog(std::string("my own notes\r\n"), {L"mvt.exe"}));
 }
 
 TEST(UninstallTexts, ResourceLanguagesAsCarried) {
