@@ -71,7 +71,7 @@ std::wstring FillDriveCombo(SetupState& s, HWND dialog, int id, bool busy) {
     std::wstring list;
     std::vector<std::wstring> labels;
     (void)s.guard.Run([&] {
-        list = ListUsbDrives();
+        list = s.listDrives ? s.listDrives() : ListUsbDrives();
         for (wchar_t c : list) labels.push_back(VolumeLabel(c));
     });
     for (std::size_t i = 0; i < list.size() && i < labels.size(); ++i) {

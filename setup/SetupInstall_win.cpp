@@ -10,6 +10,8 @@
 #include <shlobj.h>
 
 #include <chrono>
+#include <functional>
+#include <optional>
 #include <thread>
 
 #include "platform/File.h"
@@ -20,6 +22,7 @@
 #include "settings/IniData.h"
 #include "settings/IniFav.h"
 #include "settings/IniFile.h"
+#include "settings/InstallEntry.h"
 #include "setup/SetupIds.h"
 #include "setup/SetupTexts.h"
 #include "setup/SetupWin.h"
@@ -72,12 +75,35 @@ int CheckExistingInstallation(SetupState& s, HWND dialog) {
     return MessageBoxW(dialog, ask.c_str(), kCaption, MB_OKCANCEL | MB_ICONINFORMATION) == IDOK ? 0 : -6;
 }
 
+// A program file of a suite name that the route would replace must be the
+// suite's own; anything else is the user's and stops the run before any
+// change. mvt.exe has its own check above.
+int CheckOwnProgramFiles(SetupState& s) {
+    std::vector<const wchar_t*> names = {L"init.exe"};
+    if (s.route == kRouteFolder) names.push_back(L"uninstall.exe");
+    if (s.underProgramFiles) names.push_back(L"Morvantide.exe");
+    for (const wchar_t* name : names) {
+        const std::wstring path = s.installFolder + L"\\" + name;
+        if (platform::FileExists(path) && !CarriesSuiteBlock(path)) {
+            s.message = FillPlaceholders(s.T(sutxt::kForeignProgramFile), path);
+            return -13;
+        }
+    }
+    return 0;
+}
+
 // Starts a program and waits for its end on a worker: its exit code, or 0
 // when it could not be started or waited for. The parameters go whole.
+// mayStart runs on the worker right before the start; false stops it.
 DWORD RunShellWait(SetupState& s, HWND owner, const std::wstring& verb, const std::wstring& file,
-                   const std::wstring& parameters, int show) {
+                   const std::wstring& parameters, int show, const std::function<bool()>& mayStart, bool& refused) {
     DWORD code = 0;
+    refused = false;
     (void)s.guard.Run([&] {
+        if (!mayStart()) {
+            refused = true;
+            return;
+        }
         SHELLEXECUTEINFOW sei = {};
         sei.cbSize = sizeof(sei);
         sei.fMask = SEE_MASK_NOCLOSEPROCESS | SEE_MASK_UNICODE | SEE_MASK_FLAG_NO_UI;
@@ -96,20 +122,28 @@ DWORD RunShellWait(SetupState& s, HWND owner, const std::wstring& verb, const st
     return code;
 }
 
-int WriteLanguageToIni(const SetupState& s, const std::wstring& path) {
+// ours: the file is the installation's settings file (read as such, or
+// written here).
+int WriteLanguageToIni(const SetupState& s, const std::wstring& path, bool* ours = nullptr) {
+    if (ours) *ours = false;
     C_MVT_INIFILE file;
     C_MVT_INI_DATA data;
     C_MVT_INI_FAV fav;
     file.SetSettingsObject(&data);
     file.SetFavoritesObject(&fav);
     file.InitIniFile(path, 1);
-    data.SETCONST(kProduct, -1, -1, -1);
+    data.SETCONST(kProduct, -1, 6, 64);
     const std::int32_t read = file.ReadIniFile();
     if (read == C_MVT_INIFILE::kNotFound) file.SetIniDefaults();
     else if (read != 0) return 0;
-    else if (data.I_LANGUAGE() == s.texts.CurrentLanguage()) return 0;
+    else if (data.I_LANGUAGE() == s.texts.CurrentLanguage()) {
+        if (ours) *ours = true;
+        return 0;
+    }
     data.I_LANGUAGE(s.texts.CurrentLanguage());
-    return file.WriteIniFile();
+    const int written = file.WriteIniFile();
+    if (ours) *ours = written == 0;
+    return written;
 }
 
 void FinishOnHelper(SetupState& s, HWND dialog) {
@@ -128,11 +162,19 @@ void FinishOnHelper(SetupState& s, HWND dialog) {
 int RunInstallHelper(SetupState& s, HWND dialog) {
     const std::wstring name = LastComponent(s.installFolder);
     EnableWindow(dialog, FALSE);
-    const DWORD code = RunShellWait(s, dialog, s.admin == 1 ? L"" : L"runas", s.tempFolder + L"install.exe",
+    const std::wstring helper = s.tempFolder + L"install.exe";
+    bool refused = false;
+    // The helper runs elevated: it starts only when it is still exactly the
+    // program this setup carries.
+    const DWORD code = RunShellWait(s, dialog, s.admin == 1 ? L"" : L"runas", helper,
                                     InstallCommandLine(s.installFolder, s.startMenu, s.texts.CurrentLanguage()),
-                                    SW_SHOWNORMAL);
-    SHChangeNotify(SHCNE_ASSOCCHANGED, SHCNF_FLUSHNOWAIT, nullptr, nullptr);
+                                    SW_SHOWNORMAL, [&] { return HelperIsOurs(s); }, refused);
+    if (!refused) SHChangeNotify(SHCNE_ASSOCCHANGED, SHCNF_FLUSHNOWAIT, nullptr, nullptr);
     EnableWindow(dialog, TRUE);
+    if (refused) {
+        s.message = FillPlaceholders(s.T(sutxt::kHelperRefused), helper);
+        return -12;
+    }
     if (code == 0) {
         s.message.clear();
         return -1;
@@ -151,12 +193,28 @@ int RunInstallHelper(SetupState& s, HWND dialog) {
 
 //// The setup's own copy ////
 
+// One file the copy puts in place: written and checked under a temporary
+// name first, the old file kept under a second one until every new file
+// stands.
+struct Placement {
+    const CarriedFile* file;
+    std::wstring target, shown, temp, backup;
+    bool backedUp = false, placed = false;
+};
+
+bool RemoveIfPresent(const std::wstring& path) {
+    if (GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES) return true;
+    return DeleteFileW(path.c_str()) != FALSE;
+}
+
 struct CopyRun {
     SetupState& s;
     HWND dialog;
     std::wstring drive, starterTarget, log;
     std::uint64_t total = 0, done = 0;
     bool starterWritten = false;
+    std::vector<std::wstring> placedNames;  // in the install folder
+    std::vector<std::wstring> starters;     // recognised at the drive root
 
     void Log(const std::wstring& add) {
         log += add;
@@ -173,6 +231,34 @@ struct CopyRun {
     int CopyAndWriteIni();
 };
 
+// Every old file goes back to its place and no temporary name stays.
+void RollBack(std::vector<Placement>& plan) {
+    for (auto p = plan.rbegin(); p != plan.rend(); ++p) {
+        if (p->placed) DeleteFileW(p->target.c_str());
+        if (p->backedUp) MoveFileExW(p->backup.c_str(), p->target.c_str(), MOVEFILE_REPLACE_EXISTING);
+        DeleteFileW(p->temp.c_str());
+    }
+}
+
+// The new files replace the old ones only once all of them are written and
+// checked; the old ones step aside first and come back when any rename
+// fails (a help file open in a viewer, say).
+bool Commit(std::vector<Placement>& plan) {
+    for (Placement& p : plan) {
+        if (GetFileAttributesW(p.target.c_str()) != INVALID_FILE_ATTRIBUTES) {
+            if (!MoveFileExW(p.target.c_str(), p.backup.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+                return false;
+            p.backedUp = true;
+        }
+        if (!MoveFileExW(p.temp.c_str(), p.target.c_str(), MOVEFILE_WRITE_THROUGH)) return false;
+        p.placed = true;
+    }
+    for (const Placement& p : plan) {
+        if (p.backedUp) DeleteFileW(p.backup.c_str());
+    }
+    return true;
+}
+
 int CopyRun::CopyProgramFiles() {
     const std::wstring folder = s.installFolder;
     for (std::size_t at = folder.find(L'\\'); at != std::wstring::npos; at = folder.find(L'\\', at + 1))
@@ -180,39 +266,74 @@ int CopyRun::CopyProgramFiles() {
     CreateDirectoryW(folder.c_str(), nullptr);
     if (!platform::DirectoryExists(folder)) return -2;
 
-    const auto write = [&](const wchar_t* name, const std::wstring& path, const std::wstring& shown) {
-        Log(L"\t" + shown + L" ... ");
-        const CarriedFile* f = s.File(name);
-        if (!f || WriteBufferToFile(false, path, f->bytes) != 0) return false;
-        done += f->bytes.size();
+    const std::wstring base = folder + L"\\";
+    std::vector<Placement> plan;
+    std::vector<const wchar_t*> kept;
+    const auto add = [&](const wchar_t* name, const std::wstring& target, const std::wstring& shown) {
+        plan.push_back({s.File(name), target, shown, target + L".~new", target + L".~old"});
+    };
+    add(L"mvt.exe", base + L"mvt.exe", L"mvt.exe");
+    add(L"init.exe", base + L"init.exe", L"init.exe");
+    if (s.route == kRouteFolder) add(L"uninstall.exe", base + L"uninstall.exe", L"uninstall.exe");
+    // The user's own picture and help files made read-only stay.
+    if (platform::FileExists(base + L"mvt.bmp")) kept.push_back(L"mvt.bmp");
+    else add(L"mvt.bmp", base + L"mvt.bmp", L"mvt.bmp");
+    for (const wchar_t* help : {L"mvt_de.chm", L"mvt_en.chm"}) {
+        const DWORD a = GetFileAttributesW((base + help).c_str());
+        if (a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_READONLY)) kept.push_back(help);
+        else add(help, base + help, help);
+    }
+    const bool otherDrive = LowerPath(drive) != LowerPath(s.programFiles.substr(0, 2));
+    const bool withStarter =
+        !starterWritten && (s.route == kRouteUsb || (platform::FileExists(starterTarget) && otherDrive));
+    if (withStarter) add(L"Morvantide.exe", starterTarget, starterTarget);
+
+    // First every new file under its temporary name, each read back and
+    // checked: a full disk or a failed write changes no old file.
+    for (Placement& p : plan) {
+        Log(L"\t" + p.shown + L" ... ");
+        if (!p.file || !RemoveIfPresent(p.temp) || !RemoveIfPresent(p.backup) ||
+            WriteCheckedFile(p.temp, p.file->bytes, ExtensionOf(p.target)) != 0) {
+            RollBack(plan);
+            return -1;
+        }
+        done += p.file->bytes.size();
         Log(L"OK\r\n");
         Bar(95);
-        return true;
-    };
-    const std::wstring base = folder + L"\\";
-    if (!write(L"mvt.exe", base + L"mvt.exe", L"mvt.exe")) return -1;
-    if (!write(L"init.exe", base + L"init.exe", L"init.exe")) return -1;
-    if (s.route == kRouteFolder && !write(L"uninstall.exe", base + L"uninstall.exe", L"uninstall.exe")) return -1;
-    // The user's own picture and help files made read-only stay.
-    const auto keepOr = [&](const wchar_t* name, bool keep) {
-        if (!keep) return write(name, base + name, name);
+    }
+    for (const wchar_t* name : kept) {
         Log(std::wstring(L"\t") + name + L" ... OK\r\n");
         done += Size(name);
         Bar(95);
-        return true;
-    };
-    if (!keepOr(L"mvt.bmp", platform::FileExists(base + L"mvt.bmp"))) return -1;
-    for (const wchar_t* help : {L"mvt_de.chm", L"mvt_en.chm"}) {
-        const DWORD a = GetFileAttributesW((base + help).c_str());
-        if (!keepOr(help, a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_READONLY))) return -1;
     }
-    const bool otherDrive = LowerPath(drive) != LowerPath(s.programFiles.substr(0, 2));
-    if (!starterWritten &&
-        (s.route == kRouteUsb || (platform::FileExists(starterTarget) && otherDrive))) {
-        if (!write(L"Morvantide.exe", starterTarget, starterTarget)) return -1;
+    if (!Commit(plan)) {
+        RollBack(plan);
+        return -1;
+    }
+    if (withStarter) {
         starterWritten = true;
+        // Duplicates of our starter go once the new one stands.
+        for (const std::wstring& e : starters) {
+            if (LowerPath(e) != LowerPath(starterTarget)) DeleteFileW(e.c_str());
+        }
+    }
+    for (const Placement& p : plan) {
+        if (LowerPath(FolderOf(p.target)) == LowerPath(base)) placedNames.push_back(NameOf(p.target));
     }
     return 0;
+}
+
+// install.log names what this installation put in the folder, together with
+// what an earlier installation's log named.
+void WriteInstallLog(const std::wstring& folder, const std::vector<std::wstring>& names) {
+    const std::wstring path = folder + L"\\" + kInstallLogName;
+    std::vector<std::uint8_t> old;
+    std::uint32_t err = 0;
+    std::optional<std::string> earlier;
+    if (platform::ReadWholeFile(path, old, err)) earlier = std::string(old.begin(), old.end());
+    const std::optional<std::string> text = UpdatedInstallLog(earlier, names);
+    if (text)
+        (void)platform::WriteFileAtomic(path, {reinterpret_cast<const std::uint8_t*>(text->data()), text->size()}, err);
 }
 
 int CopyRun::CopyAndWriteIni() {
@@ -229,10 +350,13 @@ int CopyRun::CopyAndWriteIni() {
         return -5;
     }
     Log(L"\tmvt.ini ... ");
-    if (WriteLanguageToIni(s, s.installFolder + L"\\mvt.ini") != 0) {
+    bool iniOurs = false;
+    if (WriteLanguageToIni(s, s.installFolder + L"\\mvt.ini", &iniOurs) != 0) {
         s.message = failed;
         return -4;
     }
+    if (iniOurs) placedNames.push_back(L"mvt.ini");
+    WriteInstallLog(s.installFolder, placedNames);
     Log(L"OK\r\n");
     Bar(100);
     return 0;
@@ -247,9 +371,9 @@ void ShowTargetControls(const SetupState& s, HWND d, bool show) {
 }
 
 int InstallProgram(SetupState& s, HWND dialog) {
-    CopyRun run{s, dialog, UpperPath(s.installFolder.substr(0, 2)), {}, {}};
+    CopyRun run{s, dialog, UpperPath(s.installFolder.substr(0, 2)), {}, {}, 0, 0, false, {}, {}};
     run.starterTarget = run.drive + L"\\Morvantide.exe";
-    std::vector<std::wstring> starters;
+    std::vector<std::wstring>& starters = run.starters;
     if (s.route == kRouteUsb) {
         std::vector<std::wstring> exes;
         ListExeFiles(run.drive + L"\\", exes);
@@ -266,9 +390,6 @@ int InstallProgram(SetupState& s, HWND dialog) {
         !IsStarterFile(run.starterTarget)) {
         s.message = FillPlaceholders(s.T(sutxt::kForeignStarter), run.starterTarget);
         return -4;
-    }
-    if (starters.size() > 1) {
-        for (const std::wstring& e : starters) DeleteFileW(e.c_str());
     }
 
     run.total = run.Size(L"mvt.exe") + run.Size(L"mvt.bmp") + run.Size(L"mvt_de.chm") + run.Size(L"mvt_en.chm") +
@@ -343,6 +464,7 @@ int RunSetupInstall(SetupState& s, HWND dialog) {
         s.message = FillPlaceholders(s.T(sutxt::kNotEnoughSpace), std::to_wstring(kRequiredFreeBytes / 1024 / 1024));
         result = -8;
     } else if (s.existing && (result = CheckExistingInstallation(s, dialog)) != 0) {
+    } else if ((result = CheckOwnProgramFiles(s)) != 0) {
     } else if (s.underProgramFiles) {
         result = RunInstallHelper(s, dialog);
     } else {

@@ -53,8 +53,9 @@ int SetupMain(HINSTANCE instance) {
     INITCOMMONCONTROLSEX icc = {sizeof(icc), ICC_PROGRESS_CLASS | ICC_STANDARD_CLASSES};
     InitCommonControlsEx(&icc);
 
-    auto s = std::make_unique<SetupState>();
+    // Declared first, gone last: the folder goes after the state that holds it.
     TempFolderOwner temp;
+    auto s = std::make_unique<SetupState>();
     {
         const C_WINDOWS_INFO windows;
         s->appData = windows.ShellFolder(CSIDL_APPDATA);
@@ -68,7 +69,7 @@ int SetupMain(HINSTANCE instance) {
     s->texts.SetResourceModule(instance);
     s->texts.InitLanguages();
     s->texts.LoadBuiltinTexts();
-    if (s->texts.LoadResourceLanguages() == 0 || s->tempFolder.empty()) {
+    if (s->texts.LoadResourceLanguages() == 0 || s->tempFolder.empty() || !HoldTempFolder(*s)) {
         MessageBoxW(nullptr, kCorrupt, setup::kCaption, MB_ICONERROR | MB_SYSTEMMODAL);
         return 0;
     }
@@ -78,5 +79,6 @@ int SetupMain(HINSTANCE instance) {
         if (f) DeleteObject(f);
         f = nullptr;
     }
+    ReleaseTempFolder(*s);
     return 0;
 }

@@ -85,6 +85,47 @@ bool DeleteIfPresent(const std::wstring& path) {
     return GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES;
 }
 
+// The whole content through an open handle, from its start.
+bool DigestThrough(HANDLE h, std::string& hex) {
+    LARGE_INTEGER zero = {};
+    if (!SetFilePointerEx(h, zero, nullptr, FILE_BEGIN)) return false;
+    sha256::Hasher hasher;
+    std::vector<std::uint8_t> buf(64 * 1024);
+    for (;;) {
+        DWORD got = 0;
+        if (!ReadFile(h, buf.data(), static_cast<DWORD>(buf.size()), &got, nullptr)) return false;
+        if (got == 0) break;
+        hasher.Update(buf.data(), got);
+    }
+    hex = sha256::ToHex(hasher.Finish());
+    return true;
+}
+
+// The install helper under its runnable name, then held: opened for
+// reading with sharing that allows reading only, so nobody can write,
+// replace or delete it while setup runs, and checked through that handle.
+// Whoever opened it in the moment between writing and holding makes the
+// hold fail; whoever changed it makes the check fail.
+bool WriteHeldHelper(SetupState& s, const CarriedFile& f) {
+    const std::wstring path = s.tempFolder + f.name;
+    {
+        platform::UniqueHandle out(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                               FILE_ATTRIBUTE_NORMAL, nullptr));
+        if (!out.get()) return false;
+        DWORD done = 0;
+        if (!f.bytes.empty() && (!WriteFile(out.get(), f.bytes.data(), static_cast<DWORD>(f.bytes.size()), &done,
+                                            nullptr) ||
+                                 done != f.bytes.size()))
+            return false;
+        SetInstalledFileTime(out.get(), L".exe");
+        if (!FlushFileBuffers(out.get())) return false;
+    }
+    s.helperHold = platform::UniqueHandle(
+        CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    std::string hex;
+    return s.helperHold.get() && DigestThrough(s.helperHold.get(), hex) && hex == f.sha256;
+}
+
 void WriteDigestList(const SetupState& s, const std::wstring& path) {
     const std::string text = setup::DigestListText(s.digests);
     std::uint32_t err = 0;
@@ -150,6 +191,24 @@ int WriteBufferToFile(bool keep, const std::wstring& path, const std::vector<std
     return 0;
 }
 
+int WriteCheckedFile(const std::wstring& path, const std::vector<std::uint8_t>& bytes, const std::wstring& extension) {
+    bool ok = false;
+    {
+        platform::UniqueHandle h(CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                             FILE_ATTRIBUTE_NORMAL, nullptr));
+        if (!h.get()) return -1;
+        DWORD done = 0;
+        ok = bytes.empty() ||
+             (WriteFile(h.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &done, nullptr) && done == bytes.size());
+        ok = ok && SetEndOfFile(h.get()) && FlushFileBuffers(h.get());
+        SetInstalledFileTime(h.get(), LowerPath(extension));
+        std::string back;
+        ok = ok && DigestThrough(h.get(), back) && back == DigestOf(bytes);
+    }
+    if (!ok) DeleteFileW(path.c_str());
+    return ok ? 0 : -1;
+}
+
 int ExtractToTempFolder(SetupState& s) {
     // The folder is fresh (made by the main routine); an empty one stays.
     std::uint32_t err = 0;
@@ -161,12 +220,48 @@ int ExtractToTempFolder(SetupState& s) {
                  {L"mvt.bmp", -6},       {L"mvt_de.chm", -7},  {L"mvt_en.chm", -8}, {L"Morvantide.exe", -9}};
     for (const auto& o : order) {
         const CarriedFile* f = s.File(o.name);
-        // Only the install helper is stored runnable.
-        const bool keep = LowerPath(o.name) != L"install.exe";
-        if (!f || WriteBufferToFile(keep, s.tempFolder + o.name, f->bytes) != 0) return o.code;
+        if (!f) return o.code;
+        // Only the install helper is stored runnable, and held.
+        if (f->resource == IDR_CARRIED_INSTALL) {
+            if (!WriteHeldHelper(s, *f)) return o.code;
+        } else if (WriteBufferToFile(true, s.tempFolder + o.name, f->bytes) != 0) {
+            return o.code;
+        }
     }
     WriteDigestList(s, s.tempFolder + L"_sha256.txt");
     return 0;
+}
+
+bool HoldTempFolder(SetupState& s) {
+    // No FILE_SHARE_DELETE: the folder cannot be renamed or removed while
+    // held, so its path keeps naming the folder that setup made.
+    s.tempFolderHold = platform::UniqueHandle(CreateFileW(StripTrailingBackslashes(s.tempFolder).c_str(),
+                                                          FILE_LIST_DIRECTORY, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                                          nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    return s.tempFolderHold.get() != nullptr;
+}
+
+void ReleaseTempFolder(SetupState& s) {
+    s.helperHold = platform::UniqueHandle();
+    s.tempFolderHold = platform::UniqueHandle();
+}
+
+bool HelperIsOurs(const SetupState& s) {
+    if (!s.helperHold.get() || !s.tempFolderHold.get()) return false;
+    // The path may have come to name another file (a parent folder renamed
+    // and rebuilt): the file behind the path must be the held one, and its
+    // content the carried helper's.
+    platform::UniqueHandle now(CreateFileW((s.tempFolder + L"install.exe").c_str(), GENERIC_READ, FILE_SHARE_READ,
+                                           nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    BY_HANDLE_FILE_INFORMATION held = {}, named = {};
+    if (!now.get() || !GetFileInformationByHandle(s.helperHold.get(), &held) ||
+        !GetFileInformationByHandle(now.get(), &named))
+        return false;
+    if (held.dwVolumeSerialNumber != named.dwVolumeSerialNumber || held.nFileIndexHigh != named.nFileIndexHigh ||
+        held.nFileIndexLow != named.nFileIndexLow)
+        return false;
+    std::string hex;
+    return DigestThrough(now.get(), hex) && hex == MVT_DIGEST_INSTALL;
 }
 
 int PrepareSetup(SetupState& s) {

@@ -48,6 +48,44 @@ bool IsAbsoluteTarget(const std::wstring& path) {
     return !VolumeRootOf(path).empty() && path.compare(0, 2, L"\\\\") == 0;
 }
 
+std::optional<std::wstring> WholePath(const std::wstring& path) {
+    std::wstring p = path;
+    for (wchar_t& c : p) {
+        if (c == L'/') c = L'\\';
+    }
+    if (!IsAbsoluteTarget(p)) return std::nullopt;
+    const std::wstring root = VolumeRootOf(p);  // "C:\" or "\\server\share\"
+    std::vector<std::wstring> parts;
+    std::size_t at = root.size();
+    while (at <= p.size()) {
+        std::size_t end = p.find(L'\\', at);
+        if (end == std::wstring::npos) end = p.size();
+        const std::wstring part = p.substr(at, end - at);
+        if (part == L"..") {
+            if (!parts.empty()) parts.pop_back();
+        } else if (!part.empty() && part != L".") {
+            parts.push_back(part);
+        }
+        at = end + 1;
+    }
+    std::wstring whole = root;
+    for (const std::wstring& part : parts) whole += part + L'\\';
+    // A drive root keeps its "\"; everything else is a folder without one.
+    return parts.empty() && DriveLetterOf(root) ? whole : StripTrailingBackslashes(whole);
+}
+
+std::optional<std::wstring> DecideTargetFolder(
+    const std::wstring& typed, const std::wstring& programFiles,
+    const std::function<std::optional<std::wstring>(const std::wstring&)>& fullPath) {
+    const std::wstring normalised = NormaliseTargetPath(typed, programFiles);
+    if (!IsAbsoluteTarget(normalised)) return std::nullopt;
+    const std::optional<std::wstring> full = fullPath(normalised);
+    if (!full) return std::nullopt;
+    const std::optional<std::wstring> whole = WholePath(*full);
+    if (!whole) return std::nullopt;
+    return StripTrailingBackslashes(WithProductFolder(*whole, programFiles));
+}
+
 bool IsUnderProgramFiles(const std::wstring& path, const std::wstring& programFiles) {
     const std::wstring p = LowerPath(WithOneBackslash(path));
     const std::wstring pf = LowerPath(WithOneBackslash(programFiles));

@@ -35,6 +35,19 @@ std::wstring NormaliseTargetPath(std::wstring text, const std::wstring& programF
 // would be taken relative to the current folder and is refused.
 bool IsAbsoluteTarget(const std::wstring& path);
 
+// An absolute path made whole: "/" read as "\", "." and doubled
+// separators dropped, ".." taking away the component before it but never
+// the drive or share root. Nothing for a path that is not absolute.
+std::optional<std::wstring> WholePath(const std::wstring& path);
+
+// The folder a typed target installs into: normalised, made whole (by
+// fullPath, then WholePath), and only then given the product's folder when
+// it is Program Files, a drive root or a share root. Nothing when it cannot
+// be made whole.
+std::optional<std::wstring> DecideTargetFolder(
+    const std::wstring& typed, const std::wstring& programFiles,
+    const std::function<std::optional<std::wstring>(const std::wstring&)>& fullPath);
+
 // Both compare lower-cased with exactly one trailing "\".
 bool IsUnderProgramFiles(const std::wstring& path, const std::wstring& programFiles);
 bool IsProgramFilesFolder(const std::wstring& path, const std::wstring& programFiles);

@@ -85,6 +85,16 @@ constexpr BuiltinText kSetupTexts[] = {
     {kForeignStarter,
      L"Die Datei ## ist kein Morvantide-Starter und wird nicht ersetzt.\r\n\r\nEs wurde nichts ver\u00E4ndert.",
      L"The file ## is not a Morvantide starter and is not replaced.\r\n\r\nNothing was changed."},
+    {kHelperRefused,
+     L"Das Installationsprogramm ## ist nicht das dieses Setups und wurde nicht gestartet.\r\n\r\nEs wurde nichts "
+     L"ver\u00E4ndert.",
+     L"The install program ## is not the one this setup carries and was not started.\r\n\r\nNothing was changed."},
+    {kTargetNotWhole, L"Das Zielverzeichnis ## ist kein vollst\u00E4ndiger Pfad.",
+     L"The destination directory ## is not a complete path."},
+    {kForeignProgramFile,
+     L"Die Datei ## ist keine Programmdatei von Morvantide und wird nicht ersetzt.\r\n\r\nEs wurde nichts "
+     L"ver\u00E4ndert.",
+     L"The file ## is not a Morvantide program file and is not replaced.\r\n\r\nNothing was changed."},
 };
 
 }  // namespace

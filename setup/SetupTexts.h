@@ -56,6 +56,9 @@ enum SetupText : int {
     kSetupPurpose = 55,
     kFreeSpaceUnknown = 56,     // "##": the install folder
     kForeignStarter = 57,       // "##": the file at the drive root
+    kHelperRefused = 58,        // "##": the install program's path
+    kTargetNotWhole = 59,       // "##": the target as typed
+    kForeignProgramFile = 60,   // "##": the file
 };
 }  // namespace sutxt
 

@@ -8,9 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "ui/BusyGuardWin.h"
+#include <functional>
+
+#include "platform/UniqueHandleWin.h"
 #include "settings/Language.h"
 #include "setup/SetupRules.h"
+#include "ui/BusyGuardWin.h"
 
 // One file that the setup carries and proves against its digest.
 struct CarriedFile {
@@ -37,6 +40,14 @@ struct SetupState {
     // only the benchmark sets them to 0.
     int preparePauseMs = 1500;
     int logPauseMs = 600;
+    int finishPauseMs = 250;
+    // The install helper runs elevated from the temporary folder: from the
+    // moment it is written until setup ends, the folder cannot be renamed
+    // and the helper neither written nor deleted by anyone.
+    platform::UniqueHandle tempFolderHold;
+    platform::UniqueHandle helperHold;
+    // The drive probe; it runs on a worker, never on the wizard's thread.
+    std::function<std::wstring()> listDrives;
 
     // Wizard state.
     int page = 1;
@@ -65,10 +76,23 @@ int PrepareSetup(SetupState& s);
 int VerifyEmbeddedFiles(SetupState& s);
 int ExtractToTempFolder(SetupState& s);
 int WriteBufferToFile(bool keep, const std::wstring& path, const std::vector<std::uint8_t>& bytes);
+// Written, stamped by the extension given, flushed, read back and checked
+// against the digest of the bytes: 0, or -1 with nothing left at path.
+int WriteCheckedFile(const std::wstring& path, const std::vector<std::uint8_t>& bytes, const std::wstring& extension);
+// The temporary folder held against renaming; false when it cannot be.
+bool HoldTempFolder(SetupState& s);
+// Right before the helper starts: the file at its path is the one setup
+// wrote and holds, and its digest is the built-in one.
+bool HelperIsOurs(const SetupState& s);
+// Both holds released: the temporary folder may go.
+void ReleaseTempFolder(SetupState& s);
 
 // USB drives.
 std::wstring ListUsbDrives();
 std::wstring FillDriveCombo(SetupState& s, HWND dialog, int id, bool busy);
+// A drive that came or went on the USB route's page 3: the list refilled
+// (probed on a worker) and the drive chosen or cleared.
+void DriveBroadcast(SetupState& s, HWND dialog, WPARAM wp, LPARAM lp);
 wchar_t DriveLetterOfBroadcast(LPARAM lp);
 bool TestPathWritable(SetupState& s, const std::wstring& path);
 

@@ -31,6 +31,16 @@ constexpr LPARAM kPrepareL = 2;
 constexpr UINT_PTR kTimerDetected = 820;
 constexpr UINT_PTR kTimerPicture = 821;
 
+std::optional<std::wstring> FullPathOf(const std::wstring& path) {
+    const DWORD need = GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
+    if (need == 0) return std::nullopt;
+    std::wstring full(need, L'\0');
+    const DWORD got = GetFullPathNameW(path.c_str(), need, full.data(), nullptr);
+    if (got == 0 || got >= need) return std::nullopt;
+    full.resize(got);
+    return full;
+}
+
 void Show(HWND d, int id, bool show) { ShowWindow(GetDlgItem(d, id), show ? SW_SHOW : SW_HIDE); }
 void Enable(HWND d, int id, bool enable) { EnableWindow(GetDlgItem(d, id), enable); }
 void SetText(HWND d, int id, const std::wstring& t) { SetDlgItemTextW(d, id, t.c_str()); }
@@ -124,7 +134,11 @@ void Wizard::Prepare(HWND d) {
     CreateFonts(d);
     s.underProgramFiles = IsUnderProgramFiles(s.target, s.programFiles);
     int result = 0;
+    // The wizard comes to the front as the preparation starts and again as
+    // it ends: another window may have taken the front meanwhile.
+    SetForegroundWindow(d);
     const platform::WorkerOutcome outcome = s.guard.Run([&] { result = PrepareSetup(s); });
+    SetForegroundWindow(d);
     if (!outcome.Finished() && result == 0) result = sutxt::kPreparingFailed;
     s.busy = false;
     if (result != 0) {
@@ -269,36 +283,41 @@ void Wizard::DeviceChange(HWND d, WPARAM wp, LPARAM lp) {
     if (letter < L'A') return;
     const std::wstring root = std::wstring(1, letter) + L":\\";
     if (GetDriveTypeW(root.c_str()) == DRIVE_REMOTE) return;
-    const std::wstring listed = ListUsbDrives();
-    // A drive that is not fit for the suite is no reason to change the choice.
-    if (wp == DBT_DEVICEARRIVAL && listed.find(letter) == std::wstring::npos) return;
-    const std::wstring drives = [&] {
-        FillDrives(d, true);
-        return listed;
-    }();
-    s.usbDrive = std::wstring(1, letter) + L':';
-    if (wp == DBT_DEVICEARRIVAL) {
+    // Probed on a worker: a slow drive never stalls the wizard.
+    const std::wstring previous = s.usbDrive;
+    const std::wstring listed = FillDriveCombo(s, d, IDC_SETUP_DRIVES, true);
+    const auto select = [&](wchar_t drive) {
         const LRESULT n = SendDlgItemMessageW(d, IDC_SETUP_DRIVES, CB_GETCOUNT, 0, 0);
         for (LRESULT i = 1; i < n; ++i) {
             wchar_t entry[64] = {};
             if (SendDlgItemMessageW(d, IDC_SETUP_DRIVES, CB_GETLBTEXTLEN, i, 0) >= 64) continue;
             SendDlgItemMessageW(d, IDC_SETUP_DRIVES, CB_GETLBTEXT, i, reinterpret_cast<LPARAM>(entry));
-            if (entry[0] == letter) SendDlgItemMessageW(d, IDC_SETUP_DRIVES, CB_SETCURSEL, i, 0);
+            if (entry[0] == drive) SendDlgItemMessageW(d, IDC_SETUP_DRIVES, CB_SETCURSEL, i, 0);
         }
+    };
+    if (wp == DBT_DEVICEARRIVAL && listed.find(letter) != std::wstring::npos) {
+        s.usbDrive = std::wstring(1, letter) + L':';
+        select(letter);
         SetText(d, IDC_SETUP_DETECTED, s.usbDrive + L" " + T(sutxt::kDetected));
         SetText(d, IDC_SETUP_USB_FOLDER, s.usbDrive + kUsbSubfolder);
         Show(d, IDC_SETUP_DETECTED, true);
         Enable(d, IDOK, true);
         SetFocus(GetDlgItem(d, IDOK));
         SetTimer(d, kTimerDetected, 2000, nullptr);
-    } else {
-        StopTimers(d);
-        s.usbDrive.clear();
-        ClearDetected(d);
-        SetText(d, IDC_SETUP_USB_FOLDER, L"");
-        Enable(d, IDOK, false);
+        return;
     }
-    (void)drives;
+    // A drive that is not fit for the suite is no reason to change the
+    // choice made before; a removal clears it.
+    if (wp == DBT_DEVICEARRIVAL && !previous.empty() && listed.find(previous[0]) != std::wstring::npos) {
+        s.usbDrive = previous;
+        select(previous[0]);
+        return;
+    }
+    StopTimers(d);
+    s.usbDrive.clear();
+    ClearDetected(d);
+    SetText(d, IDC_SETUP_USB_FOLDER, L"");
+    Enable(d, IDOK, false);
 }
 
 void Wizard::Page3Continue(HWND d) {
@@ -325,21 +344,19 @@ void Wizard::Page3Continue(HWND d) {
         }
     }
     if (s.route == kRouteFolder) {
-        s.target = WithProductFolder(NormaliseTargetPath(s.target, s.programFiles), s.programFiles);
-        // Made full and canonical before the Program Files tests, so that
-        // "C:\Program Files\..\Windows" is not taken for Program Files.
-        if (!IsAbsoluteTarget(s.target)) {
-            MessageBoxW(d, (T(sutxt::kFolderNotCreated) + L"\r\r" + s.target).c_str(), kCaption,
+        // Made whole before the product's folder is added and before the
+        // Program Files tests: "D:\." is the drive root, and
+        // "C:\Program Files\..\Windows" is not in Program Files.
+        const std::optional<std::wstring> folder = DecideTargetFolder(s.target, s.programFiles, FullPathOf);
+        if (!folder) {
+            MessageBoxW(d, FillPlaceholders(T(sutxt::kTargetNotWhole), s.target).c_str(), kCaption,
                         MB_OK | MB_ICONWARNING);
             SetClose(d, true);
             for (int id : {IDOK, IDC_SETUP_BACK, IDCANCEL}) Enable(d, id, true);
             s.busy = false;
             return;
         }
-        wchar_t full[MAX_PATH * 2] = {};
-        const DWORD n = GetFullPathNameW(s.target.c_str(), MAX_PATH * 2, full, nullptr);
-        if (n > 0 && n < MAX_PATH * 2) s.target = StripTrailingBackslashes(full);
-        if (s.target.size() == 2) s.target += L'\\';
+        s.target = *folder;
         for (int id : {IDC_SETUP_TARGET_HEAD, IDC_SETUP_TARGET, IDC_SETUP_BROWSE, IDC_SETUP_START_MENU})
             Show(d, id, false);
         s.underProgramFiles = IsUnderProgramFiles(s.target, s.programFiles);
@@ -446,9 +463,15 @@ void Wizard::Command(HWND d, int id, int code) {
             if (id == IDOK) {
                 SetShield(d, false);
                 if (s.installResult > 0 && Checked(d, IDC_SETUP_EXPLORE)) {
+                    s.busy = true;
                     const std::wstring open =
                         StripTrailingBackslashes(s.route == kRouteUsb ? s.usbDrive : s.installFolder) + L"\\";
                     ShellExecuteVerb(d, L"open", open, L"", L"", SW_SHOWNORMAL);
+                    // A moment for the folder window to open before setup ends.
+                    const int pause = s.finishPauseMs;
+                    if (pause > 0)
+                        (void)s.guard.Run([pause] { std::this_thread::sleep_for(std::chrono::milliseconds(pause)); });
+                    s.busy = false;
                 }
                 EndDialog(d, IDOK);
             }
@@ -543,6 +566,11 @@ INT_PTR Wizard::Message(HWND d, UINT msg, WPARAM wp, LPARAM lp) {
 std::wstring PageText(const SetupState& s, int page) {
     const std::wstring folder = s.route == kRouteUsb ? s.usbDrive + kUsbSubfolder : s.installFolder;
     return setup::PageText(page, s.T(sutxt::kCipherLine), s.T(sutxt::kSetupPurpose), s.T(sutxt::kDestination), folder);
+}
+
+void DriveBroadcast(SetupState& s, HWND dialog, WPARAM wp, LPARAM lp) {
+    Wizard wizard(s);
+    wizard.DeviceChange(dialog, wp, lp);
 }
 
 INT_PTR ShowSetupWizard(SetupState& s) {

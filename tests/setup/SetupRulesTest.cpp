@@ -56,6 +56,40 @@ TEST(SetupTarget, ProductFolderBelowRootsAndProgramFiles) {
     }
 }
 
+// The product's folder is decided on the whole path: "D:\." is the drive
+// root, "C:\Program Files\." is Program Files, ".." never climbs above a
+// root, and a relative target is refused rather than used raw.
+TEST(SetupTarget, FolderDecidedOnTheWholePath) {
+    const struct {
+        const wchar_t* typed;
+        const wchar_t* want;  // null: refused
+    } cases[] = {
+        {L"D:\\.", L"D:\\Morvantide"},
+        {L"d:.", L"D:\\Morvantide"},
+        {L"C:\\Program Files\\.", L"C:\\Program Files\\Morvantide"},
+        {L"C:\\Program Files\\Vendor\\..", L"C:\\Program Files\\Morvantide"},
+        {L"C:\\Program Files\\..\\Windows", L"C:\\Windows"},
+        {L"D:\\Tools\\.\\Mvt\\..\\Suite", L"D:\\Tools\\Suite"},
+        {L"D:\\..\\..", L"D:\\Morvantide"},
+        {L"D:/Tools/Suite", L"D:\\Tools\\Suite"},
+        {L"..", L"C:\\Morvantide"},  // a bare name lands in Program Files first
+        {L"\\\\server\\share\\.", L"\\\\server\\share\\Morvantide"},
+        {L"\\\\server\\share\\dir\\..", L"\\\\server\\share\\Morvantide"},
+        {L"Tools\\Suite", nullptr},
+        {L".\\Suite", nullptr},
+        {L"..\\up", nullptr},
+    };
+    const auto identity = [](const std::wstring& p) { return std::optional<std::wstring>(p); };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(Narrow(c.typed));
+        const std::optional<std::wstring> folder = DecideTargetFolder(c.typed, kPf, identity);
+        if (c.want) EXPECT_EQ(folder.value_or(L"<refused>"), c.want);
+        else EXPECT_FALSE(folder.has_value()) << Narrow(*folder);
+    }
+    // A path the system cannot make whole is refused, never used raw.
+    EXPECT_FALSE(DecideTargetFolder(L"D:\\Tools", kPf, [](const std::wstring&) { return std::optional<std::wstring>(); }));
+}
+
 TEST(SetupTarget, ProgramFilesTestsAndAbsolutePaths) {
     EXPECT_TRUE(IsUnderProgramFiles(L"c:\\PROGRAM FILES\\Morvantide", kPf));
     EXPECT_TRUE(IsUnderProgramFiles(L"C:\\Program Files", kPf));

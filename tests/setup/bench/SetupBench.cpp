@@ -86,6 +86,7 @@ int RunRound(const std::wstring& target, Round& r) {
     const int install = ran && prepare == 0 ? RunSetupInstall(*s, dialog) : 0;
     QueryPerformanceCounter(&installed);
     DestroyWindow(dialog);
+    ReleaseTempFolder(*s);
     platform::RemoveTree(temp);
     if (!ran || prepare != 0) {
         std::fwprintf(stderr, L"preparation: %d\n", prepare);
