@@ -134,8 +134,11 @@ void Wizard::Prepare(HWND d) {
     CreateFonts(d);
     s.underProgramFiles = IsUnderProgramFiles(s.target, s.programFiles);
     int result = 0;
-    // The wizard comes to the front as the preparation starts and again as
-    // it ends: another window may have taken the front meanwhile.
+    // The wizard shows "Please wait..." while the preparation runs (a modal
+    // dialog would show only once its queue is empty), and comes to the
+    // front as the preparation starts and again as it ends: another window
+    // may have taken the front meanwhile.
+    ShowWindow(d, SW_SHOW);
     SetForegroundWindow(d);
     const platform::WorkerOutcome outcome = s.guard.Run([&] { result = PrepareSetup(s); });
     SetForegroundWindow(d);

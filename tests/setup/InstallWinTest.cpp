@@ -153,8 +153,17 @@ TEST_F(InstallWin, RefusesAnAlteredOrExtraFileAndLeavesNothingUnverified) {
     EXPECT_EQ(static_cast<int>(RunInstall({name, L"1", L"1"})), -4);
     EXPECT_FALSE(platform::FileExists(target + L"\\mvt.exe"));
 
-    // A picture that is no bitmap.
+    // Another product's program named init.exe in the target: refused,
+    // and nothing replaced.
     DeleteFileW((source_ + L"helper.dll").c_str());
+    ASSERT_TRUE(platform::CreateDirectories(target, err));
+    ASSERT_TRUE(CopyFileW(Wide(MVT_INSTALL_EXE).c_str(), (target + L"\\init.exe").c_str(), FALSE));
+    EXPECT_EQ(static_cast<int>(RunInstall({name, L"1", L"1"})), -17);
+    EXPECT_EQ(Bytes(target + L"\\init.exe"), Bytes(Wide(MVT_INSTALL_EXE)));
+    EXPECT_FALSE(platform::FileExists(target + L"\\mvt.exe"));
+    ASSERT_TRUE(DeleteFileW((target + L"\\init.exe").c_str()));
+
+    // A picture that is no bitmap.
     const std::string junk = "not a picture";
     ASSERT_TRUE(platform::WriteFileAtomic(source_ + L"mvt.bmp",
                                           {reinterpret_cast<const std::uint8_t*>(junk.data()), junk.size()}, err));
@@ -237,6 +246,28 @@ TEST_F(InstallWin, InstallAndUninstallRoundTrip) {
     // Typed keys go through ES_LOWERCASE.
     for (wchar_t c : std::wstring(L"OK")) ui::SendBounded(edit, WM_CHAR, c, 0);
     EXPECT_EQ(ui::GetText(edit).value_or(L""), L"ok");
+    // A registry entry that cannot be removed (it has a subkey) is a failed
+    // removal: the warning, and the dialog stays for another try.
+    HKEY blocker = nullptr;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, (key + L"\\Blocker").c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+                              &blocker, nullptr),
+              ERROR_SUCCESS);
+    RegCloseKey(blocker);
+    ASSERT_TRUE(ui::ClickById(d, IDC_UNINSTALL_YES));
+    HWND warning = nullptr;
+    EXPECT_TRUE(ui::WaitUntil([&] {
+        for (HWND w : ui::FindDialogs(u.Id())) {
+            if (w != d) warning = w;
+        }
+        return warning != nullptr;
+    }, std::chrono::milliseconds(8000)));
+    EXPECT_TRUE(KeyExists(key));
+    EXPECT_TRUE(IsWindow(d));
+    if (warning) {
+        ui::ClickById(warning, IDOK);
+        ui::WaitForWindowGone(warning);
+    }
+    ASSERT_EQ(RegDeleteKeyW(HKEY_LOCAL_MACHINE, (key + L"\\Blocker").c_str()), ERROR_SUCCESS);
     ASSERT_TRUE(ui::ClickById(d, IDC_UNINSTALL_YES));
     EXPECT_EQ(u.WaitExit(std::chrono::milliseconds(8000)), std::optional<DWORD>(0));
 

@@ -3,18 +3,23 @@
 // foreign main program and of a foreign starter, and the route through the
 // install helper into Program Files.
 #include <windows.h>
+#include <dbt.h>
 #include <shlobj.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "platform/File.h"
+#include "settings/FileInfo.h"
 #include "settings/InstallEntry.h"
 #include "settings/WindowsInfo.h"
 #include "setup/SetupIds.h"
+#include "setup/SetupWin.h"
 #include "ui/UiDriver.h"
+#include "uninstall/UninstallIds.h"
 
 namespace {
 
@@ -55,6 +60,79 @@ int CountSetupTempFolders() {
     return n;
 }
 
+// The setup folders (Morvantide-*) below a temporary folder.
+std::vector<std::wstring> SetupTempFoldersIn(const std::wstring& temp) {
+    std::vector<std::wstring> found;
+    WIN32_FIND_DATAW fd;
+    HANDLE f = FindFirstFileW((temp + L"\\Morvantide-*").c_str(), &fd);
+    if (f == INVALID_HANDLE_VALUE) return found;
+    do found.push_back(temp + L"\\" + fd.cFileName);
+    while (FindNextFileW(f, &fd));
+    FindClose(f);
+    return found;
+}
+
+// The names and contents of the files in a folder.
+std::vector<std::pair<std::wstring, std::vector<std::uint8_t>>> Snapshot(const std::wstring& folder) {
+    std::vector<std::pair<std::wstring, std::vector<std::uint8_t>>> files;
+    WIN32_FIND_DATAW fd;
+    HANDLE f = FindFirstFileW((folder + L"\\*").c_str(), &fd);
+    if (f == INVALID_HANDLE_VALUE) return files;
+    do {
+        if (!(fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) files.push_back({fd.cFileName, Bytes(folder + L"\\" + fd.cFileName)});
+    } while (FindNextFileW(f, &fd));
+    FindClose(f);
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+// A settings file as text (UTF-16 with its mark), and written back so.
+std::wstring IniText(const std::wstring& path) {
+    const std::vector<std::uint8_t> b = Bytes(path);
+    std::wstring t;
+    for (std::size_t i = 2; i + 1 < b.size(); i += 2) t.push_back(static_cast<wchar_t>(b[i] | (b[i + 1] << 8)));
+    return t;
+}
+void WriteIniText(const std::wstring& path, const std::wstring& text) {
+    std::vector<std::uint8_t> b = {0xFF, 0xFE};
+    for (wchar_t c : text) {
+        b.push_back(static_cast<std::uint8_t>(c & 0xFF));
+        b.push_back(static_cast<std::uint8_t>(c >> 8));
+    }
+    std::uint32_t err = 0;
+    ASSERT_TRUE(platform::WriteFileAtomic(path, b, err));
+}
+
+void WriteText(const std::wstring& path, const std::string& text) {
+    std::uint32_t err = 0;
+    ASSERT_TRUE(platform::WriteFileAtomic(path, {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()}, err));
+}
+
+std::vector<std::uint8_t> WithTail(const char* program) {
+    std::vector<std::uint8_t> b = Bytes(Wide(program));
+    b.insert(b.end(), 16, 0x5A);  // an older build of the same program
+    return b;
+}
+
+// TMP and TEMP of the programs this test starts, for as long as it lives.
+class TempFolderForChildren {
+  public:
+    explicit TempFolderForChildren(const std::wstring& folder) {
+        for (const wchar_t* name : {L"TMP", L"TEMP"}) {
+            wchar_t old[MAX_PATH * 2] = {};
+            const DWORD n = GetEnvironmentVariableW(name, old, MAX_PATH * 2);
+            saved_.push_back({name, n ? std::wstring(old, n) : std::wstring()});
+            SetEnvironmentVariableW(name, folder.c_str());
+        }
+    }
+    ~TempFolderForChildren() {
+        for (const auto& [name, value] : saved_) SetEnvironmentVariableW(name, value.empty() ? nullptr : value.c_str());
+    }
+
+  private:
+    std::vector<std::pair<const wchar_t*, std::wstring>> saved_;
+};
+
 class SetupWin : public testing::Test {
   protected:
     void TearDown() override {
@@ -81,7 +159,12 @@ class SetupWin : public testing::Test {
     }
 
     // Agreement accepted, the route chosen: the wizard on page 3.
-    void ToTargetPage(HWND d, int route, const wchar_t* shot = nullptr) {
+    void ToTargetPage(HWND d, int route, const wchar_t* shot = nullptr, int languageItem = -1) {
+        if (languageItem >= 0) {
+            ASSERT_TRUE(ui::SelectComboItem(ui::FindControl(d, IDC_SETUP_LANGUAGE), languageItem));
+            // Every language but German and English brings its note.
+            if (languageItem != 0 && languageItem != 1) TakeWarning();
+        }
         ASSERT_TRUE(ui::SetCheck(ui::FindControl(d, IDC_SETUP_AGREED), true));
         ASSERT_TRUE(Next(d));
         ASSERT_TRUE(WaitVisible(d, IDC_SETUP_ROUTE_USB));
@@ -319,6 +402,7 @@ TEST_F(SetupWin, ChangedPayloadStopsSetup) {
                                 static_cast<DWORD>(init.size())));
     ASSERT_TRUE(EndUpdateResourceW(update, FALSE));
 
+    const int before = CountSetupTempFolders();
     HWND d = Start(copy);
     ASSERT_TRUE(d);
     ASSERT_TRUE(WaitVisible(d, IDC_SETUP_REASON));
@@ -329,6 +413,7 @@ TEST_F(SetupWin, ChangedPayloadStopsSetup) {
     ui::Screenshot(d, L"setup_corrupt");
     ASSERT_TRUE(ui::ClickById(d, IDOK));
     EXPECT_EQ(setup_.WaitExit(kSlow), std::optional<DWORD>(0));
+    EXPECT_EQ(CountSetupTempFolders(), before);
 }
 
 // A target below Program Files goes through the install helper into
@@ -348,7 +433,7 @@ TEST_F(SetupWin, ProgramFilesRouteRunsTheInstallHelperAndUpdates) {
         SCOPED_TRACE(update ? "update" : "new");
         HWND d = Start();
         ASSERT_TRUE(d);
-        ToTargetPage(d, IDC_SETUP_ROUTE_FOLDER);
+        ToTargetPage(d, IDC_SETUP_ROUTE_FOLDER, nullptr, update ? 0 : -1);  // the update in German
         ASSERT_TRUE(ui::SetText(ui::FindControl(d, IDC_SETUP_TARGET), pf + L"Vendor\\MvtSetupPf"));
         EXPECT_TRUE(Enabled(d, IDC_SETUP_START_MENU));
         EXPECT_EQ(ui::GetCheck(ui::FindControl(d, IDC_SETUP_START_MENU)), BST_CHECKED);
@@ -358,9 +443,33 @@ TEST_F(SetupWin, ProgramFilesRouteRunsTheInstallHelperAndUpdates) {
         EXPECT_NE(Text(d, IDC_SETUP_TEXT).find(installed), std::wstring::npos);
         EXPECT_EQ(Text(d, IDOK), update ? L"Update >" : L"Install >");
         ASSERT_TRUE(ui::ClickById(d, IDOK));
-        ExpectFinished(d, update ? L"Update completed successfully." : L"Installation completed successfully.");
+        if (update) {
+            ASSERT_TRUE(WaitVisible(d, IDC_SETUP_FINISH_HEAD));
+            EXPECT_EQ(Text(d, IDC_SETUP_FINISH_HEAD), L"Aktualisierung erfolgreich durchgef\u00FChrt.");
+        } else {
+            ExpectFinished(d, L"Installation completed successfully.");
+        }
         ASSERT_TRUE(ui::ClickById(d, IDOK));
         EXPECT_EQ(setup_.WaitExit(kSlow), std::optional<DWORD>(0));
+
+        // The language handed to the helper and the one in the data
+        // folder's settings are both the one chosen: English, then German.
+        DWORD language = 99, size = sizeof(language);
+        EXPECT_EQ(RegGetValueW(HKEY_LOCAL_MACHINE, keys_.back().c_str(), L"SetupLanguage", RRF_RT_REG_DWORD, nullptr,
+                               &language, &size),
+                  ERROR_SUCCESS);
+        EXPECT_EQ(language, update ? 0u : 1u);
+        const std::wstring ini = IniText(data + L"\\mvt.ini");
+        EXPECT_NE(ini.find(update ? L"\r\nLanguage=0\r\n" : L"\r\nLanguage=1\r\n"), std::wstring::npos);
+        // Rewritten with the program's passphrase limits (6 to 64): a
+        // minimum of 100 is out of range and falls back to 6.
+        if (!update) {
+            const std::size_t at = ini.find(L"\r\nPhraseMinLen=6\r\n");
+            ASSERT_NE(at, std::wstring::npos);
+            WriteIniText(data + L"\\mvt.ini", ini.substr(0, at) + L"\r\nPhraseMinLen=100\r\n" + ini.substr(at + 18));
+        } else {
+            EXPECT_NE(ini.find(L"\r\nPhraseMinLen=6\r\n"), std::wstring::npos);
+        }
     }
     for (const auto& f : kInstalled) EXPECT_EQ(Bytes(installed + L"\\" + f.name), Bytes(Wide(f.source))) << Narrow(f.name);
     EXPECT_EQ(Bytes(installed + L"\\Morvantide.exe"), Bytes(Wide(MVT_STARTER_EXE)));
@@ -371,6 +480,321 @@ TEST_F(SetupWin, ProgramFilesRouteRunsTheInstallHelperAndUpdates) {
     HKEY key = nullptr;
     ASSERT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, keys_.back().c_str(), 0, KEY_READ, &key), ERROR_SUCCESS);
     RegCloseKey(key);
+}
+
+
+// The install helper that setup wrote is held: it cannot be written,
+// replaced, deleted or have its folder renamed while the wizard waits on
+// page 4. When the file at its path differs anyway (here: the parent folder
+// renamed and rebuilt, which this file system allows), setup refuses with a
+// message and never starts it. Cancel then removes the temporary folder.
+TEST_F(SetupWin, HelperReplacedAfterSetupWroteItIsNeverStarted) {
+    const std::wstring own = platform::MakeTempDirectory(L"mvtsetuptmp");
+    made_.push_back(own);
+    const std::wstring temp = own + L"\\t";
+    std::uint32_t err = 0;
+    ASSERT_TRUE(platform::CreateDirectories(temp, err));
+    const C_WINDOWS_INFO windows;
+    const std::wstring pf = windows.ShellFolder(CSIDL_PROGRAM_FILES);
+    const std::wstring target = pf + L"MvtSetupSwap";
+    made_.push_back(target);
+    keys_.push_back(std::wstring(kUninstallKeyRoot) + L"Morvantide_MvtSetupSwap");
+
+    HWND d = nullptr;
+    {
+        TempFolderForChildren tmp(temp + L"\\");
+        d = Start();
+    }
+    ASSERT_TRUE(d);
+    ToTargetPage(d, IDC_SETUP_ROUTE_FOLDER);
+    ToConfirmPage(d, target);
+    const std::vector<std::wstring> folders = SetupTempFoldersIn(temp);
+    ASSERT_EQ(folders.size(), 1u);
+    const std::wstring folder = folders[0];
+    const std::wstring helper = folder + L"\\install.exe";
+    const std::vector<std::uint8_t> written = Bytes(helper);
+    ASSERT_EQ(written, Bytes(Wide(MVT_INSTALL_EXE)));
+
+    // The swap is refused, every way a program of the user could try it.
+    std::vector<std::uint8_t> foreign = WithTail(MVT_INSTALL_EXE);
+    const std::wstring planted = own + L"\\install.exe";
+    ASSERT_TRUE(platform::WriteFileAtomic(planted, foreign, err));
+    HANDLE w = CreateFileW(helper.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                           nullptr, OPEN_EXISTING, 0, nullptr);
+    EXPECT_EQ(w, INVALID_HANDLE_VALUE);
+    if (w != INVALID_HANDLE_VALUE) CloseHandle(w);
+    EXPECT_FALSE(DeleteFileW(helper.c_str()));
+    EXPECT_FALSE(MoveFileExW(planted.c_str(), helper.c_str(), MOVEFILE_REPLACE_EXISTING));
+    EXPECT_FALSE(CopyFileW(planted.c_str(), helper.c_str(), FALSE));
+    EXPECT_FALSE(MoveFileW(folder.c_str(), (folder + L"x").c_str()));
+    EXPECT_EQ(Bytes(helper), written);
+
+    // The path made to name another file anyway: refused, never started.
+    ASSERT_TRUE(MoveFileW(temp.c_str(), (temp + L"moved").c_str()));
+    ASSERT_TRUE(platform::CreateDirectories(folder, err));
+    ASSERT_TRUE(MoveFileW(planted.c_str(), helper.c_str()));
+    ASSERT_TRUE(ui::ClickById(d, IDOK));
+    const std::wstring refusal = TakeWarning();
+    EXPECT_NE(refusal.find(L"is not the one this setup carries and was not started"), std::wstring::npos)
+        << Narrow(refusal);
+    ASSERT_TRUE(ui::WaitUntil([&] { return Enabled(d, IDOK) && Enabled(d, IDCANCEL); }, kSlow));
+    EXPECT_FALSE(platform::DirectoryExists(target));
+    HKEY key = nullptr;
+    EXPECT_NE(RegOpenKeyExW(HKEY_LOCAL_MACHINE, keys_.back().c_str(), 0, KEY_READ, &key), ERROR_SUCCESS);
+    EXPECT_EQ(Text(d, IDOK), L"Install >");
+
+    // Put back as it was; a cancel leaves no temporary folder.
+    ASSERT_TRUE(platform::RemoveTree(temp));
+    ASSERT_TRUE(MoveFileW((temp + L"moved").c_str(), temp.c_str()));
+    ASSERT_TRUE(ui::ClickById(d, IDCANCEL));
+    EXPECT_EQ(setup_.WaitExit(kSlow), std::optional<DWORD>(0));
+    EXPECT_TRUE(SetupTempFoldersIn(temp).empty());
+}
+
+// The preparation brings the wizard to the front again as it ends: another
+// window that took the front meanwhile does not hide it.
+TEST_F(SetupWin, PreparationBringsTheWizardToTheFront) {
+    ASSERT_EQ(setup_.Start(Wide(MVT_SETUP_EXE), {}), 0u);
+    HWND d = ui::WaitForTopWindow({L"#32770", kCaption, setup_.Id()}, kSlow);
+    ASSERT_TRUE(d);
+    wizard_ = d;
+    ASSERT_TRUE(ui::WaitUntil([&] { return GetForegroundWindow() == d; }, kSlow));
+    HWND mine = CreateWindowExW(0, L"STATIC", L"Another window", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 300, 200,
+                                nullptr, nullptr, nullptr, nullptr);
+    ASSERT_TRUE(mine);
+    SetForegroundWindow(mine);
+    EXPECT_EQ(GetForegroundWindow(), mine);
+    // Still preparing (it keeps its page in view for 1.5 s at least).
+    EXPECT_TRUE(Visible(d, IDC_SETUP_WAIT));
+    EXPECT_TRUE(ui::WaitUntil([&] { return GetForegroundWindow() == d; }, kSlow));
+    EXPECT_TRUE(ui::WaitUntil([&] { return Visible(d, IDC_SETUP_TEXT); }, kSlow));
+    DestroyWindow(mine);
+    ASSERT_TRUE(ui::ClickById(d, IDCANCEL));
+    EXPECT_EQ(setup_.WaitExit(kSlow), std::optional<DWORD>(0));
+}
+
+// The folder is decided on the whole path: the product's folder is added
+// to a drive root or Program Files however they are written, and a target
+// that is not a complete path is refused.
+TEST_F(SetupWin, TargetIsDecidedOnTheWholePath) {
+    const std::wstring pf = C_WINDOWS_INFO().ShellFolder(CSIDL_PROGRAM_FILES);
+    HWND d = Start();
+    ASSERT_TRUE(d);
+    ToTargetPage(d, IDC_SETUP_ROUTE_FOLDER);
+    const struct {
+        std::wstring typed;
+        std::wstring folder;  // empty: refused
+    } cases[] = {
+        {L"D:\\.", L"D:\\Morvantide"},
+        {pf + L".", pf + L"Morvantide"},
+        {pf + L"Vendor\\..\\..\\Tools\\.\\Mvt", L"C:\\Tools\\Mvt"},
+        {L"Tools\\Mvt", L""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(Narrow(c.typed));
+        ASSERT_TRUE(ui::SetText(ui::FindControl(d, IDC_SETUP_TARGET), c.typed));
+        ASSERT_TRUE(Next(d));
+        if (c.folder.empty()) {
+            const std::wstring w = TakeWarning();
+            EXPECT_NE(w.find(L"is not a complete path"), std::wstring::npos) << Narrow(w);
+            EXPECT_TRUE(Visible(d, IDC_SETUP_TARGET));
+            continue;
+        }
+        ASSERT_TRUE(ui::WaitUntil([&] { return !Visible(d, IDC_SETUP_TARGET) && Enabled(d, IDOK); }, kSlow));
+        const std::wstring text = Text(d, IDC_SETUP_TEXT);
+        const std::wstring tail = L":\r\n" + c.folder;
+        EXPECT_TRUE(text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0)
+            << Narrow(text);
+        ASSERT_TRUE(ui::ClickById(d, IDC_SETUP_BACK));
+        ASSERT_TRUE(WaitVisible(d, IDC_SETUP_TARGET));
+    }
+    ASSERT_TRUE(ui::ClickById(d, IDCANCEL));
+    EXPECT_EQ(setup_.WaitExit(kSlow), std::optional<DWORD>(0));
+}
+
+// An update onto the small drive U: that fills up while the update
+// question is open: the copy fails part-way, and every old file is still
+// there and equal, with no temporary name left beside them.
+TEST_F(SetupWin, UpdateOntoAFullDriveLeavesTheOldInstallation) {
+    ULARGE_INTEGER freeBytes = {}, totalBytes = {};
+    if (GetDriveTypeW(L"U:\\") != DRIVE_FIXED ||
+        !GetDiskFreeSpaceExW(L"U:\\", &freeBytes, &totalBytes, nullptr) || totalBytes.QuadPart > 64u << 20)
+        GTEST_SKIP() << "no small test drive U:";
+    const std::wstring folder = L"U:\\MvtUpdate";
+    const std::wstring filler = L"U:\\filler.bin";
+    made_.push_back(folder);
+    made_.push_back(filler);
+    std::uint32_t err = 0;
+    ASSERT_TRUE(platform::CreateDirectories(folder, err));
+    ASSERT_TRUE(CopyFileW(Wide(MVT_MVT_2_4_20_EXE).c_str(), (folder + L"\\mvt.exe").c_str(), FALSE));
+    ASSERT_TRUE(platform::WriteFileAtomic(folder + L"\\init.exe", WithTail(MVT_PACKAGED_INIT_EXE), err));
+    ASSERT_TRUE(platform::WriteFileAtomic(folder + L"\\uninstall.exe", WithTail(MVT_UNINSTALL_EXE), err));
+    WriteText(folder + L"\\mvt_de.chm", "old help");
+    WriteText(folder + L"\\mvt_en.chm", "old help");
+    const auto before = Snapshot(folder);
+
+    HWND d = Start();
+    ASSERT_TRUE(d);
+    ToTargetPage(d, IDC_SETUP_ROUTE_FOLDER);
+    ToConfirmPage(d, folder);
+    EXPECT_EQ(Text(d, IDOK), L"Update >");
+    ASSERT_TRUE(ui::ClickById(d, IDOK));
+    // The free space was enough when it was checked; while the question is
+    // open the drive fills, leaving room for mvt.exe and half of init.exe.
+    HWND question = nullptr;
+    ASSERT_TRUE(ui::WaitUntil([&] {
+        for (HWND w : ui::FindDialogs(setup_.Id())) {
+            if (w != wizard_ && ui::GetText(w).value_or(L"") == kCaption) question = w;
+        }
+        return question != nullptr;
+    }, kSlow));
+    const std::uint64_t room = Bytes(Wide(MVT_PACKAGED_MVT_EXE)).size() + Bytes(Wide(MVT_PACKAGED_INIT_EXE)).size() / 2;
+    {
+        HANDLE f = CreateFileW(filler.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+        ASSERT_NE(f, INVALID_HANDLE_VALUE);
+        std::vector<std::uint8_t> block(1 << 16, 0);
+        DWORD done = 0;
+        while (WriteFile(f, block.data(), static_cast<DWORD>(block.size()), &done, nullptr) && done == block.size()) {
+        }
+        LARGE_INTEGER size = {};
+        GetFileSizeEx(f, &size);
+        size.QuadPart -= static_cast<LONGLONG>(room);
+        ASSERT_TRUE(SetFilePointerEx(f, size, nullptr, FILE_BEGIN));
+        ASSERT_TRUE(SetEndOfFile(f));
+        CloseHandle(f);
+    }
+    ui::ClickById(question, IDOK);
+    const std::wstring w = TakeWarning();
+    EXPECT_NE(w.find(L"Error when installing to"), std::wstring::npos) << Narrow(w);
+    ASSERT_TRUE(ui::WaitUntil([&] { return Enabled(d, IDOK); }, kSlow));
+    const auto after = Snapshot(folder);
+    ASSERT_EQ(after.size(), before.size());
+    for (std::size_t i = 0; i < after.size(); ++i) {
+        SCOPED_TRACE(Narrow(before[i].first));
+        EXPECT_EQ(after[i].first, before[i].first);
+        EXPECT_TRUE(after[i].second == before[i].second);
+    }
+    EXPECT_TRUE(DeleteFileW(filler.c_str()));
+    ASSERT_TRUE(ui::ClickById(d, IDCANCEL));
+    EXPECT_EQ(setup_.WaitExit(kSlow), std::optional<DWORD>(0));
+}
+
+// The user's folder holds notes, a program of their own named init.exe and
+// a PDF of a suite name: setup refuses and changes nothing. Once the user's
+// program has another name setup installs beside their files, in French;
+// the uninstaller then removes the suite's files and the links to them in
+// two profiles, and leaves the user's files and the links to them.
+TEST_F(SetupWin, SetupAndUninstallerLeaveTheUsersFiles) {
+    const std::wstring base = platform::MakeTempDirectory(L"mvtsetup");
+    made_.push_back(base);
+    const std::wstring folder = base + L"\\Tools";
+    std::uint32_t err = 0;
+    ASSERT_TRUE(platform::CreateDirectories(folder, err));
+    WriteText(folder + L"\\notes.txt", "my notes");
+    WriteText(folder + L"\\mvt_de.pdf", "my pdf");
+    ASSERT_TRUE(CopyFileW(Wide(MVT_INSTALL_EXE).c_str(), (folder + L"\\init.exe").c_str(), FALSE));
+    const auto before = Snapshot(folder);
+
+    HWND d = Start();
+    ASSERT_TRUE(d);
+    ToTargetPage(d, IDC_SETUP_ROUTE_FOLDER, nullptr, 2);  // French
+    ToConfirmPage(d, folder);
+    ASSERT_TRUE(ui::ClickById(d, IDOK));
+    const std::wstring w = TakeWarning();
+    EXPECT_NE(w.find(folder + L"\\init.exe"), std::wstring::npos) << Narrow(w);
+    ASSERT_TRUE(ui::WaitUntil([&] { return Enabled(d, IDOK); }, kSlow));
+    EXPECT_TRUE(Snapshot(folder) == before);
+
+    ASSERT_TRUE(MoveFileW((folder + L"\\init.exe").c_str(), (folder + L"\\tools.exe").c_str()));
+    ASSERT_TRUE(ui::ClickById(d, IDOK));
+    ASSERT_TRUE(WaitVisible(d, IDC_SETUP_FINISH_HEAD));
+    ExpectCopied(folder, false);
+    // The language chosen in the wizard, in the installation's settings.
+    EXPECT_NE(IniText(folder + L"\\mvt.ini").find(L"\r\nLanguage=4\r\n"), std::wstring::npos);
+    ASSERT_TRUE(ui::ClickById(d, IDOK));
+    EXPECT_EQ(setup_.WaitExit(kSlow), std::optional<DWORD>(0));
+
+    // Links in this user's desktop and in another profile's Send To.
+    const C_WINDOWS_INFO windows;
+    const std::wstring desktop = windows.ShellFolder(CSIDL_DESKTOPDIRECTORY);
+    const std::wstring sendTo = windows.ShellFolder(CSIDL_SENDTO);
+    const std::wstring users = desktop.substr(0, desktop.find(L'\\', 3));
+    const std::wstring inside = sendTo.substr(sendTo.find(L'\\', users.size() + 1) + 1);
+    const std::wstring other = users + L"\\mvtother";
+    made_.push_back(other);
+    ASSERT_TRUE(platform::CreateDirectories(other + L"\\" + inside, err));
+    const struct {
+        std::wstring link;
+        std::wstring target;
+        bool stays;
+    } links[] = {
+        {desktop + L"Mvt setup test notes.lnk", folder + L"\\notes.txt", true},
+        {desktop + L"Mvt setup test.lnk", folder + L"\\mvt.exe", false},
+        {other + L"\\" + inside + L"Mvt.lnk", folder + L"\\MVT.EXE", false},
+        {other + L"\\" + inside + L"Help.lnk", folder + L"\\mvt_en.chm", false},
+        {other + L"\\" + inside + L"Pdf.lnk", folder + L"\\mvt_de.pdf", true},
+    };
+    for (const auto& l : links) {
+        made_.push_back(l.link);
+        ASSERT_TRUE(cFileInfo().CreateShortcut(l.link, l.target, L"", L"", SW_SHOWNORMAL, L"", L"", -1)) << Narrow(l.link);
+    }
+
+    ui::ChildProcess u;
+    ASSERT_EQ(u.Start(folder + L"\\uninstall.exe", {}), 0u);
+    HWND ud = ui::WaitForTopWindow({L"#32770", L"", u.Id()}, kSlow);
+    ASSERT_TRUE(ud);
+    HWND edit = ui::FindControl(ud, IDC_UNINSTALL_CONFIRM);
+    ASSERT_TRUE(ui::WaitUntil([&] { return IsWindowVisible(edit) && IsWindowEnabled(ui::FindControl(ud, IDC_UNINSTALL_YES)); },
+                              kSlow));
+    ASSERT_TRUE(ui::SetText(edit, L"ok"));
+    ASSERT_TRUE(ui::ClickById(ud, IDC_UNINSTALL_YES));
+    EXPECT_EQ(u.WaitExit(kSlow), std::optional<DWORD>(0));
+
+    EXPECT_EQ(Bytes(folder + L"\\mvt_de.pdf"), (std::vector<std::uint8_t>{'m', 'y', ' ', 'p', 'd', 'f'}));
+    EXPECT_EQ(Bytes(folder + L"\\tools.exe"), Bytes(Wide(MVT_INSTALL_EXE)));
+    EXPECT_EQ(Bytes(folder + L"\\notes.txt"), (std::vector<std::uint8_t>{'m', 'y', ' ', 'n', 'o', 't', 'e', 's'}));
+    for (const wchar_t* gone : {L"mvt.exe", L"init.exe", L"mvt.bmp", L"mvt_de.chm", L"mvt_en.chm", L"mvt.ini", L"install.log"})
+        EXPECT_FALSE(platform::FileExists(folder + L"\\" + gone)) << Narrow(gone);
+    EXPECT_TRUE(platform::FileExists(folder + L"\\uninstall.exe"));
+    for (const auto& l : links) EXPECT_EQ(platform::FileExists(l.link), l.stays) << Narrow(l.link);
+}
+
+// The drive list is probed on a worker when a drive arrives, never on the
+// wizard's thread; a drive that is not fit for the suite keeps the choice,
+// and a removal clears it.
+TEST(SetupDrives, ArrivalProbesOnAWorker) {
+    if (GetDriveTypeW(L"R:\\") != DRIVE_REMOVABLE) GTEST_SKIP() << "no removable test drive R:";
+    HWND d = CreateWindowExW(0, L"STATIC", L"wizard", WS_POPUP, 0, 0, 100, 100, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_TRUE(d);
+    HWND combo = CreateWindowExW(0, L"COMBOBOX", L"", WS_CHILD | CBS_DROPDOWNLIST, 0, 0, 80, 80, d,
+                                 reinterpret_cast<HMENU>(static_cast<INT_PTR>(IDC_SETUP_DRIVES)), nullptr, nullptr);
+    ASSERT_TRUE(combo);
+    SetupState s;
+    s.page = 3;
+    s.route = setup::kRouteUsb;
+    DWORD probedOn = 0;
+    s.listDrives = [&] {
+        probedOn = GetCurrentThreadId();
+        return std::wstring(L"R");
+    };
+    const auto broadcast = [&](WPARAM event, wchar_t letter) {
+        DEV_BROADCAST_VOLUME v = {};
+        v.dbcv_size = sizeof(v);
+        v.dbcv_devicetype = DBT_DEVTYP_VOLUME;
+        v.dbcv_unitmask = 1u << (letter - L'A');
+        DriveBroadcast(s, d, event, reinterpret_cast<LPARAM>(&v));
+    };
+    broadcast(DBT_DEVICEARRIVAL, L'R');
+    EXPECT_NE(probedOn, 0u);
+    EXPECT_NE(probedOn, GetCurrentThreadId());
+    EXPECT_EQ(s.usbDrive, L"R:");
+    EXPECT_EQ(ui::ComboSelection(combo), 1);
+    broadcast(DBT_DEVICEARRIVAL, L'S');  // probed, not fit: the choice stays
+    EXPECT_EQ(s.usbDrive, L"R:");
+    EXPECT_EQ(ui::ComboSelection(combo), 1);
+    broadcast(DBT_DEVICEREMOVECOMPLETE, L'R');
+    EXPECT_EQ(s.usbDrive, L"");
+    DestroyWindow(d);
 }
 
 // Every program but setup, which carries them all, stays below 1 MiB.
