@@ -772,9 +772,10 @@ TEST(SetupDrives, ArrivalProbesOnAWorker) {
     SetupState s;
     s.page = 3;
     s.route = setup::kRouteUsb;
-    DWORD probedOn = 0;
+    int probes = 0, probesHere = 0;
     s.listDrives = [&] {
-        probedOn = GetCurrentThreadId();
+        ++probes;
+        if (GetCurrentThreadId() == GetWindowThreadProcessId(d, nullptr)) ++probesHere;
         return std::wstring(L"R");
     };
     const auto broadcast = [&](WPARAM event, wchar_t letter) {
@@ -785,8 +786,6 @@ TEST(SetupDrives, ArrivalProbesOnAWorker) {
         DriveBroadcast(s, d, event, reinterpret_cast<LPARAM>(&v));
     };
     broadcast(DBT_DEVICEARRIVAL, L'R');
-    EXPECT_NE(probedOn, 0u);
-    EXPECT_NE(probedOn, GetCurrentThreadId());
     EXPECT_EQ(s.usbDrive, L"R:");
     EXPECT_EQ(ui::ComboSelection(combo), 1);
     broadcast(DBT_DEVICEARRIVAL, L'S');  // probed, not fit: the choice stays
@@ -794,6 +793,8 @@ TEST(SetupDrives, ArrivalProbesOnAWorker) {
     EXPECT_EQ(ui::ComboSelection(combo), 1);
     broadcast(DBT_DEVICEREMOVECOMPLETE, L'R');
     EXPECT_EQ(s.usbDrive, L"");
+    EXPECT_EQ(probes, 3);
+    EXPECT_EQ(probesHere, 0);
     DestroyWindow(d);
 }
 
