@@ -1,0 +1,55 @@
+# The programs' icons and the setup's side picture, drawn at build time
+# from the motifs in resources/icons/ (cmake/MakeIcon.cmake): a motif is
+# changed in one place and every size and every program follows. The
+# resource scripts name them as "resources/icons/<motif>.ico" and
+# "resources/bitmaps/setup_side.bmp", found through MVT_GENERATED_DIR.
+find_program(MVT_CONVERT convert REQUIRED)
+find_program(MVT_HOST_CXX NAMES c++ g++ REQUIRED)
+set(MVT_GENERATED_DIR ${CMAKE_BINARY_DIR}/generated)
+set(MVT_ICON_DIR ${MVT_GENERATED_DIR}/resources/icons)
+set(_script ${PROJECT_SOURCE_DIR}/cmake/MakeIcon.cmake)
+
+# The tool that joins the sizes into an .ico, built for the build machine.
+set(_pack ${CMAKE_BINARY_DIR}/tools/icopack)
+add_custom_command(OUTPUT ${_pack}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/tools
+  COMMAND ${MVT_HOST_CXX} -std=c++17 -O2 -o ${_pack} ${PROJECT_SOURCE_DIR}/cmake/IcoPack.cpp
+  DEPENDS ${PROJECT_SOURCE_DIR}/cmake/IcoPack.cpp
+  COMMENT "Host tool icopack"
+  VERBATIM)
+
+# Every icon in the sizes Windows shows, 256 pixels included. The main
+# program's window pictures stop at 48 pixels, what a dialog shows of them
+# at 150 %: a 256-pixel picture is only ever shown for a program file, and
+# mvt.exe has no room for three more below its size bound.
+set(_window_pictures mvt_picture mvt_run mvt_progress)
+file(GLOB _motifs CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/resources/icons/*.mvg)
+set(_pictures)
+foreach(m ${_motifs})
+  get_filename_component(_name ${m} NAME_WE)
+  set(_sizes 16,24,32,48,256)
+  if(_name IN_LIST _window_pictures)
+    set(_sizes 16,24,32,48)
+  endif()
+  add_custom_command(OUTPUT ${MVT_ICON_DIR}/${_name}.ico
+    COMMAND ${CMAKE_COMMAND} -DCONVERT=${MVT_CONVERT} -DPACK=${_pack} -DMOTIF=${m}
+      -DOUT=${MVT_ICON_DIR}/${_name}.ico -DSIZES=${_sizes} -P ${_script}
+    DEPENDS ${m} ${_script} ${_pack}
+    COMMENT "Icon ${_name}"
+    VERBATIM)
+  list(APPEND _pictures ${MVT_ICON_DIR}/${_name}.ico)
+endforeach()
+
+# The side picture has its slot's size at 96 DPI (60 x 185 dialog units);
+# its control stretches it to the slot at any other DPI.
+set(MVT_SETUP_SIDE_BMP ${MVT_GENERATED_DIR}/resources/bitmaps/setup_side.bmp)
+add_custom_command(OUTPUT ${MVT_SETUP_SIDE_BMP}
+  COMMAND ${CMAKE_COMMAND} -DCONVERT=${MVT_CONVERT} -DMOTIF=${PROJECT_SOURCE_DIR}/resources/icons/mvt.mvg
+    -DOUT=${MVT_SETUP_SIDE_BMP} -DWIDTH=90 -DHEIGHT=300 -DTOP=2a5ea8 -DBOTTOM=0c2447
+    -DMOTIF_X=13 -DMOTIF_Y=36 -DMOTIF_SIZE=64 -P ${_script}
+  DEPENDS ${PROJECT_SOURCE_DIR}/resources/icons/mvt.mvg ${_script}
+  COMMENT "Setup's side picture"
+  VERBATIM)
+list(APPEND _pictures ${MVT_SETUP_SIDE_BMP})
+
+add_custom_target(mvt_icons DEPENDS ${_pictures})

@@ -1,0 +1,125 @@
+// The icons every built program carries, read from the program files as
+// Explorer reads them: a program's own icon is its first group, the one
+// Explorer shows for the file, and holds 16, 24, 32, 48 and 256 pixels; the
+// main program's window pictures hold 16 to 48. Every picture is 32-bit
+// colour with alpha.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "app/MainWindowIds.h"
+#include "init/InitIds.h"
+#include "setup/SetupIds.h"
+#include "starter/StarterIds.h"
+#include "uninstall/UninstallIds.h"
+
+namespace {
+
+#pragma pack(push, 2)
+struct GroupEntry {
+    BYTE width, height, colours, reserved;
+    WORD planes, bitCount;
+    DWORD bytes;
+    WORD iconId;
+};
+struct GroupHeader {
+    WORD reserved, type, count;
+};
+#pragma pack(pop)
+
+std::wstring Wide(const char* s) { return std::wstring(s, s + std::strlen(s)); }
+
+struct Module {
+    HMODULE h;
+    explicit Module(const std::wstring& path)
+        : h(LoadLibraryExW(path.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE)) {}
+    ~Module() {
+        if (h) FreeLibrary(h);
+    }
+};
+
+std::vector<BYTE> ResourceBytes(HMODULE m, LPCWSTR type, int id) {
+    HRSRC r = FindResourceW(m, MAKEINTRESOURCEW(id), type);
+    if (!r) return {};
+    const BYTE* p = static_cast<const BYTE*>(LockResource(LoadResource(m, r)));
+    return p ? std::vector<BYTE>(p, p + SizeofResource(m, r)) : std::vector<BYTE>{};
+}
+
+BOOL CALLBACK TakeFirst(HMODULE, LPCWSTR, LPWSTR name, LONG_PTR out) {
+    *reinterpret_cast<int*>(out) = IS_INTRESOURCE(name) ? static_cast<int>(reinterpret_cast<ULONG_PTR>(name)) : -1;
+    return FALSE;
+}
+
+// Width and colour depth of one icon image: a PNG (RGBA, 8 bits a channel)
+// or a DIB whose height counts the mask too.
+struct Image {
+    int width = 0;
+    bool rgba = false;
+};
+Image ReadImage(const std::vector<BYTE>& b) {
+    Image img;
+    static const BYTE kPng[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    if (b.size() >= 26 && std::memcmp(b.data(), kPng, 8) == 0) {
+        img.width = (b[16] << 24) | (b[17] << 16) | (b[18] << 8) | b[19];
+        img.rgba = b[24] == 8 && b[25] == 6;
+    } else if (b.size() >= sizeof(BITMAPINFOHEADER)) {
+        BITMAPINFOHEADER h;
+        std::memcpy(&h, b.data(), sizeof(h));
+        img.width = h.biWidth;
+        img.rgba = h.biBitCount == 32 && h.biHeight == 2 * h.biWidth;
+    }
+    return img;
+}
+
+const struct {
+    const char* path;
+    std::vector<int> groups;  // the program's own icon first
+} kPrograms[] = {
+    {MVT_PACKAGED_MVT_EXE, {IDI_MVT_PROGRAM, IDI_MVT_PICTURE, IDI_MVT_RUN, IDI_MVT_PROGRESS}},
+    {MVT_PACKAGED_INIT_EXE, {IDI_INIT}},
+    {MVT_SETUP_EXE, {IDI_SETUP, IDI_SETUP_DRIVE}},
+    {MVT_INSTALL_EXE, {1}},
+    {MVT_STARTER_EXE, {IDI_STARTER}},
+    {MVT_UNINSTALL_EXE, {IDI_UNINSTALL}},
+};
+
+TEST(ProgramIcons, EveryGroupHoldsEverySizeIn32BitColour) {
+    const std::set<int> kProgramSizes = {16, 24, 32, 48, 256};
+    const std::set<int> kPictureSizes = {16, 24, 32, 48};
+    for (const auto& p : kPrograms) {
+        SCOPED_TRACE(p.path);
+        Module m(Wide(p.path));
+        ASSERT_NE(m.h, nullptr) << GetLastError();
+        int first = 0;
+        EnumResourceNamesW(m.h, RT_GROUP_ICON, TakeFirst, reinterpret_cast<LONG_PTR>(&first));
+        EXPECT_EQ(first, p.groups.front());
+        for (int group : p.groups) {
+            SCOPED_TRACE(group);
+            const std::vector<BYTE> dir = ResourceBytes(m.h, RT_GROUP_ICON, group);
+            ASSERT_GE(dir.size(), sizeof(GroupHeader));
+            GroupHeader head;
+            std::memcpy(&head, dir.data(), sizeof(head));
+            ASSERT_EQ(dir.size(), sizeof(GroupHeader) + head.count * sizeof(GroupEntry));
+            std::set<int> sizes;
+            for (WORD i = 0; i < head.count; ++i) {
+                GroupEntry e;
+                std::memcpy(&e, dir.data() + sizeof(GroupHeader) + i * sizeof(GroupEntry), sizeof(e));
+                const int size = e.width == 0 ? 256 : e.width;
+                sizes.insert(size);
+                EXPECT_EQ(e.bitCount, 32) << size;
+                const Image img = ReadImage(ResourceBytes(m.h, RT_ICON, e.iconId));
+                EXPECT_EQ(img.width, size);
+                EXPECT_TRUE(img.rgba) << size;
+            }
+            const bool picture = group == IDI_MVT_PICTURE || group == IDI_MVT_RUN || group == IDI_MVT_PROGRESS;
+            EXPECT_EQ(sizes, picture ? kPictureSizes : kProgramSizes);
+        }
+    }
+}
+
+}  // namespace
