@@ -1,17 +1,24 @@
-// The one busy guard of every window that runs a worker through
-// RunWorkerAndPump. The pump keeps the window answering while the worker
-// runs, so without a guard a second OK would start a second worker on the
-// same engine, and a close would tear down state the worker still writes.
-// While busy the window ignores its buttons, Esc, the close box and the end
-// request; the end request is honoured once the worker is done.
+// The one busy guard of every window of the suite. The pump keeps a window
+// answering while its worker runs, and a window that opens a dialog of its
+// own answers underneath it, so without a guard a second OK would start a
+// second worker on the same engine, and a close would tear down state the
+// worker still writes. While busy the window ignores its buttons, Esc, the
+// close box and the end request; the end request is honoured once it is
+// idle again (SuiteDialog posts the close then, never earlier, never lost).
 //
-// Use: the first line of the window's message handler is
-//     if (guard_.Swallows(msg, wp)) return TRUE;
-// the worker runs through guard_.Run(...), and every place that honours the
-// end request asks guard_.EndDue(state) instead of reading the flag itself.
+// Two ways to be busy:
+// - Run(work): a worker through RunWorkerAndPump, the guard up meanwhile;
+// - BusyGuard::Hold: a busy phase without a worker of its own (a command
+//   that opens a dialog or a selection, a slow start), for one scope.
+//
+// The form "close asks to cancel" (the progress and secure-deletion
+// dialogs): while such a phase holds, the close box and the system menu's
+// Close still reach the window, whose handler asks the user whether to
+// cancel the run; buttons, Esc and a plain WM_CLOSE stay dropped.
 #pragma once
 #include <windows.h>
 
+#include <atomic>
 #include <functional>
 
 #include "platform/WorkerThread.h"
@@ -19,24 +26,56 @@
 
 class BusyGuard {
   public:
-    BusyGuard() = default;
+    enum class Close { Dropped, AsksCancel };
+
+    BusyGuard() : flag_(own_) {}
+    // A guard whose state others read: the main window's MainBusy, which a
+    // second instance's hand-over and the tests look at.
+    explicit BusyGuard(std::atomic<bool>& flag) : flag_(flag) {}
     BusyGuard(const BusyGuard&) = delete;
     BusyGuard& operator=(const BusyGuard&) = delete;
 
-    bool Busy() const { return busy_; }
+    // Busy while a phase holds it (or while another writer of an outside
+    // flag set it).
+    bool Busy() const { return depth_ > 0 || flag_.load(); }
+    // The guard shows the wait cursor over its window while busy, unless
+    // every phase that holds it asked for none.
+    bool ShowsWait() const { return depth_ > quiet_; }
 
     // Runs work to its end with the guard up. A nested call (a worker that
     // would start while one runs) is refused: NotStarted, nothing runs.
     platform::WorkerOutcome Run(const std::function<void()>& work);
 
+    // A busy phase for one scope. Holds nest.
+    class [[nodiscard]] Hold {
+      public:
+        explicit Hold(BusyGuard& guard, Close close = Close::Dropped, bool waitCursor = true);
+        ~Hold();
+        Hold(const Hold&) = delete;
+        Hold& operator=(const Hold&) = delete;
+
+      private:
+        BusyGuard& guard_;
+        Close close_;
+        bool waitCursor_;
+    };
+
     // True for a message the window must drop while busy: every WM_COMMAND
     // (buttons, menu items, accelerators, Enter and Esc), WM_CLOSE and the
-    // close box.
+    // close box (but for the "close asks to cancel" form).
     bool Swallows(UINT msg, WPARAM wp) const;
 
-    // The end request is to be honoured now: asked and no worker running.
-    bool EndDue(const DialogState& state) const { return !busy_ && state.EndRequested.load(); }
+    // The end request is to be honoured now: asked and the guard idle.
+    bool EndDue(const DialogState& state) const { return !Busy() && state.EndRequested.load(); }
 
   private:
-    bool busy_ = false;
+    void Raise(Close close, bool waitCursor);
+    void Lower(Close close, bool waitCursor);
+
+    std::atomic<bool> own_{false};
+    std::atomic<bool>& flag_;
+    int depth_ = 0;
+    int quiet_ = 0;       // holds without the wait cursor
+    int asksCancel_ = 0;  // holds whose close asks to cancel
+    bool working_ = false;
 };

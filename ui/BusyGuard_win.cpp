@@ -1,21 +1,43 @@
 #include "ui/BusyGuardWin.h"
 
+void BusyGuard::Raise(Close close, bool waitCursor) {
+    ++depth_;
+    if (!waitCursor) ++quiet_;
+    if (close == Close::AsksCancel) ++asksCancel_;
+    flag_ = true;
+}
+
+void BusyGuard::Lower(Close close, bool waitCursor) {
+    --depth_;
+    if (!waitCursor) --quiet_;
+    if (close == Close::AsksCancel) --asksCancel_;
+    flag_ = depth_ > 0;
+}
+
+BusyGuard::Hold::Hold(BusyGuard& guard, Close close, bool waitCursor)
+    : guard_(guard), close_(close), waitCursor_(waitCursor) {
+    guard_.Raise(close_, waitCursor_);
+}
+
+BusyGuard::Hold::~Hold() { guard_.Lower(close_, waitCursor_); }
+
 platform::WorkerOutcome BusyGuard::Run(const std::function<void()>& work) {
-    if (busy_) return {platform::WorkerEnd::NotStarted, ERROR_BUSY};
-    busy_ = true;
-    struct Lower {
-        bool& busy;
-        ~Lower() { busy = false; }
-    } lower{busy_};
+    if (working_) return {platform::WorkerEnd::NotStarted, ERROR_BUSY};
+    working_ = true;
+    struct Done {
+        bool& working;
+        ~Done() { working = false; }
+    } done{working_};
+    const Hold hold(*this);
     return platform::RunWorkerAndPump(work);
 }
 
 bool BusyGuard::Swallows(UINT msg, WPARAM wp) const {
-    if (!busy_) return false;
+    if (!Busy()) return false;
     switch (msg) {
         case WM_COMMAND:
         case WM_CLOSE: return true;
-        case WM_SYSCOMMAND: return (wp & 0xFFF0) == SC_CLOSE;
+        case WM_SYSCOMMAND: return (wp & 0xFFF0) == SC_CLOSE && asksCancel_ == 0;
     }
     return false;
 }

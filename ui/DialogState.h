@@ -16,7 +16,7 @@ struct HWND__;  // the type windows.h names HWND, so this header stays portable
 struct DialogState {
     std::atomic<HWND__*> MainWindow{nullptr};
     // The dialog on top: every dialog stores itself here when it is created
-    // and puts MainWindow back when it is destroyed.
+    // and puts MainWindow back when it is destroyed (SuiteDialog does both).
     std::atomic<HWND__*> CurrentDialog{nullptr};
     // The program must end: every dialog then closes itself.
     std::atomic<bool> EndRequested{false};

@@ -1,11 +1,37 @@
-// How every dialog of the suite is written: its template in a resource
-// script beside the code, its ids in one Xxx_Ids.h header that both the
-// script and the code include, an in/out struct that the caller owns and
-// hands to ShowXxx(parent, data), and a procedure that finds that struct
-// behind DWLP_USER and goes through DialogBarrier. runs/EndReport* is the
-// example to copy.
+// How every window of the suite is written, and the conventions it keeps.
+//
+// A window is a dialog: its template in a resource script beside the code,
+// its ids in one Xxx_Ids.h header that both the script and the code
+// include, and a state class derived from SuiteDialog that the caller owns
+// and hands to ShowSuiteDialog(owner, templateId, state). The state fills
+// in Message (its handlers) and, where it needs them, Started (slow work
+// once the window is on screen), Aborted, MayEnd and EndForProgram; its
+// results stay in the state (or a struct of the caller's), never in
+// program-wide flags. runs/EndReport* is the example to copy.
+//
+// What SuiteDialog does for every window, so that none can forget it:
+// - it becomes the program's current dialog on WM_INITDIALOG and puts the
+//   main window back on WM_DESTROY, and starts the idle count again on both;
+// - removal of the program's drive (WM_DEVICECHANGE) asks the program to end;
+// - once the end is asked for, the system dialogs and message boxes that
+//   the window opened (file and folder dialogs, a command's message box)
+//   are cancelled, and one close is posted to the window as soon as its
+//   busy guard is idle: a close that arrives while busy is dropped and
+//   posted again when the worker is done, so it is never lost;
+// - while the busy guard holds, buttons, Esc and the close box do nothing
+//   and the cursor over the window is the wait cursor;
+// - StartAfterShow runs Started once the window is visible, with the guard
+//   held and the system menu's Close greyed meanwhile;
+// - no exception leaves the procedure: a fault ends this window (IDABORT)
+//   and the program goes on.
 #pragma once
 #include <windows.h>
+
+#include <atomic>
+#include <string>
+
+#include "ui/BusyGuardWin.h"
+#include "ui/DialogState.h"
 
 // The dialog's data: stored behind DWLP_USER from the WM_INITDIALOG
 // parameter, read back on every later message. Null for the few messages
@@ -39,8 +65,9 @@ INT_PTR DialogBarrier(HWND dialog, Handler&& handler) noexcept {
     return DialogBarrier(dialog, handler, [] {});
 }
 
-// The procedure of a dialog whose state object T answers its messages with
-// T::Message(dialog, msg, wp, lp) and learns of a fault through T::Aborted().
+// The procedure of a small dialog outside the program's dialog state (test
+// probes): T answers with T::Message(dialog, msg, wp, lp) and learns of a
+// fault through T::Aborted(). Every window of the programs is a SuiteDialog.
 template <class T>
 INT_PTR CALLBACK StatefulDialogProc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
     T* d = DialogData<T>(dialog, msg, lp);
@@ -59,4 +86,98 @@ INT_PTR ShowModalDialog(HWND owner, int templateId, DLGPROC proc, T& data) {
 template <class T>
 INT_PTR ShowModalDialog(HWND owner, int templateId, T& state) {
     return ShowModalDialog(owner, templateId, StatefulDialogProc<T>, state);
+}
+
+// Cancels the system dialogs and message boxes of this thread that belong
+// to window: visible top-level dialogs that no SuiteDialog made, whose
+// nearest SuiteDialog owner is window (an ownerless one belongs to the
+// program's main window, root). Each is asked once, as its Cancel button
+// would: the file dialog and the folder dialog return a cancel, a message
+// box its Cancel or OK. True when one was still open.
+bool CancelForeignPopups(HWND window, HWND root);
+
+class SuiteDialog {
+  public:
+    struct Options {
+        std::wstring ownDrive;                   // "E:"; empty: the running program's drive
+        std::atomic<bool>* busyFlag = nullptr;   // a flag others read, kept by the guard
+        bool modeless = false;                   // ended by DestroyWindow, not EndDialog
+    };
+    explicit SuiteDialog(DialogState& state) : SuiteDialog(state, Options{}) {}
+    SuiteDialog(DialogState& state, Options options);
+    virtual ~SuiteDialog() = default;
+    SuiteDialog(const SuiteDialog&) = delete;
+    SuiteDialog& operator=(const SuiteDialog&) = delete;
+
+    // The pattern's procedure calls these; a window does not.
+    INT_PTR Dispatch(HWND dialog, UINT msg, WPARAM wp, LPARAM lp);
+    void Fault(HWND dialog) noexcept;
+
+    DialogState& Dialogs() const { return state_; }
+    BusyGuard& Guard() { return guard_; }
+    const BusyGuard& Guard() const { return guard_; }
+
+  protected:
+    //// What a window fills in ////
+
+    // The window's own handlers, after the conventions had their turn.
+    virtual INT_PTR Message(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) = 0;
+    // The slow start that StartAfterShow asked for.
+    virtual void Started(HWND) {}
+    // A fault ends the window: stop what it drives, wipe what it holds.
+    virtual void Aborted() {}
+    // Besides an idle guard, what the window needs before it closes for
+    // the end (a run's dialog: no run in progress).
+    virtual bool MayEnd() const { return true; }
+    // How the window closes for the end: by default its own close path,
+    // the close box, which must then end it without asking.
+    virtual void EndForProgram(HWND dialog) { PostMessageW(dialog, WM_SYSCOMMAND, SC_CLOSE, 0); }
+    // A message that reaches the window also while its guard holds.
+    virtual bool PassesWhileBusy(UINT, WPARAM) const { return false; }
+    // The cursor while the guard holds.
+    virtual LPCWSTR BusyCursor() const { return IDC_WAIT; }
+
+    //// What the pattern offers ////
+
+    // Started runs once the window is on screen, ms after WM_INITDIALOG.
+    void StartAfterShow(HWND dialog, UINT ms = 12);
+    static void EnableCloseItem(HWND dialog, bool on);
+
+  private:
+    void EndCheck(HWND dialog);
+
+    DialogState& state_;
+    Options options_;
+    std::atomic<bool> ownBusy_{false};
+    BusyGuard guard_;
+    bool closePosted_ = false;
+    bool destroyed_ = false;
+};
+
+// The procedure of every window of the suite; a window's named procedure
+// is this instantiation (constexpr DLGPROC XxxDialogProc = SuiteDialogProc<Xxx>).
+template <class T>
+INT_PTR CALLBACK SuiteDialogProc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
+    SuiteDialog* d = DialogData<SuiteDialog>(dialog, msg, lp);
+    if (!d) return FALSE;
+    try {
+        return d->Dispatch(dialog, msg, wp, lp);
+    } catch (...) {
+        d->Fault(dialog);
+        return TRUE;
+    }
+}
+
+// The modal window of template id with state behind DWLP_USER: what
+// EndDialog gave, IDABORT after a fault, -1 when it could not be created.
+template <class T>
+INT_PTR ShowSuiteDialog(HWND owner, int templateId, T& state, DLGPROC proc = SuiteDialogProc<T>) {
+    return DialogBoxParamW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(templateId), owner, proc,
+                           reinterpret_cast<LPARAM>(static_cast<SuiteDialog*>(&state)));
+}
+// The modeless form (the main window, which runs its own message loop).
+template <class T>
+HWND CreateSuiteDialog(HWND owner, int templateId, T& state, DLGPROC proc = SuiteDialogProc<T>) {
+    return CreateDialogParamW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(templateId), owner, proc,
+                              reinterpret_cast<LPARAM>(static_cast<SuiteDialog*>(&state)));
 }

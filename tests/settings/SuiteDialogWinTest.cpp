@@ -1,0 +1,132 @@
+// The conventions that every window keeps through SuiteDialog: the end
+// request closes a window once its guard is idle, also when the close came
+// while it was busy, and cancels the message box it has open first.
+#include <windows.h>
+#include <dbt.h>
+
+#include <gtest/gtest.h>
+
+#include "ui/ModalDialogWin.h"
+
+namespace {
+
+constexpr UINT WMAPP_ASK_END = WM_APP + 1;
+constexpr UINT WMAPP_WORK = WM_APP + 2;
+constexpr UINT WMAPP_BOX = WM_APP + 3;
+constexpr UINT_PTR kGiveUpTimer = 1;  // ends a dialog that was not closed
+constexpr UINT_PTR kEndTimer = 2;     // asks the end while a box is open
+constexpr INT_PTR kClosed = 7, kGaveUp = 99;
+
+struct Probe final : SuiteDialog {
+    explicit Probe(DialogState& s) : SuiteDialog(s) {}
+    UINT first = 0;  // posted once the dialog exists
+    int closes = 0;
+    int boxAnswer = -1;
+    bool workerFinished = false;
+
+    INT_PTR Message(HWND dialog, UINT msg, WPARAM wp, LPARAM) override {
+        switch (msg) {
+            case WM_INITDIALOG:
+                SetTimer(dialog, kGiveUpTimer, 5000, nullptr);
+                PostMessageW(dialog, first, 0, 0);
+                return TRUE;
+            case WMAPP_ASK_END:
+                // The end is asked: the close is posted after this message,
+                // but the work queued before it starts first.
+                Dialogs().EndRequested = true;
+                PostMessageW(dialog, WMAPP_WORK, 0, 0);
+                return TRUE;
+            case WMAPP_WORK:
+                (void)Guard().Run([&] {
+                    // The close arrives while the worker runs, and is dropped.
+                    Sleep(300);
+                    workerFinished = true;
+                });
+                return TRUE;
+            case WMAPP_BOX:
+                SetTimer(dialog, kEndTimer, 200, nullptr);
+                boxAnswer = MessageBoxW(dialog, L"open", L"Probe", MB_OK);
+                return TRUE;
+            case WM_TIMER:
+                if (wp == kEndTimer) {
+                    KillTimer(dialog, kEndTimer);
+                    Dialogs().EndRequested = true;
+                }
+                if (wp == kGiveUpTimer) {
+                    if (HWND box = FindWindowW(L"#32770", L"Probe")) EndDialog(box, 0);
+                    EndDialog(dialog, kGaveUp);
+                }
+                return TRUE;
+            case WM_SYSCOMMAND:
+                if ((wp & 0xFFF0) != SC_CLOSE) break;
+                ++closes;
+                EndDialog(dialog, kClosed);
+                return TRUE;
+        }
+        return FALSE;
+    }
+};
+
+INT_PTR RunProbe(Probe& p) {
+    alignas(4) WORD buffer[32] = {};
+    auto* t = reinterpret_cast<DLGTEMPLATE*>(buffer);
+    t->style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | WS_VISIBLE;
+    t->cx = 100;
+    t->cy = 40;
+    return DialogBoxIndirectParamW(GetModuleHandleW(nullptr), t, nullptr, SuiteDialogProc<Probe>,
+                                   reinterpret_cast<LPARAM>(static_cast<SuiteDialog*>(&p)));
+}
+
+TEST(SuiteDialog, ACloseForTheEndThatCameWhileBusyIsPostedAgainOnceIdle) {
+    DialogState state;
+    Probe p(state);
+    p.first = WMAPP_ASK_END;
+    EXPECT_EQ(RunProbe(p), kClosed);
+    EXPECT_TRUE(p.workerFinished);
+    EXPECT_EQ(p.closes, 1);
+    EXPECT_EQ(state.CurrentDialog.load(), nullptr);  // the main window (none here) is back on top
+}
+
+TEST(SuiteDialog, TheEndCancelsTheMessageBoxAWindowOpenedThenClosesIt) {
+    DialogState state;
+    Probe p(state);
+    p.first = WMAPP_BOX;
+    EXPECT_EQ(RunProbe(p), kClosed);
+    EXPECT_NE(p.boxAnswer, -1);  // the box came back
+    EXPECT_EQ(p.closes, 1);
+}
+
+TEST(SuiteDialog, RemovalOfTheProgramsDriveAsksTheEnd) {
+    DialogState state;
+    struct DriveProbe final : SuiteDialog {
+        DriveProbe(DialogState& s) : SuiteDialog(s, Options{L"E:"}) {}
+        INT_PTR Message(HWND dialog, UINT msg, WPARAM wp, LPARAM) override {
+            if (msg == WM_INITDIALOG) {
+                DEV_BROADCAST_VOLUME other{sizeof(other), DBT_DEVTYP_VOLUME, 0, 1u << ('F' - 'A'), 0};
+                SendMessageW(dialog, WM_DEVICECHANGE, DBT_DEVICEREMOVECOMPLETE, reinterpret_cast<LPARAM>(&other));
+                otherKeptItOpen = !Dialogs().EndRequested;
+                DEV_BROADCAST_VOLUME own{sizeof(own), DBT_DEVTYP_VOLUME, 0, 1u << ('E' - 'A'), 0};
+                SendMessageW(dialog, WM_DEVICECHANGE, DBT_DEVICEREMOVECOMPLETE, reinterpret_cast<LPARAM>(&own));
+                return TRUE;
+            }
+            if (msg == WM_SYSCOMMAND && (wp & 0xFFF0) == SC_CLOSE) {
+                EndDialog(dialog, kClosed);
+                return TRUE;
+            }
+            return FALSE;
+        }
+        bool otherKeptItOpen = false;
+    } p(state);
+    alignas(4) WORD buffer[32] = {};
+    auto* t = reinterpret_cast<DLGTEMPLATE*>(buffer);
+    t->style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME;
+    t->cx = 100;
+    t->cy = 40;
+    EXPECT_EQ(DialogBoxIndirectParamW(GetModuleHandleW(nullptr), t, nullptr, SuiteDialogProc<DriveProbe>,
+                                      reinterpret_cast<LPARAM>(static_cast<SuiteDialog*>(&p))),
+              kClosed);
+    EXPECT_TRUE(p.otherKeptItOpen);
+    EXPECT_TRUE(state.EndRequested);
+}
+
+}  // namespace

@@ -1,0 +1,154 @@
+#include "ui/ModalDialogWin.h"
+
+#include <dbt.h>
+
+#include <vector>
+
+#include "ui/DialogHelpersWin.h"
+
+namespace {
+
+// Marks a window made by SuiteDialog: it closes itself for the end, and the
+// system dialogs above it belong to it.
+constexpr wchar_t kSuiteMark[] = L"MvtSuiteDialog";
+// A system dialog already asked to cancel: asked once only.
+constexpr wchar_t kCancelAsked[] = L"MvtCancelAsked";
+constexpr UINT_PTR kStartTimer = 0x5D01;
+
+bool IsSuiteWindow(HWND w) { return GetPropW(w, kSuiteMark) != nullptr; }
+
+// The SuiteDialog that a popup belongs to: its nearest marked owner, or
+// root for one that has none.
+HWND OwningSuiteWindow(HWND popup, HWND root) {
+    for (HWND o = GetWindow(popup, GW_OWNER); o; o = GetWindow(o, GW_OWNER))
+        if (IsSuiteWindow(o)) return o;
+    return root;
+}
+
+bool IsDialogClass(HWND w) {
+    wchar_t name[16] = {};
+    return GetClassNameW(w, name, 16) > 0 && std::wstring(name) == L"#32770";
+}
+
+struct PopupSearch {
+    DWORD thread = 0;
+    std::vector<HWND> found;
+};
+
+BOOL CALLBACK CollectPopup(HWND w, LPARAM lp) {
+    auto* search = reinterpret_cast<PopupSearch*>(lp);
+    if (IsWindowVisible(w) && !IsSuiteWindow(w) && IsDialogClass(w)) search->found.push_back(w);
+    return TRUE;
+}
+
+bool IsCloseMessage(UINT msg, WPARAM wp) {
+    return msg == WM_CLOSE || (msg == WM_SYSCOMMAND && (wp & 0xFFF0) == SC_CLOSE);
+}
+
+}  // namespace
+
+bool CancelForeignPopups(HWND window, HWND root) {
+    PopupSearch search;
+    EnumThreadWindows(GetCurrentThreadId(), CollectPopup, reinterpret_cast<LPARAM>(&search));
+    bool open = false;
+    for (HWND popup : search.found) {
+        if (OwningSuiteWindow(popup, root) != window) continue;
+        open = true;
+        if (GetPropW(popup, kCancelAsked)) continue;
+        SetPropW(popup, kCancelAsked, reinterpret_cast<HANDLE>(1));
+        // Its own Cancel: the file and folder dialogs clean up and report a
+        // cancel; a message box ends with Cancel (or OK when it has no other).
+        PostMessageW(popup, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+    }
+    return open;
+}
+
+SuiteDialog::SuiteDialog(DialogState& state, Options options)
+    : state_(state), options_(std::move(options)), guard_(options_.busyFlag ? *options_.busyFlag : ownBusy_) {}
+
+void SuiteDialog::StartAfterShow(HWND dialog, UINT ms) { SetTimer(dialog, kStartTimer, ms, nullptr); }
+
+void SuiteDialog::EnableCloseItem(HWND dialog, bool on) {
+    EnableMenuItem(GetSystemMenu(dialog, FALSE), SC_CLOSE, MF_BYCOMMAND | (on ? MF_ENABLED : MF_GRAYED));
+}
+
+INT_PTR SuiteDialog::Dispatch(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
+    if (destroyed_) return FALSE;
+    switch (msg) {
+        case WM_INITDIALOG:
+            SetPropW(dialog, kSuiteMark, reinterpret_cast<HANDLE>(1));
+            state_.EnterDialog(dialog);
+            state_.ResetIdle();
+            closePosted_ = false;
+            break;
+        case WM_SETCURSOR:
+            if (guard_.ShowsWait()) {
+                SetCursor(LoadCursorW(nullptr, BusyCursor()));
+                SetWindowLongPtrW(dialog, DWLP_MSGRESULT, TRUE);
+                return TRUE;
+            }
+            break;
+        case WM_DEVICECHANGE:
+            if (!state_.EndRequested) {
+                const bool removed = options_.ownDrive.empty() ? IsOwnDriveRemoved(wp, lp)
+                                                               : IsOwnDriveRemoved(wp, lp, options_.ownDrive);
+                if (removed) state_.EndRequested = true;
+            }
+            break;
+        case WM_TIMER:
+            if (wp == kStartTimer) {
+                KillTimer(dialog, kStartTimer);
+                {
+                    const BusyGuard::Hold hold(guard_, BusyGuard::Close::Dropped);
+                    EnableCloseItem(dialog, false);
+                    SetCursor(LoadCursorW(nullptr, BusyCursor()));
+                    Started(dialog);
+                    if (!destroyed_) EnableCloseItem(dialog, true);
+                }
+                SetCursor(LoadCursorW(nullptr, IDC_ARROW));
+                if (!destroyed_) EndCheck(dialog);
+                return TRUE;
+            }
+            break;
+    }
+    if (guard_.Swallows(msg, wp) && !PassesWhileBusy(msg, wp)) {
+        // A close for the end that came while busy: posted again once idle.
+        if (IsCloseMessage(msg, wp)) closePosted_ = false;
+        if (msg == WM_SYSCOMMAND) SetWindowLongPtrW(dialog, DWLP_MSGRESULT, 0);
+        EndCheck(dialog);
+        return TRUE;
+    }
+    const INT_PTR result = Message(dialog, msg, wp, lp);
+    if (msg == WM_DESTROY) {
+        destroyed_ = true;
+        KillTimer(dialog, kStartTimer);
+        RemovePropW(dialog, kSuiteMark);
+        state_.ResetIdle();
+        state_.LeaveDialog();
+        return result;
+    }
+    EndCheck(dialog);
+    return result;
+}
+
+// Once the end is asked for: what the window opened goes first, then the
+// window itself, once its guard is idle and it may end.
+void SuiteDialog::EndCheck(HWND dialog) {
+    if (destroyed_ || !state_.EndRequested.load()) return;
+    CancelForeignPopups(dialog, state_.MainWindow.load());
+    if (closePosted_ || guard_.Busy() || !MayEnd()) return;
+    closePosted_ = true;
+    EndForProgram(dialog);
+}
+
+void SuiteDialog::Fault(HWND dialog) noexcept {
+    try {
+        Aborted();
+    } catch (...) {
+    }
+    if (destroyed_) return;
+    if (options_.modeless)
+        DestroyWindow(dialog);
+    else
+        EndDialog(dialog, IDABORT);
+}
