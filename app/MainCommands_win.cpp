@@ -1,6 +1,7 @@
 #include <windows.h>
 #include <commdlg.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -107,13 +108,11 @@ void Activate(MainWindowState& w) {
     RedrawWindow(w.window, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN);
 }
 
-void UpdateControlStates(MainWindowState& w) {
-    MainState& s = w.S();
+void UpdateControlStates(MainWindowState& w, bool channelsChanged) {
     C_MVT_PHRFILE& phr = w.O().PhraseFile;
     const int used = phr.CountUsedSlots();
-    if (ManagementDropsChannel(used, s.ChannelsChanged)) phr.SetActiveSlot(0);
-    w.Apply(ManagementStates(used, s.ChannelsChanged));
-    s.ChannelsChanged = false;
+    if (ManagementDropsChannel(used, channelsChanged)) phr.SetActiveSlot(0);
+    w.Apply(ManagementStates(used, channelsChanged));
     const std::wstring line = w.ChannelLine();
     SetDlgItemTextW(w.window, IDT_MAIN_CHANNEL, line.c_str());
     w.SetTrayTip(line);
@@ -126,15 +125,14 @@ void ManagePassphrases(MainWindowState& w) {
         Info(w.window, name + kCr + kCr + Text(w, txt::kReadOnly));
         return;
     }
-    maincalls::PassphraseManager(w.window, w.program);
-    UpdateControlStates(w);
+    UpdateControlStates(w, maincalls::PassphraseManager(w.window, w.program));
 }
 
 // The PAD program: started only after the user's OK, and the main window
 // goes only once it really started.
 void StartPadProgram(MainWindowState& w) {
     MainState& s = w.S();
-    s.WaitCursor = true;
+    std::optional<BusyGuard::Hold> waiting(std::in_place, *w.guard);
     SetCursor(LoadCursorW(nullptr, IDC_WAIT));
     const std::wstring& path = s.Paths.PadProgramPath;
     bool started = false;
@@ -151,7 +149,7 @@ void StartPadProgram(MainWindowState& w) {
     } else {
         Info(w.window, Text(w, txt::kTessivoNotInstalled));
     }
-    s.WaitCursor = false;
+    waiting.reset();
     SetCursor(LoadCursorW(nullptr, IDC_ARROW));
     s.Dialogs.ResetIdle();
     if (started) DestroyWindow(w.window);
@@ -211,9 +209,10 @@ void HandleMainCommand(MainWindowState& w, int command, int notifyCode) {
         OpenHelp(w);
         return;
     }
-    // Busy before any dialog or selection opens: no hand-over, tray command
-    // or end check acts underneath it.
-    s.MainBusy = true;
+    // Busy before any dialog or selection opens: no hand-over or tray
+    // command acts underneath it. The end request still cancels the system
+    // dialogs it opens (SuiteDialog), so that the command comes home.
+    const BusyGuard::Hold busy = w.Busy();
     switch (c) {
         case kCmdShowFromTray: ShowFromTray(w); break;
         case kCmdDefaultPadInfo: DefaultPadInfo(w); break;
@@ -230,11 +229,8 @@ void HandleMainCommand(MainWindowState& w, int command, int notifyCode) {
         case kCmdSavePrograms: maincalls::SaveProgramFiles(w.window, w.program); break;
         case kCmdLicense: maincalls::License(w.window, w.program, w.app); break;
         case kCmdAbout: maincalls::About(w.window, w.program, w.app); break;
-        case kCmdExit:
-            DestroyWindow(w.window);
-            return;  // MainBusy stays: nothing more runs
+        case kCmdExit: DestroyWindow(w.window); return;  // MainBusy stays: nothing more runs
     }
     if (w.destroyed) return;
     w.FocusPicture();
-    s.MainBusy = false;
 }

@@ -131,16 +131,15 @@ struct MainState {
 
     // The main window's own flags; they belong to the GUI thread, except
     // MainBusy and MainReady, which a second instance's hand-over reads.
+    // MainBusy is kept by the main window's busy guard alone.
     std::atomic<bool> MainBusy{false};
     std::atomic<bool> MainReady{false};
-    bool WaitCursor = false;
     bool TrayIconPresent = false;
     bool StatusShown = false;
     bool MenuAttached = false;
     bool DestroyPosted = false;
     bool HelpOpen = false;
     bool SettingsChanged = false;
-    bool ChannelsChanged = false;
     bool FavoritesRunRequested = false;
 
     // The passphrase text that the dialogs fill just before a phrase

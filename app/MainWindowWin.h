@@ -8,15 +8,20 @@
 
 #include "app/MainAppWin.h"
 #include "app/MainRules.h"
+#include "ui/BusyGuardWin.h"
 
 struct MainWindowState {
     MainProgram& program;
     MainApp& app;
     HWND window = nullptr;
     HFONT boldFont = nullptr;
+    BusyGuard* guard = nullptr;  // the window's, which keeps MainBusy
     bool destroyed = false;
 
     MainState& S() { return program.State; }
+    // A command, drop or hand-over at work: the window is busy, without the
+    // wait cursor (the dialog it opens is on top).
+    BusyGuard::Hold Busy() { return BusyGuard::Hold(*guard, BusyGuard::Close::Dropped, false); }
     MainObjects& O() { return program.Objects; }
 
     mainrules::CommandContext Context();

@@ -2,6 +2,7 @@
 #include <dbt.h>
 #include <shellapi.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "platform/MessagePump.h"
 #include "platform/SingleInstanceWin.h"
 #include "ui/DialogHelpersWin.h"
+#include "ui/ModalDialogWin.h"
 
 using namespace mainrules;
 
@@ -178,7 +180,6 @@ void InitMainWindow(MainWindowState& w) {
     MainObjects& o = w.O();
     instance::MarkInstanceWindow(w.window, instance::kMainInstanceMarker, instance::kMainMutexName, CTL_INSTANCE_NAME);
     s.Dialogs.MainWindow = w.window;
-    s.Dialogs.EnterDialog(w.window);
     if (w.app.Resources.ProgramIcon32)
         SendMessageW(w.window, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(w.app.Resources.ProgramIcon32.get()));
     if (w.app.Resources.ProgramIcon16)
@@ -196,7 +197,6 @@ void InitMainWindow(MainWindowState& w) {
 
     w.boldFont = CreateBoldFont(reinterpret_cast<HFONT>(SendDlgItemMessageW(w.window, IDT_MAIN_VERSION, WM_GETFONT, 0, 0)));
     if (w.boldFont) SendDlgItemMessageW(w.window, IDT_MAIN_VERSION, WM_SETFONT, reinterpret_cast<WPARAM>(w.boldFont), 0);
-    s.WaitCursor = false;
     s.TrayIconPresent = false;
     s.DestroyPosted = false;
 
@@ -208,7 +208,6 @@ void InitMainWindow(MainWindowState& w) {
     } else {
         CheckDlgButton(w.window, CTL_WINDOW_SHOWN, BST_CHECKED);
     }
-    s.MainBusy = false;
     SetTimer(w.window, TIMER_MAIN_START, 50, nullptr);
 }
 
@@ -265,11 +264,10 @@ bool ChannelActive(MainWindowState& w) { return w.O().PhraseFile.GetActiveSlot()
 void RunHandOver(MainWindowState& w) {
     MainState& s = w.S();
     if (s.MainBusy || !ChannelActive(w) || !s.MainReady) return;  // the text stays in 1010, unprocessed
-    s.MainBusy = true;
+    const BusyGuard::Hold busy = w.Busy();
     TakeHandedOverText(s, w.window);
     ProcessHandedInPath(s, w.window);
     w.FocusPicture();
-    s.MainBusy = false;
 }
 
 void Drop(MainWindowState& w, HDROP drop) {
@@ -288,11 +286,10 @@ void Drop(MainWindowState& w, HDROP drop) {
     }
     DragFinish(drop);
     if (!accepted || names.empty()) return;
-    s.MainBusy = true;
+    const BusyGuard::Hold busy = w.Busy();
     s.Run.SetParameterText(DropParameterText(names), RunOrigin::Direct);
     ProcessHandedInPath(s, w.window);
     w.FocusPicture();
-    s.MainBusy = false;
 }
 
 void TrayCallback(MainWindowState& w, LPARAM lp) {
@@ -360,16 +357,6 @@ void Destroyed(MainWindowState& w) {
     PostQuitMessage(0);
 }
 
-// The end check after every message: nothing busy, nothing running, and the
-// end asked for.
-void EndCheck(MainWindowState& w) {
-    MainState& s = w.S();
-    if (w.destroyed || s.Dialogs.RunInProgress || !s.Dialogs.EndRequested || s.MainBusy || s.DestroyPosted) return;
-    s.MainBusy = true;
-    s.DestroyPosted = true;
-    DestroyWindow(w.window);
-}
-
 INT_PTR Handle(MainWindowState& w, UINT msg, WPARAM wp, LPARAM lp) {
     MainState& s = w.S();
     switch (msg) {
@@ -395,14 +382,7 @@ INT_PTR Handle(MainWindowState& w, UINT msg, WPARAM wp, LPARAM lp) {
         case MSG_RUN_HANDOVER: RunHandOver(w); return TRUE;
         case WM_DROPFILES: Drop(w, reinterpret_cast<HDROP>(wp)); return TRUE;
         case kTrayCallbackMessage: TrayCallback(w, lp); return TRUE;
-        case WM_SETCURSOR:
-            if (!s.WaitCursor) return FALSE;
-            SetCursor(LoadCursorW(nullptr, IDC_WAIT));
-            SetWindowLongPtrW(w.window, DWLP_MSGRESULT, TRUE);
-            return TRUE;
-        case WM_DEVICECHANGE:
-            if (!s.Dialogs.EndRequested) s.Dialogs.EndRequested = IsOwnDriveRemoved(wp, lp, s.Paths.ProgramDrive);
-            return TRUE;
+        case WM_DEVICECHANGE: return TRUE;  // the pattern asked the end when it was our drive
         case WM_SYSCOMMAND:
             if (!SysCommand(w, wp)) return FALSE;
             SetWindowLongPtrW(w.window, DWLP_MSGRESULT, 0);
@@ -415,26 +395,43 @@ INT_PTR Handle(MainWindowState& w, UINT msg, WPARAM wp, LPARAM lp) {
     return FALSE;
 }
 
-INT_PTR CALLBACK MainWindowProc(HWND window, UINT msg, WPARAM wp, LPARAM lp) {
-    if (msg == WM_INITDIALOG) {
-        SetWindowLongPtrW(window, DWLP_USER, lp);
-        reinterpret_cast<MainWindowState*>(lp)->window = window;
+// The main window as the suite's pattern runs it: modeless, its guard the
+// program's MainBusy, and its close for the end the destruction of the
+// window once no run is active.
+class MainWindow final : public SuiteDialog {
+  public:
+    MainWindow(MainProgram& program, MainApp& app)
+        : SuiteDialog(program.State.Dialogs, Options{program.State.Paths.ProgramDrive, &program.State.MainBusy, true}),
+          w_{program, app} {
+        w_.guard = &Guard();
     }
-    auto* w = reinterpret_cast<MainWindowState*>(GetWindowLongPtrW(window, DWLP_USER));
-    if (!w || w->destroyed) return FALSE;
-    INT_PTR result = FALSE;
-    try {
-        result = Handle(*w, msg, wp, lp);
-        EndCheck(*w);
-    } catch (...) {
-        // A fault here must not leave a window without a working procedure:
-        // the program ends through the usual clean-up.
-        w->S().Dialogs.EndRequested = true;
-        if (!w->destroyed) DestroyWindow(window);
-        return TRUE;
+
+  private:
+    INT_PTR Message(HWND window, UINT msg, WPARAM wp, LPARAM lp) override {
+        if (msg == WM_INITDIALOG) w_.window = window;
+        if (w_.destroyed) return FALSE;
+        const INT_PTR result = Handle(w_, msg, wp, lp);
+        // Destroyed: MainBusy stays set, so that nothing more runs.
+        if (w_.destroyed && !ended_) ended_.emplace(Guard());
+        return result;
     }
-    return result;
-}
+    // Help opens no modal window: it runs also while a command is busy.
+    bool PassesWhileBusy(UINT msg, WPARAM wp) const override {
+        return msg == WM_COMMAND && LOWORD(wp) == kCmdHelp;
+    }
+    // A fault ends the program through the usual clean-up.
+    void Aborted() override { w_.S().Dialogs.EndRequested = true; }
+    bool MayEnd() const override { return !w_.program.State.Dialogs.RunInProgress && !w_.program.State.DestroyPosted; }
+    void EndForProgram(HWND window) override {
+        w_.S().DestroyPosted = true;
+        DestroyWindow(window);
+    }
+
+    MainWindowState w_;
+    std::optional<BusyGuard::Hold> ended_;
+};
+
+constexpr DLGPROC MainWindowProc = SuiteDialogProc<MainWindow>;
 
 }  // namespace
 
@@ -495,9 +492,8 @@ void SetMainTopmost(HWND window, bool topmost) {
 }
 
 void ShowMainWindow(HWND owner, MainProgram& program, MainApp& app) {
-    MainWindowState w{program, app};
-    const HWND window = CreateDialogParamW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDD_MAIN_WINDOW), owner,
-                                           MainWindowProc, reinterpret_cast<LPARAM>(&w));
+    MainWindow state(program, app);
+    const HWND window = CreateSuiteDialog(owner, IDD_MAIN_WINDOW, state, MainWindowProc);
     if (!window) return;
     if (!app.Accelerators) app.Accelerators = maincalls::BuildAccelerators(window);
     MSG msg;

@@ -336,8 +336,7 @@ TEST_F(MainWindowWin, ThePadProgramStartsAfterOkAndEndsTheWindow) {
             EXPECT_TRUE(ui::WaitUntil([&] { return platform::FileExists(program / L"started.txt"); }));
         } else {
             ASSERT_TRUE(ui::WaitUntil([&] { return !S().MainBusy; }));
-            EXPECT_TRUE(IsWindow(window_));
-            EXPECT_FALSE(S().WaitCursor);
+            EXPECT_TRUE(IsWindow(window_));  // idle: its wait cursor went with the busy guard
             EXPECT_FALSE(platform::FileExists(program / L"started.txt"));
         }
         Reset();
@@ -548,6 +547,56 @@ TEST_F(MainWindowWin, RemovalOfTheProgramsDriveEndsTheWindow) {
     DEV_BROADCAST_VOLUME own{sizeof(own), DBT_DEVTYP_VOLUME, 0, 1u << (drive - L'A'), 0};
     ui::SendBounded(window_, WM_DEVICECHANGE, DBT_DEVICEREMOVECOMPLETE, reinterpret_cast<LPARAM>(&own));
     EXPECT_TRUE(host_->WaitEnded());
+}
+
+// Whatever system dialog a command has open over the window, the program
+// timer, an exit request and removal of the program's drive cancel it and
+// end the program, whose clean-up then wipes the passphrase and frees the
+// key memory. The program's own timer ticks here: the test sends none.
+TEST_F(MainWindowWin, TheEndClosesTheSystemDialogsACommandOpenedAndWipesTheKey) {
+    enum class End { ProgramTimer, ExitRequest, DriveRemoved };
+    const struct {
+        const char* name;
+        int command;
+    } openers[] = {
+        {"open-file dialog", kCmdCryptFile},
+        {"folder dialog", kCmdCryptFolder},
+        {"message box", kCmdCreatePad},  // the PAD program is missing: a note
+    };
+    for (const auto& opener : openers) {
+        for (End end : {End::ProgramTimer, End::ExitRequest, End::DriveRemoved}) {
+            SCOPED_TRACE(std::string(opener.name) + " / " + std::to_string(static_cast<int>(end)));
+            WriteDataFiles(dir_.path, end == End::ProgramTimer ? L"ProgramTimer=10\r\n" : L"ProgramTimer=0\r\n");
+            bound_->Bind(dir_.path, C_MVT_PHRFILE::PHR_SLOT_A());
+            S().Paths.PadProgramPath = files_ / L"Tessivo.exe";
+            host_ = std::make_unique<HostedWindow>(*bound_, true);
+            window_ = host_->WaitReady();
+            ASSERT_NE(window_, nullptr);
+            S().PassphraseString = L"left behind";
+            PostMessageW(window_, WM_COMMAND, static_cast<WPARAM>(opener.command), 0);
+            const HWND opened = WaitOtherDialog(window_);
+            ASSERT_NE(opened, nullptr);
+            EXPECT_TRUE(S().MainBusy);
+            switch (end) {
+                case End::ProgramTimer: S().Dialogs.IdleSeconds = 10; break;  // the next tick is one too many
+                case End::ExitRequest:
+                    ui::SendBounded(window_, MSG_EXIT_REQUEST, instance::kExitCheckW, instance::kExitCheckL);
+                    break;
+                case End::DriveRemoved: {
+                    const wchar_t drive = S().Paths.ProgramDrive.empty() ? L'C' : S().Paths.ProgramDrive[0];
+                    DEV_BROADCAST_VOLUME own{sizeof(own), DBT_DEVTYP_VOLUME, 0, 1u << (drive - L'A'), 0};
+                    ui::SendBounded(window_, WM_DEVICECHANGE, DBT_DEVICEREMOVECOMPLETE, reinterpret_cast<LPARAM>(&own));
+                    break;
+                }
+            }
+            EXPECT_TRUE(ui::WaitForWindowGone(opened, ui::Millis(5000)));
+            ASSERT_TRUE(host_->WaitEnded(ui::Millis(5000)));
+            EXPECT_EQ(S().PassphraseString.size(), 11u);
+            EXPECT_EQ(S().PassphraseString.find(L"left behind"), std::wstring::npos);
+            EXPECT_FALSE(EngineTestAccess::KeyStateAllocated(O().Engine));
+            Reset();
+        }
+    }
 }
 
 TEST_F(MainWindowWin, TrayModeStartsHiddenShowsOnAClickAndMinimisesIntoTheTray) {

@@ -73,12 +73,14 @@ struct BoundProgram {
     }
 };
 
-// The main window of a bound program on a GUI thread of its own.
+// The main window of a bound program on a GUI thread of its own; with
+// cleanUp, followed by the program's clean-up as start-up does.
 class HostedWindow {
   public:
-    explicit HostedWindow(BoundProgram& bound) : bound_(bound) {
-        thread_ = std::thread([this] {
+    explicit HostedWindow(BoundProgram& bound, bool cleanUp = false) : bound_(bound) {
+        thread_ = std::thread([this, cleanUp] {
             ShowMainWindow(nullptr, *bound_.program, bound_.app);
+            if (cleanUp) ShutdownCleanup(*bound_.program, bound_.app);
             ended_ = true;
         });
     }
