@@ -23,17 +23,20 @@ constexpr int kIdleTicks = 16;        // the 18th tick without activity wipes th
 constexpr int kMaxFailures = 3;
 
 // The dialog's state behind DWLP_USER.
-class ActivationDialog {
+class ActivationDialog final : public SuiteDialog {
   public:
     ActivationDialog(MainProgram& program, const PhraseWaits& waits)
-        : s_(program.State), o_(program.Objects), dialogs_(program.State.Dialogs), waits_(waits) {
+        : SuiteDialog(program.State.Dialogs), s_(program.State), o_(program.Objects), dialogs_(program.State.Dialogs),
+          waits_(waits) {
         edit_.texts = &o_.Texts;
         edit_.userAction = [this] { ClearCounts(); };
     }
-    INT_PTR Message(HWND dialog, UINT msg, WPARAM wp, LPARAM lp);
-    void Aborted() { WipePassphrase(s_.PassphraseString); }
 
   private:
+    INT_PTR Message(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) override;
+    void Aborted() override { WipePassphrase(s_.PassphraseString); }
+    bool MayEnd() const override { return !ended_; }
+
     std::wstring T(int id) const { return o_.Texts.GetText(id); }
     HWND Field() const { return GetDlgItem(dialog_, IDE_ACT_PHRASE); }
     int FieldLimit() const { return o_.Settings.P_PHRMAXLEN(); }
@@ -45,7 +48,7 @@ class ActivationDialog {
     // A pause that a person sees: the dialog keeps painting, and the guard
     // keeps its buttons and its close box still meanwhile.
     void Pause(int ms) {
-        if (ms > 0) (void)guard_.Run([ms] { Sleep(static_cast<DWORD>(ms)); });
+        if (ms > 0) (void)Guard().Run([ms] { Sleep(static_cast<DWORD>(ms)); });
     }
     int Box(const std::wstring& text, const std::wstring& caption, UINT style) {
         return CenteredMessageBox(dialog_, text, caption, style);
@@ -71,14 +74,12 @@ class ActivationDialog {
     MainObjects& o_;
     DialogState& dialogs_;
     PhraseWaits waits_;
-    BusyGuard guard_;
     PassphraseEditHost edit_;
     HWND dialog_ = nullptr;
     platform::UniqueGdiObject<HFONT> bold_;
     int failures_ = 0;
     int idle_ = 0;
     bool timeoutRunning_ = false;
-    bool closePosted_ = false;
     bool shown_ = false;  // the field shows its text in clear ("***" on the toggle)
     bool ended_ = false;
 };
@@ -90,7 +91,6 @@ void ActivationDialog::Init() {
     C_MVT_PHRFILE& phrases = o_.PhraseFile;
     if (phrases.GetActiveSlot() == 0 || o_.Settings.I_WINTOPMOST() == 1)
         SetWindowPos(dialog_, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-    dialogs_.EnterDialog(dialog_);
     dialogs_.IdleSeconds = 0;
 
     const bool running = s_.MainReady.load();
@@ -156,7 +156,7 @@ void ActivationDialog::Attempt() {
     checker.P_DLGVIEW(1);
     checker.P_HASH(check.data());
     checker.P_DELPHR(0);  // the key is derived from the same text below
-    if (!guard_.Run([&] { checker.Run(); }).Finished() || checker.P_RESULT() != 1) {
+    if (!Guard().Run([&] { checker.Run(); }).Finished() || checker.P_RESULT() != 1) {
         WipePassphrase(phrase);
         Box(UnexpectedErrorIn(o_.Texts, L"Phr.PhraseCheck"), T(txt::kActivatePassphrase), MB_ICONERROR);
         End(-1);
@@ -183,7 +183,7 @@ void ActivationDialog::Attempt() {
     init.P_DLG(dialog_);
     init.P_DLGVIEW(1);
     init.P_HASH(derived.data());
-    const bool derivedOk = guard_.Run([&] { init.Run(); }).Finished() && init.P_RESULT() == 1;
+    const bool derivedOk = Guard().Run([&] { init.Run(); }).Finished() && init.P_RESULT() == 1;
     WipePassphrase(phrase);
     if (!derivedOk || derived != check) {
         Box(UnexpectedErrorIn(o_.Texts, L"Phr.PhraseInit"), T(txt::kActivatePassphrase), MB_ICONERROR);
@@ -205,7 +205,7 @@ void ActivationDialog::Attempt() {
 }
 
 void ActivationDialog::IdleTick() {
-    if (guard_.Busy()) return;  // the time-out's own pause
+    if (Guard().Busy()) return;  // the time-out's own pause
     if (idle_ <= kIdleTicks) {
         ++idle_;
         return;
@@ -233,7 +233,6 @@ void ActivationDialog::IdleTick() {
 }
 
 INT_PTR ActivationDialog::Message(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
-    if (guard_.Swallows(msg, wp)) return TRUE;
     INT_PTR result = FALSE;
     switch (msg) {
         case WM_INITDIALOG:
@@ -246,18 +245,11 @@ INT_PTR ActivationDialog::Message(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
                 ShowWindow(dialog, SW_RESTORE);
                 SetForegroundWindow(dialog);
                 SetFocus(Field());
-                if (!guard_.Busy() && !ended_) SetTimer(dialog, kIdleTimer, 1000, nullptr);
+                if (!Guard().Busy() && !ended_) SetTimer(dialog, kIdleTimer, 1000, nullptr);
             } else if (wp == kIdleTimer) {
                 IdleTick();
             }
             result = TRUE;
-            break;
-        case WM_SETCURSOR:
-            if (guard_.Busy()) {
-                SetCursor(LoadCursorW(nullptr, IDC_WAIT));
-                SetWindowLongPtrW(dialog, DWLP_MSGRESULT, TRUE);
-                return TRUE;
-            }
             break;
         case WM_HELP: {
             const auto* info = reinterpret_cast<const HELPINFO*>(lp);
@@ -314,31 +306,24 @@ INT_PTR ActivationDialog::Message(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
         case WM_CLOSE:
             End(0);
             return TRUE;
-        case WM_DEVICECHANGE:
-            if (!dialogs_.EndRequested && IsOwnDriveRemoved(wp, lp)) dialogs_.EndRequested = true;
-            break;
         case WM_DESTROY:
             KillTimer(dialog, kShowTimer);
             KillTimer(dialog, kIdleTimer);
             timeoutRunning_ = true;
             WipePassphraseField(Field(), WipeLength());
             WipePassphrase(s_.PassphraseString);
-            dialogs_.ResetIdle();
-            dialogs_.LeaveDialog();
             return TRUE;
-    }
-    if (guard_.EndDue(dialogs_) && !closePosted_ && !ended_) {
-        closePosted_ = true;
-        PostMessageW(dialog, WM_SYSCOMMAND, SC_CLOSE, 0);
     }
     return result;
 }
+
+constexpr DLGPROC ActivationDialogProc = SuiteDialogProc<ActivationDialog>;
 
 }  // namespace
 
 int ShowActivationDialog(HWND owner, MainProgram& program, const PhraseWaits& waits) {
     ActivationDialog state(program, waits);
-    const INT_PTR r = ShowModalDialog(owner, IDD_ACTIVATION, state);
+    const INT_PTR r = ShowSuiteDialog(owner, IDD_ACTIVATION, state, ActivationDialogProc);
     // A dialog that could not be made or ended on a fault activated nothing
     // that can be trusted.
     if (r == -1 || r == IDABORT) return -1;

@@ -11,62 +11,36 @@
 
 namespace {
 
-// What both dialogs do with the program-wide dialog state: the device
-// event, the end after destruction, and one close request once the
-// program must end.
-struct Conventions {
-    DialogState& dialogs;
-    bool closePosted = false;
-
-    void Enter(HWND dialog) {
-        dialogs.EnterDialog(dialog);
-        dialogs.ResetIdle();
-        closePosted = false;
-    }
-    // The close box, Alt+F4 and the posted close request end with 0.
-    static bool Closes(HWND dialog, UINT msg, WPARAM wp) {
-        if (msg != WM_SYSCOMMAND || (wp & 0xFFF0) != SC_CLOSE) return false;
-        EndDialog(dialog, 0);
-        return true;
-    }
-    void Common(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
-        if (msg == WM_DEVICECHANGE && !dialogs.EndRequested && IsOwnDriveRemoved(wp, lp)) dialogs.EndRequested = true;
-        if (msg == WM_DESTROY) {
-            dialogs.ResetIdle();
-            dialogs.LeaveDialog();
-        }
-        if (msg != WM_DESTROY && dialogs.EndRequested && !closePosted) {
-            closePosted = true;
-            PostMessageW(dialog, WM_SYSCOMMAND, SC_CLOSE, 0);
-        }
-    }
-};
+// The close box, Alt+F4 and the close for the end end both with 0.
+bool Closes(HWND dialog, UINT msg, WPARAM wp) {
+    if (msg != WM_SYSCOMMAND || (wp & 0xFFF0) != SC_CLOSE) return false;
+    EndDialog(dialog, 0);
+    return true;
+}
 
 void SetIcon(HWND dialog, int id, HICON icon) {
     if (icon) SendDlgItemMessageW(dialog, id, STM_SETICON, reinterpret_cast<WPARAM>(icon), 0);
 }
 
-class AgreementViewer {
+class AgreementViewer final : public SuiteDialog {
   public:
-    AgreementViewer(MainProgram& p, const MainResources& r) : program_(p), resources_(r), c_{p.State.Dialogs} {}
-    INT_PTR Message(HWND dialog, UINT msg, WPARAM wp, LPARAM lp);
-    void Aborted() {}
+    AgreementViewer(MainProgram& p, const MainResources& r) : SuiteDialog(p.State.Dialogs), program_(p), resources_(r) {}
 
   private:
+    INT_PTR Message(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) override;
+
     MainProgram& program_;
     const MainResources& resources_;
-    Conventions c_;
 };
 
 INT_PTR AgreementViewer::Message(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
-    if (Conventions::Closes(dialog, msg, wp)) return TRUE;
+    if (Closes(dialog, msg, wp)) return TRUE;
     const C_LANGUAGE& texts = program_.Objects.Texts;
     INT_PTR result = FALSE;
     switch (msg) {
         case WM_INITDIALOG:
             if (program_.Objects.Settings.I_WINTOPMOST() == 1)
                 SetWindowPos(dialog, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-            c_.Enter(dialog);
             CenterWindow(dialog);
             SetIcon(dialog, IDI_AGREE_ICON, resources_.ProgramIcon32.get());
             SetWindowTextW(dialog, texts.GetText(txt::kLicenseTitle).c_str());
@@ -91,25 +65,22 @@ INT_PTR AgreementViewer::Message(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
             }
             break;
     }
-    c_.Common(dialog, msg, wp, lp);
     return result;
 }
 
-class AboutBox {
+class AboutBox final : public SuiteDialog {
   public:
     AboutBox(MainProgram& p, const MainResources& r, const CheckValue& programCheck)
-        : program_(p), resources_(r), programCheck_(programCheck), c_{p.State.Dialogs} {}
-    INT_PTR Message(HWND dialog, UINT msg, WPARAM wp, LPARAM lp);
-    void Aborted() {}
+        : SuiteDialog(p.State.Dialogs), program_(p), resources_(r), programCheck_(programCheck) {}
 
   private:
+    INT_PTR Message(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) override;
     void ToggleDetails(HWND dialog);
     std::wstring T(int id) const { return program_.Objects.Texts.GetText(id); }
 
     MainProgram& program_;
     const MainResources& resources_;
     CheckValue programCheck_;
-    Conventions c_;
     bool detailsShown_ = false;
 };
 
@@ -140,13 +111,12 @@ void AboutBox::ToggleDetails(HWND dialog) {
     for (int id : kDetailIds) ShowWindow(GetDlgItem(dialog, id), detailsShown_ ? SW_SHOW : SW_HIDE);
 }
 
-INT_PTR AboutBox::Message(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
-    if (Conventions::Closes(dialog, msg, wp)) return TRUE;
+INT_PTR AboutBox::Message(HWND dialog, UINT msg, WPARAM wp, LPARAM) {
+    if (Closes(dialog, msg, wp)) return TRUE;
     const C_LANGUAGE& texts = program_.Objects.Texts;
     INT_PTR result = FALSE;
     switch (msg) {
         case WM_INITDIALOG:
-            c_.Enter(dialog);
             detailsShown_ = false;
             CenterWindow(dialog);
             SetIcon(dialog, IDI_ABOUT_ICON, resources_.ProgramIcon32.get());
@@ -166,19 +136,21 @@ INT_PTR AboutBox::Message(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
             }
             break;
     }
-    c_.Common(dialog, msg, wp, lp);
     return result;
 }
+
+constexpr DLGPROC LicenseAgreementProc = SuiteDialogProc<AgreementViewer>;
+constexpr DLGPROC AboutDialogProc = SuiteDialogProc<AboutBox>;
 
 }  // namespace
 
 INT_PTR ShowLicenseAgreement(HWND owner, MainProgram& program, const MainResources& resources) {
     AgreementViewer state(program, resources);
-    return ShowModalDialog(owner, IDD_AGREEMENT, state);
+    return ShowSuiteDialog(owner, IDD_AGREEMENT, state, LicenseAgreementProc);
 }
 
 INT_PTR ShowAboutDialog(HWND owner, MainProgram& program, const MainResources& resources,
                         const CheckValue& programCheck) {
     AboutBox state(program, resources, programCheck);
-    return ShowModalDialog(owner, IDD_ABOUT, state);
+    return ShowSuiteDialog(owner, IDD_ABOUT, state, AboutDialogProc);
 }

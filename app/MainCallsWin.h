@@ -20,7 +20,8 @@ void EndSplash(MainApp& app);
 
 // The passphrase activation: negative ends the program.
 int Activation(HWND owner, MainProgram& program, MainApp& app);
-void PassphraseManager(HWND owner, MainProgram& program);
+// True when a passphrase was stored.
+bool PassphraseManager(HWND owner, MainProgram& program);
 void ReferenceCheck(HWND owner, MainProgram& program, MainApp& app);
 void License(HWND owner, MainProgram& program, MainApp& app);
 void About(HWND owner, MainProgram& program, MainApp& app);

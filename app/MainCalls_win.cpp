@@ -41,7 +41,9 @@ void EndSplash(MainApp& app) {
 // The dialog tells its two forms apart by MainReady: the start-up form
 // before the main window has finished its start.
 int Activation(HWND owner, MainProgram& program, MainApp&) { return ShowActivationDialog(owner, program); }
-void PassphraseManager(HWND owner, MainProgram& program) { ShowPassphraseManager(owner, program); }
+bool PassphraseManager(HWND owner, MainProgram& program) {
+    return ShowPassphraseManager(owner, program).channelsChanged;
+}
 void ReferenceCheck(HWND owner, MainProgram& program, MainApp& app) {
     ShowReferenceCheck(owner, program, app.Resources);
 }

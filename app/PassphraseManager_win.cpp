@@ -27,17 +27,20 @@ constexpr int kListModeControls[] = {IDT_MGR_CHOOSE, IDT_MGR_STATUS, IDB_MGR_NEW
 constexpr int kEntryModeControls[] = {IDT_MGR_ENTER, IDE_MGR_PHRASE, IDT_MGR_CONFIRM, IDE_MGR_CONFIRM,
                                       IDB_MGR_OK,    IDB_MGR_SHOW,   IDB_MGR_BACK};
 
-class ManagerDialog {
+class ManagerDialog final : public SuiteDialog {
   public:
     explicit ManagerDialog(MainProgram& program)
-        : s_(program.State), o_(program.Objects), dialogs_(program.State.Dialogs) {
+        : SuiteDialog(program.State.Dialogs), s_(program.State), o_(program.Objects), dialogs_(program.State.Dialogs) {
         edit_.texts = &o_.Texts;
         edit_.userAction = [this] { ClearCounts(); };
     }
-    INT_PTR Message(HWND dialog, UINT msg, WPARAM wp, LPARAM lp);
-    void Aborted() { WipePassphrase(s_.PassphraseString); }
+    PassphraseManagerResult result;
 
   private:
+    INT_PTR Message(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) override;
+    void Aborted() override { WipePassphrase(s_.PassphraseString); }
+    bool MayEnd() const override { return !dialogs_.RunInProgress; }
+
     std::wstring T(int id) const { return o_.Texts.GetText(id); }
     HWND Item(int id) const { return GetDlgItem(dialog_, id); }
     HWND List() const { return Item(IDC_MGR_CHANNELS); }
@@ -47,7 +50,7 @@ class ManagerDialog {
         if (!timeoutRunning_) dialogs_.ResetIdle();
     }
     void Pause(int ms) {
-        if (ms > 0) (void)guard_.Run([ms] { Sleep(static_cast<DWORD>(ms)); });
+        if (ms > 0) (void)Guard().Run([ms] { Sleep(static_cast<DWORD>(ms)); });
     }
     int Box(const std::wstring& text, const std::wstring& caption, UINT style) {
         return CenteredMessageBox(dialog_, text, caption, style);
@@ -69,7 +72,6 @@ class ManagerDialog {
     MainState& s_;
     MainObjects& o_;
     DialogState& dialogs_;
-    BusyGuard guard_;
     PassphraseEditHost edit_;
     HWND dialog_ = nullptr;
     bool deleteMode_ = false;
@@ -78,12 +80,9 @@ class ManagerDialog {
     int letter_ = 0;      // the selected channel, 0 for none
     int idle_ = 0;
     bool timeoutRunning_ = false;
-    bool closePosted_ = false;
 };
 
 void ManagerDialog::Init() {
-    dialogs_.EnterDialog(dialog_);
-    s_.ChannelsChanged = false;
     dialogs_.IdleSeconds = 0;
     SetWindowTextW(dialog_, T(txt::kManagePassphrases).c_str());
     SetDlgItemTextW(dialog_, IDT_MGR_CHOOSE, T(txt::kChooseEntryFirst).c_str());
@@ -235,7 +234,7 @@ void ManagerDialog::Program() {
     checker.P_DLGVIEW(1);
     checker.P_HASH(check.data());
     checker.P_DELPHR(1);
-    const bool computed = guard_.Run([&] { checker.Run(); }).Finished() && checker.P_RESULT() == 1;
+    const bool computed = Guard().Run([&] { checker.Run(); }).Finished() && checker.P_RESULT() == 1;
     WipePassphrase(s_.PassphraseString);
     if (!computed) {
         Box(UnexpectedErrorIn(o_.Texts, L"Pro.PhraseCheck"), T(txt::kProgramming), MB_ICONERROR);
@@ -266,7 +265,7 @@ void ManagerDialog::Program() {
     letter_ = 0;
     SetFocus(List());
     SetDlgItemTextW(dialog_, IDT_MGR_STATUS, ChannelMessage(o_.Texts, txt::kChannelProgrammed, letter).c_str());
-    s_.ChannelsChanged = true;
+    result.channelsChanged = true;
 }
 
 void ManagerDialog::Delete() {
@@ -298,7 +297,7 @@ void ManagerDialog::Delete() {
 }
 
 void ManagerDialog::IdleTick() {
-    if (!entryMode_ || guard_.Busy()) return;
+    if (!entryMode_ || Guard().Busy()) return;
     if (idle_ <= kIdleTicks) {
         ++idle_;
         return;
@@ -320,7 +319,6 @@ void ManagerDialog::IdleTick() {
 }
 
 INT_PTR ManagerDialog::Message(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
-    if (guard_.Swallows(msg, wp)) return TRUE;
     INT_PTR result = FALSE;
     switch (msg) {
         case WM_INITDIALOG:
@@ -330,13 +328,6 @@ INT_PTR ManagerDialog::Message(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
         case WM_TIMER:
             if (wp == kIdleTimer) IdleTick();
             result = TRUE;
-            break;
-        case WM_SETCURSOR:
-            if (guard_.Busy()) {
-                SetCursor(LoadCursorW(nullptr, IDC_WAIT));
-                SetWindowLongPtrW(dialog, DWLP_MSGRESULT, TRUE);
-                return TRUE;
-            }
             break;
         case WM_CTLCOLORSTATIC:
             if (reinterpret_cast<HWND>(lp) == Item(IDT_MGR_STATUS)) {
@@ -418,31 +409,25 @@ INT_PTR ManagerDialog::Message(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
         case WM_CLOSE:
             EndDialog(dialog, IDCANCEL);
             return TRUE;
-        case WM_DEVICECHANGE:
-            if (!dialogs_.EndRequested && IsOwnDriveRemoved(wp, lp)) dialogs_.EndRequested = true;
-            break;
         case WM_DESTROY:
             KillTimer(dialog, kIdleTimer);
             timeoutRunning_ = true;
             WipePassphrase(s_.PassphraseString);
             WipePassphraseField(Item(IDE_MGR_PHRASE), MaxLength());
             WipePassphraseField(Item(IDE_MGR_CONFIRM), MaxLength());
-            dialogs_.ResetIdle();
-            dialogs_.LeaveDialog();
             return TRUE;
-    }
-    if (guard_.EndDue(dialogs_) && !dialogs_.RunInProgress && !closePosted_) {
-        closePosted_ = true;
-        PostMessageW(dialog, WM_SYSCOMMAND, SC_CLOSE, 0);
     }
     return result;
 }
 
+constexpr DLGPROC PassphraseManagerProc = SuiteDialogProc<ManagerDialog>;
+
 }  // namespace
 
-INT_PTR ShowPassphraseManager(HWND owner, MainProgram& program) {
+PassphraseManagerResult ShowPassphraseManager(HWND owner, MainProgram& program) {
     INITCOMMONCONTROLSEX icc{sizeof(icc), ICC_LISTVIEW_CLASSES};
     InitCommonControlsEx(&icc);
     ManagerDialog state(program);
-    return ShowModalDialog(owner, IDD_PASSPHRASE_MANAGER, state);
+    (void)ShowSuiteDialog(owner, IDD_PASSPHRASE_MANAGER, state, PassphraseManagerProc);
+    return state.result;
 }

@@ -52,13 +52,12 @@ struct ChecksumJob {
     CheckValue phraseCheck{}, programFile{}, padProgram{};
 };
 
-class ReferenceCheck {
+class ReferenceCheck final : public SuiteDialog {
   public:
-    ReferenceCheck(MainProgram& p, const MainResources& r) : program_(p), resources_(r) {}
-    INT_PTR Message(HWND dialog, UINT msg, WPARAM wp, LPARAM lp);
-    void Aborted() {}
+    ReferenceCheck(MainProgram& p, const MainResources& r) : SuiteDialog(p.State.Dialogs), program_(p), resources_(r) {}
 
   private:
+    INT_PTR Message(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) override;
     MainState& S() { return program_.State; }
     MainObjects& O() { return program_.Objects; }
     std::wstring T(int id) const { return program_.Objects.Texts.GetText(id); }
@@ -69,28 +68,17 @@ class ReferenceCheck {
     void PhraseChanged(HWND dialog);
     void Calculate(HWND dialog);
     void Close(HWND dialog);
-    void SetBusy(bool busy);
 
     MainProgram& program_;
     const MainResources& resources_;
-    BusyGuard guard_;
     // The user's PAD as it was when the dialog opened: what closing must
     // find again in the PAD file.
     CheckValue heldPadCheck_{};
-    bool busy_ = false;
-    bool closePosted_ = false;
 };
-
-void ReferenceCheck::SetBusy(bool busy) {
-    busy_ = busy;
-    SetCursor(LoadCursorW(nullptr, busy ? IDC_WAIT : IDC_ARROW));
-}
 
 void ReferenceCheck::Open(HWND dialog) {
     DialogState& d = S().Dialogs;
-    busy_ = true;
-    d.EnterDialog(dialog);
-    d.ResetIdle();
+    const BusyGuard::Hold busy(Guard());
     CenterWindow(dialog);
     SetWindowTextW(dialog, T(txt::kReferenceCheck).c_str());
     for (int id : {IDE_REF_VERSION, IDE_REF_PAD, IDE_REF_SUM})
@@ -100,7 +88,7 @@ void ReferenceCheck::Open(HWND dialog) {
     SetDlgItemTextW(dialog, IDT_REF_PROMPT, T(txt::kEnterCheckPhrase).c_str());
     SetDlgItemTextW(dialog, IDB_REF_CALCULATE, T(txt::kCalculateChecksum).c_str());
     ShowWindow(dialog, SW_SHOW);
-    SetBusy(true);
+    SetCursor(LoadCursorW(nullptr, IDC_WAIT));
 
     heldPadCheck_ = S().PadCheckValue;
     C_MVT_SC_ENGINE& engine = O().Engine;
@@ -110,7 +98,6 @@ void ReferenceCheck::Open(HWND dialog) {
         if (r != 1) {
             CenteredMessageBox(dialog, DefaultPadFailedText(O().Texts, r), T(txt::kReferenceCheck), MB_ICONERROR);
             d.EndRequested = true;
-            closePosted_ = true;
             EndDialog(dialog, 0);
             return;
         }
@@ -122,7 +109,7 @@ void ReferenceCheck::Open(HWND dialog) {
     SetDlgItemTextW(dialog, IDT_REF_SUMLABEL, T(txt::kProgramChecksum).c_str());
     SetDlgItemTextW(dialog, IDE_REF_SUM, kNoChecksumText);
     SetFocus(GetDlgItem(dialog, IDE_REF_PHRASE));
-    SetBusy(false);
+    SetCursor(LoadCursorW(nullptr, IDC_ARROW));
 }
 
 void ReferenceCheck::PhraseChanged(HWND dialog) {
@@ -151,13 +138,13 @@ void ReferenceCheck::Calculate(HWND dialog) {
         return;
     }
 
-    SetBusy(true);
+    SetCursor(LoadCursorW(nullptr, IDC_WAIT));
     ChecksumJob job;
     const std::wstring programPath = S().Paths.ProgramPath;
     const std::wstring padProgramPath = S().Paths.PadProgramPath;
     C_MVT_SC_ENGINE& engine = O().Engine;
     const auto buffer = S().WorkBuffer();
-    const platform::WorkerOutcome out = guard_.Run([&] {
+    const platform::WorkerOutcome out = Guard().Run([&] {
         phraseInit_class init(engine, phrase);
         init.P_DLG(dialog);
         init.P_DLGVIEW(1);
@@ -174,7 +161,7 @@ void ReferenceCheck::Calculate(HWND dialog) {
         WipePassphrase(phrase);
         job.initResult = 0;
     }
-    SetBusy(false);
+    SetCursor(LoadCursorW(nullptr, IDC_ARROW));
     if (job.initResult != 1) {
         CenteredMessageBox(dialog, RoutineFailedText(O().Texts, L"PhraseInit"), T(txt::kReferenceCheck), MB_ICONERROR);
         return;
@@ -197,7 +184,8 @@ void ReferenceCheck::Close(HWND dialog) {
         return;
     }
     d.ResetIdle();
-    SetBusy(true);
+    const BusyGuard::Hold busy(Guard());
+    SetCursor(LoadCursorW(nullptr, IDC_WAIT));
     SetDlgItemTextW(dialog, IDE_REF_PHRASE, std::wstring(static_cast<std::size_t>(MaxLength()), L' ').c_str());
     SetDlgItemTextW(dialog, IDE_REF_PHRASE, L"");
     if (UsesDefaultPad()) {
@@ -209,7 +197,6 @@ void ReferenceCheck::Close(HWND dialog) {
                 CenteredMessageBox(dialog, PadReloadFailedText(O().Texts, S().Paths.PadPath), T(txt::kReferenceCheck),
                                    MB_ICONERROR);
             d.EndRequested = true;
-            closePosted_ = true;
             EndDialog(dialog, 0);
             return;
         }
@@ -218,11 +205,10 @@ void ReferenceCheck::Close(HWND dialog) {
     EndDialog(dialog, 1);
 }
 
-INT_PTR ReferenceCheck::Message(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
-    // A close while the key is derived would restore the user's key state
-    // under the worker, which then overwrites it with the check phrase's.
-    if (guard_.Swallows(msg, wp)) return TRUE;
-    DialogState& d = S().Dialogs;
+INT_PTR ReferenceCheck::Message(HWND dialog, UINT msg, WPARAM wp, LPARAM) {
+    // The guard drops a close while the key is derived: it would restore the
+    // user's key state under the worker, which then overwrites it with the
+    // check phrase's.
     INT_PTR result = FALSE;
     switch (msg) {
         case WM_INITDIALOG:
@@ -254,31 +240,15 @@ INT_PTR ReferenceCheck::Message(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
         case WM_CLOSE:
             Close(dialog);
             return TRUE;
-        case WM_SETCURSOR:
-            if (busy_ || guard_.Busy()) {
-                SetCursor(LoadCursorW(nullptr, IDC_WAIT));
-                SetWindowLongPtrW(dialog, DWLP_MSGRESULT, TRUE);
-                return TRUE;
-            }
-            break;
-        case WM_DEVICECHANGE:
-            if (!d.EndRequested && IsOwnDriveRemoved(wp, lp)) d.EndRequested = true;
-            break;
-        case WM_DESTROY:
-            d.ResetIdle();
-            d.LeaveDialog();
-            return TRUE;
-    }
-    if (guard_.EndDue(d) && !closePosted_) {
-        closePosted_ = true;
-        PostMessageW(dialog, WM_SYSCOMMAND, SC_CLOSE, 0);
     }
     return result;
 }
+
+constexpr DLGPROC ReferenceCheckProc = SuiteDialogProc<ReferenceCheck>;
 
 }  // namespace
 
 INT_PTR ShowReferenceCheck(HWND owner, MainProgram& program, const MainResources& resources) {
     ReferenceCheck state(program, resources);
-    return ShowModalDialog(owner, IDD_REFCHECK, state);
+    return ShowSuiteDialog(owner, IDD_REFCHECK, state, ReferenceCheckProc);
 }

@@ -17,35 +17,33 @@
 
 namespace {
 
-constexpr UINT_PTR kFillTimer = 4001;
 constexpr UINT_PTR kProgressTimer = 4003;
 constexpr UINT kProgressMs = 250;
 
 // The dialog's state behind DWLP_USER. The backup folder lives here, not in
 // the program's parameter text, which belongs to the runs.
-struct SaveFilesState {
-    explicit SaveFilesState(MainProgram& p) : program(p), dialogs(p.State.Dialogs) {}
-    INT_PTR Message(HWND dialog, UINT msg, WPARAM wp, LPARAM lp);
-    void Aborted() {
+struct SaveFilesState final : SuiteDialog {
+    explicit SaveFilesState(MainProgram& p)
+        : SuiteDialog(p.State.Dialogs, Options{p.State.Paths.ProgramDrive}), program(p), dialogs(p.State.Dialogs) {}
+    INT_PTR Message(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) override;
+    // The list is filled once the dialog is on screen.
+    void Started(HWND dialog) override;
+    void Aborted() override {
         if (copy) copy->P_CANCEL(1);
     }
 
     std::wstring T(int id) const { return program.Objects.Texts.GetText(id); }
-    void SetBusy(HWND dialog, bool on);
     void FillList(HWND dialog);
     int SaveProgramFiles(HWND dialog, const std::wstring& folder);
+    void Save(HWND dialog);
     void ShowProgress(HWND dialog);
-    void CloseIfEndDue(HWND dialog);
 
     MainProgram& program;
     DialogState& dialogs;
-    BusyGuard guard;
     std::vector<std::wstring> files;  // the rows of the list, in order
     std::vector<int> icons;
     HIMAGELIST images = nullptr;
     std::wstring parent, backupFolder;
-    bool busy = false;
-    bool closePosted = false;
     cCopyFilesMain* copy = nullptr;  // while the copy runs
     std::int64_t totalBytes = 0;
     int shownPercent = -1, shownIndex = -1;
@@ -53,21 +51,12 @@ struct SaveFilesState {
 
 HWND Item(HWND dialog, int id) { return GetDlgItem(dialog, id); }
 void Enable(HWND dialog, int id, bool on) { EnableWindow(Item(dialog, id), on ? TRUE : FALSE); }
-void EnableCloseItem(HWND dialog, bool on) {
-    EnableMenuItem(GetSystemMenu(dialog, FALSE), SC_CLOSE, MF_BYCOMMAND | (on ? MF_ENABLED : MF_GRAYED));
-}
 
 void SetCell(HWND list, int row, int column, const std::wstring& text) {
     ListView_SetItemText(list, row, column, const_cast<wchar_t*>(text.c_str()));
 }
 void Select(HWND list, int row, bool on) {
     ListView_SetItemState(list, row, on ? LVIS_SELECTED : 0, LVIS_SELECTED);
-}
-
-void SaveFilesState::SetBusy(HWND dialog, bool on) {
-    busy = on;
-    SetCursor(LoadCursorW(nullptr, on ? IDC_WAIT : IDC_ARROW));
-    EnableCloseItem(dialog, !on);
 }
 
 // The list's rows: which files exist and their icons are found on a worker
@@ -87,7 +76,7 @@ void SaveFilesState::FillList(HWND dialog) {
     }
     std::vector<std::wstring> found;
     std::vector<int> foundIcons;
-    const platform::WorkerOutcome out = guard.Run([&] {
+    const platform::WorkerOutcome out = Guard().Run([&] {
         found = BackupCandidates(program, [](const std::wstring& f) { return platform::FileExists(f); });
         for (const std::wstring& f : found) foundIcons.push_back(PathSmallIcon(f, images));
     });
@@ -158,7 +147,7 @@ int SaveFilesState::SaveProgramFiles(HWND dialog, const std::wstring& folder) {
     shownIndex = -1;
     copy = &copier;
     SetTimer(dialog, kProgressTimer, kProgressMs, nullptr);
-    const platform::WorkerOutcome out = guard.Run([&] { copier.Run(); });
+    const platform::WorkerOutcome out = Guard().Run([&] { copier.Run(); });
     KillTimer(dialog, kProgressTimer);
     copy = nullptr;
     if (shownIndex >= 0) Select(list, shownIndex, false);
@@ -180,22 +169,41 @@ int SaveFilesState::SaveProgramFiles(HWND dialog, const std::wstring& folder) {
     return result;
 }
 
-// The program must end: close once no worker runs. A close already on its
-// way is not asked for twice.
-void SaveFilesState::CloseIfEndDue(HWND dialog) {
-    if (closePosted || !guard.EndDue(dialogs)) return;
-    closePosted = true;
-    PostMessageW(dialog, WM_SYSCOMMAND, SC_CLOSE, 0);
+void SaveFilesState::Started(HWND dialog) {
+    FillList(dialog);
+    const bool any = !files.empty();
+    Enable(dialog, IDB_SAVEFILES_SAVEAS, any);
+    Enable(dialog, IDB_SAVEFILES_CLOSE, any);
+    dialogs.ResetIdle();
 }
 
-INT_PTR SaveFilesState::Message(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
-    if (guard.Swallows(msg, wp)) return TRUE;
+void SaveFilesState::Save(HWND dialog) {
+    int r = 0;
+    {
+        const BusyGuard::Hold busy(Guard());
+        EnableCloseItem(dialog, false);
+        SetCursor(LoadCursorW(nullptr, IDC_WAIT));
+        ShowWindow(Item(dialog, IDC_SAVEFILES_PROGRESS), SW_SHOW);
+        Enable(dialog, IDB_SAVEFILES_SAVEAS, false);
+        Enable(dialog, IDB_SAVEFILES_CLOSE, false);
+        Enable(dialog, IDB_SAVEFILES_OK, false);
+        r = SaveProgramFiles(dialog, backupFolder);
+        // After a failure the user may retry this folder; a new backup
+        // always needs a new "Save as...", which dates a new folder.
+        Enable(dialog, IDB_SAVEFILES_SAVEAS, true);
+        Enable(dialog, IDB_SAVEFILES_OK, r != 0);
+        Enable(dialog, IDB_SAVEFILES_CLOSE, true);
+        EnableCloseItem(dialog, true);
+        SetCursor(LoadCursorW(nullptr, IDC_ARROW));
+    }
+    if (r != 0 && !dialogs.EndRequested)
+        CenteredMessageBox(dialog, T(txt::kUnexpectedError), L"Morvantide", MB_ICONWARNING);
+}
+
+INT_PTR SaveFilesState::Message(HWND dialog, UINT msg, WPARAM wp, LPARAM) {
     INT_PTR result = FALSE;
     switch (msg) {
         case WM_INITDIALOG:
-            dialogs.EnterDialog(dialog);
-            program.State.MainBusy = true;
-            SetBusy(dialog, true);
             CenterWindow(dialog);
             SetWindowTextW(dialog, T(txt::kSaveProgramFilesTitle).c_str());
             SetDlgItemTextW(dialog, IDT_SAVEFILES_FRAME, T(txt::kFilesStored).c_str());
@@ -209,30 +217,12 @@ INT_PTR SaveFilesState::Message(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
             Enable(dialog, IDB_SAVEFILES_OK, false);
             Enable(dialog, IDB_SAVEFILES_SAVEAS, false);
             Enable(dialog, IDB_SAVEFILES_CLOSE, false);
-            // The list is filled once the dialog is on screen.
-            SetTimer(dialog, kFillTimer, 12, nullptr);
+            EnableCloseItem(dialog, false);
+            StartAfterShow(dialog, 12);
             return FALSE;
         case WM_TIMER:
-            if (wp == kFillTimer) {
-                KillTimer(dialog, kFillTimer);
-                EnableCloseItem(dialog, false);
-                FillList(dialog);
-                const bool any = !files.empty();
-                Enable(dialog, IDB_SAVEFILES_SAVEAS, any);
-                Enable(dialog, IDB_SAVEFILES_CLOSE, any);
-                dialogs.ResetIdle();
-                SetBusy(dialog, false);
-            } else if (wp == kProgressTimer) {
-                ShowProgress(dialog);
-            }
+            if (wp == kProgressTimer) ShowProgress(dialog);
             result = TRUE;
-            break;
-        case WM_SETCURSOR:
-            if (busy) {
-                SetCursor(LoadCursorW(nullptr, IDC_WAIT));
-                SetWindowLongPtrW(dialog, DWLP_MSGRESULT, TRUE);
-                return TRUE;
-            }
             break;
         case WM_COMMAND:
             switch (LOWORD(wp)) {
@@ -250,26 +240,11 @@ INT_PTR SaveFilesState::Message(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
                     }
                     return TRUE;
                 }
-                case IDB_SAVEFILES_OK: {
+                case IDB_SAVEFILES_OK:
                     if (backupFolder.empty()) return TRUE;
                     dialogs.ResetIdle();
-                    SetBusy(dialog, true);
-                    ShowWindow(Item(dialog, IDC_SAVEFILES_PROGRESS), SW_SHOW);
-                    Enable(dialog, IDB_SAVEFILES_SAVEAS, false);
-                    Enable(dialog, IDB_SAVEFILES_CLOSE, false);
-                    Enable(dialog, IDB_SAVEFILES_OK, false);
-                    const int r = SaveProgramFiles(dialog, backupFolder);
-                    // After a failure the user may retry this folder; a new
-                    // backup always needs a new "Save as...", which dates a
-                    // new folder.
-                    Enable(dialog, IDB_SAVEFILES_SAVEAS, true);
-                    Enable(dialog, IDB_SAVEFILES_OK, r != 0);
-                    Enable(dialog, IDB_SAVEFILES_CLOSE, true);
-                    SetBusy(dialog, false);
-                    if (r != 0 && !guard.EndDue(dialogs))
-                        CenteredMessageBox(dialog, T(txt::kUnexpectedError), L"Morvantide", MB_ICONWARNING);
+                    Save(dialog);
                     break;
-                }
                 case IDB_SAVEFILES_CLOSE:
                 case IDCANCEL:
                     SendMessageW(dialog, WM_SYSCOMMAND, SC_CLOSE, 0);
@@ -279,33 +254,23 @@ INT_PTR SaveFilesState::Message(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
         case WM_SYSCOMMAND:
             if ((wp & 0xFFF0) == SC_CLOSE) {
                 dialogs.ResetIdle();
-                if (!busy) EndDialog(dialog, IDCANCEL);
+                EndDialog(dialog, IDCANCEL);
                 return TRUE;
             }
             break;
-        case WM_CLOSE:
-            if (!busy) EndDialog(dialog, IDCANCEL);
-            return TRUE;
-        case WM_DEVICECHANGE:
-            if (!dialogs.EndRequested && IsOwnDriveRemoved(wp, lp, program.State.Paths.ProgramDrive))
-                dialogs.EndRequested = true;
-            break;
-        case WM_DESTROY:
-            KillTimer(dialog, kFillTimer);
-            KillTimer(dialog, kProgressTimer);
-            program.State.MainBusy = false;
-            dialogs.LeaveDialog();
-            return TRUE;
+        case WM_CLOSE: EndDialog(dialog, IDCANCEL); return TRUE;
+        case WM_DESTROY: KillTimer(dialog, kProgressTimer); return TRUE;
     }
-    CloseIfEndDue(dialog);
     return result;
 }
+
+constexpr DLGPROC SaveProgramFilesDialogProc = SuiteDialogProc<SaveFilesState>;
 
 }  // namespace
 
 void ShowSaveProgramFilesDialog(HWND owner, MainProgram& program) {
     SaveFilesState state(program);
-    (void)ShowModalDialog(owner, IDD_SAVEFILES, state);
+    (void)ShowSuiteDialog(owner, IDD_SAVEFILES, state, SaveProgramFilesDialogProc);
     // The image list outlives the list view, which does not own it.
     if (state.images) ImageList_Destroy(state.images);
 }

@@ -8,16 +8,16 @@
 #include <chrono>
 
 #include "app/Splash.h"
+#include "ui/ModalDialogWin.h"
 
-struct DialogState;
 struct MainProgram;
 
 // The rule of Splash.h for this program's settings, command line and picture.
 bool SplashWanted(const MainProgram& program);
 
-class SplashWindow {
+class SplashWindow final : public SuiteDialog {
   public:
-    explicit SplashWindow(DialogState& dialogs) : dialogs_(dialogs) {}
+    explicit SplashWindow(DialogState& dialogs) : SuiteDialog(dialogs, Options{{}, nullptr, true}), dialogs_(dialogs) {}
     ~SplashWindow() { End(); }
     SplashWindow(const SplashWindow&) = delete;
     SplashWindow& operator=(const SplashWindow&) = delete;
@@ -37,8 +37,7 @@ class SplashWindow {
     void End();
 
   private:
-    static INT_PTR CALLBACK Proc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp);
-    INT_PTR Message(HWND dialog, UINT msg, WPARAM wp, LPARAM lp);
+    INT_PTR Message(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) override;
     void Prepare(HWND dialog);
 
     DialogState& dialogs_;

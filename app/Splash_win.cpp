@@ -15,11 +15,14 @@ bool SplashWanted(const MainProgram& program) {
                         platform::FileExists(s.Paths.SplashBitmapPath));
 }
 
+// A fault leaves no splash behind (the modeless form destroys it); start-up
+// goes on without it.
+constexpr DLGPROC SplashDialogProc = SuiteDialogProc<SplashWindow>;
+
 bool SplashWindow::Show(const std::wstring& bitmapPath) {
     if (Owner()) return true;
     bitmapPath_ = bitmapPath;
-    window_ = CreateDialogParamW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDD_SPLASH), nullptr, Proc,
-                                 reinterpret_cast<LPARAM>(this));
+    window_ = CreateSuiteDialog(nullptr, IDD_SPLASH, *this, SplashDialogProc);
     if (!window_) return false;
     ShowWindow(window_, SW_SHOW);
     ShowWindow(window_, SW_RESTORE);
@@ -51,7 +54,6 @@ void SplashWindow::End() {
 
 void SplashWindow::Prepare(HWND dialog) {
     SetWindowPos(dialog, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-    dialogs_.EnterDialog(dialog);
     SetWindowTextW(dialog, L"Morvantide");
     bitmap_ = static_cast<HBITMAP>(LoadImageW(nullptr, bitmapPath_.c_str(), IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE));
     BITMAP bm{};
@@ -77,7 +79,7 @@ void SplashWindow::Prepare(HWND dialog) {
     if (!AnimateWindowDynamic(dialog, 650, AW_CENTER)) ShowWindow(dialog, SW_SHOW);
 }
 
-INT_PTR SplashWindow::Message(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
+INT_PTR SplashWindow::Message(HWND dialog, UINT msg, WPARAM wp, LPARAM) {
     switch (msg) {
         case WM_INITDIALOG:
             Prepare(dialog);
@@ -89,9 +91,6 @@ INT_PTR SplashWindow::Message(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
             SetCursor(LoadCursorW(nullptr, IDC_WAIT));
             SetWindowLongPtrW(dialog, DWLP_MSGRESULT, TRUE);
             return TRUE;
-        case WM_DEVICECHANGE:
-            if (!dialogs_.EndRequested && IsOwnDriveRemoved(wp, lp)) dialogs_.EndRequested = true;
-            break;
         case WM_SYSCOMMAND:
             if ((wp & 0xFFF0) == SC_CLOSE) {
                 dialogs_.EndRequested = true;
@@ -103,21 +102,7 @@ INT_PTR SplashWindow::Message(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
             if (bitmap_) DeleteObject(bitmap_);
             bitmap_ = nullptr;
             window_ = nullptr;
-            dialogs_.LeaveDialog();
             break;
     }
     return FALSE;
-}
-
-INT_PTR CALLBACK SplashWindow::Proc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
-    if (msg == WM_INITDIALOG) SetWindowLongPtrW(dialog, DWLP_USER, lp);
-    auto* self = reinterpret_cast<SplashWindow*>(GetWindowLongPtrW(dialog, DWLP_USER));
-    if (!self) return FALSE;
-    try {
-        return self->Message(dialog, msg, wp, lp);
-    } catch (...) {
-        // A fault leaves no splash behind; start-up goes on without it.
-        DestroyWindow(dialog);
-        return TRUE;
-    }
 }

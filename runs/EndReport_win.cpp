@@ -16,20 +16,19 @@
 
 namespace {
 
-constexpr UINT_PTR kFillTimer = 9540;
 
 // The dialog's state behind DWLP_USER.
-struct ReportState {
-    explicit ReportState(EndReportDialog& d) : input(d.input), dialogs(*d.dialogs) {}
-    INT_PTR Message(HWND dialog, UINT msg, WPARAM wp, LPARAM lp);
-    void Aborted() {}
+// The dialog's state: the suite's conventions come from SuiteDialog; the
+// list is filled once the dialog is on screen (Started).
+struct ReportState final : SuiteDialog {
+    explicit ReportState(EndReportDialog& d) : SuiteDialog(*d.dialogs), input(d.input), dialogs(*d.dialogs) {}
+    INT_PTR Message(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) override;
+    void Started(HWND dialog) override;
     const ReportInput& input;
     DialogState& dialogs;
     std::vector<ReportRow> rows;
     HIMAGELIST images = nullptr;
     HICON bigIcon = nullptr;
-    bool filling = false;
-    bool closePosted = false;
 };
 
 std::wstring T(const ReportState& s, int id) { return s.input.texts->GetText(id); }
@@ -185,43 +184,26 @@ void OpenFolderLocation(HWND dialog, const std::wstring& path) {
     ShellExecuteVerb(dialog, L"open", explorer, L"/e,/select,\"" + path + L"\"", L"", SW_SHOWNORMAL);
 }
 
+void ReportState::Started(HWND dialog) {
+    FillReportList(dialog, *this);
+    const RunStatistics& st = *input.stats;
+    SetDlgItemTextW(dialog, IDT_REPORT_NOT, std::to_wstring(st.entries - st.done - st.alreadyDone).c_str());
+    SetDlgItemTextW(dialog, IDT_REPORT_STATUS, T(*this, txt::kMoreInfoInList).c_str());
+    EnableWindow(GetDlgItem(dialog, IDB_REPORT_OK), TRUE);
+    EnableWindow(GetDlgItem(dialog, IDC_REPORT_LIST), TRUE);
+}
+
 INT_PTR ReportState::Message(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
     DialogState& c = dialogs;
     INT_PTR result = FALSE;
     switch (msg) {
         case WM_INITDIALOG:
-            c.EnterDialog(dialog);
             SetWindowTextW(dialog, L"Morvantide");
             SetLabels(dialog, *this);
             Layout(dialog);
             CenterWindow(dialog);
-            SetTimer(dialog, kFillTimer, 50, nullptr);
+            StartAfterShow(dialog, 50);
             return TRUE;
-        case WM_TIMER:
-            if (wp == kFillTimer) {
-                KillTimer(dialog, kFillTimer);
-                filling = true;
-                SetCursor(LoadCursorW(nullptr, IDC_WAIT));
-                EnableMenuItem(GetSystemMenu(dialog, FALSE), SC_CLOSE, MF_BYCOMMAND | MF_GRAYED);
-                FillReportList(dialog, *this);
-                const RunStatistics& st = *input.stats;
-                SetDlgItemTextW(dialog, IDT_REPORT_NOT, std::to_wstring(st.entries - st.done - st.alreadyDone).c_str());
-                SetDlgItemTextW(dialog, IDT_REPORT_STATUS, T(*this, txt::kMoreInfoInList).c_str());
-                EnableWindow(GetDlgItem(dialog, IDB_REPORT_OK), TRUE);
-                EnableWindow(GetDlgItem(dialog, IDC_REPORT_LIST), TRUE);
-                EnableMenuItem(GetSystemMenu(dialog, FALSE), SC_CLOSE, MF_BYCOMMAND | MF_ENABLED);
-                filling = false;
-                SetCursor(LoadCursorW(nullptr, IDC_ARROW));
-            }
-            result = TRUE;
-            break;
-        case WM_SETCURSOR:
-            if (filling) {
-                SetCursor(LoadCursorW(nullptr, IDC_WAIT));
-                SetWindowLongPtrW(dialog, DWLP_MSGRESULT, TRUE);
-                return TRUE;
-            }
-            break;
         case WM_SIZE:
             Layout(dialog);
             break;
@@ -287,33 +269,24 @@ INT_PTR ReportState::Message(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
         case WM_SYSCOMMAND:
             if ((wp & 0xFFF0) == SC_CLOSE) {
                 c.ResetIdle();
-                if (!filling) EndDialog(dialog, IDOK);
+                EndDialog(dialog, IDOK);
                 return TRUE;
             }
             break;
-        case WM_CLOSE:
-            if (!filling) EndDialog(dialog, IDOK);
-            return TRUE;
-        case WM_DEVICECHANGE:
-            if (!c.EndRequested && IsOwnDriveRemoved(wp, lp)) c.EndRequested = true;
-            break;
+        case WM_CLOSE: EndDialog(dialog, IDOK); return TRUE;
         case WM_DESTROY:
-            KillTimer(dialog, kFillTimer);
             if (images) ImageList_Destroy(images);
-            c.LeaveDialog();
             return TRUE;
-    }
-    if (c.EndRequested && !filling && !closePosted) {
-        closePosted = true;
-        PostMessageW(dialog, WM_SYSCOMMAND, SC_CLOSE, 0);
     }
     return result;
 }
+
+constexpr DLGPROC ReportListProc = SuiteDialogProc<ReportState>;
 
 }  // namespace
 
 INT_PTR ShowEndReportDialog(HWND owner, EndReportDialog& report) {
     if (!report.input.texts || !report.dialogs) return 0;
     ReportState state(report);
-    return ShowModalDialog(owner, IDD_ENDREPORT, state);
+    return ShowSuiteDialog(owner, IDD_ENDREPORT, state, ReportListProc);
 }

@@ -19,11 +19,16 @@ struct ManagerWin : ::testing::Test {
     DataFolder folder;
     std::unique_ptr<MainProgram> program = StartProgram(folder);
     DialogThread gui;
+    std::atomic<bool> channelsChanged{false};  // the dialog's result, once it ended
 
     void SetUp() override { ASSERT_TRUE(ActivateDirect(*program, kPhraseA)); }
     std::wstring T(int id) const { return program->Objects.Texts.GetText(id); }
     HWND Open() {
-        gui.Start([this] { return ShowPassphraseManager(nullptr, *program); });
+        channelsChanged = false;
+        gui.Start([this] {
+            channelsChanged = ShowPassphraseManager(nullptr, *program).channelsChanged;
+            return INT_PTR{1};
+        });
         HWND d = ui::WaitForTopWindow({L"#32770", T(txt::kManagePassphrases), GetCurrentProcessId()});
         EXPECT_TRUE(d);
         return d;
@@ -86,11 +91,11 @@ TEST_F(ManagerWin, ANewPassphraseIsProgrammedIntoAFreeChannel) {
     EXPECT_TRUE(IsWindowVisible(Item(d, IDB_MGR_NEW)));
     EXPECT_FALSE(IsWindowVisible(Item(d, IDE_MGR_PHRASE)));
     EXPECT_FALSE(IsWindowEnabled(Item(d, IDB_MGR_NEW)));
-    EXPECT_TRUE(program->State.ChannelsChanged);
     EXPECT_TRUE(ui::FindDialogs(GetCurrentProcessId()).size() == 1);  // no message box
     Shot(d, L"manager_list");
     ASSERT_TRUE(ui::ClickById(d, IDB_MGR_CLOSE));
     EXPECT_TRUE(gui.WaitResult());
+    EXPECT_TRUE(channelsChanged);
 
     const auto f = Reload();
     const Check check = CheckOf(L"new phrase D");
@@ -138,7 +143,7 @@ TEST_F(ManagerWin, RefusedPassphrasesLeaveTheFileAndTheActiveKeyAsTheyWere) {
     EXPECT_EQ(ui::GetText(Item(d, IDE_MGR_PHRASE)), L"");
     ASSERT_TRUE(ui::ClickById(d, IDB_MGR_CLOSE));
     EXPECT_TRUE(gui.WaitResult());
-    EXPECT_FALSE(program->State.ChannelsChanged);
+    EXPECT_FALSE(channelsChanged);
     EXPECT_TRUE(testutil::FileHolds(folder.PhraseFile(), before));
     EXPECT_TRUE(EncryptsForPassphrase(*program, folder, kPhraseA));
 }
@@ -167,7 +172,7 @@ TEST_F(ManagerWin, APassphraseIsDeletedOnlyAfterItsConfirmation) {
     EXPECT_EQ(ui::GetText(Item(d, IDB_MGR_NEW)), T(txt::kNew));
     ASSERT_TRUE(ui::ClickById(d, IDB_MGR_CLOSE));
     EXPECT_TRUE(gui.WaitResult());
-    EXPECT_FALSE(program->State.ChannelsChanged);  // the active channel stays active
+    EXPECT_FALSE(channelsChanged);  // the active channel stays active
     const auto f = Reload();
     EXPECT_EQ(f->GetSlotState('C'), 0);
     EXPECT_EQ(f->FindSlot(CheckOf(kPhraseA).data()), 'A');
@@ -251,7 +256,9 @@ TEST_F(ManagerWin, TheMasterRule) {
     EXPECT_NE(failed.find(L"mvt.phr"), std::wstring::npos);
     EXPECT_EQ(RowState(d, 'F'), T(txt::kFree));
     EXPECT_TRUE(testutil::FileHolds(folder.PhraseFile(), before));
-    EXPECT_FALSE(program->State.ChannelsChanged);
+    PostMessageW(d, WM_COMMAND, IDCANCEL, 0);  // Esc: the Close button hides while a phrase is typed
+    EXPECT_TRUE(gui.WaitResult());
+    EXPECT_FALSE(channelsChanged);
 }
 
 }  // namespace

@@ -158,7 +158,7 @@ TEST_F(SaveProgramFilesWin, BacksUpVerifiedThenRetriesAndDatesANewFolder) {
     MakeInstallation();
     Open();
     ASSERT_TRUE(ui::WaitUntil([&] { return Enabled(IDB_SAVEFILES_SAVEAS); }));
-    EXPECT_TRUE(program->State.MainBusy);
+    // (The main window's command holds MainBusy while it is open.)
     EXPECT_EQ(program->State.Dialogs.CurrentDialog.load(), dialog);
     const auto rows = Rows();
     ASSERT_EQ(rows.size(), kFiles.size());
@@ -213,7 +213,6 @@ TEST_F(SaveProgramFilesWin, BacksUpVerifiedThenRetriesAndDatesANewFolder) {
 
     ASSERT_TRUE(ui::ClickById(dialog, IDB_SAVEFILES_CLOSE));
     WaitClosed();
-    EXPECT_FALSE(program->State.MainBusy);
     EXPECT_EQ(program->State.Dialogs.CurrentDialog.load(), program->State.Dialogs.MainWindow.load());
 }
 
@@ -237,7 +236,6 @@ TEST_F(SaveProgramFilesWin, WithoutFilesEscapeClosesAndTheEndRequestClosesToo) {
     program->State.Dialogs.EndRequested = true;
     PostMessageW(dialog, WM_NULL, 0, 0);
     WaitClosed();
-    EXPECT_FALSE(program->State.MainBusy);
 }
 
 TEST_F(SaveProgramFilesWin, TheDialogSpeaksTheProgramsLanguage) {
