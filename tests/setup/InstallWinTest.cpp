@@ -136,6 +136,7 @@ TEST_F(InstallWin, RefusesAnAlteredOrExtraFileAndLeavesNothingUnverified) {
     const std::wstring name = L"MvtInstallRefusal";
     const std::wstring target = ProgramFiles() + name;
     made_.push_back(target);
+    keys_.push_back(std::wstring(kUninstallKeyRoot) + L"Morvantide_" + name);
 
     // One byte of init changed: nothing is installed at all.
     std::vector<std::uint8_t> init = Bytes(source_ + L"init.ex_");
