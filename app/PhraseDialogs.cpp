@@ -14,14 +14,6 @@
 #include "settings/DialogHelpers.h"
 #include "settings/Language.h"
 
-std::wstring RandomPrintableText(std::size_t n) {
-    RandomGenerator random;
-    random.SeedRandomFromClock();
-    std::wstring text(n, L' ');
-    for (wchar_t& c : text) c = static_cast<wchar_t>(random.RandomInRange(32, 126));
-    return text;
-}
-
 std::wstring CountMessage(const C_LANGUAGE& texts, int textId, int count) {
     return FillPlaceholders(texts.GetText(textId), L" " + std::to_wstring(count));
 }

@@ -10,6 +10,8 @@
 #include <string>
 #include <string_view>
 
+#include "engine/Random.h"  // RandomPrintableText
+
 class C_LANGUAGE;
 class C_MVT_PHRFILE;
 class C_MVT_SC_ENGINE;
@@ -25,10 +27,6 @@ struct PhraseWaits {
 
 // The maker's web address in the start-up form of the activation dialog.
 inline constexpr wchar_t kMakerWebAddress[] = L"www.quorl.example";
-
-// n random printable characters (codes 32..126) from a generator seeded from
-// the clock: what overwrites an entry field or the clipboard.
-std::wstring RandomPrintableText(std::size_t n);
 
 // A text with "##" filled by a blank and the number, as the length messages
 // show it (" 6", " 64").

@@ -38,3 +38,11 @@ double RandomGenerator::SecondsSinceMidnight() {
 }
 
 void RandomGenerator::SeedRandomFromClock() { SeedRandom(SecondsSinceMidnight()); }
+
+std::wstring RandomPrintableText(std::size_t n) {
+    RandomGenerator random;
+    random.SeedRandomFromClock();
+    std::wstring text(n, L' ');
+    for (wchar_t& c : text) c = static_cast<wchar_t>(random.RandomInRange(32, 126));
+    return text;
+}

@@ -4,7 +4,9 @@
 // draws holds a generator of its own and seeds it before drawing: the state
 // is never shared.
 #pragma once
+#include <cstddef>
 #include <cstdint>
+#include <string>
 
 class RandomGenerator {
   public:
@@ -22,3 +24,7 @@ class RandomGenerator {
     std::uint32_t Advance() { return state_ = state_ * 134775813u + 1u; }
     std::uint32_t state_ = 0;
 };
+
+// n random printable characters (codes 32..126) from a generator seeded from
+// the clock: what overwrites an entry field or the clipboard.
+std::wstring RandomPrintableText(std::size_t n);

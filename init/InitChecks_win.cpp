@@ -5,9 +5,12 @@
 #include <windows.h>
 
 #include <chrono>
+#include <optional>
 #include <thread>
 
+#include "engine/CheckSum.h"
 #include "engine/FileSha256.h"
+#include "engine/PhrFile.h"
 #include "init/InitWin.h"
 #include "ui/DialogHelpersWin.h"
 #include "platform/Clock.h"
@@ -93,18 +96,61 @@ int RunPreparingStep(InitState& s, BusyGuard& guard, HWND, double minimumSeconds
     return Ran(o, c.result, itxt::kProgramCorrupt);
 }
 
+namespace {
+
+// The PAD check value that a mvt.phr holds, when it can be read.
+std::optional<init::PadCheck> PhraseFilePad(const std::wstring& phr) {
+    std::vector<std::uint8_t> bytes;
+    std::uint32_t err = 0;
+    phrfile::PhraseFileRecord record;
+    if (!platform::ReadWholeFile(phr, bytes, err) || phrfile::ParsePhraseFileRecord(bytes, record) != 0)
+        return std::nullopt;
+    return record.padCheck;
+}
+
+// The archived PADs that pass for one (a digest folder, a PAD of the right
+// size that loads), with their check values.
+std::vector<init::ArchivedPad> ArchivedPads(InitState& s) {
+    std::vector<init::ArchivedPad> pads;
+    const std::wstring archive = StripTrailingBackslashes(s.paths.archiveFolder);
+    std::vector<std::wstring> names;
+    if (archive.empty() || ListSubfolders(archive, names) <= 0) return pads;
+    for (const std::wstring& name : names) {
+        if (!init::IsSha256HexName(name)) continue;
+        init::ArchivedPad a{archive + L"\\" + name + L"\\PAD", {}};
+        if (FileSizeOf(a.path) != static_cast<std::int32_t>(s.padBuffer.size())) continue;
+        if (s.engine.LoadPad(a.path, a.check.data()) == 1) pads.push_back(a);
+    }
+    return pads;
+}
+
+}  // namespace
+
 int RunPadPhraseCheckStep(InitState& s, BusyGuard& guard, double minimumSeconds) {
     const std::wstring pad = s.paths.padPath, phr = s.phrase.GetPhraseFileName();
     int result = 0;
     std::wstring detail;
+    s.ownPadCopies.clear();
     const platform::WorkerOutcome o = guard.Run([&] {
         const std::uint64_t start = platform::MonotonicMilliseconds();
         const bool padExists = platform::FileExists(pad), phrExists = platform::FileExists(phr);
         if (padExists && s.engine.LoadPad(pad, s.padCheckValue.data()) != 1) result = itxt::kCantLoad, detail = pad;
-        // A passphrase file written for another PAD fails here: its stored
+        // Every load starts by forgetting the last one: what an earlier
+        // Accept loaded never stands for the files as they are now. A
+        // passphrase file written for another PAD fails here: its stored
         // PAD check value differs.
-        if (result == 0 && padExists && phrExists && s.phrase.LoadPhraseFile(s.padCheckValue.data()) != 0)
+        if (result == 0 && padExists && s.phrase.LoadPhraseFile(s.padCheckValue.data()) != 0 && phrExists)
             result = itxt::kCantLoad, detail = phr;
+        if (!padExists) {
+            // The run makes the default PAD. A mvt.phr of the default PAD
+            // loads with it and is kept; for any other the user hears where
+            // a copy of their own PAD lies, before it is too late.
+            const init::PadCheck defaultPad = init::DefaultPadCheck();
+            (void)s.phrase.LoadPhraseFile(defaultPad.data());
+            if (!s.phrase.IsPhraseFileLoaded())
+                s.ownPadCopies =
+                    init::OwnPadCopies(ArchivedPads(s), phrExists ? PhraseFilePad(phr) : std::nullopt);
+        }
         WaitOutMinimum(start, minimumSeconds);
     });
     s.report = detail;

@@ -5,7 +5,6 @@
 #include <commctrl.h>
 
 #include "engine/PhraseThreads.h"
-#include "engine/Random.h"
 #include "init/InitIds.h"
 #include "init/InitWin.h"
 #include "platform/File.h"
@@ -14,6 +13,7 @@
 #include "ui/BusyGuardWin.h"
 #include "settings/DialogHelpers.h"
 #include "ui/ModalDialogWin.h"
+#include "ui/PassphraseEditWin.h"
 
 namespace {
 
@@ -26,27 +26,6 @@ void Enable(HWND dialog, int id, bool enable) { EnableWindow(GetDlgItem(dialog, 
 
 int Box(HWND owner, const std::wstring& text, UINT style) {
     return MessageBoxW(owner, text.c_str(), init::kCaption, style);
-}
-
-// Overwrites what an entry field holds with random printable characters
-// before it is emptied, so that the text does not linger in its buffer.
-void WipeEntryField(HWND field) {
-    const int n = GetWindowTextLengthW(field);
-    if (n > 0) {
-        RandomGenerator g;
-        g.SeedRandomFromClock();
-        std::wstring noise(static_cast<std::size_t>(n), L' ');
-        for (auto& c : noise) c = static_cast<wchar_t>(g.RandomInRange(33, 126));
-        SetWindowTextW(field, noise.c_str());
-    }
-    SetWindowTextW(field, L"");
-}
-
-std::wstring FieldText(HWND field) {
-    std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(field)) + 1, L'\0');
-    const int n = GetWindowTextW(field, text.data(), static_cast<int>(text.size()));
-    text.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
-    return text;
 }
 
 //// First passphrase ////
@@ -62,8 +41,13 @@ class FirstPassphraseDialog {
                 SetText(dialog, IDT_PHRASE_HEAD, s_.texts.GetText(itxt::kEnterFirstPassphrase));
                 SetText(dialog, IDT_PHRASE_NEW, s_.texts.GetText(itxt::kNewPassphrase));
                 SetText(dialog, IDT_PHRASE_CONFIRM, s_.texts.GetText(itxt::kConfirmPassphrase));
-                for (int id : {IDE_PHRASE_NEW, IDE_PHRASE_CONFIRM})
+                // The main program's passphrase field: nothing typed leaves
+                // it, and a paste empties the clipboard.
+                edit_.pasteItem = s_.texts.GetText(itxt::kPasteItem);
+                for (int id : {IDE_PHRASE_NEW, IDE_PHRASE_CONFIRM}) {
                     SendDlgItemMessageW(dialog, id, EM_LIMITTEXT, static_cast<WPARAM>(s_.maxPhraseLength), 0);
+                    SubclassPassphraseEdit(GetDlgItem(dialog, id), edit_);
+                }
                 return TRUE;
             }
             case WM_COMMAND:
@@ -88,8 +72,8 @@ class FirstPassphraseDialog {
 
   private:
     INT_PTR Take(HWND dialog) {
-        std::wstring entry = FieldText(GetDlgItem(dialog, IDE_PHRASE_NEW));
-        std::wstring confirm = FieldText(GetDlgItem(dialog, IDE_PHRASE_CONFIRM));
+        std::wstring entry = ReadPassphraseField(GetDlgItem(dialog, IDE_PHRASE_NEW));
+        std::wstring confirm = ReadPassphraseField(GetDlgItem(dialog, IDE_PHRASE_CONFIRM));
         const int problem = init::FirstPassphraseProblem(entry, confirm, s_.minPhraseLength, s_.maxPhraseLength);
         WipePassphrase(confirm);
         if (problem != 0) {
@@ -101,21 +85,21 @@ class FirstPassphraseDialog {
             SetFocus(GetDlgItem(dialog, IDE_PHRASE_NEW));
             return TRUE;
         }
-        s_.WipeSecrets();
-        s_.passphrase = std::move(entry);
         // Unreadable in memory until the run computes its check value.
-        s_.encMem.SCRAMBLE(s_.passphrase.data(), s_.passphrase.size(), sizeof(wchar_t));
-        s_.passphraseEntered = true;
+        s_.TakePassphrase(entry);
         Finish(dialog, IDOK);
         return TRUE;
     }
     void Finish(HWND dialog, INT_PTR code) {
-        WipeEntryField(GetDlgItem(dialog, IDE_PHRASE_NEW));
-        WipeEntryField(GetDlgItem(dialog, IDE_PHRASE_CONFIRM));
+        for (int id : {IDE_PHRASE_NEW, IDE_PHRASE_CONFIRM}) {
+            HWND field = GetDlgItem(dialog, id);
+            WipePassphraseField(field, GetWindowTextLengthW(field));
+        }
         EndDialog(dialog, code);
     }
 
     InitState& s_;
+    PassphraseEditHost edit_;
 };
 
 //// The agreement dialog ////
@@ -301,9 +285,13 @@ class InitDialog {
             SetText(dialog, IDE_INIT_AGREEMENT, s_.AgreementTextForLanguage());
         }
 
-        if (platform::FileExists(s_.paths.phrasePath) && platform::FileExists(s_.paths.padPath)) {
+        // Without a PAD the entry waits for the PAD and passphrase-file
+        // check: a mvt.phr of the default PAD is kept and needs none, and
+        // the user first hears where a copy of their own PAD lies.
+        const bool padExists = platform::FileExists(s_.paths.padPath);
+        if (platform::FileExists(s_.paths.phrasePath) && padExists) {
             entryDone_ = true;
-        } else if (!entryDone_ || !s_.passphraseEntered) {
+        } else if (padExists && (!entryDone_ || !s_.passphraseEntered)) {
             busy_ = false;
             if (!EnsurePassphrase(dialog)) {
                 EnableControls(dialog);
@@ -352,6 +340,10 @@ class InitDialog {
                 return;
             }
         }
+        if (!padExists && !MissingPad(dialog)) {
+            EnableControls(dialog);
+            return;
+        }
 
         busy_ = true;
         runStarted_ = true;
@@ -366,6 +358,21 @@ class InitDialog {
         SendDlgItemMessageW(dialog, IDP_INIT_PROGRESS, PBM_SETRANGE, 0, MAKELPARAM(0, 100));
         Show(dialog, IDP_INIT_PROGRESS, true);
         SetTimer(dialog, IDT_INIT_RUN_TIMER, 50, nullptr);
+    }
+
+    // The default PAD is about to take the missing PAD's place. Where a
+    // copy of the user's own PAD lies, they hear so first and may stop
+    // (Cancel, the default) to put it back. Then the first passphrase, unless
+    // mvt.phr loads with the default PAD and is kept.
+    bool MissingPad(HWND dialog) {
+        if (!s_.ownPadCopies.empty()) {
+            std::wstring text = s_.paths.padPath + CRLF + CRLF + s_.texts.GetText(itxt::kOwnPadInArchive) + CRLF;
+            for (const std::wstring& copy : s_.ownPadCopies) text += CRLF + copy;
+            if (Box(dialog, text, MB_OKCANCEL | MB_ICONWARNING | MB_DEFBUTTON2) != IDOK) return false;
+        }
+        if (s_.phrase.IsPhraseFileLoaded()) return true;
+        busy_ = false;
+        return EnsurePassphrase(dialog);
     }
 
     void Refuse(HWND dialog, int r) {

@@ -65,10 +65,15 @@ int InitMain(HINSTANCE instance, const std::wstring& commandLine) {
         MessageBoxW(nullptr, text.c_str(), init::kCaption, MB_ICONWARNING);
     }
     const std::wstring mvt = s->paths.mainProgramPath;
+    const std::wstring arguments = init::ArgumentsOf(commandLine);
+    // Fetched now: the texts are gone when the start fails.
+    const std::wstring failed = init::StartFailedMessage(s->texts.GetText(itxt::kStartFailed), mvt, arguments);
     s.reset();
     lookup.mutex.reset();
     if (end != kInitDone || !platform::FileExists(mvt)) return static_cast<int>(end);
-    // The arguments go on whole, however long they are.
-    ShellExecuteVerb(nullptr, L"", mvt, init::ArgumentsOf(commandLine), FolderOf(mvt), SW_SHOW);
+    // The arguments go on whole, however long they are. A start that fails
+    // says so, as the starter does, rather than leaving the user with nothing.
+    if (!StartSuiteProgram(mvt, arguments, FolderOf(mvt)))
+        MessageBoxW(nullptr, failed.c_str(), init::kCaption, MB_SYSTEMMODAL | MB_ICONWARNING);
     return static_cast<int>(end);
 }

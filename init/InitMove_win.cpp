@@ -101,28 +101,35 @@ int CopyProgramDataFiles(const std::wstring& programFolder, const std::wstring& 
 
 int RunDataFolderStep(InitState& s, BusyGuard& guard) {
     if (!s.paths.isInstalled) return 0;
+    const std::wstring data = StripTrailingBackslashes(s.paths.dataFolder);
+    const std::wstring store = s.paths.virtualStoreFolder + s.paths.programFolderName;
     int result = 0;
     std::wstring report;
+    // What is under way: the report of a worker that does not run to its end.
+    std::wstring step = L"Create directory " + data;
     const platform::WorkerOutcome o = guard.Run([&] {
-        const std::wstring data = StripTrailingBackslashes(s.paths.dataFolder);
         const int e = EnsureFolder(data);
         if (e != 0 && e != init::kErrExists) {
             result = e;
-            report = L"Create directory " + data + L"\r\r\r" + s.texts.GetText(itxt::kSystemError) +
-                     init::FileErrorDescription(e);
+            report = step + L"\r\r\r" + s.texts.GetText(itxt::kSystemError) + init::FileErrorDescription(e);
             return;
         }
+        step = L"move " + Quoted(store) + L" " + Quoted(data);
         std::vector<std::wstring> left;
-        result = MoveVirtualStoreFiles(s.paths.virtualStoreFolder + s.paths.programFolderName, data, report, &left);
+        result = MoveVirtualStoreFiles(store, data, report, &left);
         const std::wstring log = init::ArchiveLogPath(s.paths.archiveFolder);
         for (const std::wstring& f : left) {
             (void)WriteTextFile(log, init::ArchiveLogLine(LocalNow(), L"Folder left in the virtual store; " + Quoted(f)));
         }
         if (!left.empty()) (void)WriteTextFile(log, L"");
+        step = L"copy " + Quoted(s.paths.programFolder) + L" " + Quoted(data);
         if (result == 0)
             result = CopyProgramDataFiles(s.paths.programFolder, data, report, {L"mvt.bmp", L"mvt.ini", L"mvt.phr", L"PAD"});
     });
-    if (!o.Finished() && result == 0) result = init::kErrIllegalCall;
+    if (!o.Finished()) {
+        s.report = step + L"\r\r" + init::FileErrorDescription(init::kErrIllegalCall);
+        return init::kErrIllegalCall;
+    }
     s.report = report;
     return result;
 }

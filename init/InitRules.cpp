@@ -1,5 +1,6 @@
 #include "init/InitRules.h"
 
+#include "engine/CheckSum.h"
 #include "engine/PhrFile.h"
 #include "platform/Path.h"
 #include "settings/DialogHelpers.h"
@@ -101,6 +102,38 @@ std::wstring TimestampName(const platform::LocalDateTime& t) {
 
 std::wstring ArchiveLogPath(const std::wstring& archiveFolder) {
     return StripTrailingBackslashes(archiveFolder) + L".log";
+}
+
+std::wstring StartFailedMessage(const std::wstring& text, const std::wstring& program, const std::wstring& arguments) {
+    return text + L"\r\r" + program + L" " + arguments;
+}
+
+std::wstring KeptPhraseFilePath(const std::wstring& archiveFolder, const platform::LocalDateTime& t) {
+    return WithOneBackslash(archiveFolder) + L"mvt.phr." + TimestampName(t);
+}
+
+PadCheck DefaultPadCheck() {
+    PadCheck check{};
+    std::size_t n = 0;
+    for (const wchar_t* c = kDefaultPadFingerprint; *c && n < 16; ++c) {
+        const int digit = *c >= L'0' && *c <= L'9' ? *c - L'0' : *c >= L'A' && *c <= L'F' ? *c - L'A' + 10 : -1;
+        if (digit < 0) continue;  // the dash between the halves
+        check[n / 2] = static_cast<std::uint8_t>(check[n / 2] << 4 | digit);
+        ++n;
+    }
+    return check;
+}
+
+std::vector<std::wstring> OwnPadCopies(const std::vector<ArchivedPad>& archived,
+                                       const std::optional<PadCheck>& phraseFilePad) {
+    std::vector<std::wstring> copies;
+    // The default PAD is made again as it was: nothing of the user's is lost.
+    if (phraseFilePad && IsDefaultPad(phraseFilePad->data())) return copies;
+    for (const ArchivedPad& a : archived) {
+        const bool own = phraseFilePad ? a.check == *phraseFilePad : !IsDefaultPad(a.check.data());
+        if (own) copies.push_back(a.path);
+    }
+    return copies;
 }
 
 Check CheckMainProgramIdentity(const std::wstring& mainPath, const std::wstring& originalFilename,

@@ -2,8 +2,11 @@
 // numbers and their descriptions, the archive names and log lines, the
 // checks of the main program's identity and of the first passphrase.
 #pragma once
+#include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/Clock.h"
 
@@ -51,6 +54,10 @@ std::wstring LastComponent(const std::wstring& folder);
 // (quoted or up to the first blank) and the blanks after it cut off.
 std::wstring ArgumentsOf(const std::wstring& commandLine);
 
+// What a failed start of the main program shows: the text, then the
+// program and its arguments, as the starter says it.
+std::wstring StartFailedMessage(const std::wstring& text, const std::wstring& program, const std::wstring& arguments);
+
 //// Archive ////
 
 // 64 characters, each 0-9 or a-f.
@@ -62,6 +69,26 @@ std::wstring ArchiveLogLine(const platform::LocalDateTime& t, const std::wstring
 std::wstring TimestampName(const platform::LocalDateTime& t);
 // The archive's log beside it: the archive folder without "\" + ".log".
 std::wstring ArchiveLogPath(const std::wstring& archiveFolder);
+
+// Where a mvt.phr that is about to be replaced is kept: the archive
+// folder + "mvt.phr." + yyyymmdd_hhmmss.
+std::wstring KeptPhraseFilePath(const std::wstring& archiveFolder, const platform::LocalDateTime& t);
+
+//// A missing PAD ////
+
+using PadCheck = std::array<std::uint8_t, 8>;
+struct ArchivedPad {
+    std::wstring path;
+    PadCheck check{};
+};
+// The check value of the default PAD, the one a missing PAD is made as.
+PadCheck DefaultPadCheck();
+// While the PAD is missing: the archived copies of the user's own PAD, to be
+// named before the default PAD takes its place. With a readable mvt.phr
+// (its PAD check value given) the copies of the PAD it belongs to, none when
+// that is the default PAD; without one, every archived PAD but the default.
+std::vector<std::wstring> OwnPadCopies(const std::vector<ArchivedPad>& archived,
+                                       const std::optional<PadCheck>& phraseFilePad);
 
 //// Preparation ////
 

@@ -16,6 +16,7 @@
 #include "platform/Clock.h"
 #include "platform/File.h"
 #include "platform/Memory.h"
+#include "platform/Path.h"
 #include "ui/BusyGuardWin.h"
 
 namespace {
@@ -69,6 +70,29 @@ std::uint32_t GeneratePadBytes(InitState& s, Bar& bar, std::uint64_t& counter) {
         if (done == s.padBuffer.size()) Pause(0.1);
     });
     return n;
+}
+
+// A mvt.phr that is about to be replaced goes into the archive first: it
+// holds the channels of a PAD the user may still bring back.
+int KeepPhraseFile(InitState& s, const std::wstring& phr) {
+    const platform::LocalDateTime now = LocalNow();
+    const std::wstring archive = StripTrailingBackslashes(s.paths.archiveFolder);
+    const std::wstring kept = init::KeptPhraseFilePath(archive, now);
+    s.report = L"Backup " + phr;
+    int e = EnsureFolder(archive);
+    if (e == init::kErrExists) e = 0;
+    if (e == 0) e = CopyFileIfAbsent(phr, kept);
+    const std::wstring log = init::ArchiveLogPath(archive);
+    if (e != 0) {
+        (void)WriteTextFile(log, init::ArchiveLogLine(now, L"Can't backup file (" + init::FileErrorDescription(e) +
+                                                               L"); " + init::Quoted(kept)) + L"\r\n");
+        s.report = phr + L"\r\n\r\n >> " + kept + CR + CR + s.texts.GetText(itxt::kNoBackup) + CR + CR + CR +
+                   s.texts.GetText(itxt::kSystemError) + init::FileErrorDescription(e);
+        return e;
+    }
+    (void)WriteTextFile(log, init::ArchiveLogLine(now, L"File backuped; " + init::Quoted(phr) + L" >> " +
+                                                           init::Quoted(kept)) + L"\r\n");
+    return 0;
 }
 
 }  // namespace
@@ -192,6 +216,9 @@ int RunInitialisation(InitState& s, HWND dialog) {
         if (r != 1) {
             s.report += std::wstring(CR) + CR + init::FileErrorDescription(init::kErrIllegalCall);
             return init::kErrInternal;
+        }
+        if (platform::FileExists(phr)) {
+            if (const int e = KeepPhraseFile(s, phr); e != 0) return e;
         }
         const int e = s.phrase.CreatePhraseFile(s.padCheckValue.data(), C_MVT_PHRFILE::PHR_SLOT_B());
         s.report = L"Create " + phr;

@@ -35,6 +35,17 @@ std::wstring InitState::AgreementTextForLanguage() const {
     return agreementEnglish;
 }
 
+void InitState::TakePassphrase(std::wstring& entry) {
+    WipeSecrets();
+    // Copied, not moved: a move leaves a short text's characters behind in
+    // the entry's small buffer. The whole buffer is then wiped.
+    passphrase.assign(entry);
+    platform::SecureWipe(entry.data(), entry.capacity() * sizeof(wchar_t));
+    entry.clear();
+    encMem.SCRAMBLE(passphrase.data(), passphrase.size(), sizeof(wchar_t));
+    passphraseEntered = true;
+}
+
 void InitState::WipeSecrets() {
     if (encMem.IsScrambled()) encMem.UNSCRAMBLE();
     encMem.Clear();

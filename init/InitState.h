@@ -51,8 +51,13 @@ struct InitState {
     // The first passphrase; scrambled from its entry until the run needs it.
     std::wstring passphrase;
     bool passphraseEntered = false;
+    // The PAD is missing: the archived copies of the user's own PAD.
+    std::vector<std::wstring> ownPadCopies;
 
     std::wstring AgreementTextForLanguage() const;
+    // Takes an accepted entry as the first passphrase, scrambled; every
+    // character the entry's own buffer held is wiped.
+    void TakePassphrase(std::wstring& entry);
     // Overwrites the passphrase and forgets the scrambled block.
     void WipeSecrets();
 };

@@ -31,6 +31,8 @@ constexpr BuiltinText kInitTexts[] = {
     {itxt::kNoListing, L"Das Verzeichnis kann nicht aufgelistet werden.", L"Can't list directory."},
     {itxt::kInconsistentArchive, L"Inkonsistente Ordnerablage.", L"Inconsistent folder storage."},
     {itxt::kOnlyIfSure, L"Tun Sie dies nur, wenn Sie absolut sicher sind!", L"Do this only if you are absolutely sure!"},
+    {itxt::kStartFailed, L"Beim Start des Programms ist ein Fehler aufgetreten.",
+     L"An error has occurred during the start."},
     {itxt::kSystemError, L"Systemfehlermeldung: ", L"System error: "},
     {itxt::kCompareFailed, L"Dateivergleich fehlgeschlagen.", L"File comparison failed."},
     {itxt::kFileNotFound, L"Datei nicht gefunden.", L"File not found."},
@@ -41,6 +43,13 @@ constexpr BuiltinText kInitTexts[] = {
      L"programmieren.",
      L"Can't load file and therefore becomes deleted. You need to reprogram your passphrase(s)."},
     {itxt::kCantSave, L"Die Datei kann nicht gespeichert werden.", L"Can't save file."},
+    {itxt::kOwnPadInArchive,
+     L"Die PAD-Datei fehlt. Eine Kopie Ihrer eigenen PAD-Datei liegt im Archiv (unten). Um sie weiter zu "
+     L"verwenden, kopieren Sie sie zur\u00FCck und w\u00E4hlen Sie erneut Akzeptieren. Mit OK wird stattdessen die "
+     L"Standard-PAD-Datei erzeugt, und Ihre Passphrasen gelten nicht mehr.",
+     L"The PAD file is missing. A copy of your own PAD lies in the archive (below). To keep using it, copy it back "
+     L"and choose Accept again. With OK the default PAD is made instead, and your passphrases no longer apply."},
+    {itxt::kPasteItem, L"Einf\u00FCgen\tStrg+V", L"Paste\tCtrl+V"},
     {itxt::kPassphraseInvalid, L"Passphrase ung\u00FCltig.", L"Passphrase invalid."},
     {itxt::kEnterFirstPassphrase, L"Geben Sie hier Ihre erste Passphrase ein!", L"Enter your first passphrase here!"},
     {itxt::kNewPassphrase, L"Neue Passphrase eingeben:", L"Enter new passphrase:"},

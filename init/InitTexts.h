@@ -1,6 +1,6 @@
 // The initialisation program's own text table: ids 0 to 43, German and
 // English built in, the four other languages from init's text resources.
-// Ids 0, 20, 28, 29, 31 to 35, 42 and 43 have no text.
+// Ids 0, 31 to 35, 42 and 43 have no text.
 #pragma once
 #include <span>
 
@@ -27,6 +27,7 @@ enum InitText : int {
     kNoListing = 17,
     kInconsistentArchive = 18,
     kOnlyIfSure = 19,
+    kStartFailed = 20,
     kSystemError = 21,
     kCompareFailed = 22,
     kFileNotFound = 23,
@@ -34,6 +35,8 @@ enum InitText : int {
     kCantLoad = 25,
     kPhraseFileDeleted = 26,
     kCantSave = 27,
+    kOwnPadInArchive = 28,  // the PAD is missing, a copy of the user's own lies in the archive
+    kPasteItem = 29,  // the passphrase fields' one menu item
     kPassphraseInvalid = 30,
     kEnterFirstPassphrase = 36,
     kNewPassphrase = 37,

@@ -18,20 +18,6 @@ namespace {
 
 constexpr wchar_t kCorrupt[] = L"Initialization error or program is corrupt.";
 
-// The parameters are handed over whole; the process handle is not needed.
-bool StartMainProgram(const std::wstring& file, const std::wstring& parameters, const std::wstring& folder) {
-    SHELLEXECUTEINFOW sei = {};
-    sei.cbSize = sizeof(sei);
-    sei.fMask = SEE_MASK_NOCLOSEPROCESS | SEE_MASK_UNICODE;
-    sei.lpFile = file.c_str();
-    sei.lpParameters = parameters.c_str();
-    sei.lpDirectory = folder.c_str();
-    sei.nShow = SW_SHOW;
-    const bool started = ShellExecuteExW(&sei) != FALSE;
-    platform::UniqueHandle process(sei.hProcess);
-    return started;
-}
-
 }  // namespace
 
 int StarterMain(HINSTANCE instance, const std::wstring& commandLine) {
@@ -66,7 +52,7 @@ int StarterMain(HINSTANCE instance, const std::wstring& commandLine) {
             if (platform::FileExists(file)) {
                 s.reset();
                 lookup.mutex.reset();
-                if (!StartMainProgram(file, parameters, folder)) message = failed;
+                if (!StartSuiteProgram(file, parameters, folder)) message = failed;
             } else {
                 message = failed;
             }

@@ -42,6 +42,12 @@ int FitControlToText(HWND dialog, int controlId, bool dialogUnits);
 bool ShellExecuteVerb(HWND owner, const std::wstring& verb, const std::wstring& file, const std::wstring& parameters,
                       const std::wstring& folder, int showCommand);
 
+// Starts another program of the suite without waiting for it, the
+// parameters whole. A failure is the caller's to report, once: the shell
+// shows no box of its own. The start is through when it returns, so the
+// caller may end at once.
+bool StartSuiteProgram(const std::wstring& file, const std::wstring& parameters, const std::wstring& folder);
+
 // The shell's recycle-bin functions; tests put their own in place.
 struct RecycleBinSeam {
     std::function<HRESULT(const wchar_t* root, SHQUERYRBINFO* info)> query;

@@ -191,6 +191,19 @@ bool ShellExecuteVerb(HWND owner, const std::wstring& verb, const std::wstring& 
     return ShellExecuteExW(&sei) != FALSE;
 }
 
+bool StartSuiteProgram(const std::wstring& file, const std::wstring& parameters, const std::wstring& folder) {
+    SHELLEXECUTEINFOW sei = {};
+    sei.cbSize = sizeof(sei);
+    sei.fMask = SEE_MASK_NOCLOSEPROCESS | SEE_MASK_UNICODE | SEE_MASK_FLAG_NO_UI | SEE_MASK_NOASYNC;
+    sei.lpFile = file.c_str();
+    sei.lpParameters = parameters.empty() ? nullptr : parameters.c_str();
+    sei.lpDirectory = folder.empty() ? nullptr : folder.c_str();
+    sei.nShow = SW_SHOW;
+    const bool started = ShellExecuteExW(&sei) != FALSE;
+    const platform::UniqueHandle process(sei.hProcess);  // not waited for
+    return started;
+}
+
 void EmptyRecycleBin(HWND owner, const std::wstring& root, const RecycleBinSeam* seam) {
     SystemLibrary shell(L"shell32.dll");
     RecycleBinSeam shellSeam;

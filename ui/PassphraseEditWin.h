@@ -1,4 +1,5 @@
-// The passphrase entry fields of the activation and management dialogs.
+// The passphrase entry fields of the activation and management dialogs and
+// of init's first passphrase.
 // Nothing typed leaves a field: its own context menu gives way to one
 // "Paste" item, copy, cut, clear and undo are refused (undo would bring a
 // wiped text back), and the clipboard is wiped once a paste has arrived.
@@ -17,7 +18,8 @@ inline constexpr UINT kPassphrasePasteCommand = 384;
 // What a field's procedure reaches of its dialog. The dialog owns it; it
 // outlives the field.
 struct PassphraseEditHost {
-    const C_LANGUAGE* texts = nullptr;
+    const C_LANGUAGE* texts = nullptr;  // the main program's, for its menu item's text
+    std::wstring pasteItem;             // the menu item's text, when the texts are another program's
     std::function<void()> userAction;  // the dialog clears its idle counts
     bool pasted = false;               // a paste runs; cleared once the clipboard is wiped
 };

@@ -3,8 +3,8 @@
 #include <cwchar>
 
 #include "app/MainTexts.h"
-#include "app/PhraseDialogs.h"
 #include "engine/PhraseThreads.h"
+#include "engine/Random.h"
 #include "platform/UniqueHandleWin.h"
 #include "settings/Language.h"
 
@@ -25,7 +25,9 @@ void ShowPasteMenu(HWND field, PassphraseEditHost* host, LPARAM lp) {
     // Only whether text is there: the clipboard's text itself is never read.
     const UINT grey = IsClipboardFormatAvailable(CF_UNICODETEXT) ? 0 : MF_GRAYED;
     std::wstring item = L"Paste\tCtrl+V";
-    if (host && host->texts)
+    if (host && !host->pasteItem.empty())
+        item = host->pasteItem;
+    else if (host && host->texts)
         item = host->texts->GetText(txt::kPaste) + L"\t" + host->texts->GetText(txt::kCtrlKey) + L"+V";
     const platform::UniqueMenu menu(CreatePopupMenu());
     if (!menu) return;

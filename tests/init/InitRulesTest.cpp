@@ -7,8 +7,10 @@
 #include <iterator>
 #include <vector>
 
+#include "engine/CheckSum.h"
 #include "init/EncMem.h"
 #include "init/InitRules.h"
+#include "init/InitState.h"
 #include "init/InitTexts.h"
 #include "platform/Path.h"
 #include "settings/LanguageTestUtil.h"
@@ -69,6 +71,30 @@ TEST(InitRules, ArchiveNamesAndLogLines) {
     EXPECT_EQ(ArchiveLogLine(t, L"1 subfolder(s) found in \"x\""),
               L"07-03-2024, 04:05:09; MVTINIT; 1 subfolder(s) found in \"x\"");
     EXPECT_EQ(TimestampName(t), L"20240703_040509");
+}
+
+// The PAD is missing and the default PAD will take its place: the user's
+// own PAD is the one mvt.phr belongs to, or without mvt.phr any archived
+// PAD that is not the default one; a mvt.phr of the default PAD loses
+// nothing.
+TEST(InitRules, OwnPadCopiesWhileThePadIsMissing) {
+    const PadCheck def = DefaultPadCheck();
+    EXPECT_EQ(PadFingerprintText(def.data()), kDefaultPadFingerprint);
+    PadCheck mine{}, other{}, nowhere{};
+    mine.fill(0x11), other.fill(0x22), nowhere.fill(0x33);
+    const std::vector<ArchivedPad> archive = {{L"d\\PAD", def}, {L"m\\PAD", mine}, {L"o\\PAD", other}};
+    const struct {
+        const char* name;
+        std::optional<PadCheck> phrasePad;
+        std::vector<std::wstring> want;
+    } cases[] = {
+        {"mvt.phr of the user's PAD", mine, {L"m\\PAD"}},
+        {"mvt.phr of the default PAD", def, {}},
+        {"mvt.phr of a PAD not archived", nowhere, {}},
+        {"no mvt.phr", std::nullopt, {L"m\\PAD", L"o\\PAD"}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(OwnPadCopies(archive, c.phrasePad), c.want) << c.name;
+    EXPECT_TRUE(OwnPadCopies({}, std::nullopt).empty());
 }
 
 TEST(InitRules, MainProgramIdentity) {
@@ -133,7 +159,7 @@ TEST(InitTexts, BuiltInAndResourceLanguagesAreComplete) {
     C_LANGUAGE t(kInitLastTextId, InitProgramTexts());
     t.InitLanguages();
     t.LoadBuiltinTexts();
-    const auto empty = [](int id) { return id == 20 || id == 28 || id == 29 || (id >= 31 && id <= 35) || id == 42; };
+    const auto empty = [](int id) { return (id >= 31 && id <= 35) || id == 42; };
     for (int id = 1; id < kInitLastTextId; ++id) {
         EXPECT_EQ(t.GetLanguageText(0, id).empty(), empty(id)) << id;
         EXPECT_EQ(t.GetLanguageText(1, id).empty(), empty(id)) << id;
@@ -153,6 +179,29 @@ TEST(InitTexts, BuiltInAndResourceLanguagesAreComplete) {
     for (const std::string& p : TranslationMismatches(t)) ADD_FAILURE() << p;
     const wchar_t* const kCodes[] = {L"de", L"en", L"hu", L"tr", L"fr", L"kr"};
     for (int language = 0; language <= 5; ++language) EXPECT_EQ(t.GetLanguageText(language, 1), kCodes[language]);
+}
+
+// The first passphrase taken from its entry: no character of it stays in
+// the entry's buffer, also not in a short one's small buffer inside the
+// string, and the scrambled copy comes back whole.
+TEST(InitState, TakingTheFirstPassphraseLeavesNothingInTheEntry) {
+    const std::wstring shortOne = std::wstring(L"Kx9#qZwYv").substr(0, std::wstring().capacity());
+    for (const std::wstring& phrase : {shortOne, std::wstring(L"a much longer first passphrase")}) {
+        SCOPED_TRACE(phrase.size());
+        InitState s;
+        std::wstring entry = phrase;
+        const wchar_t* buffer = entry.data();
+        const std::size_t capacity = entry.capacity();
+        s.TakePassphrase(entry);
+        ASSERT_EQ(entry.data(), buffer);
+        const std::wstring left(buffer, capacity);
+        for (std::size_t i = 0; i + 2 <= phrase.size(); ++i)
+            EXPECT_EQ(left.find(phrase.substr(i, 2)), std::wstring::npos) << i;
+        EXPECT_TRUE(s.passphraseEntered);
+        EXPECT_NE(s.passphrase, phrase);
+        s.encMem.UNSCRAMBLE();
+        EXPECT_EQ(s.passphrase, phrase);
+    }
 }
 
 TEST(EncMem, ScrambleRestoresTheBlockExactly) {

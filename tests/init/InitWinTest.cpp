@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <vector>
@@ -22,6 +23,7 @@
 #include "platform/SingleInstance.h"
 #include "settings/FileVersionInfo.h"
 #include "settings/Language.h"
+#include "ui/BusyGuardWin.h"
 #include "ui/UiDriver.h"
 #include "util/TestFiles.h"
 
@@ -69,6 +71,41 @@ std::optional<KeyCheck> ChecksFor(const std::wstring& padPath, std::wstring pass
     if (engine.LoadPad(padPath, k.pad.data()) != 1) return std::nullopt;
     if (PhraseCheck(engine, passphrase, nullptr, 0, k.phrase.data()) != 1) return std::nullopt;
     return k;
+}
+
+std::optional<std::wstring> ClipboardText() {
+    std::optional<std::wstring> text;
+    if (!OpenClipboard(nullptr)) return text;
+    if (HANDLE h = GetClipboardData(CF_UNICODETEXT)) {
+        if (const auto* p = static_cast<const wchar_t*>(GlobalLock(h))) {
+            text = std::wstring(p);
+            GlobalUnlock(h);
+        }
+    }
+    CloseClipboard();
+    return text;
+}
+
+void SetClipboardText(const std::wstring& text) {
+    ASSERT_TRUE(OpenClipboard(nullptr));
+    EmptyClipboard();
+    HGLOBAL h = GlobalAlloc(GMEM_MOVEABLE, (text.size() + 1) * sizeof(wchar_t));
+    wmemcpy(static_cast<wchar_t*>(GlobalLock(h)), text.c_str(), text.size() + 1);
+    GlobalUnlock(h);
+    SetClipboardData(CF_UNICODETEXT, h);
+    CloseClipboard();
+}
+
+// Channel C of the mvt.phr that belongs to the PAD of check value pad,
+// stored through master channel B as the main program does.
+void StoreChannelC(const std::wstring& phrPath, const std::array<std::uint8_t, 8>& pad) {
+    C_MVT_PHRFILE phr;
+    phr.SetPhraseFileName(phrPath);
+    ASSERT_EQ(phr.LoadPhraseFile(pad.data()), 0);
+    phr.SetActiveSlot(C_MVT_PHRFILE::PHR_SLOT_B());
+    std::array<std::uint8_t, 8> c{};
+    c.fill(0x77);
+    ASSERT_EQ(phr.StoreSlot(C_MVT_PHRFILE::PHR_SLOT_C(), c.data()), 1);
 }
 
 class InitWin : public testing::Test {
@@ -243,6 +280,36 @@ TEST_F(InitWin, FirstStartDeclineWritesNothingAcceptMakesTheDataFilesAndStartsMv
     EXPECT_EQ(platform::FileNamesStartingWith(folder_, L"PAD.").size(), 0u);  // no temporary left
 }
 
+// The first-passphrase fields are the main program's passphrase fields: a
+// paste empties the clipboard, and nothing typed can be copied or cut out.
+TEST_F(InitWin, FirstPassphraseFieldsLetNothingOutAndEmptyTheClipboardAfterAPaste) {
+    Start();
+    HWND d = WaitDialog();
+    ASSERT_TRUE(d);
+    ASSERT_TRUE(Accept(d));
+    HWND p = WaitPassphraseEntry();
+    ASSERT_TRUE(p);
+    for (int id : {IDE_PHRASE_NEW, IDE_PHRASE_CONFIRM}) {
+        SCOPED_TRACE(id);
+        HWND field = ui::FindControl(p, id);
+        SetClipboardText(L"marker");
+        ASSERT_TRUE(ui::SetText(field, L"typed secret"));
+        ui::SendBounded(field, EM_SETSEL, 0, -1);
+        for (UINT msg : {WM_COPY, WM_CUT}) ui::SendBounded(field, msg);
+        EXPECT_EQ(ClipboardText(), L"marker");
+        EXPECT_EQ(ui::GetText(field), L"typed secret");
+        ASSERT_TRUE(ui::SetText(field, L""));
+        SetClipboardText(L"pasted phrase");
+        ui::SendBounded(field, WM_CHAR, 0x16);  // Ctrl+V
+        EXPECT_TRUE(ui::WaitForText(field, L"pasted phrase"));
+        EXPECT_TRUE(ui::WaitUntil([] { return !ClipboardText(); }));
+    }
+    ASSERT_TRUE(ui::ClickById(p, IDCANCEL));
+    ASSERT_TRUE(WaitIdle(d));
+    ASSERT_TRUE(ui::ClickById(d, IDB_INIT_DECLINE));
+    EXPECT_EQ(init_.WaitExit(), std::optional<DWORD>(2));
+}
+
 // With the PAD and mvt.phr present nothing is asked: the PAD goes into the
 // archive under its digest, and mvt.phr keeps its channels.
 TEST_F(InitWin, ExistingDataFilesAreArchivedAndKept) {
@@ -383,6 +450,113 @@ TEST_F(InitWin, WrongPadAndForeignPhraseFileAreReported) {
     EXPECT_EQ(phr.FindSlot(k->phrase.data()), C_MVT_PHRFILE::PHR_SLOT_B());
 }
 
+// The default PAD deleted: init makes the same PAD again, and the mvt.phr
+// that belongs to it stays as it is, every channel with it; no first
+// passphrase is asked.
+TEST_F(InitWin, AMissingDefaultPadIsMadeAgainAndMvtPhrKeepsEveryChannel) {
+    Initialise();
+    const auto k = ChecksFor(In(L"PAD"), kPassphrase);
+    ASSERT_TRUE(k);
+    StoreChannelC(In(L"mvt.phr"), k->pad);
+    const Bytes phrBefore = testutil::ReadBytes(In(L"mvt.phr"));
+    const Bytes pad = testutil::ReadBytes(In(L"PAD"));
+    ASSERT_TRUE(DeleteFileW(In(L"PAD").c_str()));
+    Start();
+    HWND d = WaitDialog();
+    ASSERT_TRUE(d);
+    ASSERT_TRUE(Accept(d));
+    EXPECT_EQ(init_.WaitExit(kRunTimeout), std::optional<DWORD>(1));
+    EXPECT_TRUE(WaitStarted());
+    EXPECT_EQ(testutil::ReadBytes(In(L"mvt.phr")), phrBefore);
+    EXPECT_EQ(testutil::ReadBytes(In(L"PAD")), pad);
+    EXPECT_EQ(platform::FileNamesStartingWith(In(L"archive"), L"mvt.phr.").size(), 0u);
+}
+
+// The user's own PAD missing while a copy lies in the archive: init says
+// where before it makes the default PAD, and Cancel changes nothing. Once
+// the user goes on, the old mvt.phr is kept whole in the archive, where it
+// still opens with the archived PAD, before a new one takes its place.
+TEST_F(InitWin, AMissingOwnPadIsNamedInTheArchiveAndItsMvtPhrIsKept) {
+    WriteText(In(L"mvt.ini"), "Language=1\r\n");
+    const Bytes own = testutil::PatternBytes(3293184, 9);
+    const std::string digest = sha256::ToHex(sha256::Of(own.data(), own.size()));
+    const std::wstring copyFolder = In(L"archive\\" + std::wstring(digest.begin(), digest.end()));
+    std::uint32_t err = 0;
+    ASSERT_TRUE(platform::CreateDirectories(copyFolder, err));
+    testutil::WriteBytes(copyFolder + L"\\PAD", own);
+    const auto k = ChecksFor(copyFolder + L"\\PAD", kPassphrase);
+    ASSERT_TRUE(k);
+    {
+        C_MVT_PHRFILE phr;
+        phr.SetPhraseFileName(In(L"mvt.phr"));
+        std::copy(k->phrase.begin(), k->phrase.end(), phr.GetPhraseCheckBuffer());
+        ASSERT_EQ(phr.CreatePhraseFile(k->pad.data(), C_MVT_PHRFILE::PHR_SLOT_B()), 0);
+    }
+    StoreChannelC(In(L"mvt.phr"), k->pad);
+    const Bytes phrBefore = testutil::ReadBytes(In(L"mvt.phr"));
+
+    Start();
+    HWND d = WaitDialog();
+    ASSERT_TRUE(d);
+    ASSERT_TRUE(Accept(d));
+    auto box = WaitBox();
+    ASSERT_TRUE(box);
+    EXPECT_TRUE(Contains(box->text, InitText(1, itxt::kOwnPadInArchive))) << Narrow(box->text);
+    EXPECT_TRUE(Contains(box->text, copyFolder + L"\\PAD")) << Narrow(box->text);
+    Answer(*box, IDCANCEL);
+    ASSERT_TRUE(WaitIdle(d));
+    EXPECT_FALSE(platform::FileExists(In(L"PAD")));
+    EXPECT_EQ(testutil::ReadBytes(In(L"mvt.phr")), phrBefore);
+
+    ASSERT_TRUE(Accept(d));
+    box = WaitBox();
+    ASSERT_TRUE(box);
+    Answer(*box, IDOK);
+    EnterPassphrase(L"another secret", L"another secret");
+    EXPECT_EQ(init_.WaitExit(kRunTimeout), std::optional<DWORD>(1));
+
+    const auto kept = platform::FileNamesStartingWith(In(L"archive"), L"mvt.phr.");
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(testutil::ReadBytes(In(L"archive\\" + kept[0])), phrBefore);
+    C_MVT_PHRFILE old;
+    old.SetPhraseFileName(In(L"archive\\" + kept[0]));
+    ASSERT_EQ(old.LoadPhraseFile(k->pad.data()), 0);
+    EXPECT_EQ(old.GetSlotState(C_MVT_PHRFILE::PHR_SLOT_C()), C_MVT_PHRFILE::PHR_SLOT_USED());
+    const auto fresh = ChecksFor(In(L"PAD"), L"another secret");
+    ASSERT_TRUE(fresh);
+    EXPECT_EQ(PadFingerprintText(fresh->pad.data()), kDefaultPadFingerprint);
+    C_MVT_PHRFILE phr;
+    phr.SetPhraseFileName(In(L"mvt.phr"));
+    ASSERT_EQ(phr.LoadPhraseFile(fresh->pad.data()), 0);
+    EXPECT_EQ(phr.FindSlot(fresh->phrase.data()), C_MVT_PHRFILE::PHR_SLOT_B());
+    const Bytes log = testutil::ReadBytes(In(L"archive.log"));
+    const std::wstring text(reinterpret_cast<const wchar_t*>(log.data()), log.size() / 2);
+    EXPECT_TRUE(Contains(text, L"; MVTINIT; File backuped; " + init::Quoted(In(L"mvt.phr")))) << Narrow(text);
+}
+
+// A mvt.exe that Windows cannot start once the run is through (here it was
+// swapped for another file after the checks): init says so, with the
+// program and its arguments, as the starter does, rather than ending
+// without a word; the shell adds no box of its own.
+TEST_F(InitWin, AMainProgramThatCannotBeStartedIsReported) {
+    WriteText(In(L"mvt.ini"), "Language=1\r\n");
+    Start({L"/V", L"x.doc"});
+    HWND d = WaitDialog();
+    ASSERT_TRUE(d);
+    WriteText(In(L"mvt.exe"), "not a program");
+    ASSERT_TRUE(Accept(d));
+    EnterPassphrase(kPassphrase, kPassphrase);
+    const auto box = WaitBox();
+    ASSERT_TRUE(box);
+    EXPECT_EQ(box->caption, L"Morvantide");
+    EXPECT_EQ(box->text, InitText(1, itxt::kStartFailed) + L"\r\r" + In(L"mvt.exe") + L" /V x.doc");
+    EXPECT_EQ(ui::FindDialogs(init_.Id()).size(), 1u);
+    ASSERT_FALSE(box->buttons.empty());
+    ASSERT_TRUE(ui::Click(box->buttons[0].hwnd));
+    EXPECT_EQ(init_.WaitExit(), std::optional<DWORD>(1));
+    EXPECT_TRUE(platform::FileExists(In(L"mvt.phr")));
+}
+
 // A main program that is missing or of another version: the dialog turns
 // into a failure notice whose OK ends init without anything written.
 TEST_F(InitWin, MissingOrOldMainProgramIsAFailureNotice) {
@@ -507,7 +681,7 @@ TEST_F(InitWin, DiskFullWhileWritingThePadLeavesNoPartialPad) {
 // application data; files from the virtual store move in (an older file
 // there is kept under a stamped name) and their settings win; a subfolder
 // of the virtual store stays and is noted; data files beside the program
-// are copied without overwriting.
+// are copied in, never over a data file that is there.
 TEST_F(InitWin, InstalledModeMovesTheVirtualStoreAndCopiesDataFiles) {
     const std::wstring name = L"MvtInitTest" + std::to_wstring(GetCurrentProcessId());
     const std::wstring program = ShellFolder(CSIDL_PROGRAM_FILES) + L"\\" + name;
@@ -528,7 +702,7 @@ TEST_F(InitWin, InstalledModeMovesTheVirtualStoreAndCopiesDataFiles) {
     WriteText(store + L"\\sub\\note.txt", "stays");
     WriteText(data + L"\\mvt.ini", "Language=1\r\n");
     WriteText(In(L"mvt.bmp"), "picture");
-    WriteText(data + L"\\mvt.bmp", "own picture");
+    WriteText(In(L"mvt.ini"), "Language=1\r\nPhraseMinLen=20\r\n");
     WriteText(In(L"extra.txt"), "not a data file");
     const Bytes movedIni = testutil::ReadBytes(store + L"\\mvt.ini");
 
@@ -548,9 +722,11 @@ TEST_F(InitWin, InstalledModeMovesTheVirtualStoreAndCopiesDataFiles) {
     EnterPassphrase(L"123456789", L"123456789");
     EXPECT_EQ(init_.WaitExit(kRunTimeout), std::optional<DWORD>(1));
 
-    EXPECT_EQ(testutil::ReadBytes(data + L"\\mvt.ini"), movedIni);  // used as it is, not rewritten
+    // Used as it is: neither rewritten nor overwritten by the one beside the program.
+    EXPECT_EQ(testutil::ReadBytes(data + L"\\mvt.ini"), movedIni);
     EXPECT_EQ(platform::FileNamesStartingWith(data, L"mvt.ini.").size(), 1u);  // the older one, stamped
-    EXPECT_EQ(testutil::ReadBytes(data + L"\\mvt.bmp"), testutil::AsBytes("own picture"));
+    EXPECT_EQ(testutil::ReadBytes(data + L"\\mvt.bmp"), testutil::AsBytes("picture"));  // copied in
+    EXPECT_TRUE(platform::FileExists(In(L"mvt.bmp")));
     EXPECT_FALSE(platform::FileExists(data + L"\\extra.txt"));
     EXPECT_FALSE(platform::FileExists(store + L"\\mvt.ini"));
     EXPECT_TRUE(platform::FileExists(store + L"\\sub\\note.txt"));
@@ -560,6 +736,22 @@ TEST_F(InitWin, InstalledModeMovesTheVirtualStoreAndCopiesDataFiles) {
     const Bytes log = testutil::ReadBytes(data + L"\\archive.log");
     const std::wstring text(reinterpret_cast<const wchar_t*>(log.data()), log.size() / 2);
     EXPECT_TRUE(Contains(text, store + L"\\sub")) << Narrow(text);
+}
+
+// A data-folder step whose worker does not run to its end (it threw, or
+// never started) reports what was under way, never an empty report.
+TEST(InitSteps, ADataFolderStepThatDoesNotFinishSaysWhatWasUnderWay) {
+    testutil::TempDir dir(L"mvt_init_step_");
+    InitState s;
+    s.paths.isInstalled = true;
+    s.paths.dataFolder = dir / L"data\\";
+    BusyGuard guard;
+    int r = -1;
+    // Inside another worker of the same guard, the step's worker is refused.
+    ASSERT_TRUE(guard.Run([&] { r = RunDataFolderStep(s, guard); }).Finished());
+    EXPECT_EQ(r, 5);
+    EXPECT_EQ(s.report, L"Create directory " + dir / L"data" + L"\r\rIllegal function call");
+    EXPECT_FALSE(platform::DirectoryExists(dir / L"data"));
 }
 
 // The small file routines: a file where a folder should be is an error,

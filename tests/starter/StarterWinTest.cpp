@@ -343,23 +343,39 @@ TEST_F(StarterWin, RemovalOfItsOwnDriveClosesTheDialog) {
     ExpectEndedWithoutStart({folder});
 }
 
-// A start that fails says so rather than ending silently.
-TEST_F(StarterWin, AMissingMainProgramAtStartShowsTheFailure) {
-    const std::wstring folder = Install(L"Mvt", 0);
-    Start({L"x.doc"});
-    HWND d = WaitDialog();
-    ASSERT_TRUE(d);
-    ASSERT_TRUE(DeleteFileW((folder + L"\\mvt.exe").c_str()));
-    ASSERT_TRUE(ui::ClickById(d, IDB_STARTER_START));
-    HWND box = ui::WaitForMessageBox(starter_.Id(), kCaption);
-    ASSERT_TRUE(box);
-    const auto info = ui::ReadMessageBox(box);
-    ASSERT_TRUE(info);
-    EXPECT_NE(info->text.find(L"An error has occurred during the start."), std::wstring::npos);
-    EXPECT_NE(info->text.find(folder + L"\\mvt.exe x.doc /USB"), std::wstring::npos);
-    ASSERT_FALSE(info->buttons.empty());
-    ASSERT_TRUE(ui::Click(info->buttons[0].hwnd));
-    EXPECT_EQ(starter_.WaitExit(), std::optional<DWORD>(0));
+// A start that fails says so rather than ending silently: a mvt.exe gone
+// by the time of the click, or one there that Windows cannot start. The
+// starter's message is the only one.
+TEST_F(StarterWin, AMainProgramThatCannotBeStartedShowsTheFailure) {
+    const struct {
+        const char* name;
+        bool remove;
+    } cases[] = {{"missing", true}, {"not a program", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::wstring folder = Install(L"Mvt", 0);
+        Start({L"x.doc"});
+        HWND d = WaitDialog();
+        ASSERT_TRUE(d);
+        const std::wstring mvt = folder + L"\\mvt.exe";
+        if (c.remove) {
+            ASSERT_TRUE(DeleteFileW(mvt.c_str()));
+        } else {
+            WriteBytes(mvt, "not a program");
+        }
+        ASSERT_TRUE(ui::ClickById(d, IDB_STARTER_START));
+        HWND box = ui::WaitForMessageBox(starter_.Id(), kCaption);
+        ASSERT_TRUE(box);
+        EXPECT_EQ(ui::FindDialogs(starter_.Id()).size(), 1u);
+        const auto info = ui::ReadMessageBox(box);
+        ASSERT_TRUE(info);
+        EXPECT_EQ(info->text, L"An error has occurred during the start.\r\r" + mvt + L" x.doc /USB");
+        ASSERT_FALSE(info->buttons.empty());
+        ASSERT_TRUE(ui::Click(info->buttons[0].hwnd));
+        EXPECT_EQ(starter_.WaitExit(), std::optional<DWORD>(0));
+        EXPECT_FALSE(platform::FileExists(folder + L"\\started.txt"));
+        ASSERT_TRUE(platform::RemoveTree(folder));
+    }
 }
 
 TEST(StarterProgram, IsSmallAndCarriesItsVersionBlock) {
