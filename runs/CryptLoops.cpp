@@ -1,12 +1,9 @@
 #include "runs/CryptLoops.h"
 
-#include <condition_variable>
-#include <deque>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <set>
-#include <thread>
-#include <vector>
 
 #include "app/MainTexts.h"
 #include "engine/ScEngine.h"
@@ -16,7 +13,10 @@
 #include "platform/Clock.h"
 #include "platform/File.h"
 #include "platform/Path.h"
+#include "runs/CryptOutcomes.h"
 #include "runs/EntryChecks.h"
+#include "runs/FlushPipeline.h"
+#include "runs/FreeSpaceRoute.h"
 #include "runs/ScanRecords.h"
 #include "runs/ScanSystem.h"
 #include "settings/DialogHelpers.h"
@@ -25,110 +25,32 @@
 
 namespace {
 
+using namespace cryptloop;
 using E = C_MVT_SC_ENGINE_ERROR;
 
 constexpr std::int64_t kBigFile = 1048576;
 constexpr std::uint64_t kDisplayMs = 150;
 constexpr std::uint64_t kPhaseTextMs = 100;
 
-enum class Class { Refused, Skipped, Already, Foreign, Fatal };
-
-struct Outcome {
-    OutcomeIcon icon;
-    int text;
-    bool targetExtra;
-    std::int32_t RunStatistics::*counter;
-    Class cls;
-};
-
-OutcomeIcon IconOf(Class c) {
-    switch (c) {
-        case Class::Refused: return OutcomeIcon::Refused;
-        case Class::Skipped: return OutcomeIcon::Warning;
-        case Class::Already:
-        case Class::Foreign: return OutcomeIcon::AlreadyOrForeign;
-        case Class::Fatal: return OutcomeIcon::Fatal;
-    }
-    return OutcomeIcon::None;
-}
-
-// The outcome of an engine result; nothing for 0 or a code the table lacks
-// (which then counts as a crypt error).
-Outcome ResultOutcome(int r, bool encrypt) {
-    const int crypt = encrypt ? txt::kEncryptError : txt::kDecryptError;
-    auto o = [](int text, bool target, std::int32_t RunStatistics::*c, Class cls) {
-        return Outcome{IconOf(cls), text, target, c, cls};
-    };
-    if (r == E::SCERR_SOURCE_PATH_LONG())
-        return o(txt::kPathTooLong, false, &RunStatistics::pathTooLong, Class::Skipped);
-    if (r == E::SCERR_TARGET_PATH_LONG())
-        return o(txt::kPathTooLong, true, &RunStatistics::pathTooLong, Class::Skipped);
-    if (r == E::SCERR_SOURCE_NOT_FOUND())
-        return o(txt::kFileDoesNotExist, false, &RunStatistics::notFound, Class::Skipped);
-    if (r == E::SCERR_TARGET_EXISTS()) return o(txt::kNameExists, true, &RunStatistics::targetExists, Class::Skipped);
-    if (r == E::SCERR_DISK_FULL()) return o(txt::kNoSpace, false, &RunStatistics::noSpace, Class::Skipped);
-    if (r == E::SCERR_VERIFY()) return o(txt::kWriteFailed, false, &RunStatistics::writeFailed, Class::Fatal);
-    if (r == E::SCERR_SOURCE_ACCESS()) return o(txt::kAccessDenied, false, &RunStatistics::accessDenied, Class::Fatal);
-    if (r == E::SCERR_TARGET_ACCESS()) return o(txt::kAccessDenied, true, &RunStatistics::accessDenied, Class::Fatal);
-    if (encrypt) {
-        if (r == E::SCERR_NON_ANSI_NAME())
-            return o(txt::kInvalidExtension, false, &RunStatistics::invalidExtension, Class::Skipped);
-        if (r == E::SCERR_ALREADY_ENCRYPTED())
-            return o(txt::kAlreadyEncrypted, false, &RunStatistics::alreadyEncrypted, Class::Already);
-    } else {
-        if (r == E::SCERR_HEADER()) return o(txt::kOtherVersion, false, &RunStatistics::otherVersion, Class::Foreign);
-        if (r == E::SCERR_WRONG_PAD()) return o(txt::kOtherPad, false, &RunStatistics::otherPad, Class::Foreign);
-        if (r == E::SCERR_WRONG_PHRASE())
-            return o(txt::kOtherPassphrase, false, &RunStatistics::otherPassphrase, Class::Foreign);
-        if (r == E::SCERR_CRC()) return o(txt::kCorruptFile, false, &RunStatistics::corruptFiles, Class::Fatal);
-        // A cut encrypted file: an error of that file alone; it stays as it is.
-        if (r == E::SCERR_DAMAGED()) return o(txt::kCorruptFile, false, &RunStatistics::corruptFiles, Class::Skipped);
-        if (r == E::SCERR_NOT_ENCRYPTED() || r == E::SCERR_TOO_SHORT())
-            return o(txt::kAlreadyDecrypted, false, &RunStatistics::alreadyDecrypted, Class::Already);
-    }
-    return o(crypt, false, &RunStatistics::cryptErrors, Class::Fatal);
-}
-
-// What one entry leaves in the records and the statistics. Applied in list
-// order, once every earlier entry has ended, so that a run with finished
-// files still on their way to the disk reports what a run one file after the
-// other would.
-struct Record {
-    std::int32_t entry = -1;
-    bool marked = false;
-    Outcome outcome{};
-    std::wstring extra;
-    bool setProcessed = false;
-    bool done = false;
-    std::int32_t unwipedDrive = -1;  // a source went there without an overwrite
-    bool stop = false;                // the run ends with this entry
-    std::uint64_t bytes = 0;          // what the engine counted for it
-};
-
-// A file encrypted or decrypted and checked whose target is still to
-// be put on the disk before its source goes.
-struct Job {
-    std::uint64_t seq = 0;
-    std::int32_t entry = -1, drive = 0;
-    std::wstring source, target;
-    platform::File file;  // the source, held unshared until it goes
-    int passes = 0;
-    std::uint32_t cluster = 0;
-    std::uint64_t bytes = 0;
-    bool finished = false;
-    Record result;
-};
-
 // Finished files whose targets are still to be flushed at most; beyond, the
 // loop waits for the oldest.
 constexpr std::size_t kWindow = 8;
 
+// What the classification of an entry found out for the engine and the
+// disposal of its source.
+struct Plan {
+    std::int32_t drive = 0;
+    std::uint32_t cluster = 0;
+    std::int64_t size = 0;
+    int filePasses = -1;  // -1 keeps the source, 0 deletes it, above 0 overwrites it first
+    bool handOn = false;  // its flush and disposal go to the pipeline
+};
+
 // One loop over the file list; encrypt and decrypt differ only where the
 // flag says so.
-class Loop {
+class Loop final : public JobOwner {
   public:
-    Loop(CryptRun& run, bool encrypt) : r_(run), enc_(encrypt) {}
-    ~Loop() { StopWorkers(); }
+    Loop(CryptRun& run, bool encrypt) : r_(run), enc_(encrypt), pipe_(*this, run.flushWorkers, encrypt) {}
     int Run();
 
   private:
@@ -168,16 +90,6 @@ class Loop {
             case Class::Fatal: ++s.failed; s.fatal = 1; break;
         }
     }
-    static void Apply(Record& rec, const Outcome& o, const std::wstring& extra) {
-        rec.marked = true;
-        rec.outcome = o;
-        rec.extra = extra;
-        if (o.cls == Class::Fatal) rec.stop = true;
-    }
-    static void Simple(Record& rec, Class cls, int text, std::int32_t RunStatistics::*counter,
-                       const std::wstring& extra) {
-        Apply(rec, Outcome{IconOf(cls), text, false, counter, cls}, extra);
-    }
 
     // The 0.15 s display of the current entry.
     void Display(bool force);
@@ -202,8 +114,13 @@ class Loop {
     void WipeMarkedDrives(bool early);
     void PlaintextLeft(std::int32_t drive);
 
-    // One entry: its record, or a job handed to the flush workers.
+    // One entry in three steps: classified (or refused), enciphered (tried
+    // again once pending jobs have ended when they were in its way), its
+    // source disposed of. Each step ends the entry when it can.
     void Entry(std::int32_t i, int passes);
+    std::optional<Plan> Classify(std::int32_t i, int passes, Record& rec);
+    std::optional<int> Encipher(const Plan& plan, Record& rec, bool& opened, std::wstring& target);
+    void Dispose(std::int32_t i, const Plan& plan, Record rec, int res, bool opened, const std::wstring& target);
     // Encrypts or decrypts one file and checks its target: 0 or the result.
     int Crypt(const std::wstring& path, std::int64_t size, std::uint32_t cluster, int filePasses, bool handOn,
               bool& opened, std::wstring& target);
@@ -212,23 +129,14 @@ class Loop {
     void DeleteSource(Record& rec, platform::File& source, const std::wstring& path, int filePasses,
                       std::uint32_t cluster, std::int32_t drive, bool show);
 
-    // The pipeline: records wait in list order; jobs end on the workers.
-    void Deliver(Record rec);
-    void Submit(std::unique_ptr<Job> job);
-    // Applies ended records in order until at most maxJobs jobs are pending
-    // (0: all); after a stop, what follows is discarded.
-    void Settle(std::size_t maxJobs);
-    void Commit(const Record& rec);
-    void Worker();
-    Record FinishJob(Job& job, int flushResult);
-    Record DiscardJob(Job& job);
-    void StopWorkers();
-    bool Busy(const std::wstring& path) const { return busyNames_.count(UpperPath(path)) != 0; }
-
-    struct Slot {
-        Record rec;
-        std::unique_ptr<Job> job;
-    };
+    // What the pipeline asks of the loop.
+    int FlushTarget(const std::wstring& target) override {
+        ResetIdle();
+        return r_.engine->FlushCompletedTarget(target);
+    }
+    Record FinishJob(Job& job, int flushResult) override;
+    Record DiscardJob(Job& job) override;
+    void Commit(const Record& rec) override;
 
     CryptRun& r_;
     const bool enc_;
@@ -240,19 +148,10 @@ class Loop {
     std::uint64_t lastDisplay_ = 0;
     int filePercent_ = -1, phasePercent_ = -1;
     std::set<std::int32_t> unwipedDeletes_;  // drives where a source went without an overwrite
-
-    std::deque<Slot> pending_;              // the loop's thread only
-    std::multiset<std::wstring> busyNames_;  // sources and targets of pending jobs, upper case
-    std::size_t jobsPending_ = 0;
-    bool stopped_ = false;
-    std::uint64_t discardedBytes_ = 0;
+    std::uint64_t discardedBytes_ = 0;      // tries given up to be tried again
     std::mutex removeLock_;
-    std::mutex m_;  // guards what follows and every Job's finished and result
-    std::condition_variable cv_;
-    std::deque<Job*> queue_;  // jobs no worker has taken yet
-    std::uint64_t nextSeq_ = 0, turn_ = 0;
-    bool halt_ = false, quit_ = false;
-    std::vector<std::thread> workers_;
+    // Last: its workers end before anything they use goes.
+    FlushPipeline pipe_;
 };
 
 // The size of the file now, not the scan's: it may have changed since.
@@ -364,7 +263,7 @@ void Loop::DeleteSource(Record& rec, platform::File& source, const std::wstring&
     if (filePasses == 0) {
         source.Close();
         if (!Remove(path)) {
-            Simple(rec, Class::Fatal, txt::kDeleteFailed, &RunStatistics::deleteFailed, path);
+            rec.Simple(Class::Fatal, txt::kDeleteFailed, &RunStatistics::deleteFailed, path);
             return;
         }
         if (enc_ && r_.drives->GETWIPEMARK(drive) > 0) rec.unwipedDrive = drive;
@@ -375,16 +274,16 @@ void Loop::DeleteSource(Record& rec, platform::File& source, const std::wstring&
     Overwrite(source, filePasses, cluster, show, wipeFailed);
     source.Close();
     if (wipeFailed) {
-        Simple(rec, Class::Fatal, txt::kWipeError, &RunStatistics::wipeFailed, path);
+        rec.Simple(Class::Fatal, txt::kWipeError, &RunStatistics::wipeFailed, path);
         return;
     }
     // A source cut short by a cancel during its overwrite is deleted
     // all the same: its target is complete and checked.
     if (!Remove(path)) {
         if (enc_)
-            Simple(rec, Class::Fatal, txt::kOverwrittenNotDeleted, &RunStatistics::overwrittenNotDeleted, path);
+            rec.Simple(Class::Fatal, txt::kOverwrittenNotDeleted, &RunStatistics::overwrittenNotDeleted, path);
         else
-            Simple(rec, Class::Fatal, txt::kDeleteFailed, &RunStatistics::deleteFailed, path);
+            rec.Simple(Class::Fatal, txt::kDeleteFailed, &RunStatistics::deleteFailed, path);
         return;
     }
     if (Cancelled()) {
@@ -395,23 +294,40 @@ void Loop::DeleteSource(Record& rec, platform::File& source, const std::wstring&
 }
 
 void Loop::Entry(std::int32_t i, int passes) {
-    C_MVT_SC_ENGINE& e = *r_.engine;
-    cMvtScanObjectsData& files = *r_.files;
     Record rec;
     rec.entry = i;
+    const std::optional<Plan> plan = Classify(i, passes, rec);
+    if (!plan) return;
+    bool opened = false;
+    std::wstring target;
+    const std::optional<int> res = Encipher(*plan, rec, opened, target);
+    if (!res) return;
+    Dispose(i, *plan, std::move(rec), *res, opened, target);
+}
+
+// The tests before the engine: a refusal or an outcome known already is
+// delivered here and ends the entry (nothing returned), as does a stop met
+// while waiting for pending jobs.
+std::optional<Plan> Loop::Classify(std::int32_t i, int passes, Record& rec) {
+    cMvtScanObjectsData& files = *r_.files;
     path_ = files.GETPATH(i);
     const std::int32_t kind = files.GETKIND(i);
     const std::uint32_t attr = files.GETATTRIBUTES(i);
     const std::int32_t code = files.GETERROR(i);
     EntryFacts facts{kind, code, attr};
+    const auto deliver = [&]() -> std::optional<Plan> {
+        pipe_.Deliver(std::move(rec));
+        return std::nullopt;
+    };
     const auto refuse = [&](EntryRefusal r, Class cls) {
         const RefusalText t = RefusalTextOf(r, kind);
-        Simple(rec, cls, t.text, t.counter, path_);
-        Deliver(std::move(rec));
+        rec.Simple(cls, t.text, t.counter, path_);
+        return deliver();
     };
-    const std::int32_t drive = r_.objects ? r_.objects->GETDRIVEINDEX(files.GETOBJECTINDEX(i)) : 0;
-    const std::uint32_t cluster = r_.drives->GETCLUSTERSIZE(drive);
-    const std::int32_t driveType = r_.drives->GETDRIVETYPE(drive);
+    Plan plan;
+    plan.drive = r_.objects ? r_.objects->GETDRIVEINDEX(files.GETOBJECTINDEX(i)) : 0;
+    plan.cluster = r_.drives->GETCLUSTERSIZE(plan.drive);
+    const std::int32_t driveType = r_.drives->GETDRIVETYPE(plan.drive);
     const bool network = driveType == static_cast<std::int32_t>(scandrive::kRemote);
     if (r_.countRefused) ++position_;
 
@@ -423,9 +339,9 @@ void Loop::Entry(std::int32_t i, int passes) {
 
     // A file a pending job holds (listed twice, or the target of one) is
     // looked at only once that job has ended, as one after the other.
-    if (Busy(path_)) {
-        Settle(0);
-        if (stopped_) return;
+    if (pipe_.Busy(path_)) {
+        pipe_.Settle(0);
+        if (pipe_.Stopped()) return std::nullopt;
     }
 
     const std::int32_t doneMark = enc_ ? 1 : -1;
@@ -435,10 +351,10 @@ void Loop::Entry(std::int32_t i, int passes) {
     auto markAlready = [&] {
         rec.setProcessed = true;
         if (enc_)
-            Simple(rec, Class::Already, txt::kAlreadyEncrypted, &RunStatistics::alreadyEncrypted, path_);
+            rec.Simple(Class::Already, txt::kAlreadyEncrypted, &RunStatistics::alreadyEncrypted, path_);
         else
-            Simple(rec, Class::Already, txt::kAlreadyDecrypted, &RunStatistics::alreadyDecrypted, path_);
-        Deliver(std::move(rec));
+            rec.Simple(Class::Already, txt::kAlreadyDecrypted, &RunStatistics::alreadyDecrypted, path_);
+        return deliver();
     };
     const std::int32_t processed = files.GETPROCESSED(i);
     if (processed == doneMark ||
@@ -447,28 +363,28 @@ void Loop::Entry(std::int32_t i, int passes) {
     if (const EntryRefusal r = FirstRefusal(facts, entrycheck::kHidden | entrycheck::kReadOnly);
         r != EntryRefusal::None)
         return refuse(r, Class::Skipped);
-    const std::int64_t size = CurrentSize(path_, files.GETSIZE(i));
-    big_ = size > kBigFile;
+    plan.size = CurrentSize(path_, files.GETSIZE(i));
+    big_ = plan.size > kBigFile;
     if (big_ && !network) {
         // 64-bit throughout: a large file or many files on a drive with
         // big clusters must not wrap the figure.
-        const std::int64_t need = size + C_MVT_SC_ENGINE_CONST::GetPaddingUnit() +
-                                  static_cast<std::int64_t>(r_.drives->GETFILECOUNT(drive)) * cluster;
-        if (r_.drives->GETFREEBYTES(drive) < need) {
+        const std::int64_t need = plan.size + C_MVT_SC_ENGINE_CONST::GetPaddingUnit() +
+                                  static_cast<std::int64_t>(r_.drives->GETFILECOUNT(plan.drive)) * plan.cluster;
+        if (r_.drives->GETFREEBYTES(plan.drive) < need) {
             if (alreadyState()) return markAlready();
-            Simple(rec, Class::Skipped, txt::kNoSpace, &RunStatistics::noSpace, path_);
-            return Deliver(std::move(rec));
+            rec.Simple(Class::Skipped, txt::kNoSpace, &RunStatistics::noSpace, path_);
+            return deliver();
         }
     }
 
-    int filePasses = passes;
+    plan.filePasses = passes;
     if (!network) {
-        if (enc_ && r_.drives->GETWIPEMARK(drive) > 0) filePasses = 0;
+        if (enc_ && r_.drives->GETWIPEMARK(plan.drive) > 0) plan.filePasses = 0;
         if (!enc_ && r_.usbAdfs && !r_.programDrive.empty() &&
-            UpperPath(r_.drives->GETROOT(drive)) == UpperPath(r_.programDrive))
-            filePasses = 0;
+            UpperPath(r_.drives->GETROOT(plan.drive)) == UpperPath(r_.programDrive))
+            plan.filePasses = 0;
     }
-    if (filePasses > 0) {
+    if (plan.filePasses > 0) {
         facts.links = LinksOf(path_);
         if (const EntryRefusal r = FirstRefusal(facts, entrycheck::kHardLinked); r != EntryRefusal::None)
             return refuse(r, Class::Skipped);
@@ -478,68 +394,78 @@ void Loop::Entry(std::int32_t i, int passes) {
     // the deletion of the source run while the next file is worked on. A
     // large file's overwrite shows its progress, so it runs here, after
     // the jobs before it have ended.
-    const bool handOn = r_.flushWorkers > 0 && (filePasses == 0 || (filePasses > 0 && !big_));
-    if (!handOn && filePasses >= 0) {
-        Settle(0);
-        if (stopped_) return;
+    plan.handOn = pipe_.HasWorkers() && (plan.filePasses == 0 || (plan.filePasses > 0 && !big_));
+    if (!plan.handOn && plan.filePasses >= 0) {
+        pipe_.Settle(0);
+        if (pipe_.Stopped()) return std::nullopt;
     }
+    return plan;
+}
 
+// The engine's run and check over the file: its result, or nothing when the
+// run stopped while the entry waited for pending jobs.
+std::optional<int> Loop::Encipher(const Plan& plan, Record& rec, bool& opened, std::wstring& target) {
+    C_MVT_SC_ENGINE& e = *r_.engine;
     displayPending_ = true;
     Display(false);
 
-    bool opened = false;
-    std::wstring target;
     std::uint64_t bytesBefore = e.GetCryptBytesDone();
-    int res = Crypt(path_, size, cluster, filePasses, handOn, opened, target);
+    int res = Crypt(path_, plan.size, plan.cluster, plan.filePasses, plan.handOn, opened, target);
     // A file a pending job still holds, or a disk that is full only because
     // the sources of pending jobs have not gone yet: once they have ended,
     // the file meets the disk a run one file after the other would meet.
-    if (jobsPending_ > 0 && !Cancelled() &&
+    if (pipe_.JobsPending() > 0 && !Cancelled() &&
         (res == E::SCERR_DISK_FULL() ||
          (!opened && (res == E::SCERR_SOURCE_ACCESS() || res == E::SCERR_TARGET_EXISTS() ||
                       res == E::SCERR_TARGET_ACCESS())))) {
         if (opened && !target.empty() && platform::FileExists(target)) Remove(target);
         CloseSource();
         discardedBytes_ += e.GetCryptBytesDone() - bytesBefore;
-        Settle(0);
-        if (stopped_) return;
+        pipe_.Settle(0);
+        if (pipe_.Stopped()) return std::nullopt;
         bytesBefore = e.GetCryptBytesDone();
-        res = Crypt(path_, size, cluster, filePasses, handOn, opened, target);
+        res = Crypt(path_, plan.size, plan.cluster, plan.filePasses, plan.handOn, opened, target);
     }
     rec.bytes = e.GetCryptBytesDone() - bytesBefore;
+    return res;
+}
 
+// The target of a failed or cancelled file goes; the source of a checked one
+// stays, goes, or is handed to the pipeline, as the plan says.
+void Loop::Dispose(std::int32_t i, const Plan& plan, Record rec, int res, bool opened, const std::wstring& target) {
+    C_MVT_SC_ENGINE& e = *r_.engine;
     if (opened && (res != 0 || Cancelled()) && !target.empty() && platform::FileExists(target)) Remove(target);
     if (Cancelled()) {
         CloseSource();
         rec.stop = true;
-        return Deliver(std::move(rec));
+        return pipe_.Deliver(std::move(rec));
     }
     if (res != 0) {
         const Outcome o = ResultOutcome(res, enc_);
         if (o.cls == Class::Already) rec.setProcessed = true;
-        Apply(rec, o, o.targetExtra && !target.empty() ? target : path_);
+        rec.Apply(o, o.targetExtra && !target.empty() ? target : path_);
         CloseSource();
-        return Deliver(std::move(rec));
+        return pipe_.Deliver(std::move(rec));
     }
-    if (filePasses < 0) {
+    if (plan.filePasses < 0) {
         CloseSource();
         rec.done = true;
-        return Deliver(std::move(rec));
+        return pipe_.Deliver(std::move(rec));
     }
-    if (handOn) {
+    if (plan.handOn) {
         auto job = std::make_unique<Job>();
         job->entry = i;
-        job->drive = drive;
+        job->drive = plan.drive;
         job->source = path_;
         job->target = target;
         job->file = std::move(e.GetSourceHandle());
-        job->passes = filePasses;
-        job->cluster = cluster;
+        job->passes = plan.filePasses;
+        job->cluster = plan.cluster;
         job->bytes = rec.bytes;
-        return Submit(std::move(job));
+        return pipe_.Submit(std::move(job));
     }
-    DeleteSource(rec, e.GetSourceHandle(), path_, filePasses, cluster, drive, true);
-    Deliver(std::move(rec));
+    DeleteSource(rec, e.GetSourceHandle(), path_, plan.filePasses, plan.cluster, plan.drive, true);
+    pipe_.Deliver(std::move(rec));
 }
 
 int Loop::Crypt(const std::wstring& path, std::int64_t size, std::uint32_t cluster, int filePasses, bool handOn,
@@ -584,92 +510,6 @@ int Loop::Crypt(const std::wstring& path, std::int64_t size, std::uint32_t clust
     return res;
 }
 
-void Loop::Deliver(Record rec) {
-    pending_.push_back({std::move(rec), nullptr});
-}
-
-void Loop::Submit(std::unique_ptr<Job> job) {
-    if (workers_.empty()) {
-        for (int k = 0; k < r_.flushWorkers; ++k) workers_.emplace_back([this] { Worker(); });
-    }
-    busyNames_.insert(UpperPath(job->source));
-    busyNames_.insert(UpperPath(job->target));
-    {
-        std::lock_guard<std::mutex> lock(m_);
-        job->seq = nextSeq_++;
-        queue_.push_back(job.get());
-    }
-    cv_.notify_all();
-    ++jobsPending_;
-    pending_.push_back({Record{}, std::move(job)});
-}
-
-void Loop::Settle(std::size_t maxJobs) {
-    while (!pending_.empty()) {
-        Slot& s = pending_.front();
-        if (s.job) {
-            std::unique_lock<std::mutex> lock(m_);
-            if (!s.job->finished) {
-                if (!stopped_ && jobsPending_ <= maxJobs) return;
-                cv_.wait(lock, [&] { return s.job->finished; });
-            }
-            s.rec = std::move(s.job->result);
-            lock.unlock();
-            --jobsPending_;
-            busyNames_.erase(busyNames_.find(UpperPath(s.job->source)));
-            busyNames_.erase(busyNames_.find(UpperPath(s.job->target)));
-            if (stopped_) discardedBytes_ += s.job->bytes;
-        } else if (stopped_) {
-            discardedBytes_ += s.rec.bytes;
-        }
-        if (!stopped_) Commit(s.rec);
-        pending_.pop_front();
-    }
-}
-
-void Loop::Commit(const Record& rec) {
-    cMvtScanObjectsData& files = *r_.files;
-    if (rec.setProcessed) files.SETPROCESSED(rec.entry, enc_ ? 1 : -1);
-    if (rec.marked) {
-        Mark(rec.entry, rec.outcome.icon, rec.outcome.text, rec.extra);
-        Count(rec.outcome);
-    }
-    if (rec.unwipedDrive >= 0) unwipedDeletes_.insert(rec.unwipedDrive);
-    if (rec.done) ++r_.stats->done;
-    if (rec.stop) {
-        stopped_ = true;
-        std::lock_guard<std::mutex> lock(m_);
-        halt_ = true;
-    }
-}
-
-void Loop::Worker() {
-    std::unique_lock<std::mutex> lock(m_);
-    for (;;) {
-        cv_.wait(lock, [&] { return quit_ || !queue_.empty(); });
-        if (queue_.empty()) return;
-        Job& job = *queue_.front();
-        queue_.pop_front();
-        const bool halted = halt_;
-        lock.unlock();
-        ResetIdle();
-        const int flushResult = halted ? 0 : r_.engine->FlushCompletedTarget(job.target);
-        lock.lock();
-        // Sources go in list order, each after every earlier one, so that a
-        // failure stops the run where a run one file after the other stops.
-        cv_.wait(lock, [&] { return turn_ == job.seq; });
-        const bool discard = halt_;
-        lock.unlock();
-        Record rec = discard ? DiscardJob(job) : FinishJob(job, flushResult);
-        lock.lock();
-        if (rec.stop) halt_ = true;
-        job.result = std::move(rec);
-        job.finished = true;
-        ++turn_;
-        cv_.notify_all();
-    }
-}
-
 Record Loop::FinishJob(Job& job, int flushResult) {
     Record rec;
     rec.entry = job.entry;
@@ -682,7 +522,7 @@ Record Loop::FinishJob(Job& job, int flushResult) {
     if (flushResult != 0) {
         Remove(job.target);
         job.file.Close();
-        Apply(rec, ResultOutcome(flushResult, enc_), job.source);
+        rec.Apply(ResultOutcome(flushResult, enc_), job.source);
         return rec;
     }
     ResetIdle();
@@ -700,15 +540,15 @@ Record Loop::DiscardJob(Job& job) {
     return rec;
 }
 
-void Loop::StopWorkers() {
-    {
-        std::lock_guard<std::mutex> lock(m_);
-        quit_ = true;
-        halt_ = true;
+void Loop::Commit(const Record& rec) {
+    cMvtScanObjectsData& files = *r_.files;
+    if (rec.setProcessed) files.SETPROCESSED(rec.entry, enc_ ? 1 : -1);
+    if (rec.marked) {
+        Mark(rec.entry, rec.outcome.icon, rec.outcome.text, rec.extra);
+        Count(rec.outcome);
     }
-    cv_.notify_all();
-    for (std::thread& t : workers_) t.join();
-    workers_.clear();
+    if (rec.unwipedDrive >= 0) unwipedDeletes_.insert(rec.unwipedDrive);
+    if (rec.done) ++r_.stats->done;
 }
 
 int Loop::Run() {
@@ -733,18 +573,19 @@ int Loop::Run() {
         e.ResetBytesDone();
     r_.wipe->ResetWipe();
 
-    for (std::int32_t i = files.P_LBOUND(); i <= files.P_UBOUND() && !stopped_; ++i) {
+    for (std::int32_t i = files.P_LBOUND(); i <= files.P_UBOUND() && !pipe_.Stopped(); ++i) {
         // A list without files keeps one blank entry: nothing to do there.
         if (files.GETPATH(i).empty()) continue;
         ResetIdle();
         Entry(i, passes);
-        if (!pending_.empty() && pending_.back().rec.stop) break;
-        Settle(kWindow);
+        if (pipe_.LastStops()) break;
+        pipe_.Settle(kWindow);
     }
-    Settle(0);
-    StopWorkers();
+    pipe_.Settle(0);
+    pipe_.Stop();
 
-    const std::uint64_t bytes = e.GetCryptBytesDone() - discardedBytes_;
+    const std::uint64_t discarded = discardedBytes_ + pipe_.DiscardedBytes();
+    const std::uint64_t bytes = e.GetCryptBytesDone() - discarded;
     if (!enc_) st.bytesDone = static_cast<std::int64_t>(bytes);
     if (r_.view) {
         Bar(IDC_RUN_FILEBAR, 100);
@@ -755,7 +596,7 @@ int Loop::Run() {
         const bool early = st.fatal != 0 || Cancelled();
         if (!early || !unwipedDeletes_.empty()) WipeMarkedDrives(early);
     }
-    if (enc_) st.bytesDone = static_cast<std::int64_t>(e.GetCryptBytesDone() - discardedBytes_);
+    if (enc_) st.bytesDone = static_cast<std::int64_t>(e.GetCryptBytesDone() - discarded);
     e.ClearBuffers();
     return st.fatal;
 }
@@ -816,57 +657,3 @@ void Loop::WipeMarkedDrives(bool early) {
 int FileActionLoop1(CryptRun& run) { return Loop(run, true).Run(); }
 int FileActionLoop0(CryptRun& run) { return Loop(run, false).Run(); }
 int RunCryptLoop(CryptRun& run, int action) { return action == 1 ? FileActionLoop1(run) : FileActionLoop0(run); }
-
-int WipeDriveAndFreeSpace(C_WIPE_FREESPACE& fs, const C_LANGUAGE& texts, CryptView* view,
-                          const FreeSpaceControls& c, const std::wstring& root, int passes,
-                          const std::atomic<std::int32_t>& cancel, std::atomic<int>* idleSeconds) {
-    auto text = [&](int control, const std::wstring& t) {
-        if (view && control) view->SetText(control, t);
-    };
-    auto cancelled = [&] { return cancel.load() != 0; };
-    if (view && c.icon) view->SetDriveIcon(c.icon, root);
-
-    std::uint64_t freeBytes = 0, total = 0;
-    std::uint32_t err = 0;
-    if (!platform::VolumeSpace(root, freeBytes, total, err)) freeBytes = 0;
-    text(c.sizeLabel, FormatByteSize(freeBytes));
-    text(c.statusLabel, texts.GetText(txt::kPreparing) + L" " + texts.GetText(txt::kWipeFreeSpace));
-
-    int r = fs.StartFreeSpace(root, passes);
-    if (r == 0) {
-        r = 1;
-        while (r == 1 && !cancelled()) r = fs.ReserveStep();
-        if (r == 1) r = 0;  // cancelled while reserving
-    }
-    if (r != 0 || cancelled()) {
-        text(c.statusLabel, texts.GetText(txt::kCleaningUp));
-    } else if (fs.GetReservedBytes() >= 1) {
-        text(c.sizeLabel, FormatByteSize(fs.GetReservedBytes()));
-        text(c.statusLabel, texts.GetText(txt::kWipeFreeSpace));
-        int shown = -1;
-        for (int pass = 1; pass <= passes; ++pass) {
-            r = fs.BeginFreeSpacePass(pass);
-            if (passes > 1)
-                text(c.statusLabel, texts.GetText(txt::kWipeFreeSpace) + L" ( " + std::to_wstring(pass) + L"/" +
-                                        std::to_wstring(passes) + L" )");
-            while (r == 0 && !cancelled() && !fs.IsFreeSpacePassDone()) {
-                if (idleSeconds) idleSeconds->store(0);
-                r = fs.FreeSpaceWriteStep();
-                if (view && c.bar && fs.GetFreeSpaceProgressFlag() && fs.GetFreeSpacePercent() > shown) {
-                    shown = fs.GetFreeSpacePercent();
-                    view->SetBar(c.bar, shown);
-                }
-            }
-            if (r != 0 || cancelled()) break;
-        }
-        text(c.statusLabel, texts.GetText(cancelled() ? txt::kProcessCancelled
-                                          : r != 0    ? txt::kCleaningUp
-                                                      : txt::kCompleting));
-    }
-    if (view) view->EnableClose(false);
-    const int truncate = cancelled() ? 1 : 0;
-    while (fs.ReleaseStep(truncate) == 1) {
-    }
-    if (view) view->EnableClose(true);
-    return r;
-}

@@ -2,9 +2,10 @@
 // tested, encrypted or decrypted, checked by a CRC run over the target and
 // then its source deleted (overwritten first when the settings ask), with
 // each outcome written into the entry and counted in the run statistics.
-// The encryption loop ends by wiping the free space of marked drives.
-// Portable: progress goes through CryptView, so tests drive the loops
-// without a dialog.
+// The encryption loop ends by wiping the free space of marked drives
+// (FreeSpaceRoute.h); files whose sources go are finished by the flush
+// pipeline (FlushPipeline.h). Portable: progress goes through CryptView, so
+// tests drive the loops without a dialog.
 #pragma once
 #include <atomic>
 #include <cstdint>
@@ -13,6 +14,7 @@
 
 #include "platform/CancelWord.h"
 
+#include "runs/CryptView.h"
 #include "runs/ProgressDialogIds.h"
 #include "runs/RunFigures.h"
 
@@ -25,19 +27,6 @@ class cMvtScanObjectsData;
 class cMvtScanObjectData;
 class cMvtScanDriveData;
 
-
-// Where progress shows. The Windows dialog writes its controls; the default
-// shows nothing.
-class CryptView {
-  public:
-    virtual ~CryptView() = default;
-    virtual void SetText(int /*control*/, const std::wstring& /*text*/) {}
-    virtual void SetBar(int /*control*/, int /*percent*/) {}
-    // The shell icon of a drive root in an icon control.
-    virtual void SetDriveIcon(int /*control*/, const std::wstring& /*root*/) {}
-    // The Close item of the dialog's system menu.
-    virtual void EnableClose(bool /*enable*/) {}
-};
 
 // Everything one run works with. The GUI thread fills it before the worker
 // starts and reads the records after the worker has ended.
@@ -75,14 +64,3 @@ struct CryptRun {
 int FileActionLoop1(CryptRun& run);
 int FileActionLoop0(CryptRun& run);
 int RunCryptLoop(CryptRun& run, int action);
-
-// Overwrites the free space of root with passes passes through the
-// free-space wipe engine, showing progress through view (may be null) in the
-// given controls. 0 on success, the engine's negative code on failure; a
-// cancel releases the fill files and returns what the engine last said.
-struct FreeSpaceControls {
-    int icon = 0, bar = 0, sizeLabel = 0, statusLabel = 0;
-};
-int WipeDriveAndFreeSpace(C_WIPE_FREESPACE& engine, const C_LANGUAGE& texts, CryptView* view,
-                          const FreeSpaceControls& controls, const std::wstring& root, int passes,
-                          const CancelWord& cancel, std::atomic<int>* idleSeconds);

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "platform/UniqueHandleWin.h"
-#include "runs/CryptLoops.h"
+#include "runs/CryptView.h"
 
 class DialogProgressView final : public CryptView {
   public:

@@ -11,7 +11,7 @@
 
 #include "platform/CancelWord.h"
 
-#include "runs/CryptLoops.h"
+#include "runs/CryptView.h"
 #include "runs/RunFigures.h"
 #include "runs/SecDeleteIds.h"
 

@@ -7,6 +7,7 @@
 #include "engine/WipeFreeSpace.h"
 #include "platform/Path.h"
 #include "platform/WorkerThread.h"
+#include "runs/FreeSpaceRoute.h"
 #include "runs/ProgressViewWin.h"
 #include "runs/RunDecisions.h"
 #include "runs/RunSessionWin.h"

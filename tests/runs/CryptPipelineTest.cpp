@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <stdexcept>
 
 #include "CryptLoopTestUtil.h"
 #include "platform/File.h"
@@ -152,6 +153,43 @@ TEST(CryptPipeline, RunsWithAndWithoutFlushWorkersLeaveTheSameReportAndFiles) {
         }
         EXPECT_EQ(traces[1].result, traces[0].result);
         EXPECT_EQ(traces[1].lines, traces[0].lines);
+    }
+}
+
+// An exception on a flush worker (here from the removal of a source) ends
+// that file in a fatal outcome and the run where a failure would end it; the
+// program goes on, and every file is still there in one form or the other.
+TEST(CryptPipeline, AnExceptionOnAFlushWorkerStopsTheRunWithEveryFileKept) {
+    Harness h;
+    const std::vector<Item> items = SmallFiles(h, 12);
+    const std::wstring throwing = In(h, Small(5));
+    h.run.removeFile = [throwing](const std::wstring& path) -> bool {
+        if (path == throwing) throw std::runtime_error("removal");
+        std::uint32_t err = 0;
+        return platform::RemoveFile(path, err);
+    };
+    h.run.flushWorkers = 2;
+    h.ini.I_KILLAFTERENCRYPTFILE(1);
+    h.ini.I_WIPEAFTERENCRYPTFILEPASS(0);
+    h.Select(items);
+    EXPECT_EQ(h.Run(1), 1);
+    EXPECT_EQ(h.stats.fatal, 1);
+    EXPECT_EQ(h.stats.cryptErrors, 1);
+    EXPECT_EQ(h.stats.done, 5);
+    EXPECT_EQ(h.files.GETMSGID(5), txt::kEncryptError);
+    EXPECT_EQ(h.files.GETMSGEXTRA(5), throwing);
+    EXPECT_TRUE(Exists(throwing));
+    for (int k = 6; k < 12; ++k) EXPECT_EQ(h.files.GETMSGID(k), 0) << k;  // never reached
+    for (int k = 0; k < 12; ++k) {
+        SCOPED_TRACE(k);
+        const bool plain = Exists(In(h, Small(k))), encrypted = Exists(In(h, Small(k) + L".mvt"));
+        EXPECT_TRUE(plain || encrypted);
+        if (k < 5) {
+            EXPECT_FALSE(plain);
+        }
+        if (k > 5) {
+            EXPECT_FALSE(encrypted);
+        }
     }
 }
 
