@@ -1,8 +1,7 @@
-// One helper thread beside the thread that drives the engine: it reads and
-// enciphers the next block of a large file while the driver writes the
-// current one. Started on first use and kept for the engine's life, so that
-// runs over many small files never pay for a thread; idle between jobs and
-// joined by the destructor.
+// One thread beside the thread that drives the engine, for the reading or
+// the cipher work of a large file while the driver writes. Started on first
+// use and kept for the engine's life, so that runs over many small files
+// never pay for a thread; idle between jobs and joined by the destructor.
 #pragma once
 #include <condition_variable>
 #include <functional>

@@ -389,12 +389,15 @@ int C_MVT_SC_ENGINE::EncryptOpen(const std::wstring& source, const std::wstring&
 /// Blocks of a run ///
 
 // Reading, cipher work and writing overlap for files of more than one block,
-// each on its own thread and in its own buffer: while the driver writes block
-// k, the helper applies the keystream and the CRCs to block k + 1 and the
-// reader reads block k + 2. Blocks are enciphered strictly in order, and each
-// step still reports the read and the write of its own block, so codes,
-// progress and the bytes written are those of one block after the other.
-// Nothing of the helpers' outlives a finish, a close or the next open.
+// each on its own thread and in its own buffer. The reader reads blocks into
+// free buffers as far ahead as there are buffers, the helper applies the
+// keystream and the CRCs to each block as soon as it is read, and the driver
+// writes each as soon as it is enciphered; each thread waits only for the
+// block it needs next or for a buffer to come free, never for a step of
+// another thread. Blocks are enciphered strictly in order, and each step
+// still reports the read and the write of its own block, so codes, progress
+// and the bytes written are those of one block after the other. Nothing of
+// the threads' outlives a finish, a close or the next open.
 
 // The last block is written up to the padding unit; finish cuts it back.
 void C_MVT_SC_ENGINE::EncipherBlock(RunBlock& b, const std::uint8_t* previous) {
@@ -434,54 +437,163 @@ std::uint8_t* C_MVT_SC_ENGINE::FreeBuffer(const std::uint8_t* a, const std::uint
     return nullptr;
 }
 
-// Hands the block after the current one to the helper once the current one
-// is enciphered, reading it first unless the reader already has; without a
-// helper thread it is enciphered here and now, as it would be next step.
+// Starts the read-ahead beside the current block, which the driver holds in
+// slot 0 until it is written, for the bytes that follow it.
 void C_MVT_SC_ENGINE::StartAhead(const RunBlock& current, std::size_t size, bool encrypt) {
-    if (size < kMinAheadBlock || size > kHalfBuffer) return;
-    if (nextPending_) {
-        reader_.Wait();
-        nextPending_ = false;
-    } else {
-        next_ = RunBlock{};
-        next_.data = FreeBuffer(current.data, nullptr);
-        next_.readOk = source_.Read(next_.data, size, next_.n, next_.err);
+    if (aheadActive_ || size < kMinAheadBlock || size > kHalfBuffer) return;
+    {
+        std::lock_guard<std::mutex> lock(aheadMutex_);
+        slots_[0] = {const_cast<std::uint8_t*>(current.data), SlotState::Held, {}};
+        slots_[1] = {FreeBuffer(current.data, nullptr), SlotState::Free, {}};
+        slots_[2] = {FreeBuffer(current.data, slots_[1].data), SlotState::Free, {}};
+        readSeq_ = cipherSeq_ = takeSeq_ = 0;
+        readEnd_ = kNoEnd;
     }
-    ahead_ = next_;
-    ahead_.dataCrc = current.dataCrc;
-    ahead_.plainCrc = current.plainCrc;
-    aheadPending_ = true;
-    const std::uint8_t* previous = current.data;
-    auto job = [this, encrypt, previous] { CipherBlock(ahead_, encrypt, previous); };
-    if (!worker_.Start(job)) job();
+    heldSlot_ = 0;
+    aheadSize_ = size;
+    aheadEncrypt_ = encrypt;
+    readLeft_ = bytesLeft_ - current.n;
+    aheadDataCrc_ = current.dataCrc;
+    aheadPlainCrc_ = current.plainCrc;
+    aheadPrevious_ = current.data;
+    aheadActive_ = true;
+    ResumeAhead();
 }
 
-// The reader takes the block after the helper's into the third buffer, unless
-// the helper's ends the data. A short block is the last, so nothing is read
-// while its padding is copied. Called before the current block is written,
-// with the bytes after it. The helper only reads ahead_'s count and result.
-void C_MVT_SC_ENGINE::ReadNext(const RunBlock& current, std::size_t size, std::uint64_t bytesAfter) {
-    if (!aheadPending_ || !ahead_.readOk || ahead_.n != size || bytesAfter <= ahead_.n) return;
-    next_ = RunBlock{};
-    next_.data = FreeBuffer(current.data, ahead_.data);
-    nextPending_ = true;
-    auto job = [this, size] { next_.readOk = source_.Read(next_.data, size, next_.n, next_.err); };
-    if (!reader_.Start(job)) job();
-}
-
-bool C_MVT_SC_ENGINE::TakeAhead(RunBlock& b) {
-    if (!aheadPending_) return false;
+// Starts the threads of an active read-ahead that are not running: true when
+// they run. The helper goes first: alone it does nothing, while a reader
+// without a helper would read blocks no one enciphers. When no thread can be
+// started before anything was read ahead, the read-ahead ends and the run
+// goes on one block after the other.
+bool C_MVT_SC_ENGINE::ResumeAhead() {
+    if (!aheadActive_ || aheadRunning_) return aheadActive_;
+    {
+        std::lock_guard<std::mutex> lock(aheadMutex_);
+        aheadPause_ = false;
+    }
+    const bool helper = worker_.Start([this] { HelperLoop(); });
+    if (helper && reader_.Start([this] { ReaderLoop(); })) {
+        aheadRunning_ = true;
+        return true;
+    }
+    {
+        std::lock_guard<std::mutex> lock(aheadMutex_);
+        aheadPause_ = true;
+    }
+    aheadCv_.notify_all();
     worker_.Wait();
-    aheadPending_ = false;
-    b = ahead_;
+    if (readSeq_ == 0) {
+        aheadActive_ = false;
+        heldSlot_ = -1;
+    }
+    return false;
+}
+
+void C_MVT_SC_ENGINE::ReaderLoop() {
+    std::unique_lock<std::mutex> lock(aheadMutex_);
+    for (;;) {
+        AheadSlot& slot = slots_[(readSeq_ + 1) % kAheadSlots];
+        aheadCv_.wait(lock, [&] { return aheadPause_ || slot.state == SlotState::Free; });
+        if (aheadPause_) return;
+        lock.unlock();
+        RunBlock b;
+        b.data = slot.data;
+        b.readOk = source_.Read(b.data, aheadSize_, b.n, b.err);
+        // A failed read, a short block or the last byte ends the reading: a
+        // short block is the last, so nothing is read while its padding is
+        // copied from the block before it.
+        const bool last = !b.readOk || b.n != aheadSize_ || b.n >= readLeft_;
+        readLeft_ = last ? 0 : readLeft_ - b.n;
+        lock.lock();
+        slot.block = b;
+        slot.state = SlotState::Read;
+        ++readSeq_;
+        if (last) readEnd_ = readSeq_;
+        aheadCv_.notify_all();
+        if (last) return;
+    }
+}
+
+void C_MVT_SC_ENGINE::HelperLoop() {
+    std::unique_lock<std::mutex> lock(aheadMutex_);
+    for (;;) {
+        AheadSlot& slot = slots_[(cipherSeq_ + 1) % kAheadSlots];
+        aheadCv_.wait(lock, [&] { return aheadPause_ || slot.state == SlotState::Read || cipherSeq_ >= readEnd_; });
+        if (aheadPause_ || slot.state != SlotState::Read) return;
+        lock.unlock();
+        RunBlock& b = slot.block;  // the helper's alone while Read
+        b.dataCrc = aheadDataCrc_;
+        b.plainCrc = aheadPlainCrc_;
+        CipherBlock(b, aheadEncrypt_, aheadPrevious_);
+        aheadDataCrc_ = b.dataCrc;
+        aheadPlainCrc_ = b.plainCrc;
+        aheadPrevious_ = b.data;
+        lock.lock();
+        slot.state = SlotState::Ready;
+        ++cipherSeq_;
+        aheadCv_.notify_all();
+    }
+}
+
+// The next block from the read-ahead; false when there is none (no read-ahead,
+// or the reader stopped before this block: the size given at open was
+// reached), and the step reads the block itself.
+bool C_MVT_SC_ENGINE::TakeAhead(RunBlock& b) {
+    ReleaseHeld();
+    if (!aheadActive_) return false;
+    if (!ResumeAhead()) {
+        if (!aheadActive_) return false;
+        // Blocks were read ahead and no thread can go on with them: the
+        // source cannot be read on from here.
+        DropAhead();
+        b = RunBlock{};
+        return true;
+    }
+    std::unique_lock<std::mutex> lock(aheadMutex_);
+    AheadSlot& slot = slots_[(takeSeq_ + 1) % kAheadSlots];
+    aheadCv_.wait(lock, [&] { return slot.state == SlotState::Ready || takeSeq_ >= readEnd_; });
+    if (slot.state != SlotState::Ready) {
+        lock.unlock();
+        DropAhead();
+        return false;
+    }
+    slot.state = SlotState::Held;
+    heldSlot_ = static_cast<int>(&slot - slots_.data());
+    ++takeSeq_;
+    b = slot.block;
     return true;
+}
+
+// The block the driver held is written: its buffer is the reader's again.
+// Given back when the next step begins, so that the reader stays at most two
+// blocks ahead of the last block a step wrote.
+void C_MVT_SC_ENGINE::ReleaseHeld() {
+    if (heldSlot_ < 0) return;
+    {
+        std::lock_guard<std::mutex> lock(aheadMutex_);
+        slots_[heldSlot_].state = SlotState::Free;
+    }
+    heldSlot_ = -1;
+    aheadCv_.notify_all();
+}
+
+void C_MVT_SC_ENGINE::WaitAhead() {
+    if (!aheadRunning_) return;
+    {
+        std::lock_guard<std::mutex> lock(aheadMutex_);
+        aheadPause_ = true;
+    }
+    aheadCv_.notify_all();
+    reader_.Wait();
+    worker_.Wait();
+    aheadRunning_ = false;
 }
 
 // Blocks read or enciphered ahead for a run that ends now are never written.
 void C_MVT_SC_ENGINE::DropAhead() {
     WaitAhead();
-    aheadPending_ = false;
-    nextPending_ = false;
+    aheadActive_ = false;
+    heldSlot_ = -1;
 }
 
 platform::File& C_MVT_SC_ENGINE::GetSourceHandle() {
@@ -519,10 +631,7 @@ int C_MVT_SC_ENGINE::EncryptStep() {
         return resultCode_;
     }
     dataCrc_ = b.dataCrc;
-    if (bytesLeft_ > b.n) {
-        StartAhead(b, runBlockSize_, true);
-        ReadNext(b, runBlockSize_, bytesLeft_ - b.n);
-    }
+    if (bytesLeft_ > b.n) StartAhead(b, runBlockSize_, true);
 
     std::size_t written = 0;
     std::uint32_t err = 0;
@@ -669,10 +778,7 @@ int C_MVT_SC_ENGINE::DecryptStep() {
     }
     dataCrc_ = b.dataCrc;
     plainCrc_ = b.plainCrc;
-    if (bytesLeft_ > b.n) {
-        StartAhead(b, header_.blockSize, false);
-        ReadNext(b, header_.blockSize, bytesLeft_ - b.n);
-    }
+    if (bytesLeft_ > b.n) StartAhead(b, header_.blockSize, false);
 
     std::size_t written = 0;
     std::uint32_t err = 0;

@@ -1,13 +1,15 @@
 // The cipher engine: owner of every buffer that holds key material, the key
 // tables and the keystream, and of the encrypt, decrypt and check file runs.
 // One object per program, driven by one thread at a time. Between the steps
-// of a large file a helper thread of its own may be reading ahead; every
-// call other than a step and the figures waits for it first.
+// of a large file two threads of its own read and encipher ahead; every call
+// other than a step and the figures stops them first.
 #pragma once
 #include <array>
 #include <atomic>
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
+#include <mutex>
 #include <string>
 
 #include "engine/BlockWorker.h"
@@ -155,14 +157,18 @@ class C_MVT_SC_ENGINE {
     void DecipherBlock(RunBlock& b);
     void CipherBlock(RunBlock& b, bool encrypt, const std::uint8_t* previous);
     void ReadBlock(RunBlock& b, std::size_t size, bool encrypt, const std::uint8_t* previous);
+    // The read-ahead of a large file; see "Blocks of a run".
     void StartAhead(const RunBlock& current, std::size_t size, bool encrypt);
-    void ReadNext(const RunBlock& current, std::size_t size, std::uint64_t bytesAfter);
-    std::uint8_t* FreeBuffer(const std::uint8_t* a, const std::uint8_t* b) const;
+    bool ResumeAhead();
+    void ReaderLoop();
+    void HelperLoop();
     bool TakeAhead(RunBlock& b);
-    void WaitAhead() {
-        worker_.Wait();
-        reader_.Wait();
-    }
+    void ReleaseHeld();
+    std::uint8_t* FreeBuffer(const std::uint8_t* a, const std::uint8_t* b) const;
+    // Stops both threads at their next block boundary; what they hold stays
+    // for the next step.
+    void WaitAhead();
+    // Stops them and forgets what they hold: the run it served ends.
     void DropAhead();
 
     struct ZeroedBlock { std::uint8_t** ptr; std::size_t size; };
@@ -225,13 +231,37 @@ class C_MVT_SC_ENGINE {
     static constexpr std::size_t kHalfBuffer = kDataBufferSize / 2;
     // Smaller blocks would pay more for the hand-over than they gain.
     static constexpr std::size_t kMinAheadBlock = 1048576;
+    static constexpr std::size_t kAheadSlots = 3;
     // Where the last block lay: a short last block is padded with what lay
     // behind it there, as when one buffer served every block.
     const std::uint8_t* lastBlock_ = nullptr;
-    RunBlock ahead_;  // the helper's while aheadPending_ and not yet taken
-    bool aheadPending_ = false;
-    RunBlock next_;  // the reader's while nextPending_; enciphered next step
-    bool nextPending_ = false;
+    // Block j after the one the read-ahead started beside lies in slot
+    // (j + 1) % kAheadSlots; each slot passes from the reader (Free to Read)
+    // to the helper (Read to Ready) to the driver (Ready to Held, Held to
+    // Free once written).
+    enum class SlotState : std::uint8_t { Free, Read, Ready, Held };
+    struct AheadSlot {
+        std::uint8_t* data = nullptr;
+        SlotState state = SlotState::Free;
+        RunBlock block;
+    };
+    static constexpr std::uint64_t kNoEnd = ~std::uint64_t{0};
+    std::mutex aheadMutex_;  // guards the slots' states and the counters below
+    std::condition_variable aheadCv_;
+    std::array<AheadSlot, kAheadSlots> slots_{};
+    std::uint64_t readSeq_ = 0, cipherSeq_ = 0, takeSeq_ = 0;  // the next block of each thread
+    std::uint64_t readEnd_ = kNoEnd;  // the blocks the reader brings, once it knows
+    bool aheadPause_ = false;         // the threads return at their next block boundary
+    // The driver's own.
+    bool aheadActive_ = false;   // the current run has a read-ahead
+    bool aheadRunning_ = false;  // its threads were started and not yet waited for
+    int heldSlot_ = -1;
+    std::size_t aheadSize_ = 0;
+    bool aheadEncrypt_ = false;
+    // The reader's and the helper's own while they run.
+    std::uint64_t readLeft_ = 0;  // bytes the reader may still read
+    std::uint32_t aheadDataCrc_ = 0, aheadPlainCrc_ = 0;
+    const std::uint8_t* aheadPrevious_ = nullptr;
     BlockWorker worker_;  // last: joined before the files and buffers go
     BlockWorker reader_;
 };
