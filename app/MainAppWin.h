@@ -16,6 +16,7 @@
 
 class cHtmlHelp;
 class SplashWindow;
+struct ProgramShell;
 
 // How a command asks the user for files or a folder. Tests hand the
 // selection in (the text the file dialog gives: a path, or a folder and
@@ -56,9 +57,13 @@ struct StartupOptions {
 // The life of the main program on the calling (GUI) thread: single instance
 // and hand-over, the data files (or the start of init), splash, activation,
 // then one run of the command line's path or the main window, and the
-// clean-up. Always 0.
+// clean-up. Always 0. It runs behind MainProgramShell.
 int ProgramMain(HINSTANCE module, const std::wstring& commandText, MainProgram& program, MainApp& app,
                 const StartupOptions& options = {});
+// The program shell of mvt: its barrier wipes the passphrase and frees the
+// key memory (UnexpectedErrorHandler), then shows "Unexpected bug", owned
+// by the splash while it is shown.
+ProgramShell MainProgramShell(MainProgram& program, MainApp& app);
 // The clean-up of every way out: the passphrase overwritten, the key memory
 // freed, fonts, icons, menus and help released, the exit-time shortcuts
 // deleted as the settings say, the mutex closed. Runs once.

@@ -7,6 +7,7 @@
 #include "platform/Path.h"
 #include "settings/FileInfo.h"
 #include "settings/Language.h"
+#include "ui/ProgramShell.h"
 
 namespace mainrules {
 
@@ -64,7 +65,7 @@ StartCommand ParseStartCommand(std::wstring_view commandText) {
 }
 
 std::wstring KeyMemoryFailureMessage(std::uint32_t winError) {
-    return std::wstring(kCorruptMessage) + L" (" + std::to_wstring(winError) + L")";
+    return std::wstring(kCorruptProgramText) + L" (" + std::to_wstring(winError) + L")";
 }
 
 std::wstring LoadFailureMessage(const C_LANGUAGE& texts, const std::wstring& path, int result) {

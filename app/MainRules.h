@@ -30,7 +30,6 @@ struct StartCommand {
 // path was given. "/USB" inside a path ("E:\/usb\x") is not the switch.
 StartCommand ParseStartCommand(std::wstring_view commandText);
 
-inline constexpr wchar_t kCorruptMessage[] = L"Initialization error or program is corrupt.";
 inline constexpr wchar_t kUnexpectedBugMessage[] = L"Unerwarteter Fehler / Unexpected bug";
 inline constexpr wchar_t kCaption[] = L"Morvantide";
 

@@ -7,6 +7,7 @@
 #include "engine/ScEngineConst.h"
 #include "settings/DialogHelpers.h"
 #include "settings/Language.h"
+#include "ui/ProgramShell.h"
 
 bool IsInProgramFiles(const std::wstring& programFolder, const std::wstring& programFilesFolder) {
     return PathIsUnder(programFolder, programFilesFolder);
@@ -98,7 +99,7 @@ std::wstring IoErrorText(int number) {
 int FixedFontHeight(int logPixelsY) { return -(9 * logPixelsY) / 72; }
 
 std::wstring InstanceFailureMessage(std::uint32_t win32Error) {
-    return L"Initialization error or program is corrupt. (" + std::to_wstring(win32Error) + L")";
+    return std::wstring(kCorruptProgramText) + L" (" + std::to_wstring(win32Error) + L")";
 }
 
 void FillEngineValues(MainState& s) {

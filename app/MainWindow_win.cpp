@@ -16,6 +16,7 @@
 #include "platform/SingleInstanceWin.h"
 #include "ui/DialogHelpersWin.h"
 #include "ui/ModalDialogWin.h"
+#include "ui/ProgramShellWin.h"
 
 using namespace mainrules;
 
@@ -419,8 +420,11 @@ class MainWindow final : public SuiteDialog {
     bool PassesWhileBusy(UINT msg, WPARAM wp) const override {
         return msg == WM_COMMAND && LOWORD(wp) == kCmdHelp;
     }
-    // A fault ends the program through the usual clean-up.
-    void Aborted() override { w_.S().Dialogs.EndRequested = true; }
+    // A fault ends the program through the usual clean-up, then says why.
+    void Aborted() override {
+        NoteUnexpectedError();
+        w_.S().Dialogs.EndRequested = true;
+    }
     bool MayEnd() const override { return !w_.program.State.Dialogs.RunInProgress && !w_.program.State.DestroyPosted; }
     void EndForProgram(HWND window) override {
         w_.S().DestroyPosted = true;

@@ -15,6 +15,7 @@
 #include "ui/DialogHelpersWin.h"
 #include "settings/FileVersionInfo.h"
 #include "ui/HtmlHelp.h"
+#include "ui/ProgramShellWin.h"
 #include "app/SplashWin.h"
 
 using namespace mainrules;
@@ -23,14 +24,6 @@ MainApp::MainApp() = default;
 MainApp::~MainApp() = default;
 
 namespace {
-
-void EnableDep() {
-    // Only 32-bit processes can change it; a 64-bit one has DEP for good.
-    using SetPolicy = BOOL(WINAPI*)(DWORD);
-    if (const HMODULE k = GetModuleHandleW(L"kernel32.dll"))
-        if (const auto set = reinterpret_cast<SetPolicy>(reinterpret_cast<void*>(GetProcAddress(k, "SetProcessDEPPolicy"))))
-            set(1);  // PROCESS_DEP_ENABLE
-}
 
 // A fatal start-up step: the message is composed while the texts still
 // stand, then the clean-up runs, then the message shows (owned by the
@@ -83,22 +76,34 @@ int StartInit(MainProgram& program, MainApp& app, const std::wstring& commandTex
     return 0;
 }
 
-// The error trap of ProgramMain: one message, and still no passphrase or
-// key left behind, though the rest of the clean-up is skipped.
-int UnexpectedErrorHandler(MainProgram& program, MainApp& app) noexcept {
+// The error trap of ProgramMain, run by the program shell before its one
+// message: no passphrase or key left behind, though the rest of the
+// clean-up is skipped. It may run on any thread, even while the GUI
+// thread goes on: it only overwrites and frees.
+void UnexpectedErrorHandler(MainProgram& program) {
     WipePassphrase(program.State.PassphraseString);
     program.Objects.Engine.FreeKeyMemory();
-    MessageBoxW(app.SplashOwner(), kUnexpectedBugMessage, kCaption, MB_OK | MB_ICONERROR);
-    return 0;
 }
 
-int RunProgramMain(HINSTANCE module, const std::wstring& commandText, MainProgram& program, MainApp& app,
-                   const StartupOptions& options) {
+}  // namespace
+
+ProgramShell MainProgramShell(MainProgram& program, MainApp& app) {
+    ProgramShell shell;
+    shell.caption = kCaption;
+    shell.unexpectedText = kUnexpectedBugMessage;
+    shell.wipe = [&program] { UnexpectedErrorHandler(program); };
+    shell.owner = [&app] { return app.SplashOwner(); };
+    shell.commonControls = ICC_STANDARD_CLASSES | ICC_PROGRESS_CLASS | ICC_LISTVIEW_CLASSES | ICC_TAB_CLASSES |
+                           ICC_BAR_CLASSES | ICC_WIN95_CLASSES;
+    return shell;
+}
+
+int ProgramMain(HINSTANCE module, const std::wstring& commandText, MainProgram& program, MainApp& app,
+                const StartupOptions& options) {
     MainState& s = program.State;
     MainObjects& o = program.Objects;
     app.Module = module;
 
-    EnableDep();
     instance::InstanceLookup lookup =
         instance::FindRunningInstance(instance::kMainMutexName, instance::kMainInstanceMarker, CTL_INSTANCE_NAME);
     if (lookup.state == instance::InstanceState::Failed) {
@@ -131,7 +136,7 @@ int RunProgramMain(HINSTANCE module, const std::wstring& commandText, MainProgra
     BindMainProgram(program);
     app.SettingsBound = true;
     o.Texts.SetResourceModule(module);
-    if (o.Texts.LoadResourceLanguages() == 0) return Fatal(program, app, kCorruptMessage);
+    if (o.Texts.LoadResourceLanguages() == 0) return Fatal(program, app, kCorruptProgramText);
     o.Texts.FillMissingTexts();
 
     if (DataFileMissing(program) && o.FileInfo.FileExists(s.Paths.InitProgramPath))
@@ -168,9 +173,6 @@ int RunProgramMain(HINSTANCE module, const std::wstring& commandText, MainProgra
     if (const int r = o.PhraseFile.LoadPhraseFile(s.PadCheckValue.data()); r != 0)
         return Fatal(program, app, LoadFailureMessage(o.Texts, o.PhraseFile.GetPhraseFileName(), r));
 
-    INITCOMMONCONTROLSEX icc{sizeof(icc), ICC_STANDARD_CLASSES | ICC_PROGRESS_CLASS | ICC_LISTVIEW_CLASSES |
-                                              ICC_TAB_CLASSES | ICC_BAR_CLASSES | ICC_WIN95_CLASSES};
-    InitCommonControlsEx(&icc);
     app.Help = std::make_unique<cHtmlHelp>();
     CreateFixedFont(app.Resources);
     LoadMainIcons(app.Resources, module);
@@ -208,8 +210,6 @@ int RunProgramMain(HINSTANCE module, const std::wstring& commandText, MainProgra
     return 0;
 }
 
-}  // namespace
-
 void ShutdownCleanup(MainProgram& program, MainApp& app) {
     if (app.CleanedUp) return;
     app.CleanedUp = true;
@@ -234,13 +234,4 @@ void ShutdownCleanup(MainProgram& program, MainApp& app) {
             DeleteFileW(s.Paths.DesktopLinkPath.c_str());
     }
     app.Mutex.reset();
-}
-
-int ProgramMain(HINSTANCE module, const std::wstring& commandText, MainProgram& program, MainApp& app,
-                const StartupOptions& options) {
-    try {
-        return RunProgramMain(module, commandText, program, app, options);
-    } catch (...) {
-        return UnexpectedErrorHandler(program, app);
-    }
 }

@@ -12,20 +12,14 @@
 #include "platform/SingleInstanceWin.h"
 #include "ui/DialogHelpersWin.h"
 #include "settings/WindowsInfo.h"
-
-namespace {
-
-void StartUpFailed() { MessageBoxW(nullptr, init::kCorrupt, init::kCaption, MB_ICONERROR | MB_SYSTEMMODAL); }
-
-}  // namespace
+#include "ui/ProgramShellWin.h"
 
 int InitMain(HINSTANCE instance, const std::wstring& commandLine) {
-    SetProcessDEPPolicy(PROCESS_DEP_ENABLE);  // fails harmlessly where DEP is always on
     instance::InstanceLookup lookup =
         instance::EnsureSingleInstance(instance::kInitMutexName, instance::kInitInstanceMarker, CTL_INSTANCE_NAME);
     if (lookup.state == instance::InstanceState::Another) return 0;
     if (lookup.state == instance::InstanceState::Failed) {
-        StartUpFailed();
+        ShowCorruptProgramMessage();
         return -1;
     }
 
@@ -35,7 +29,7 @@ int InitMain(HINSTANCE instance, const std::wstring& commandLine) {
     s->texts.LoadBuiltinTexts();
     if (s->texts.LoadResourceLanguages() == 0) {
         s.reset();
-        StartUpFailed();
+        ShowCorruptProgramMessage();
         return -1;
     }
     s->texts.FillMissingTexts();
@@ -50,7 +44,7 @@ int InitMain(HINSTANCE instance, const std::wstring& commandLine) {
     }
     if (s->engine.AllocateKeyMemory() != 1) {
         s.reset();
-        StartUpFailed();
+        ShowCorruptProgramMessage();
         return -1;
     }
     s->Bind(init::BuildInitPaths(RunningProgramPath(), appData, programFiles, localAppData));

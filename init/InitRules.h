@@ -17,7 +17,6 @@ inline constexpr wchar_t kMainProgramFile[] = L"mvt.exe";
 inline constexpr wchar_t kOwnFile[] = L"init.exe";
 inline constexpr wchar_t kProductName[] = L"Morvantide";
 inline constexpr wchar_t kLogTag[] = L"MVTINIT";
-inline constexpr wchar_t kCorrupt[] = L"Initialization error or program is corrupt.";
 // An agreement text shorter than this is a damaged program file.
 inline constexpr std::size_t kAgreementMinLength = 2000;
 

@@ -1,15 +1,14 @@
 // Entry of init.exe.
 #include <windows.h>
+#include <commctrl.h>
 
 #include "init/InitWin.h"
+#include "ui/ProgramShellWin.h"
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
-    // Libraries loaded later come from the system folder only.
-    SetDefaultDllDirectories(LOAD_LIBRARY_SEARCH_SYSTEM32);
-    try {
-        return InitMain(instance, GetCommandLineW());
-    } catch (...) {
-        MessageBoxW(nullptr, L"Unexpected error", init::kCaption, MB_SYSTEMMODAL | MB_ICONERROR);
-        return -1;
-    }
+    ProgramShell shell;
+    shell.caption = init::kCaption;
+    shell.commonControls = ICC_STANDARD_CLASSES | ICC_PROGRESS_CLASS;
+    shell.faultExitCode = -1;
+    return RunProgram(instance, shell, [&] { return InitMain(instance, GetCommandLineW()); });
 }

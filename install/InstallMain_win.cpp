@@ -24,6 +24,7 @@
 #include "settings/InstallEntry.h"
 #include "settings/SetupInfo.h"
 #include "settings/WindowsInfo.h"
+#include "ui/ProgramShellWin.h"
 
 namespace {
 
@@ -213,7 +214,6 @@ int Install(const Arguments& a, const std::wstring& sourceFolder, const std::wst
 }
 
 int InstallMain() {
-    SetProcessDEPPolicy(PROCESS_DEP_ENABLE);  // fails harmlessly where DEP is always on
     std::wstring programFiles, commonPrograms;
     {
         const C_WINDOWS_INFO windows;
@@ -238,12 +238,10 @@ int InstallMain() {
 
 }  // namespace
 
-int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
-    // Libraries loaded later come from the system folder only.
-    SetDefaultDllDirectories(LOAD_LIBRARY_SEARCH_SYSTEM32);
-    try {
-        return InstallMain();
-    } catch (...) {
-        return kCopyFailed;
-    }
+int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
+    // No message: setup reads the exit code.
+    ProgramShell shell;
+    shell.silent = true;
+    shell.faultExitCode = kCopyFailed;
+    return RunProgram(instance, shell, InstallMain);
 }

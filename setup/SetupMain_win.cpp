@@ -14,10 +14,9 @@
 #include "settings/WindowsInfo.h"
 #include "setup/SetupIds.h"
 #include "setup/SetupWin.h"
+#include "ui/ProgramShellWin.h"
 
 namespace {
-
-constexpr wchar_t kCorrupt[] = L"Initialization error or program is corrupt.";
 
 // A fresh folder with a random name below the temporary folder: nothing
 // left there by anyone else is ever taken for a carried file, and the
@@ -45,13 +44,9 @@ struct TempFolderOwner {
 }  // namespace
 
 int SetupMain(HINSTANCE instance) {
-    SetProcessDEPPolicy(PROCESS_DEP_ENABLE);  // fails harmlessly where DEP is always on
     instance::InstanceLookup lookup =
         instance::EnsureSingleInstance(instance::kSetupMutexName, instance::kSetupInstanceMarker, IDC_SETUP_INSTANCE);
     if (lookup.state == instance::InstanceState::Another) return 0;
-
-    INITCOMMONCONTROLSEX icc = {sizeof(icc), ICC_PROGRESS_CLASS | ICC_STANDARD_CLASSES};
-    InitCommonControlsEx(&icc);
 
     // Declared first, gone last: the folder goes after the state that holds it.
     TempFolderOwner temp;
@@ -70,7 +65,7 @@ int SetupMain(HINSTANCE instance) {
     s->texts.InitLanguages();
     s->texts.LoadBuiltinTexts();
     if (s->texts.LoadResourceLanguages() == 0 || s->tempFolder.empty() || !HoldTempFolder(*s)) {
-        MessageBoxW(nullptr, kCorrupt, setup::kCaption, MB_ICONERROR | MB_SYSTEMMODAL);
+        ShowCorruptProgramMessage();
         return 0;
     }
     s->texts.FillMissingTexts();

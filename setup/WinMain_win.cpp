@@ -1,16 +1,14 @@
 // Entry of Morvantide2433f.exe.
 #include <windows.h>
+#include <commctrl.h>
 
 #include "setup/SetupRules.h"
 #include "setup/SetupWin.h"
+#include "ui/ProgramShellWin.h"
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
-    // Libraries loaded later come from the system folder only.
-    SetDefaultDllDirectories(LOAD_LIBRARY_SEARCH_SYSTEM32);
-    try {
-        return SetupMain(instance);
-    } catch (...) {
-        MessageBoxW(nullptr, L"Unexpected error", setup::kCaption, MB_SYSTEMMODAL | MB_ICONERROR);
-        return 0;
-    }
+    ProgramShell shell;
+    shell.caption = setup::kCaption;
+    shell.commonControls = ICC_STANDARD_CLASSES | ICC_PROGRESS_CLASS;
+    return RunProgram(instance, shell, [&] { return SetupMain(instance); });
 }

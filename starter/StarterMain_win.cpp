@@ -13,15 +13,9 @@
 #include "starter/StarterIds.h"
 #include "starter/StarterTexts.h"
 #include "starter/StarterWin.h"
-
-namespace {
-
-constexpr wchar_t kCorrupt[] = L"Initialization error or program is corrupt.";
-
-}  // namespace
+#include "ui/ProgramShell.h"
 
 int StarterMain(HINSTANCE instance, const std::wstring& commandLine) {
-    SetProcessDEPPolicy(PROCESS_DEP_ENABLE);  // fails harmlessly where DEP is always on
     instance::InstanceLookup lookup = instance::EnsureSingleInstance(
         instance::kStarterMutexName, instance::kStarterInstanceMarker, CTL_INSTANCE_NAME);
     if (lookup.state == instance::InstanceState::Another) return 0;
@@ -35,7 +29,7 @@ int StarterMain(HINSTANCE instance, const std::wstring& commandLine) {
 
     std::wstring message;
     if (s->texts.LoadResourceLanguages() == 0) {
-        message = kCorrupt;
+        message = kCorruptProgramText;
     } else {
         s->texts.FillMissingTexts();
         s->ini.SetSettingsObject(&s->settings);

@@ -1,15 +1,14 @@
 // Entry of Morvantide.exe.
 #include <windows.h>
+#include <commctrl.h>
 
+#include "starter/StarterRules.h"
 #include "starter/StarterWin.h"
+#include "ui/ProgramShellWin.h"
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
-    // Libraries loaded later come from the system folder only.
-    SetDefaultDllDirectories(LOAD_LIBRARY_SEARCH_SYSTEM32);
-    try {
-        return StarterMain(instance, GetCommandLineW());
-    } catch (...) {
-        MessageBoxW(nullptr, L"Unexpected error", starter::kCaption, MB_SYSTEMMODAL | MB_ICONERROR);
-        return 0;
-    }
+    ProgramShell shell;
+    shell.caption = starter::kCaption;
+    shell.commonControls = ICC_STANDARD_CLASSES;
+    return RunProgram(instance, shell, [&] { return StarterMain(instance, GetCommandLineW()); });
 }

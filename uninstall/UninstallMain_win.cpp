@@ -18,6 +18,7 @@
 #include "settings/FileVersionInfo.h"
 #include "settings/InstallEntry.h"
 #include "ui/ModalDialogWin.h"
+#include "ui/ProgramShellWin.h"
 #include "settings/SetupInfo.h"
 #include "settings/WindowsInfo.h"
 #include "uninstall/UninstallIds.h"
@@ -26,9 +27,6 @@
 #include "uninstall/UninstallWin.h"
 
 namespace {
-
-constexpr wchar_t kCorrupt[] = L"Initialization error or program is corrupt.";
-constexpr wchar_t kInitCaption[] = L"Morvantide Uninstall";
 
 std::vector<std::wstring> Entries(const std::wstring& pattern, bool folders) {
     std::vector<std::wstring> names;
@@ -163,7 +161,6 @@ int RemoveInstallation(UninstallState& s) {
 }
 
 int UninstallMain(HINSTANCE instance) {
-    SetProcessDEPPolicy(PROCESS_DEP_ENABLE);  // fails harmlessly where DEP is always on
     instance::InstanceLookup lookup = instance::EnsureSingleInstance(
         instance::kUninstallMutexName, instance::kUninstallInstanceMarker, IDC_UNINSTALL_INSTANCE);
     if (lookup.state == instance::InstanceState::Another) return 0;
@@ -173,7 +170,7 @@ int UninstallMain(HINSTANCE instance) {
     s->texts.InitLanguages();
     s->texts.LoadBuiltinTexts();
     if (s->texts.LoadResourceLanguages() == 0) {
-        MessageBoxW(nullptr, kCorrupt, kInitCaption, MB_ICONERROR | MB_SYSTEMMODAL);
+        ShowCorruptProgramMessage();
         return 0;
     }
     s->texts.FillMissingTexts();

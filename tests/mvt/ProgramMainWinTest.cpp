@@ -1,6 +1,7 @@
 // ProgramMain in the test program, for a program file in a folder of the
 // test's: every way out after the mutex is taken wipes the passphrase and
-// frees the key memory, with or without a message.
+// frees the key memory, with or without a message. And mvt's shell in a
+// program of its own: a fault in the main window wipes, then says so.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -9,6 +10,7 @@
 #include <thread>
 
 #include "MvtWinFixture.h"
+#include "app/MainRules.h"
 #include "platform/SingleInstanceWin.h"
 
 using namespace mvttest;
@@ -66,6 +68,65 @@ TEST(ProgramMainWin, EveryWayOutWipesThePassphraseAndFreesTheKeyMemory) {
         EXPECT_EQ(phrase.find(L"secret"), std::wstring::npos);
         EXPECT_FALSE(EngineTestAccess::KeyStateAllocated(program->Objects.Engine));
         EXPECT_FALSE(instance::IsMutexTaken(instance::kMainMutexName));
+    }
+}
+
+TEST(ProgramMainWin, AFaultInTheMainWindowWipesThenShowsTheOneMessage) {
+    constexpr auto kAccessViolation = static_cast<DWORD>(EXCEPTION_ACCESS_VIOLATION);
+    const struct {
+        const char* name;
+        const wchar_t* mode;
+        std::optional<DWORD> exitCode;  // nullopt: either way out
+    } cases[] = {
+        {"C++ exception in a handler", L"throw", 0},
+        // Wine hands a fault in a window procedure back as an exception
+        // that the window's barrier catches; Windows leaves it to the filter.
+        {"access violation in a handler", L"fault", std::nullopt},
+        {"access violation on a worker", L"worker", kAccessViolation},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        testutil::TempDir dir{L"mvt_fault_"};
+        WriteDataFiles(dir.path, L"");
+        const std::wstring report = dir / L"report.txt";
+        ui::ChildProcess host;
+        ASSERT_EQ(host.Start(MVT_FAULT_HOST_EXE, {dir.path, c.mode, report}), 0u);
+        HWND main = nullptr;
+        ASSERT_TRUE(ui::WaitUntil([&] {
+            for (HWND w : ui::FindTopWindows({L"#32770", L"", host.Id(), false}))
+                if (ui::GetCheck(ui::FindControl(w, CTL_READY)) == BST_CHECKED) main = w;
+            return main != nullptr;
+        }));
+        PostMessageW(main, WM_COMMAND, mainrules::kCmdCryptFile, 0);
+
+        // The message box, not the main window of the same caption.
+        HWND box = nullptr;
+        ui::WaitUntil([&] {
+            for (HWND w : ui::FindTopWindows({L"#32770", L"Morvantide", host.Id()}))
+                if (w != main && !ui::FindControl(w, CTL_READY)) box = w;
+            return box != nullptr;
+        });
+        ASSERT_NE(box, nullptr) << "the program ended without a word";
+        const auto info = ui::ReadMessageBox(box);
+        ASSERT_TRUE(info);
+        EXPECT_EQ(info->text, L"Unerwarteter Fehler / Unexpected bug");
+        // Wiped before the message showed.
+        std::string left;
+        ui::WaitUntil([&] {
+            if (GetFileAttributesW(report.c_str()) == INVALID_FILE_ATTRIBUTES) return false;
+            const Bytes b = ReadBytes(report);
+            left.assign(b.begin(), b.end());
+            return left.size() >= 18;
+        });
+        EXPECT_EQ(left, "passphrase=0 key=0");
+        ui::ClickById(box, IDOK);
+        const std::optional<DWORD> exit = host.WaitExit();
+        ASSERT_TRUE(exit);
+        if (c.exitCode) {
+            EXPECT_EQ(*exit, *c.exitCode);
+        } else {
+            EXPECT_TRUE(*exit == 0 || *exit == kAccessViolation) << *exit;
+        }
     }
 }
 
