@@ -17,6 +17,7 @@
 #include "ui/DialogHelpersWin.h"
 #include "settings/IniData.h"
 #include "settings/Language.h"
+#include "settings/WindowsInfo.h"
 #include "ui/ModalDialogWin.h"
 
 namespace {
@@ -26,6 +27,35 @@ constexpr UINT_PTR kEndTimer = 2101;  // watches the end request while the butto
 constexpr UINT kEndPollMs = 250;
 
 void PostClose(HWND dialog) { PostMessageW(dialog, WM_SYSCOMMAND, SC_CLOSE, 0); }
+
+// A 1 ms timer period while a scan or a run works, for its waits and its
+// progress timer. winmm.dll is no known system library: it is loaded from
+// the system folder when a run first needs it, never imported.
+class FineTimerPeriod {
+  public:
+    FineTimerPeriod() {
+        const Functions& f = Get();
+        active_ = f.begin && f.end && f.begin(1) == TIMERR_NOERROR;
+    }
+    ~FineTimerPeriod() {
+        if (active_) Get().end(1);
+    }
+    FineTimerPeriod(const FineTimerPeriod&) = delete;
+    FineTimerPeriod& operator=(const FineTimerPeriod&) = delete;
+
+  private:
+    struct Functions {
+        using PeriodFn = MMRESULT(WINAPI*)(UINT);
+        SystemLibrary library{L"winmm.dll"};
+        PeriodFn begin = library.Find<PeriodFn>("timeBeginPeriod");
+        PeriodFn end = library.Find<PeriodFn>("timeEndPeriod");
+    };
+    static const Functions& Get() {
+        static const Functions functions;
+        return functions;
+    }
+    bool active_ = false;
+};
 
 void ShowControls(HWND dialog, std::initializer_list<int> ids, bool show) {
     for (int id : ids) ShowWindow(GetDlgItem(dialog, id), show ? SW_SHOW : SW_HIDE);
@@ -126,9 +156,10 @@ void ProgressDialog::ScanStage(HWND dialog) {
     const bool allFiles = s_.objects.P_ALLFILES() != 0, allNetwork = s_.objects.P_ALLREMOTE() != 0;
     RunTotals& totals = s_.totals;
     totals = {};
-    timeBeginPeriod(1);
-    RunScanObjects(s_, dialog, IDT_RUN_PATH, IDT_RUN_COUNT, IDT_RUN_TOTAL, !(allFiles && !allNetwork));
-    timeEndPeriod(1);
+    {
+        const FineTimerPeriod fine;
+        RunScanObjects(s_, dialog, IDT_RUN_PATH, IDT_RUN_COUNT, IDT_RUN_TOTAL, !(allFiles && !allNetwork));
+    }
     if (c_.CancelRequested == 0 && allFiles) {
         totals.countEncrypted = s_.objects.P_COUNTENCRYPT();
         totals.countPlain = s_.objects.P_COUNTDECRYPT();
@@ -230,9 +261,10 @@ void ProgressDialog::WorkStage(HWND dialog, int action) {
         return;
     }
     const std::uint64_t t0 = platform::MonotonicMilliseconds();
-    timeBeginPeriod(1);
-    RunCryptFiles(s_, dialog, true, action);
-    timeEndPeriod(1);
+    {
+        const FineTimerPeriod fine;
+        RunCryptFiles(s_, dialog, true, action);
+    }
     const std::uint64_t elapsed = platform::MonotonicMilliseconds() - t0;
     if (!ProcessCancelEnabled()) EnableCloseItem(dialog, true);
     SetDlgItemTextW(dialog, IDT_RUN_PHASE, L"");

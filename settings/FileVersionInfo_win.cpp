@@ -2,13 +2,35 @@
 
 #include <windows.h>
 
+#include "settings/WindowsInfo.h"
+
 namespace {
+
+// version.dll is no known system library: imported, it would be looked for
+// beside the program before the system folder, so it is loaded at its
+// first use, from the system folder, and kept until the process ends.
+struct VersionFunctions {
+    SystemLibrary library{L"version.dll"};
+    using SizeFn = DWORD(WINAPI*)(LPCWSTR, LPDWORD);
+    using ReadFn = BOOL(WINAPI*)(LPCWSTR, DWORD, DWORD, LPVOID);
+    using QueryFn = BOOL(WINAPI*)(LPCVOID, LPCWSTR, LPVOID*, PUINT);
+    SizeFn size = library.Find<SizeFn>("GetFileVersionInfoSizeW");
+    ReadFn read = library.Find<ReadFn>("GetFileVersionInfoW");
+    QueryFn query = library.Find<QueryFn>("VerQueryValueW");
+
+    static const VersionFunctions& Get() {
+        static const VersionFunctions functions;
+        return functions;
+    }
+    bool Available() const { return size && read && query; }
+};
 
 // A value inside the block; false when the block has none under that name.
 bool Query(std::vector<std::uint8_t>& block, const std::wstring& name, void*& value, UINT& size) {
     value = nullptr;
     size = 0;
-    return VerQueryValueW(block.data(), name.c_str(), &value, &size) && value != nullptr;
+    const VersionFunctions& v = VersionFunctions::Get();
+    return v.query && v.query(block.data(), name.c_str(), &value, &size) && value != nullptr;
 }
 
 }  // namespace
@@ -16,11 +38,13 @@ bool Query(std::vector<std::uint8_t>& block, const std::wstring& name, void*& va
 bool C_FILE_VERSION_INFO::Load(const std::wstring& path) {
     Clear();
     path_ = path;
+    const VersionFunctions& v = VersionFunctions::Get();
+    if (!v.Available()) return false;
     DWORD ignored = 0;
-    DWORD size = GetFileVersionInfoSizeW(path.c_str(), &ignored);
+    DWORD size = v.size(path.c_str(), &ignored);
     if (size == 0) return false;
     std::vector<std::uint8_t> block(size);
-    if (!GetFileVersionInfoW(path.c_str(), 0, size, block.data())) return false;
+    if (!v.read(path.c_str(), 0, size, block.data())) return false;
     void* value = nullptr;
     UINT len = 0;
     if (!Query(block, L"\\", value, len) || len < sizeof(VS_FIXEDFILEINFO)) return false;
