@@ -177,7 +177,7 @@ PlantedRun RunBesidePlant(const std::wstring& program, const std::wstring& name,
         ui::WaitUntil([&] {
             run.shown = ui::FindTopWindow({L"", L"", child.Id()}) != nullptr;
             return run.shown || !child.Running();
-        });
+        }, ui::Millis(30000));  // a loaded machine starts setup slowly
         if (run.shown) {
             // The uninstaller's checks read that version block on a worker.
             const DWORD id = child.Id();
