@@ -8,7 +8,7 @@
 #include <thread>
 #include <vector>
 
-#include "app/MainTexts.h"
+#include "runs/RunTexts.h"
 #include "engine/ScEngine.h"
 #include "engine/ScEngineConst.h"
 #include "engine/WipeEngine.h"
