@@ -4,8 +4,10 @@
 
 #include "app/MainState.h"
 #include "app/MainTexts.h"
+#include "platform/CommandLine.h"
 #include "platform/Path.h"
 #include "settings/FileInfo.h"
+#include "settings/IoErrors.h"
 #include "settings/Language.h"
 #include "ui/ProgramShell.h"
 
@@ -14,35 +16,6 @@ namespace mainrules {
 namespace {
 
 constexpr wchar_t kCr = L'\r';
-
-// ASCII only: a locale's case rules must not turn another text into a switch.
-bool EqualsAsciiNoCase(std::wstring_view text, std::wstring_view upper) {
-    if (text.size() != upper.size()) return false;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        wchar_t c = text[i];
-        if (c >= L'a' && c <= L'z') c = static_cast<wchar_t>(c - L'a' + L'A');
-        if (c != upper[i]) return false;
-    }
-    return true;
-}
-
-std::vector<std::wstring> CommandItems(std::wstring_view text) {
-    std::vector<std::wstring> items;
-    std::wstring item;
-    bool quoted = false;
-    for (const wchar_t c : text) {
-        if (c == L'"') {
-            quoted = !quoted;
-        } else if (c == L' ' && !quoted) {
-            if (!item.empty()) items.push_back(std::move(item));
-            item.clear();
-        } else {
-            item += c;
-        }
-    }
-    if (!item.empty()) items.push_back(std::move(item));
-    return items;
-}
 
 std::wstring Trimmed(std::wstring s, std::wstring_view cut) {
     const std::size_t first = s.find_first_not_of(cut.data(), 0, cut.size());
@@ -55,7 +28,7 @@ std::wstring Trimmed(std::wstring s, std::wstring_view cut) {
 
 StartCommand ParseStartCommand(std::wstring_view commandText) {
     StartCommand out;
-    for (const std::wstring& item : CommandItems(commandText)) {
+    for (const std::wstring& item : SplitArguments(commandText)) {
         if (!out.usbMode && EqualsAsciiNoCase(item, L"/USB"))
             out.usbMode = true;
         else

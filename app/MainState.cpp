@@ -5,22 +5,10 @@
 #include "app/MainTexts.h"
 #include "engine/CheckSum.h"
 #include "engine/ScEngineConst.h"
+#include "settings/DataFolder.h"
 #include "settings/DialogHelpers.h"
 #include "settings/Language.h"
 #include "ui/ProgramShell.h"
-
-bool IsInProgramFiles(const std::wstring& programFolder, const std::wstring& programFilesFolder) {
-    return PathIsUnder(programFolder, programFilesFolder);
-}
-
-std::wstring DataFolderFor(const std::wstring& programFolder, const std::wstring& programFilesFolder,
-                           const std::wstring& appDataFolder, const std::wstring& programFolderName) {
-    // Without an application-data folder an installed program would get a
-    // relative data folder; its own folder is the one place that is known.
-    if (IsInProgramFiles(programFolder, programFilesFolder) && !appDataFolder.empty())
-        return WithOneBackslash(WithOneBackslash(appDataFolder) + programFolderName);
-    return WithOneBackslash(programFolder);
-}
 
 MainPaths BuildMainPaths(const PathSources& s) {
     MainPaths p;
@@ -35,7 +23,7 @@ MainPaths BuildMainPaths(const PathSources& s) {
     p.ProgramFilesFolder = LowerPath(WithOneBackslash(s.programFilesFolder));
     p.ProgramFolderName = NameOf(StripTrailingBackslashes(p.ProgramFolder));
 
-    p.DataFolder = DataFolderFor(p.ProgramFolder, p.ProgramFilesFolder, s.appDataFolder, p.ProgramFolderName);
+    p.DataFolder = DataFolderOf(p.ProgramFolder, p.ProgramFilesFolder, s.appDataFolder).folder;
     p.WindowsDrive = p.WindowsFolder.substr(0, 2);
     p.ProgramFolder = UpperPath(p.ProgramFolder);
     p.ProgramPath = LowerPath(s.programFile);
@@ -70,30 +58,6 @@ std::wstring ProgramVersionText(int major, int minor, int build) {
 
 std::wstring KeyLengthTextFor(std::uint32_t keyLenCodeMax) {
     return std::to_wstring(16u * keyLenCodeMax) + L" Bit";
-}
-
-std::wstring IoErrorText(int number) {
-    static constexpr struct {
-        int number;
-        const wchar_t* text;
-    } kTexts[] = {
-        {5, L"Illegal function call"},  {6, L"Overflow"},
-        {7, L"Out of memory"},          {9, L"Subscript/Pointer out of range"},
-        {11, L"Division by zero"},      {24, L"Device timeout"},
-        {51, L"Internal error"},        {52, L"Bad file name or number"},
-        {53, L"File not found"},        {54, L"Bad file mode"},
-        {55, L"File is open"},          {57, L"Device I/O error"},
-        {58, L"File already exists"},   {61, L"Disk full"},
-        {62, L"Input past end"},        {63, L"Bad record number"},
-        {64, L"Bad file name"},         {67, L"Too many files"},
-        {68, L"Device unavailable"},    {69, L"Comm error"},
-        {70, L"Permission denied"},     {71, L"Disk not ready"},
-        {72, L"Disk media error"},      {74, L"Rename across disks"},
-        {75, L"Path/file access error"}, {76, L"Path not found"},
-    };
-    for (const auto& t : kTexts)
-        if (t.number == number) return t.text;
-    return L"Error " + std::to_wstring(number);
 }
 
 int FixedFontHeight(int logPixelsY) { return -(9 * logPixelsY) / 72; }

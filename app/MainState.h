@@ -56,16 +56,6 @@ struct PathSources {
 
 //// Rules ////
 
-// The program is installed when its folder lies below the Program Files
-// folder: both with one trailing "\", compared without case, so that
-// "Program Files2" is not below "Program Files".
-bool IsInProgramFiles(const std::wstring& programFolder, const std::wstring& programFilesFolder);
-// The data-folder rule of every program of the suite: installed programs
-// keep their data in the roaming application-data folder + the program
-// folder's name, portable ones beside the program file.
-std::wstring DataFolderFor(const std::wstring& programFolder, const std::wstring& programFilesFolder,
-                           const std::wstring& appDataFolder, const std::wstring& programFolderName);
-
 // Every path of MainPaths but the two link paths.
 MainPaths BuildMainPaths(const PathSources& s);
 // The data folder and the data files' paths in it (the folder is upper-cased
@@ -78,10 +68,6 @@ void BuildLinkPaths(MainPaths& paths, const std::wstring& linkLabel);
 std::wstring ProgramVersionText(int major, int minor, int build);
 // 16 times the largest key length code, then " Bit": "128 Bit".
 std::wstring KeyLengthTextFor(std::uint32_t keyLenCodeMax);
-
-// The text of an I/O error number of the settings and passphrase files;
-// a number without a text reads "Error n", never an empty text.
-std::wstring IoErrorText(int number);
 
 // ProgramVersion, EngineVersion, KeyLengthText and PadSize.
 struct MainState;

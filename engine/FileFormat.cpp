@@ -5,6 +5,7 @@
 
 #include "engine/Latin1.h"
 #include "engine/ScEngineConst.h"
+#include "platform/Path.h"
 
 namespace mvtformat {
 
@@ -28,19 +29,6 @@ std::uint64_t Load64(const std::uint8_t* p) {
 }
 
 bool IsSeparator(wchar_t c) { return c == L'\\' || c == L'/' || c == L':'; }
-
-// Case folding for the names compared here: ASCII and the Latin-1 letters.
-wchar_t Fold(wchar_t c) {
-    const auto u = static_cast<std::uint32_t>(c);
-    if ((u >= 'A' && u <= 'Z') || (u >= 0xC0 && u <= 0xDE && u != 0xD7)) return static_cast<wchar_t>(u + 0x20);
-    return c;
-}
-
-bool EndsWithNoCase(std::wstring_view s, std::wstring_view tail) {
-    if (tail.size() > s.size()) return false;
-    return std::equal(tail.begin(), tail.end(), s.end() - static_cast<std::ptrdiff_t>(tail.size()),
-                      [](wchar_t a, wchar_t b) { return Fold(a) == Fold(b); });
-}
 
 }  // namespace
 
@@ -134,8 +122,7 @@ bool IsReservedDeviceName(std::wstring_view fileName) {
     // trailing dots or blanks, any case.
     std::wstring_view base = fileName.substr(0, fileName.find(L'.'));
     while (!base.empty() && base.back() == L' ') base.remove_suffix(1);
-    std::wstring folded;
-    for (wchar_t c : base) folded.push_back(Fold(c));
+    const std::wstring folded = LowerPath(std::wstring(base));
     if (folded == L"con" || folded == L"prn" || folded == L"aux" || folded == L"nul" || folded == L"conin$" ||
         folded == L"conout$")
         return true;

@@ -7,6 +7,7 @@
 
 #include "engine/ScEngineConst.h"
 #include "init/InitWin.h"
+#include "platform/CommandLine.h"
 #include "platform/File.h"
 #include "platform/Path.h"
 #include "platform/SingleInstanceWin.h"
@@ -59,7 +60,7 @@ int InitMain(HINSTANCE instance, const std::wstring& commandLine) {
         MessageBoxW(nullptr, text.c_str(), init::kCaption, MB_ICONWARNING);
     }
     const std::wstring mvt = s->paths.mainProgramPath;
-    const std::wstring arguments = init::ArgumentsOf(commandLine);
+    const std::wstring arguments = ArgumentsOf(commandLine);
     // Fetched now: the texts are gone when the start fails.
     const std::wstring failed = init::StartFailedMessage(s->texts.GetText(itxt::kStartFailed), mvt, arguments);
     s.reset();

@@ -3,37 +3,16 @@
 #include "engine/CheckSum.h"
 #include "engine/PhrFile.h"
 #include "platform/Path.h"
+#include "settings/DataFolder.h"
 #include "settings/DialogHelpers.h"
+#include "settings/IoErrors.h"
 
 namespace init {
 
 std::wstring FileErrorDescription(int n) {
-    if (n < 0 || n > 255) return L"No Error";
-    switch (n) {
-        case 0: return L"No Error";
-        case 5: return L"Illegal function call";
-        case 7: return L"Out of memory";
-        case 51: return L"Internal error";
-        case 52: return L"Bad file name or number";
-        case 53: return L"File not found";
-        case 54: return L"Bad file mode";
-        case 55: return L"File is open";
-        case 57: return L"Device I/O error";
-        case 58: return L"File already exists";
-        case 61: return L"Disk full";
-        case 62: return L"Input past end";
-        case 63: return L"Bad record number";
-        case 64: return L"Bad file name";
-        case 67: return L"Too many files";
-        case 68: return L"Device unavailable";
-        case 70: return L"Permission denied";
-        case 71: return L"Disk not ready";
-        case 72: return L"Disk media error";
-        case 74: return L"Rename across disks";
-        case 75: return L"Path/file access error";
-        case 76: return L"Path not found";
-        default: return L"";
-    }
+    if (n <= 0 || n > 255) return L"No Error";
+    const wchar_t* text = KnownIoErrorText(n);
+    return text ? std::wstring(text) : std::wstring();
 }
 
 int FileErrorOf(std::uint32_t winError) { return phrfile::FileErrorNumber(winError); }
@@ -51,28 +30,14 @@ InitPaths BuildInitPaths(const std::wstring& programFile, const std::wstring& ap
     p.virtualStoreFolder = localAppData.empty() || programFiles.empty()
                                ? std::wstring()
                                : WithOneBackslash(localAppData) + L"VirtualStore\\" + LastComponent(programFiles) + L"\\";
-    // Without an application-data folder the installed data would land in a
-    // relative folder; the program's own folder is the one that is known.
-    p.isInstalled = PathIsUnder(p.programFolder, p.programFilesFolder) && !p.appDataFolder.empty();
-    p.dataFolder = p.isInstalled ? WithOneBackslash(p.appDataFolder + p.programFolderName) : p.programFolder;
+    const DataFolderPlace data = DataFolderOf(p.programFolder, p.programFilesFolder, p.appDataFolder);
+    p.isInstalled = data.inAppData;
+    p.dataFolder = data.folder;
     p.archiveFolder = p.dataFolder + L"archive\\";
     p.padPath = p.dataFolder + L"PAD";
     p.phrasePath = p.dataFolder + L"mvt.phr";
     p.iniPath = p.dataFolder + L"mvt.ini";
     return p;
-}
-
-std::wstring ArgumentsOf(const std::wstring& commandLine) {
-    std::size_t at = 0;
-    if (!commandLine.empty() && commandLine[0] == L'"') {
-        const std::size_t close = commandLine.find(L'"', 1);
-        at = close == std::wstring::npos ? commandLine.size() : close + 1;
-    } else {
-        at = commandLine.find_first_of(L" \t");
-        if (at == std::wstring::npos) at = commandLine.size();
-    }
-    at = commandLine.find_first_not_of(L" \t", at);
-    return at == std::wstring::npos ? std::wstring() : commandLine.substr(at);
 }
 
 bool IsSha256HexName(const std::wstring& name) {

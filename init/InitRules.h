@@ -49,10 +49,6 @@ InitPaths BuildInitPaths(const std::wstring& programFile, const std::wstring& ap
 // After the last "\" once trailing ones are gone.
 std::wstring LastComponent(const std::wstring& folder);
 
-// The arguments of a command line as received: the program's own name
-// (quoted or up to the first blank) and the blanks after it cut off.
-std::wstring ArgumentsOf(const std::wstring& commandLine);
-
 // What a failed start of the main program shows: the text, then the
 // program and its arguments, as the starter says it.
 std::wstring StartFailedMessage(const std::wstring& text, const std::wstring& program, const std::wstring& arguments);

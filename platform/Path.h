@@ -3,6 +3,7 @@
 // "\" and "/" both end a folder, as Windows takes both.
 #pragma once
 #include <string>
+#include <string_view>
 
 // Up to and with the last "\" or "/"; empty when there is none.
 std::wstring FolderOf(const std::wstring& path);
@@ -27,3 +28,7 @@ std::wstring WithOneBackslash(std::wstring folder);
 // no locale changes what a path compares equal to.
 std::wstring UpperPath(std::wstring s);
 std::wstring LowerPath(std::wstring s);
+// Compared under the same case rules, without building a copy.
+bool EqualsNoCase(std::wstring_view a, std::wstring_view b);
+bool StartsWithNoCase(std::wstring_view text, std::wstring_view head);
+bool EndsWithNoCase(std::wstring_view text, std::wstring_view tail);

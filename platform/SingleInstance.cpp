@@ -1,51 +1,15 @@
 #include "platform/SingleInstance.h"
 
+#include "platform/CommandLine.h"
+
 namespace instance {
-
-namespace {
-
-// ASCII only: the texts compared here are ASCII switches, and a locale's
-// case rules must not turn some other text into one.
-bool EqualsAsciiNoCase(std::wstring_view text, std::wstring_view upper) {
-    if (text.size() != upper.size()) return false;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        wchar_t c = text[i];
-        if (c >= L'a' && c <= L'z') c = static_cast<wchar_t>(c - L'a' + L'A');
-        if (c != upper[i]) return false;
-    }
-    return true;
-}
-
-}  // namespace
 
 std::wstring BuildHandOverText(std::wstring_view commandText) {
     std::wstring out;
-    std::size_t i = 0;
-    const std::size_t n = commandText.size();
-    for (;;) {
-        while (i < n && commandText[i] == L' ') ++i;
-        std::wstring item;
-        bool quoted = false;
-        for (; i < n; ++i) {
-            const wchar_t c = commandText[i];
-            if (c == L'"') {
-                quoted = !quoted;
-            } else if (c == L' ' && !quoted) {
-                break;
-            } else {
-                item += c;
-            }
-        }
-        // An empty quoted item ("") is skipped; only the end of the text ends the list.
-        if (item.empty()) {
-            if (i >= n) break;
-            continue;
-        }
-        out += L'"';
-        out += item;
-        out += L"\" ";
+    for (const std::wstring& item : SplitArguments(commandText)) {
+        if (!out.empty()) out += L' ';
+        out += L'"' + item + L'"';
     }
-    while (!out.empty() && out.back() == L' ') out.pop_back();
     return out;
 }
 

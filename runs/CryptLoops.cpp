@@ -5,7 +5,7 @@
 #include <optional>
 #include <set>
 
-#include "app/MainTexts.h"
+#include "runs/RunTexts.h"
 #include "engine/ScEngine.h"
 #include "engine/ScEngineConst.h"
 #include "engine/WipeEngine.h"

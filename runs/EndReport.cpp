@@ -1,6 +1,6 @@
 #include "runs/EndReport.h"
 
-#include "app/MainTexts.h"
+#include "runs/RunTexts.h"
 #include "platform/Path.h"
 #include "runs/ScanRecords.h"
 #include "settings/DialogHelpers.h"
@@ -13,7 +13,7 @@ using S = RunStatistics;
 struct Group {
     int condition;  // 0 always, 1 encrypt, 2 decrypt, 3 counted refusals, 4 all+encrypt, 5 all+decrypt, 6 drives
     std::int32_t S::*counter;
-    txt::MainText heading, outcome;
+    txt::RunText heading, outcome;
 };
 
 constexpr Group kGroups[] = {

@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "app/MainTexts.h"
+#include "runs/RunTexts.h"
 #include "platform/UniqueHandleWin.h"
 #include "runs/EndReportIds.h"
 #include "runs/EndReportWin.h"

@@ -1,6 +1,6 @@
 #include "runs/EntryChecks.h"
 
-#include "app/MainTexts.h"
+#include "runs/RunTexts.h"
 #include "runs/ScanRecords.h"
 #include "runs/ScanSystem.h"
 

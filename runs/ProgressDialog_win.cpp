@@ -4,7 +4,7 @@
 
 #include <cstdio>
 
-#include "app/MainTexts.h"
+#include "runs/RunTexts.h"
 #include "engine/PhrFile.h"
 #include "engine/ScEngineConst.h"
 #include "platform/Clock.h"

@@ -1,6 +1,6 @@
 #include "runs/RunDecisions.h"
 
-#include "app/MainTexts.h"
+#include "runs/RunTexts.h"
 #include "platform/Path.h"
 #include "runs/ScanRecords.h"
 #include "runs/ScanSystem.h"

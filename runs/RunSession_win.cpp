@@ -1,6 +1,6 @@
 #include "runs/RunSessionWin.h"
 
-#include "app/MainTexts.h"
+#include "runs/RunTexts.h"
 #include "engine/ScEngineConst.h"
 #include "platform/WorkerThread.h"
 #include "runs/EndReportWin.h"

@@ -3,6 +3,7 @@
 #include <atomic>
 
 #include "engine/ScEngineConst.h"
+#include "platform/Path.h"
 #include "runs/ExcludedFiles.h"
 #include "runs/ScanLock.h"
 #include "runs/ScanSystem.h"
@@ -54,7 +55,7 @@ void cMvtScanParams::AddPath(const ScanSystem& sys, const std::wstring& path, st
     else if (type != 0)
         p = StripTrailingBackslashes(sys.LongPath(p));
     for (const Object& o : objects_)
-        if (EqualNoCase(o.path, p)) return;
+        if (EqualsNoCase(o.path, p)) return;
     Object o;
     o.path = p;
     o.type = type;
@@ -153,7 +154,7 @@ std::int32_t cMvtScanParams::ObjectCode(const ScanSystem& sys, Object& o) {
     if (!dataDir_.empty()) {
         const std::wstring dir = ScanFolderPath(dataDir_);
         const std::wstring candidate = o.type == 1 ? o.path : ScanFolderPath(o.path);
-        if (candidate.size() >= dir.size() && EqualNoCase(candidate.substr(0, dir.size()), dir))
+        if (StartsWithNoCase(candidate, dir))
             return E::OBJ_DATADIR();
     }
     if (ex_ && ex_->ISEXCLUDED(o.path, o.type) == 1) return E::OBJ_EXCLUDED();

@@ -101,14 +101,6 @@ std::wstring NamePart(const std::wstring& path) {
     return at == std::wstring::npos ? path : path.substr(at + 1);
 }
 
-bool EqualNoCase(const std::wstring& a, const std::wstring& b) {
-    return a.size() == b.size() && UpperPath(a) == UpperPath(b);
-}
-
-bool EndsWithNoCase(const std::wstring& text, const std::wstring& tail) {
-    return text.size() >= tail.size() && EqualNoCase(text.substr(text.size() - tail.size()), tail);
-}
-
 std::wstring TotalSizeText(std::int64_t totalBytes) {
     const std::uint64_t t = totalBytes < 0 ? 0 : static_cast<std::uint64_t>(totalBytes);
     // Rounded half up to a whole number.

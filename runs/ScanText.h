@@ -40,9 +40,6 @@ std::wstring ScanFolderPath(const std::wstring& path);
 std::wstring FolderPart(const std::wstring& path);
 std::wstring NamePart(const std::wstring& path);
 
-bool EqualNoCase(const std::wstring& a, const std::wstring& b);
-bool EndsWithNoCase(const std::wstring& text, const std::wstring& tail);
-
 // The running total of an object scan: 9999 Bytes, 10 KB, 977 KB, 5 GB.
 std::wstring TotalSizeText(std::int64_t totalBytes);
 // Digits grouped in threes: 1,234,567.

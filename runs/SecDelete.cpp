@@ -1,6 +1,6 @@
 #include "runs/SecDelete.h"
 
-#include "app/MainTexts.h"
+#include "runs/RunTexts.h"
 #include "engine/WipeEngine.h"
 #include "platform/File.h"
 #include "platform/Path.h"

@@ -2,7 +2,7 @@
 #include <commctrl.h>
 #include <shellapi.h>
 
-#include "app/MainTexts.h"
+#include "runs/RunTexts.h"
 #include "platform/Path.h"
 #include "platform/UniqueHandleWin.h"
 #include "runs/RunDecisions.h"

@@ -2,7 +2,7 @@
 #include <commctrl.h>
 #include <shellapi.h>
 
-#include "app/MainTexts.h"
+#include "runs/RunTexts.h"
 #include "engine/WipeEngine.h"
 #include "engine/WipeFreeSpace.h"
 #include "platform/Path.h"

@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "platform/File.h"
+#include "platform/Path.h"
 #include "settings/IniSystem.h"
 
 namespace {
@@ -23,9 +24,6 @@ bool EndsWith(const std::wstring& s, const std::wstring& suffix) {
     return s.size() >= suffix.size() && s.compare(s.size() - suffix.size(), suffix.size(), suffix) == 0;
 }
 
-bool StartsWithNoCase(const std::wstring& s, const std::wstring& prefix) {
-    return s.size() >= prefix.size() && UpperAscii(s.substr(0, prefix.size())) == UpperAscii(prefix);
-}
 
 // A wildcard or a trailing colon never names a file, whatever the system says.
 bool CanBeFile(const std::wstring& path) {

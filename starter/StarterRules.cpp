@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/CommandLine.h"
 #include "platform/Path.h"
 #include "settings/IniData.h"
 #include "starter/StarterTexts.h"
@@ -123,17 +124,7 @@ std::wstring MainProgramParameters(const std::wstring& parameters) {
     return p;
 }
 
-std::wstring CommandArguments(const std::wstring& commandLine) {
-    std::size_t at = 0;
-    if (!commandLine.empty() && commandLine[0] == L'"') {
-        const std::size_t close = commandLine.find(L'"', 1);
-        at = close == std::wstring::npos ? commandLine.size() : close + 1;
-    } else {
-        at = commandLine.find_first_of(L" \t");
-        if (at == std::wstring::npos) at = commandLine.size();
-    }
-    return ini::TrimBlanks(commandLine.substr(at));
-}
+std::wstring CommandArguments(const std::wstring& commandLine) { return ini::TrimBlanks(ArgumentsOf(commandLine)); }
 
 int CommonLanguage(const std::vector<int>& languages, int fallback) {
     if (languages.empty() || languages[0] < 0 || languages[0] > 5) return fallback;

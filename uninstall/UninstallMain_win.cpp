@@ -186,9 +186,9 @@ int UninstallMain(HINSTANCE instance) {
     }
     s->programFolder = FolderOf(RunningProgramPath());
     s->folderName = NameOf(StripTrailingBackslashes(s->programFolder));
-    const std::wstring pf = LowerPath(WithOneBackslash(s->programFiles));
-    s->installed = !pf.empty() && LowerPath(s->programFolder).compare(0, pf.size(), pf) == 0;
-    s->dataFolder = s->installed ? s->appData + s->folderName + L"\\" : s->programFolder;
+    const uninstall::Placement placement = uninstall::PlacementOf(s->programFolder, s->programFiles, s->appData);
+    s->installed = placement.installed;
+    s->dataFolder = placement.dataFolder;
     s->entryName = InstallEntryName(s->folderName);
     s->keyName = InstallKeyName(s->folderName);
     bool read = false;

@@ -1,6 +1,7 @@
 #include "uninstall/UninstallRules.h"
 
 #include "platform/Path.h"
+#include "settings/DataFolder.h"
 #include "settings/InstallEntry.h"
 
 namespace uninstall {
@@ -10,6 +11,11 @@ namespace {
 std::wstring Key(const std::wstring& folder) { return LowerPath(WithOneBackslash(folder)); }
 
 }  // namespace
+
+Placement PlacementOf(const std::wstring& programFolder, const std::wstring& programFiles,
+                      const std::wstring& appData) {
+    return {PathIsUnder(programFolder, programFiles), DataFolderOf(programFolder, programFiles, appData).folder};
+}
 
 bool IsRefusedProgramFolder(const std::wstring& programFolder, const SystemFolders& system) {
     const std::wstring folder = Key(programFolder);

@@ -15,6 +15,15 @@ struct SystemFolders {
 };
 bool IsRefusedProgramFolder(const std::wstring& programFolder, const SystemFolders& system);
 
+// Installed: the program folder lies below Program Files (any case, whole
+// components). The data folder follows the suite's data-folder rule.
+struct Placement {
+    bool installed = false;
+    std::wstring dataFolder;  // trailing "\"
+};
+Placement PlacementOf(const std::wstring& programFolder, const std::wstring& programFiles,
+                      const std::wstring& appData);
+
 // Program files removed after mvt.exe (a portable copy's mvt.ini too).
 std::vector<std::wstring> FilesToRemove(bool portable);
 

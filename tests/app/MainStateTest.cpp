@@ -7,37 +7,6 @@
 
 namespace {
 
-TEST(DataFolderRule, InstalledOnlyBelowTheProgramFilesFolder) {
-    constexpr const wchar_t* kAppData = L"C:\\Users\\u\\AppData\\Roaming\\";
-    constexpr struct {
-        const wchar_t* programFolder;
-        const wchar_t* programFiles;
-        const wchar_t* want;
-    } kCases[] = {
-        // The comparison ignores case and trailing backslashes.
-        {L"C:\\PROGRAM FILES\\X\\", L"c:\\program files\\", L"C:\\Users\\u\\AppData\\Roaming\\X\\"},
-        {L"C:\\Program Files\\Morvantide", L"C:\\Program Files\\\\", L"C:\\Users\\u\\AppData\\Roaming\\Morvantide\\"},
-        {L"C:\\Program Files\\Äpfel\\", L"C:\\PROGRAM FILES", L"C:\\Users\\u\\AppData\\Roaming\\Äpfel\\"},
-        // The prefix includes the backslash: a sibling folder is not below.
-        {L"C:\\Program Files2\\X\\", L"C:\\Program Files\\", L"C:\\Program Files2\\X\\"},
-        {L"C:\\Program Files Extra\\X\\", L"C:\\Program Files\\", L"C:\\Program Files Extra\\X\\"},
-        {L"R:\\Morvantide\\\\", L"C:\\Program Files\\", L"R:\\Morvantide\\"},
-        // Without a known Program Files folder nothing counts as installed.
-        {L"\\\\server\\share\\X\\", L"", L"\\\\server\\share\\X\\"},
-    };
-    for (const auto& c : kCases) {
-        SCOPED_TRACE(testing::PrintToString(std::wstring(c.programFolder)));
-        std::wstring name = c.programFolder;
-        while (!name.empty() && name.back() == L'\\') name.pop_back();
-        name = name.substr(name.find_last_of(L'\\') + 1);
-        EXPECT_EQ(DataFolderFor(c.programFolder, c.programFiles, kAppData, name), c.want);
-    }
-}
-
-TEST(DataFolderRule, WithoutAnApplicationDataFolderTheDataStayBesideTheProgram) {
-    EXPECT_EQ(DataFolderFor(L"C:\\Program Files\\X\\", L"C:\\Program Files\\", L"", L"X"), L"C:\\Program Files\\X\\");
-}
-
 TEST(MainPaths, StartUpPathsFromTheSystemFolders) {
     PathSources s;
     s.programFile = L"C:\\Program Files\\Morvantide\\MVT.exe";
@@ -96,14 +65,6 @@ TEST(MainValues, VersionKeyLengthAndFont) {
     EXPECT_EQ(FixedFontHeight(96), -12);
     EXPECT_EQ(FixedFontHeight(120), -15);
     EXPECT_EQ(FixedFontHeight(100), -12);  // integer division cuts toward zero
-}
-
-TEST(IoErrors, NumbersAndTheirTexts) {
-    EXPECT_EQ(IoErrorText(53), L"File not found");
-    EXPECT_EQ(IoErrorText(61), L"Disk full");
-    EXPECT_EQ(IoErrorText(76), L"Path not found");
-    EXPECT_EQ(IoErrorText(5), L"Illegal function call");
-    EXPECT_EQ(IoErrorText(99), L"Error 99");  // no text: the number, named as an error
 }
 
 TEST(PadStatus, DefaultOrOwnPadInTheCurrentLanguage) {

@@ -146,10 +146,7 @@ TEST(InitRules, FirstPassphraseRules) {
     for (const auto& c : cases) EXPECT_EQ(FirstPassphraseProblem(c.entry, c.confirm, 6, 9), c.problem) << c.entry;
 }
 
-TEST(InitRules, ArgumentsAsReceived) {
-    EXPECT_EQ(ArgumentsOf(L"\"C:\\a b\\init.exe\"  /V \"x y\" "), L"/V \"x y\" ");
-    EXPECT_EQ(ArgumentsOf(L"init.exe"), L"");
-    EXPECT_EQ(ArgumentsOf(L"init.exe\t/USB"), L"/USB");
+TEST(InitRules, ProgressOfThePad) {
     EXPECT_EQ(ProgressPercent(170000, 500000), 34);
     EXPECT_EQ(ProgressPercent(7000000, 500000), 100);
     EXPECT_EQ(PadChunkSize(3293184), 164659u);

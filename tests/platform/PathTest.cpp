@@ -86,3 +86,13 @@ TEST(Path, CaseOfAsciiAndLatin1Letters) {
         EXPECT_EQ(LowerPath(c.in), c.lower);
     }
 }
+
+TEST(Path, ComparedWithoutCaseUnderTheSameRules) {
+    EXPECT_TRUE(EqualsNoCase(L"C:\\\u00c4pfel\\X.doc", L"c:\\\u00e4PFEL\\x.DOC"));
+    EXPECT_FALSE(EqualsNoCase(L"\u00ff", L"\u0178"));  // no partner inside Latin-1
+    EXPECT_FALSE(EqualsNoCase(L"a", L"ab"));
+    EXPECT_TRUE(StartsWithNoCase(L"r:\\Docs", L"R:"));
+    EXPECT_FALSE(StartsWithNoCase(L"R", L"R:"));
+    EXPECT_TRUE(EndsWithNoCase(L"Report.DOC.Mvt", L".mvt"));
+    EXPECT_FALSE(EndsWithNoCase(L"mvt", L".mvt"));
+}

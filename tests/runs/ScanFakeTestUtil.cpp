@@ -89,7 +89,7 @@ std::uint32_t FakeScanSystem::DriveType(const std::wstring& rootPath) const {
 
 bool FakeScanSystem::ClusterBytes(const std::wstring& rootPath, std::uint64_t& bytes) const {
     for (const auto& r : noInfo)
-        if (EqualNoCase(r, StripTrailingBackslashes(rootPath))) return false;
+        if (EqualsNoCase(r, StripTrailingBackslashes(rootPath))) return false;
     bytes = cluster;
     return true;
 }

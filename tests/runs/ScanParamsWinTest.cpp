@@ -137,7 +137,7 @@ TEST(ScanParamsWin, CanonicalFormsCannotSlipPastTheDataAndExcludedTests) {
         t / L"EXCLUDED\\.\\tool.exe",
     };
     wchar_t shortBuf[MAX_PATH] = {};
-    if (GetShortPathNameW(data.c_str(), shortBuf, MAX_PATH) && !EqualNoCase(shortBuf, data))
+    if (GetShortPathNameW(data.c_str(), shortBuf, MAX_PATH) && !EqualsNoCase(shortBuf, data))
         items.push_back(std::wstring(shortBuf) + L"\\mvt.phr");
 
     wchar_t oldDir[MAX_PATH] = {};
@@ -172,7 +172,7 @@ TEST(ScanParamsWin, FavouriteCounterpartsConflictOrStandIn) {
     one.fav.ADDFAVORIT(t / L"only.doc");
     one.Run(L"/FAV", L"C:\\NODATA\\");
     ASSERT_EQ(one.objects.P_COUNT(), 1);
-    EXPECT_TRUE(EqualNoCase(one.objects.GETPATH(0), t / L"only.doc.mvt"));
+    EXPECT_TRUE(EqualsNoCase(one.objects.GETPATH(0), t / L"only.doc.mvt"));
     EXPECT_EQ(one.objects.GETTYPE(0), 1);
     EXPECT_EQ(one.objects.GETERROR(0), 0);
     EXPECT_EQ(one.drives.P_COUNT(), 1);

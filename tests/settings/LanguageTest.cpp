@@ -177,7 +177,7 @@ TEST(LanguageBuiltins, MainProgramCatalogue) {
     }
     EXPECT_EQ(t.GetLanguageText(1, txt::kTipStartOption), t.GetLanguageText(0, txt::kTipStartOption));
     // Callers append values directly: the blanks at the ends belong to the texts.
-    for (int id : {txt::kFileCountLabel, txt::kExtentLabel, txt::kTimeLabel, txt::kSystemErrorLabel}) {
+    for (int id : std::initializer_list<int>{txt::kFileCountLabel, txt::kExtentLabel, txt::kTimeLabel, txt::kSystemErrorLabel}) {
         for (int language : {0, 1}) EXPECT_EQ(t.GetLanguageText(language, id).back(), L' ') << id;
     }
     for (int id = txt::kReasonFolderLocked; id <= txt::kReasonDiskDamaged; ++id) {

@@ -41,6 +41,28 @@ TEST(UninstallRules, RefusesDriveRootsAndSystemFolders) {
     }
 }
 
+TEST(UninstallRules, InstalledFlagAndDataFolder) {
+    const struct {
+        const wchar_t *programFolder, *appData;
+        bool installed;
+        const wchar_t* dataFolder;
+    } cases[] = {
+        {L"C:\\PROGRAM FILES\\Mvt\\", L"C:\\Users\\u\\AppData\\Roaming\\", true,
+         L"C:\\Users\\u\\AppData\\Roaming\\Mvt\\"},
+        {L"C:\\Program Files2\\Mvt\\", L"C:\\Users\\u\\AppData\\Roaming\\", false, L"C:\\Program Files2\\Mvt\\"},
+        {L"R:\\Mvt\\", L"C:\\Users\\u\\AppData\\Roaming\\", false, L"R:\\Mvt\\"},
+        // Installed all the same, but without an application-data folder the
+        // data are looked for beside the program, never in a relative "Mvt\".
+        {L"C:\\Program Files\\Mvt\\", L"", true, L"C:\\Program Files\\Mvt\\"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(std::wstring(c.programFolder) + L" " + c.appData));
+        const Placement p = PlacementOf(c.programFolder, L"C:\\Program Files\\", c.appData);
+        EXPECT_EQ(p.installed, c.installed);
+        EXPECT_EQ(p.dataFolder, c.dataFolder);
+    }
+}
+
 TEST(UninstallRules, ProfilePathsAndShortcutTargets) {
     const std::wstring root = ProfilesRootOf(L"C:\\users\\bob\\Desktop");
     EXPECT_EQ(root, L"C:\\users");
