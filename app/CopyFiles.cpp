@@ -87,19 +87,15 @@ void cCopyFilesMain::Run() {
             continue;
         }
 
-        // A whole copy. Verified unless a cancel came first; a copy that
-        // differs from its source is removed again.
-        bool keep = true, counted = false;
+        // A whole copy. With verification only a copy found equal to its
+        // source gets the target's name: one that differs, or whose check
+        // a cancel cut short or never let start, is removed again.
+        bool keep = !verify_, counted = !verify_;
         if (verify_ && !cancel_) {
             if (hooks_.beforeVerify) hooks_.beforeVerify(temp);
             const std::int32_t ok = VerifyCopy(source, temp);
-            if (ok >= 0) {
-                data_->SETV_OK(i, ok);
-                keep = ok == 1;
-                counted = keep;
-            }
-        } else if (!verify_) {
-            counted = true;
+            if (ok >= 0) data_->SETV_OK(i, ok);
+            keep = counted = ok == 1;
         }
         if (keep) {
             copyfiles::CopyAttributesWritable(source, temp);

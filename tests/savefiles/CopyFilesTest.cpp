@@ -140,6 +140,33 @@ TEST(CopyFiles, ACancelHalfWayLeavesNoPartOfTheFileAndStops) {
     EXPECT_TRUE(Names(dir / L"out").empty());
 }
 
+// A cancel that comes with the last block written, or while the copy is
+// verified, leaves a whole copy that nobody checked: it must not get the
+// target's name, where it would pass for a verified backup.
+TEST(CopyFiles, ACancelBeforeOrDuringTheVerificationLeavesNoUnverifiedCopy) {
+    const std::uint64_t size = 3 * cCopyFilesMain::kBlockSize;
+    for (const bool duringVerify : {false, true}) {
+        SCOPED_TRACE(duringVerify ? "cancel as the verification starts" : "cancel with the last block");
+        TempDir dir;
+        ASSERT_TRUE(WriteBytes(dir / L"a.bin", PatternBytes(size, 5)));
+        Job job;
+        job.Add(dir / L"a.bin", dir / L"out\\a.bin");
+        cCopyFilesMain::TestHooks hooks;
+        if (duringVerify)
+            hooks.beforeVerify = [&](const std::wstring&) { job.copy.P_CANCEL(1); };
+        else
+            hooks.afterBlock = [&](std::uint64_t copied) {
+                if (copied == size) job.copy.P_CANCEL(1);
+            };
+        job.copy.SetTestHooks(hooks);
+        job.Run();
+        EXPECT_NE(job.verified[0], 1);
+        EXPECT_EQ(job.copy.P_STATUS_COUNT(), 0);
+        EXPECT_FALSE(Exists(dir / L"out\\a.bin"));
+        EXPECT_TRUE(Names(dir / L"out").empty());
+    }
+}
+
 TEST(CopyFiles, ACopyThatDiffersFromItsSourceIsReportedAndRemoved) {
     TempDir dir;
     ASSERT_TRUE(WriteBytes(dir / L"a.bin", PatternBytes(100000, 9)));
