@@ -67,7 +67,7 @@ TEST_F(ActivationWin, TheProgramFileIsReadWhileTheDialogAnswersUnderTheWaitCurso
                                                    CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
         ASSERT_TRUE(f);
         LARGE_INTEGER size{};
-        size.QuadPart = 128LL << 20;
+        size.QuadPart = 256LL << 20;
         ASSERT_TRUE(SetFilePointerEx(f.get(), size, nullptr, FILE_BEGIN));
         ASSERT_TRUE(SetEndOfFile(f.get()));
     }
