@@ -6,6 +6,7 @@
 
 #include "app/PhraseDialogs.h"
 
+class cHtmlHelp;
 struct MainProgram;
 
 // 0 after an activation and after a close without one (Cancel, three
@@ -13,4 +14,6 @@ struct MainProgram;
 // thread failed; -2 when deriving the key failed or gave another check
 // value; -3 when a program check value could not be computed. Callers end
 // the program on a negative result.
-int ShowActivationDialog(HWND owner, MainProgram& program, const PhraseWaits& waits = {});
+// help is the program's help, for the tips (null: every tip is a box).
+int ShowActivationDialog(HWND owner, MainProgram& program, const PhraseWaits& waits = {},
+                         const cHtmlHelp* help = nullptr);

@@ -25,9 +25,9 @@ constexpr int kMaxFailures = 3;
 // The dialog's state behind DWLP_USER.
 class ActivationDialog final : public SuiteDialog {
   public:
-    ActivationDialog(MainProgram& program, const PhraseWaits& waits)
+    ActivationDialog(MainProgram& program, const PhraseWaits& waits, const cHtmlHelp* help)
         : SuiteDialog(program.State.Dialogs), s_(program.State), o_(program.Objects), dialogs_(program.State.Dialogs),
-          waits_(waits) {
+          waits_(waits), help_(help) {
         edit_.texts = &o_.Texts;
         edit_.userAction = [this] { ClearCounts(); };
     }
@@ -74,6 +74,7 @@ class ActivationDialog final : public SuiteDialog {
     MainObjects& o_;
     DialogState& dialogs_;
     PhraseWaits waits_;
+    const cHtmlHelp* help_;  // the program's help, for the tips
     PassphraseEditHost edit_;
     HWND dialog_ = nullptr;
     platform::UniqueGdiObject<HFONT> bold_;
@@ -190,7 +191,11 @@ void ActivationDialog::Attempt() {
         End(-2);
         return;
     }
-    if (ComputeProgramCheckValues(s_, o_.Engine) != 1) {
+    // The program file is read for its check value on the worker too: the
+    // dialog keeps answering and shows the wait cursor meanwhile.
+    int computed = 0;
+    if (!Guard().Run([&] { computed = ComputeProgramCheckValues(s_, o_.Engine); }).Finished()) computed = 0;
+    if (computed != 1) {
         Box(UnexpectedErrorIn(o_.Texts, L"Phr.CheckSumFile"), T(txt::kActivatePassphrase), MB_ICONERROR);
         End(-3);
         return;
@@ -254,7 +259,7 @@ INT_PTR ActivationDialog::Message(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
         case WM_HELP: {
             const auto* info = reinterpret_cast<const HELPINFO*>(lp);
             ClearCounts();
-            ShowHelpOrInfo(nullptr, o_.Texts.IsKoreanLanguage(), dialog, ActivationHelpText(o_.Texts, info->iCtrlId),
+            ShowHelpOrInfo(help_, o_.Texts.IsKoreanLanguage(), dialog, ActivationHelpText(o_.Texts, info->iCtrlId),
                            -1, -1);
             return TRUE;
         }
@@ -270,7 +275,10 @@ INT_PTR ActivationDialog::Message(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
             if (id == IDB_ACT_OK || (id == IDOK && IsWindowEnabled(GetDlgItem(dialog, IDB_ACT_OK)))) {
                 KillTimer(dialog, kIdleTimer);
                 ClearCounts();
+                // The wait cursor for the whole attempt, also between its workers.
+                SetCursor(LoadCursorW(nullptr, IDC_WAIT));
                 Attempt();
+                SetCursor(LoadCursorW(nullptr, IDC_ARROW));
                 if (!ended_) {
                     Pause(waits_.stepMs);
                     SetFocus(Field());
@@ -321,8 +329,8 @@ constexpr DLGPROC ActivationDialogProc = SuiteDialogProc<ActivationDialog>;
 
 }  // namespace
 
-int ShowActivationDialog(HWND owner, MainProgram& program, const PhraseWaits& waits) {
-    ActivationDialog state(program, waits);
+int ShowActivationDialog(HWND owner, MainProgram& program, const PhraseWaits& waits, const cHtmlHelp* help) {
+    ActivationDialog state(program, waits, help);
     const INT_PTR r = ShowSuiteDialog(owner, IDD_ACTIVATION, state, ActivationDialogProc);
     // A dialog that could not be made or ended on a fault activated nothing
     // that can be trusted.

@@ -60,6 +60,8 @@ std::wstring FavoriteFromOutside(const std::wstring& path,
     return IsRootText(full) ? full : StripTrailingBackslashes(full);
 }
 
+bool BreaksParameterText(const std::wstring& path) { return path.find_first_of(L"|\"") != std::wstring::npos; }
+
 std::vector<std::wstring> FileChoicePaths(const std::wstring& chosen) {
     const auto first = chosen.find_first_not_of(std::wstring(L"\0 ", 2));
     if (first == std::wstring::npos) return {};

@@ -44,6 +44,12 @@ bool IsListedOrInside(const std::wstring& path, const std::vector<std::wstring>&
 std::wstring FavoriteFromOutside(const std::wstring& path,
                                  const std::function<std::wstring(const std::wstring&)>& fullPath);
 
+// A path a run could not be handed: "|" and a double quote are what the
+// parameter text of a run uses to group its paths, so a path holding one
+// would reach the run as another path (and the settings file drops it at
+// the next start). A shortcut's stored target can hold them.
+bool BreaksParameterText(const std::wstring& path);
+
 // What an open-file dialog returned: one path, or a folder followed by the
 // names chosen in it, separated by NUL characters. NULs and blanks at both
 // ends are dropped first.

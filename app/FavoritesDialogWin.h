@@ -5,14 +5,16 @@
 #pragma once
 #include <windows.h>
 
+class cHtmlHelp;
 struct MainProgram;
 
 // Returns when the window has closed. A Continue leaves the selected paths
-// as the run's parameter text and sets FavoritesRunRequested.
-void ShowFavoritesDialog(HWND owner, MainProgram& program);
+// as the run's parameter text and sets FavoritesRunRequested. help is the
+// program's help, for the tips (null: every tip is a box).
+void ShowFavoritesDialog(HWND owner, MainProgram& program, const cHtmlHelp* help = nullptr);
 
 // The Favourites command: the window, owned by the main window when that is
 // visible, then the processing run of what Continue left. Does nothing
 // without an active channel. The caller's command handling holds MainBusy.
-void RunFavoritesCommand(HWND mainWindow, MainProgram& program);
+void RunFavoritesCommand(HWND mainWindow, MainProgram& program, const cHtmlHelp* help = nullptr);
 

@@ -33,7 +33,8 @@ const int kEditButtons[] = {IDB_FAV_SAVE, IDB_FAV_CANCEL, IDB_FAV_REMOVE, IDB_FA
 // The window's state behind DWLP_USER. The list view mirrors rows: row i
 // of the view is rows[i], the path as it is stored ("**" kept).
 struct FavoritesWindow {
-    explicit FavoritesWindow(MainProgram& p) : state(p.State), objects(p.Objects), dialogs(p.State.Dialogs) {}
+    FavoritesWindow(MainProgram& p, const cHtmlHelp* h)
+        : state(p.State), objects(p.Objects), dialogs(p.State.Dialogs), help(h) {}
     ~FavoritesWindow() {
         if (images) ImageList_Destroy(images);
     }
@@ -73,6 +74,7 @@ struct FavoritesWindow {
     MainState& state;
     MainObjects& objects;
     DialogState& dialogs;
+    const cHtmlHelp* help;  // the program's help, for the tips
     BusyGuard guard;
     std::vector<std::wstring> rows;
     fav::Refill shown;  // the last refill, for what normal mode offers
@@ -299,11 +301,16 @@ bool FavoritesWindow::AddFavoriteToList(HWND dialog, const std::wstring& path) {
 // every path is made full and canonical before it is tested or listed.
 void FavoritesWindow::AddFromOutside(HWND dialog, const std::vector<std::wstring>& names) {
     bool refused = false;
+    std::wstring unusable;  // the paths no run could be handed, one a line
     for (const std::wstring& name : names) {
         std::wstring path = name;
         if (LowerPath(ExtensionOf(path)) == L".lnk") {
             path = objects.FileInfo.ReadShortcutTarget(path);
             if (path.empty()) continue;  // nothing to add for an empty or unreadable link
+        }
+        if (fav::BreaksParameterText(path)) {
+            unusable += path + L"\r";
+            continue;
         }
         path = fav::FavoriteFromOutside(path, ini::FullPathName);
         if (path.empty()) continue;
@@ -312,6 +319,9 @@ void FavoritesWindow::AddFromOutside(HWND dialog, const std::vector<std::wstring
         else
             refused = true;
     }
+    if (!unusable.empty())
+        CenteredMessageBox(dialog, unusable + L"\r" + T(txt::kPathCharactersRefused), T(txt::kFavorites),
+                           MB_ICONINFORMATION);
     if (refused) CenteredMessageBox(dialog, T(txt::kAlreadyInList), T(txt::kFavorites), MB_ICONINFORMATION);
 }
 
@@ -528,9 +538,9 @@ INT_PTR FavoritesWindow::Message(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
             }
             break;
         case WM_HELP: {
-            const auto* help = reinterpret_cast<const HELPINFO*>(lp);
-            const int text = help && help->iCtrlId == IDC_FAV_LIST ? txt::kTipFavoriteSymbols : txt::kNoHelpTopic;
-            ShowHelpOrInfo(nullptr, objects.Texts.IsKoreanLanguage(), dialog, T(text), -1, -1);
+            const auto* info = reinterpret_cast<const HELPINFO*>(lp);
+            const int text = info && info->iCtrlId == IDC_FAV_LIST ? txt::kTipFavoriteSymbols : txt::kNoHelpTopic;
+            ShowHelpOrInfo(help, objects.Texts.IsKoreanLanguage(), dialog, T(text), -1, -1);
             return TRUE;
         }
         case WM_GETMINMAXINFO: {
@@ -602,16 +612,16 @@ INT_PTR FavoritesWindow::Message(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
 
 }  // namespace
 
-void ShowFavoritesDialog(HWND owner, MainProgram& program) {
-    FavoritesWindow window(program);
+void ShowFavoritesDialog(HWND owner, MainProgram& program, const cHtmlHelp* help) {
+    FavoritesWindow window(program, help);
     (void)ShowModalDialog(owner, IDD_FAVORITES, window);
 }
 
-void RunFavoritesCommand(HWND mainWindow, MainProgram& program) {
+void RunFavoritesCommand(HWND mainWindow, MainProgram& program, const cHtmlHelp* help) {
     MainState& s = program.State;
     if (program.Objects.PhraseFile.GetActiveSlot() == 0) return;
     s.FavoritesRunRequested = false;
-    ShowFavoritesDialog(VisibleWindowOrZero(mainWindow), program);
+    ShowFavoritesDialog(VisibleWindowOrZero(mainWindow), program, help);
     if (!s.FavoritesRunRequested) return;
     s.FavoritesRunRequested = false;
     ProcessHandedInPath(s, mainWindow);

@@ -4,6 +4,7 @@
 // MainRules.h.
 #pragma once
 #include <windows.h>
+#include <shellapi.h>
 
 #include <functional>
 #include <memory>
@@ -25,6 +26,12 @@ struct SelectionSeam {
     std::function<std::optional<std::wstring>(HWND owner, const std::wstring& title, bool folder)> choose;
 };
 
+// How the main window reaches the taskbar's notification area
+// (Shell_NotifyIconW). Tests stand in for a taskbar that is not there yet.
+struct TraySeam {
+    std::function<bool(DWORD message, NOTIFYICONDATAW& data)> notify;
+};
+
 // What the main program holds beside its portable state: the handles of
 // its Win32 objects, made at start-up and released by ShutdownCleanup.
 struct MainApp {
@@ -44,6 +51,7 @@ struct MainApp {
     bool SettingsBound = false;  // the settings object has been set up
     bool CleanedUp = false;
     const SelectionSeam* Selection = nullptr;  // null: the system's dialogs
+    const TraySeam* Tray = nullptr;            // null: the system's taskbar
 
     // The owner of start-up message boxes: the splash while it is shown.
     HWND SplashOwner() const;
@@ -70,8 +78,10 @@ ProgramShell MainProgramShell(MainProgram& program, MainApp& app);
 void ShutdownCleanup(MainProgram& program, MainApp& app);
 
 // The main window until it is destroyed: a modeless dialog with a loop of
-// its own that translates the accelerators. The owner is usually null.
-void ShowMainWindow(HWND owner, MainProgram& program, MainApp& app);
+// its own that translates the accelerators. The owner is usually null; the
+// template comes from app.Module. False when the window could not be
+// created, which has then been said in a message box.
+bool ShowMainWindow(HWND owner, MainProgram& program, MainApp& app);
 
 // Calls the settings command makes on the main window after its dialog.
 void RetextMainWindow(HWND window, MainProgram& program, MainApp& app);

@@ -21,13 +21,13 @@ void EndSplash(MainApp& app);
 // The passphrase activation: negative ends the program.
 int Activation(HWND owner, MainProgram& program, MainApp& app);
 // True when a passphrase was stored.
-bool PassphraseManager(HWND owner, MainProgram& program);
+bool PassphraseManager(HWND owner, MainProgram& program, MainApp& app);
 void ReferenceCheck(HWND owner, MainProgram& program, MainApp& app);
 void License(HWND owner, MainProgram& program, MainApp& app);
 void About(HWND owner, MainProgram& program, MainApp& app);
 // The bodies of the settings and favourites commands.
 void SettingsCommand(HWND mainWindow, MainProgram& program, MainApp& app);
-void FavoritesCommand(HWND mainWindow, MainProgram& program);
+void FavoritesCommand(HWND mainWindow, MainProgram& program, MainApp& app);
 void SaveProgramFiles(HWND owner, MainProgram& program);
 
 }  // namespace maincalls

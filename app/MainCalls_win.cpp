@@ -40,10 +40,16 @@ void EndSplash(MainApp& app) {
 
 // The dialog tells its two forms apart by MainReady: the start-up form
 // before the main window has finished its start.
-int Activation(HWND owner, MainProgram& program, MainApp&) { return ShowActivationDialog(owner, program); }
-bool PassphraseManager(HWND owner, MainProgram& program) {
-    return ShowPassphraseManager(owner, program).channelsChanged;
+// The tips of the dialogs go through the program's help, as the main
+// window's do.
+int Activation(HWND owner, MainProgram& program, MainApp& app) {
+    return ShowActivationDialog(owner, program, {}, app.Help.get());
 }
+bool PassphraseManager(HWND owner, MainProgram& program, MainApp& app) {
+    return ShowPassphraseManager(owner, program, app.Help.get()).channelsChanged;
+}
+// A fault in the reference check puts the user's keys back or sets
+// EndRequested, which ends the main window once the command is done.
 void ReferenceCheck(HWND owner, MainProgram& program, MainApp& app) {
     ShowReferenceCheck(owner, program, app.Resources);
 }
@@ -60,7 +66,9 @@ void SettingsCommand(HWND mainWindow, MainProgram& program, MainApp& app) {
     hooks.refreshShortcuts = [](HWND window, MainProgram& p) { RunShortcutsRefresh(window, p); };
     RunSettingsCommand(mainWindow, program, hooks);
 }
-void FavoritesCommand(HWND mainWindow, MainProgram& program) { RunFavoritesCommand(mainWindow, program); }
+void FavoritesCommand(HWND mainWindow, MainProgram& program, MainApp& app) {
+    RunFavoritesCommand(mainWindow, program, app.Help.get());
+}
 void SaveProgramFiles(HWND owner, MainProgram& program) { ShowSaveProgramFilesDialog(owner, program); }
 
 }  // namespace maincalls

@@ -125,7 +125,7 @@ void ManagePassphrases(MainWindowState& w) {
         Info(w.window, name + kCr + kCr + Text(w, txt::kReadOnly));
         return;
     }
-    UpdateControlStates(w, maincalls::PassphraseManager(w.window, w.program));
+    UpdateControlStates(w, maincalls::PassphraseManager(w.window, w.program, w.app));
 }
 
 // The PAD program: started only after the user's OK, and the main window
@@ -149,6 +149,8 @@ void StartPadProgram(MainWindowState& w) {
     } else {
         Info(w.window, Text(w, txt::kTessivoNotInstalled));
     }
+    // The PAD program comes up before this window goes, under the wait cursor.
+    if (started) PauseWithMessages(s.Waits.padProgramStartMs);
     waiting.reset();
     SetCursor(LoadCursorW(nullptr, IDC_ARROW));
     s.Dialogs.ResetIdle();
@@ -221,7 +223,7 @@ void HandleMainCommand(MainWindowState& w, int command, int notifyCode) {
         case kCmdCryptFolder:
         case kCmdWipeFile:
         case kCmdWipeFolder: SelectAndRun(w, c); break;
-        case kCmdFavorites: maincalls::FavoritesCommand(w.window, w.program); break;
+        case kCmdFavorites: maincalls::FavoritesCommand(w.window, w.program, w.app); break;
         case kCmdManage: ManagePassphrases(w); break;
         case kCmdSettings: maincalls::SettingsCommand(w.window, w.program, w.app); break;
         case kCmdReferenceCheck: maincalls::ReferenceCheck(w.window, w.program, w.app); break;

@@ -57,6 +57,10 @@ std::wstring PadLoadMessage(const C_LANGUAGE& texts, const std::wstring& padPath
     return padPath + kCr + kCr + texts.GetText(txt::kFileLoadFailed);
 }
 
+std::wstring PadMismatchMessage(const C_LANGUAGE& texts, const std::wstring& padPath) {
+    return padPath + kCr + kCr + texts.GetText(txt::kPadNotThePhraseFiles);
+}
+
 std::wstring RoutineFailureMessage(const C_LANGUAGE& texts, const std::wstring& moduleDotRoutine) {
     return texts.GetText(txt::kUnexpectedError) + L" in " + moduleDotRoutine + L"()";
 }

@@ -41,6 +41,10 @@ std::wstring LoadFailureMessage(const C_LANGUAGE& texts, const std::wstring& pat
 // The PAD has the wrong size (text 245) or could not be loaded (text 248).
 std::wstring PadSizeMessage(const C_LANGUAGE& texts, const std::wstring& padPath);
 std::wstring PadLoadMessage(const C_LANGUAGE& texts, const std::wstring& padPath);
+// The passphrase file was written for another PAD: the PAD is what changed
+// (a whole PAD cannot be told from another by its size), so the message
+// names the PAD and not the intact passphrase file.
+std::wstring PadMismatchMessage(const C_LANGUAGE& texts, const std::wstring& padPath);
 // A named routine failed: text 235 + " in Module.Routine()".
 std::wstring RoutineFailureMessage(const C_LANGUAGE& texts, const std::wstring& moduleDotRoutine);
 

@@ -83,6 +83,15 @@ std::wstring PadStatusText(const C_LANGUAGE& texts, const std::uint8_t padCheck[
 // The text shown when the single-instance mutex cannot be created.
 std::wstring InstanceFailureMessage(std::uint32_t win32Error);
 
+// Pauses that let a person see a step land (the desktop redrawn, the
+// backup's bar shown, the PAD program up before the main window goes),
+// with messages handled meanwhile. A benchmark or a test sets them to 0.
+struct MainWaits {
+    int padProgramStartMs = 250;  // after the PAD program started, before the main window ends
+    int shortcutsMs = 250;        // after the shortcuts changed
+    int saveFilesMs = 250;        // after OK in the backup, before the copy starts
+};
+
 //// The state ////
 
 // The main program's one state. Start-up fills the paths and values
@@ -110,6 +119,8 @@ struct MainState {
     bool PadProgramMissing = false;
     bool StartVisible = true;
     bool InTray = false;
+
+    MainWaits Waits;
 
     // Which window is on top, the idle count, the end and cancel requests:
     // shared with every dialog and with the runs.

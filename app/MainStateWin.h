@@ -33,6 +33,9 @@ bool CreateFixedFont(MainResources& r);
 // stock set (the system's own numbered icons do not load everywhere).
 // Missing ones stay null.
 void LoadMainIcons(MainResources& r, HINSTANCE module);
+// Handles the thread's messages for ms milliseconds (none for 0 or less);
+// a WM_QUIT ends it early and stays queued for the loop above.
+void PauseWithMessages(int ms);
 // The outcome icon for display; null for OutcomeIcon::None.
 HICON OutcomeIconHandle(const MainResources& r, OutcomeIcon outcome, bool large);
 // Deletes the font and every owned icon; the shared program icon is left

@@ -3,9 +3,21 @@
 #include <algorithm>
 #include <vector>
 
+#include "platform/MessagePump.h"
 #include "platform/SingleInstanceWin.h"
 #include "settings/FileInfo.h"
 #include "settings/WindowsInfo.h"
+
+void PauseWithMessages(int ms) {
+    if (ms <= 0) return;
+    const ULONGLONG end = GetTickCount64() + static_cast<ULONGLONG>(ms);
+    for (;;) {
+        if (!platform::PumpWaitingMessages()) return;
+        const ULONGLONG now = GetTickCount64();
+        if (now >= end) return;
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, static_cast<DWORD>(end - now), QS_ALLINPUT);
+    }
+}
 
 LOGFONTW InitFixedFont() {
     LOGFONTW lf{};

@@ -568,6 +568,10 @@ constexpr BuiltinText kMainTexts[] = {
      L"The file has further names (hard links). It is not overwritten, because the content under the other names would be lost as well."},
     {302, L"Auf diesem Laufwerk wurden Dateien ohne Überschreiben gelöscht, und sein freier Speicher wurde nicht gelöscht: Er kann die unverschlüsselten Daten noch enthalten.",
      L"Files on this drive were deleted without being overwritten, and its free space was not wiped: it may still hold the unencrypted data."},
+    {303, L"Der Pfad enthält ein Zeichen, das Morvantide nicht weitergeben kann (| oder \"). Er wird nicht übernommen.",
+     L"The path contains a character that Morvantide cannot pass on (| or \"). It is not taken."},
+    {304, L"Dies ist nicht das PAD, zu dem die Passphrasendatei gehört: sein Prüfwert stimmt nicht mehr. Stellen Sie das richtige PAD wieder her; die Passphrasendatei ist unverändert.",
+     L"This is not the PAD the passphrase file belongs to: its check value no longer matches. Restore the right PAD; the passphrase file is unchanged."},
 };
 
 }  // namespace

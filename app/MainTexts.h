@@ -197,10 +197,18 @@ enum MainText : int {
     kTipSilentEncrypt = 298,
     kTipAlwaysOnTop = 299,
     kTipFavoriteSymbols = 300,
+
+    // Data safety
+    kHardLinkKept = 301,
+    kPlaintextLeftOnDrive = 302,
+
+    // Refusals and faults made plain
+    kPathCharactersRefused = 303,
+    kPadNotThePhraseFiles = 304,
 };
 
 }  // namespace txt
 
 // The table's last id: texts run from 1 to the id below it.
-constexpr int kMainLastTextId = 303;
+constexpr int kMainLastTextId = 305;
 std::span<const BuiltinText> MainProgramTexts();

@@ -17,6 +17,7 @@ struct MainWindowState {
     HFONT boldFont = nullptr;
     BusyGuard* guard = nullptr;  // the window's, which keeps MainBusy
     bool destroyed = false;
+    bool handOverParked = false;  // a hand-over came while busy: taken once idle
 
     MainState& S() { return program.State; }
     // A command, drop or hand-over at work: the window is busy, without the

@@ -165,15 +165,43 @@ void ShowPadLine(MainWindowState& w) {
     }
 }
 
+bool NotifyTray(MainWindowState& w, DWORD message) {
+    NOTIFYICONDATAW& d = w.app.Resources.TrayIconData;
+    if (w.app.Tray && w.app.Tray->notify) return w.app.Tray->notify(message, d);
+    return Shell_NotifyIconW(message, &d) != FALSE;
+}
+
 void AddTrayIcon(MainWindowState& w) {
     FillTrayIconData(w.app.Resources, w.window, w.app.Module, L"");
-    w.S().TrayIconPresent = Shell_NotifyIconW(NIM_ADD, &w.app.Resources.TrayIconData) != FALSE;
+    w.S().TrayIconPresent = NotifyTray(w, NIM_ADD);
 }
 
 void RemoveTrayIcon(MainWindowState& w) {
     if (!w.S().TrayIconPresent) return;
-    Shell_NotifyIconW(NIM_DELETE, &w.app.Resources.TrayIconData);
+    NotifyTray(w, NIM_DELETE);
     w.S().TrayIconPresent = false;
+}
+
+// The message the taskbar broadcasts when it starts (after the program at
+// log-on, or again after it ended): its notification area knows no icons.
+UINT TaskbarCreatedMessage() {
+    static const UINT message = RegisterWindowMessageW(L"TaskbarCreated");
+    return message;
+}
+
+// In tray mode the icon is the only way back to a hidden window: it is
+// added again whenever a taskbar starts, and a window that hides behind an
+// icon that cannot be added is shown instead.
+void TaskbarCreated(MainWindowState& w) {
+    MainState& s = w.S();
+    if (s.StartVisible) return;
+    if (w.app.Resources.TrayIconData.hWnd != w.window)
+        FillTrayIconData(w.app.Resources, w.window, w.app.Module, L"");
+    const bool wasPresent = s.TrayIconPresent;
+    s.TrayIconPresent = NotifyTray(w, NIM_ADD);
+    // An icon this taskbar still knows refuses the add, not a modify.
+    if (!s.TrayIconPresent && wasPresent) s.TrayIconPresent = NotifyTray(w, NIM_MODIFY);
+    if (!s.TrayIconPresent && s.InTray && s.MainReady) ShowFromTray(w);
 }
 
 void InitMainWindow(MainWindowState& w) {
@@ -206,6 +234,13 @@ void InitMainWindow(MainWindowState& w) {
     if (s.InTray) {
         CheckDlgButton(w.window, CTL_WINDOW_SHOWN, BST_UNCHECKED);
         AddTrayIcon(w);
+        // No taskbar yet (or a failing one): a hidden window would hold the
+        // key with no way to reach it. It shows, and the icon comes when
+        // the taskbar starts.
+        if (!s.TrayIconPresent) {
+            s.InTray = false;
+            CheckDlgButton(w.window, CTL_WINDOW_SHOWN, BST_CHECKED);
+        }
     } else {
         CheckDlgButton(w.window, CTL_WINDOW_SHOWN, BST_CHECKED);
     }
@@ -215,7 +250,7 @@ void InitMainWindow(MainWindowState& w) {
 void FinishStart(MainWindowState& w) {
     MainState& s = w.S();
     KillTimer(w.window, TIMER_MAIN_START);
-    if (s.StartVisible) {
+    if (s.StartVisible || !s.InTray) {
         AttachMainMenu(w);
         ShowWindow(w.window, SW_RESTORE);
         ShowWindow(w.window, SW_SHOW);
@@ -264,7 +299,13 @@ bool ChannelActive(MainWindowState& w) { return w.O().PhraseFile.GetActiveSlot()
 
 void RunHandOver(MainWindowState& w) {
     MainState& s = w.S();
-    if (s.MainBusy || !ChannelActive(w) || !s.MainReady) return;  // the text stays in 1010, unprocessed
+    // While a command runs the text waits in 1010 and is taken once the
+    // window is idle again (TakeParkedHandOver).
+    if (s.MainBusy) {
+        w.handOverParked = true;
+        return;
+    }
+    if (!ChannelActive(w) || !s.MainReady) return;  // the text stays in 1010, unprocessed
     const BusyGuard::Hold busy = w.Busy();
     TakeHandedOverText(s, w.window);
     ProcessHandedInPath(s, w.window);
@@ -325,6 +366,10 @@ bool SysCommand(MainWindowState& w, WPARAM wp) {
         case SC_MINIMIZE:
             s.Dialogs.ResetIdle();
             if (!s.MainBusy && !s.StartVisible && !s.InTray) {
+                // Into the tray only behind an icon; without one it
+                // minimises as a shown window does.
+                if (!s.TrayIconPresent) AddTrayIcon(w);
+                if (!s.TrayIconPresent) return false;
                 s.InTray = true;
                 ShowWindow(w.window, SW_HIDE);
                 CheckDlgButton(w.window, CTL_WINDOW_SHOWN, BST_UNCHECKED);
@@ -358,8 +403,18 @@ void Destroyed(MainWindowState& w) {
     PostQuitMessage(0);
 }
 
+void TakeParkedHandOver(MainWindowState& w) {
+    if (!w.handOverParked || w.destroyed || w.S().MainBusy || w.S().Dialogs.EndRequested) return;
+    w.handOverParked = false;
+    PostMessageW(w.window, MSG_RUN_HANDOVER, 0, 0);
+}
+
 INT_PTR Handle(MainWindowState& w, UINT msg, WPARAM wp, LPARAM lp) {
     MainState& s = w.S();
+    if (msg != 0 && msg == TaskbarCreatedMessage()) {
+        TaskbarCreated(w);
+        return FALSE;
+    }
     switch (msg) {
         case WM_INITDIALOG:
             InitMainWindow(w);
@@ -414,6 +469,7 @@ class MainWindow final : public SuiteDialog {
         const INT_PTR result = Handle(w_, msg, wp, lp);
         // Destroyed: MainBusy stays set, so that nothing more runs.
         if (w_.destroyed && !ended_) ended_.emplace(Guard());
+        TakeParkedHandOver(w_);
         return result;
     }
     // Help opens no modal window: it runs also while a command is busy.
@@ -495,10 +551,22 @@ void SetMainTopmost(HWND window, bool topmost) {
     SetWindowPos(window, topmost ? HWND_TOPMOST : HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
 }
 
-void ShowMainWindow(HWND owner, MainProgram& program, MainApp& app) {
+bool ShowMainWindow(HWND owner, MainProgram& program, MainApp& app) {
     MainWindow state(program, app);
-    const HWND window = CreateSuiteDialog(owner, IDD_MAIN_WINDOW, state, MainWindowProc);
-    if (!window) return;
+    // The template from the program's module (CreateSuiteDialog's form, with
+    // the module the start-up was given).
+    const HINSTANCE module = app.Module ? app.Module : GetModuleHandleW(nullptr);
+    const HWND window = CreateDialogParamW(module, MAKEINTRESOURCEW(IDD_MAIN_WINDOW), owner, MainWindowProc,
+                                           reinterpret_cast<LPARAM>(static_cast<SuiteDialog*>(&state)));
+    if (!window) {
+        // After an activation the user waits for this window: an end
+        // without a word would look like a crash.
+        const DWORD err = GetLastError();
+        const std::wstring text = RoutineFailureMessage(program.Objects.Texts, L"Main.ShowMainWindow") + L" (" +
+                                  std::to_wstring(err) + L")";
+        MessageBoxW(nullptr, text.c_str(), kCaption, MB_OK | MB_ICONERROR);
+        return false;
+    }
     if (!app.Accelerators) app.Accelerators = maincalls::BuildAccelerators(window);
     MSG msg;
     // Up to the WM_QUIT of WM_DESTROY, so that it is not left for a later loop.
@@ -510,4 +578,5 @@ void ShowMainWindow(HWND owner, MainProgram& program, MainApp& app) {
     }
     program.State.Dialogs.MainWindow = nullptr;
     program.State.Dialogs.CurrentDialog = nullptr;
+    return true;
 }

@@ -4,6 +4,7 @@
 #pragma once
 #include <windows.h>
 
+class cHtmlHelp;
 struct MainProgram;
 
 struct PassphraseManagerResult {
@@ -11,4 +12,5 @@ struct PassphraseManagerResult {
     bool channelsChanged = false;
 };
 
-PassphraseManagerResult ShowPassphraseManager(HWND owner, MainProgram& program);
+// help is the program's help, for the tips (null: every tip is a box).
+PassphraseManagerResult ShowPassphraseManager(HWND owner, MainProgram& program, const cHtmlHelp* help = nullptr);

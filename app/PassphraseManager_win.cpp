@@ -29,8 +29,9 @@ constexpr int kEntryModeControls[] = {IDT_MGR_ENTER, IDE_MGR_PHRASE, IDT_MGR_CON
 
 class ManagerDialog final : public SuiteDialog {
   public:
-    explicit ManagerDialog(MainProgram& program)
-        : SuiteDialog(program.State.Dialogs), s_(program.State), o_(program.Objects), dialogs_(program.State.Dialogs) {
+    ManagerDialog(MainProgram& program, const cHtmlHelp* help)
+        : SuiteDialog(program.State.Dialogs), s_(program.State), o_(program.Objects), dialogs_(program.State.Dialogs),
+          help_(help) {
         edit_.texts = &o_.Texts;
         edit_.userAction = [this] { ClearCounts(); };
     }
@@ -72,6 +73,7 @@ class ManagerDialog final : public SuiteDialog {
     MainState& s_;
     MainObjects& o_;
     DialogState& dialogs_;
+    const cHtmlHelp* help_;  // the program's help, for the tips
     PassphraseEditHost edit_;
     HWND dialog_ = nullptr;
     bool deleteMode_ = false;
@@ -340,7 +342,7 @@ INT_PTR ManagerDialog::Message(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
         case WM_HELP: {
             const auto* info = reinterpret_cast<const HELPINFO*>(lp);
             dialogs_.ResetIdle();
-            ShowHelpOrInfo(nullptr, o_.Texts.IsKoreanLanguage(), dialog, ManagerHelpText(o_.Texts, info->iCtrlId), -1,
+            ShowHelpOrInfo(help_, o_.Texts.IsKoreanLanguage(), dialog, ManagerHelpText(o_.Texts, info->iCtrlId), -1,
                            -1);
             dialogs_.ResetIdle();
             return TRUE;
@@ -424,10 +426,10 @@ constexpr DLGPROC PassphraseManagerProc = SuiteDialogProc<ManagerDialog>;
 
 }  // namespace
 
-PassphraseManagerResult ShowPassphraseManager(HWND owner, MainProgram& program) {
+PassphraseManagerResult ShowPassphraseManager(HWND owner, MainProgram& program, const cHtmlHelp* help) {
     INITCOMMONCONTROLSEX icc{sizeof(icc), ICC_LISTVIEW_CLASSES};
     InitCommonControlsEx(&icc);
-    ManagerDialog state(program);
+    ManagerDialog state(program, help);
     (void)ShowSuiteDialog(owner, IDD_PASSPHRASE_MANAGER, state, PassphraseManagerProc);
     return state.result;
 }

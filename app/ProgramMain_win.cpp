@@ -121,8 +121,10 @@ int ProgramMain(HINSTANCE module, const std::wstring& commandText, MainProgram& 
     }
     app.CleanedUp = false;
 
-    // From here every way out goes through ShutdownCleanup.
-    s.AllocateWorkBuffer();
+    // From here every way out goes through ShutdownCleanup. Without the
+    // work buffer no file check value can be computed: said now, not as a
+    // puzzling failure of the first activation.
+    if (!s.AllocateWorkBuffer()) return Fatal(program, app, KeyMemoryFailureMessage(ERROR_NOT_ENOUGH_MEMORY));
     s.StartVisible = true;
     s.InTray = s.UsbMode = s.PathGiven = s.PadProgramMissing = false;
     const StartCommand command = ParseStartCommand(commandText);
@@ -170,8 +172,11 @@ int ProgramMain(HINSTANCE module, const std::wstring& commandText, MainProgram& 
     s.PassphraseString.clear();
     if (PhraseCheck(o.Engine, s.PassphraseString, app.SplashOwner(), 0, o.PhraseFile.GetPhraseCheckBuffer(), 0) != 1)
         return Fatal(program, app, RoutineFailureMessage(o.Texts, L"Main.PhraseCheck"));
-    if (const int r = o.PhraseFile.LoadPhraseFile(s.PadCheckValue.data()); r != 0)
+    if (const int r = o.PhraseFile.LoadPhraseFile(s.PadCheckValue.data()); r != 0) {
+        if (r == C_MVT_PHRFILE::PHRERR_PAD_MISMATCH())
+            return Fatal(program, app, PadMismatchMessage(o.Texts, s.Paths.PadPath));
         return Fatal(program, app, LoadFailureMessage(o.Texts, o.PhraseFile.GetPhraseFileName(), r));
+    }
 
     app.Help = std::make_unique<cHtmlHelp>();
     CreateFixedFont(app.Resources);

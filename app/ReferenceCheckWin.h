@@ -6,10 +6,21 @@
 #pragma once
 #include <windows.h>
 
+#include <functional>
+
 struct MainProgram;
 struct MainResources;
 
-// The dialog's end value, which callers ignore: 1 after a normal close, 0
-// when the program must end (EndRequested is then set), IDABORT after a
-// fault. The fixed font of resources shows the figures.
-INT_PTR ShowReferenceCheck(HWND owner, MainProgram& program, const MainResources& resources);
+// Where tests step in: called on the dialog's thread once a checksum is
+// shown, while the engine holds the check phrase's key.
+struct ReferenceCheckProbe {
+    std::function<void(HWND dialog)> calculated;
+};
+
+// The dialog's end value: 1 after a normal close, 0 when the program must
+// end (EndRequested is then set), IDABORT after a fault. After a fault the
+// user's PAD and key state are put back and the fault is reported; where
+// that fails, EndRequested is set too. Either way no caller goes on with
+// other keys than the user's. The fixed font of resources shows the figures.
+INT_PTR ShowReferenceCheck(HWND owner, MainProgram& program, const MainResources& resources,
+                           const ReferenceCheckProbe* probe = nullptr);

@@ -54,7 +54,11 @@ struct ChecksumJob {
 
 class ReferenceCheck final : public SuiteDialog {
   public:
-    ReferenceCheck(MainProgram& p, const MainResources& r) : SuiteDialog(p.State.Dialogs), program_(p), resources_(r) {}
+    ReferenceCheck(MainProgram& p, const MainResources& r, const ReferenceCheckProbe* probe)
+        : SuiteDialog(p.State.Dialogs), program_(p), resources_(r), probe_(probe) {}
+    // A fault ends the dialog; the keys are put back once it has gone
+    // (RecoverKeys), when no worker can still be deriving.
+    void RecoverKeys(HWND owner);
 
   private:
     INT_PTR Message(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) override;
@@ -69,8 +73,15 @@ class ReferenceCheck final : public SuiteDialog {
     void Calculate(HWND dialog);
     void Close(HWND dialog);
 
+    // The user's PAD (file) and saved key state back in the engine: false
+    // when the PAD file no longer gives the PAD held at the opening.
+    bool RestoreUserKeys();
+
     MainProgram& program_;
     const MainResources& resources_;
+    const ReferenceCheckProbe* probe_;
+    bool keySaved_ = false;  // the engine holds another key state than the user's
+
     // The user's PAD as it was when the dialog opened: what closing must
     // find again in the PAD file.
     CheckValue heldPadCheck_{};
@@ -93,6 +104,7 @@ void ReferenceCheck::Open(HWND dialog) {
     heldPadCheck_ = S().PadCheckValue;
     C_MVT_SC_ENGINE& engine = O().Engine;
     engine.SaveKeyState();
+    keySaved_ = true;
     if (UsesDefaultPad()) {
         const int r = engine.LoadPad(L"", S().PadCheckValue.data());
         if (r != 1) {
@@ -175,6 +187,37 @@ void ReferenceCheck::Calculate(HWND dialog) {
     SetDlgItemTextW(dialog, IDE_REF_SUM, PadFingerprintText(sum.data()).c_str());
     SetDlgItemTextW(dialog, IDT_REF_SUMLABEL,
                     ChecksumCaption(O().Texts, programPath, padProgramPath, job.padProgramPresent).c_str());
+    if (probe_ && probe_->calculated) probe_->calculated(dialog);
+}
+
+bool ReferenceCheck::RestoreUserKeys() {
+    if (UsesDefaultPad()) {
+        const int r = O().Engine.LoadPad(S().Paths.PadPath, S().PadCheckValue.data());
+        // Another PAD in the file would encrypt every later file with keys
+        // that no restart brings back: as fatal as a file that is gone.
+        if (r != 1 || S().PadCheckValue != heldPadCheck_) return false;
+    }
+    O().Engine.RestoreKeyState();
+    keySaved_ = false;
+    return true;
+}
+
+// After a fault the dialog ended without its close: the engine may still
+// hold the check phrase's key over the default PAD, or a key half wiped.
+// The user's keys come back, or the program ends with the reason; it never
+// goes on encrypting with keys the user cannot reproduce.
+void ReferenceCheck::RecoverKeys(HWND owner) {
+    if (!keySaved_) return;
+    DialogState& d = S().Dialogs;
+    if (RestoreUserKeys()) {
+        CenteredMessageBox(owner, RoutineFailedText(O().Texts, L"ReferenceCheck"), T(txt::kReferenceCheck),
+                           MB_ICONERROR);
+        return;
+    }
+    if (!d.EndRequested)
+        CenteredMessageBox(owner, PadReloadFailedText(O().Texts, S().Paths.PadPath), T(txt::kReferenceCheck),
+                           MB_ICONERROR);
+    d.EndRequested = true;
 }
 
 void ReferenceCheck::Close(HWND dialog) {
@@ -188,20 +231,14 @@ void ReferenceCheck::Close(HWND dialog) {
     SetCursor(LoadCursorW(nullptr, IDC_WAIT));
     SetDlgItemTextW(dialog, IDE_REF_PHRASE, std::wstring(static_cast<std::size_t>(MaxLength()), L' ').c_str());
     SetDlgItemTextW(dialog, IDE_REF_PHRASE, L"");
-    if (UsesDefaultPad()) {
-        const int r = O().Engine.LoadPad(S().Paths.PadPath, S().PadCheckValue.data());
-        // Another PAD in the file would encrypt every later file with keys
-        // that no restart brings back: as fatal as a file that is gone.
-        if (r != 1 || S().PadCheckValue != heldPadCheck_) {
-            if (!d.EndRequested)
-                CenteredMessageBox(dialog, PadReloadFailedText(O().Texts, S().Paths.PadPath), T(txt::kReferenceCheck),
-                                   MB_ICONERROR);
-            d.EndRequested = true;
-            EndDialog(dialog, 0);
-            return;
-        }
+    if (!RestoreUserKeys()) {
+        if (!d.EndRequested)
+            CenteredMessageBox(dialog, PadReloadFailedText(O().Texts, S().Paths.PadPath), T(txt::kReferenceCheck),
+                               MB_ICONERROR);
+        d.EndRequested = true;
+        EndDialog(dialog, 0);
+        return;
     }
-    O().Engine.RestoreKeyState();
     EndDialog(dialog, 1);
 }
 
@@ -248,7 +285,10 @@ constexpr DLGPROC ReferenceCheckProc = SuiteDialogProc<ReferenceCheck>;
 
 }  // namespace
 
-INT_PTR ShowReferenceCheck(HWND owner, MainProgram& program, const MainResources& resources) {
-    ReferenceCheck state(program, resources);
-    return ShowSuiteDialog(owner, IDD_REFCHECK, state, ReferenceCheckProc);
+INT_PTR ShowReferenceCheck(HWND owner, MainProgram& program, const MainResources& resources,
+                           const ReferenceCheckProbe* probe) {
+    ReferenceCheck state(program, resources, probe);
+    const INT_PTR r = ShowSuiteDialog(owner, IDD_REFCHECK, state, ReferenceCheckProc);
+    if (r == IDABORT) state.RecoverKeys(owner);
+    return r;
 }

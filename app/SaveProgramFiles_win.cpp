@@ -6,6 +6,7 @@
 
 #include "app/CopyFiles.h"
 #include "app/MainProgram.h"
+#include "app/MainStateWin.h"
 #include "app/MainTexts.h"
 #include "app/SaveProgramFiles.h"
 #include "app/SaveProgramFilesIds.h"
@@ -187,6 +188,9 @@ void SaveFilesState::Save(HWND dialog) {
         Enable(dialog, IDB_SAVEFILES_SAVEAS, false);
         Enable(dialog, IDB_SAVEFILES_CLOSE, false);
         Enable(dialog, IDB_SAVEFILES_OK, false);
+        // The bar and the greyed buttons show before the copy begins; the
+        // guard holds the end request meanwhile.
+        PauseWithMessages(program.State.Waits.saveFilesMs);
         r = SaveProgramFiles(dialog, backupFolder);
         // After a failure the user may retry this folder; a new backup
         // always needs a new "Save as...", which dates a new folder.

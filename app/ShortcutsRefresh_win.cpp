@@ -2,6 +2,7 @@
 #include <shlobj.h>
 
 #include "app/MainProgram.h"
+#include "app/MainStateWin.h"
 #include "app/ShortcutsRefresh.h"
 #include "app/ShortcutsRefreshWin.h"
 #include "platform/File.h"
@@ -30,5 +31,7 @@ int RunShortcutsRefresh(HWND, MainProgram& program) {
     if (!out.Finished()) return 0;
     paths.DesktopLinkPath = plan.desktopLink;
     paths.SendToLinkPath = plan.sendToLink;
+    // The shell redraws the desktop while the window answers.
+    if (plan.changed) PauseWithMessages(program.State.Waits.shortcutsMs);
     return plan.changed ? 1 : 0;
 }

@@ -112,6 +112,16 @@ class ProgressDialog {
     int action_ = 0;
 };
 
+// The program's own pictures of the run ("#905") and of its status ("#906"),
+// shared, so that nobody destroys them; a program without them shows none.
+constexpr int kRunPicture = 905;
+constexpr int kStatusPicture = 906;
+HICON ProgramIcon(int id, int size) {
+    const UINT flags = LR_SHARED | (size == 0 ? LR_DEFAULTSIZE : 0);
+    return static_cast<HICON>(
+        LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(id), IMAGE_ICON, size, size, flags));
+}
+
 void ProgressDialog::Init(HWND dialog) {
     c_.EnterDialog(dialog);
     c_.IdleSeconds = 0;
@@ -125,8 +135,7 @@ void ProgressDialog::Init(HWND dialog) {
     SetDlgItemTextW(dialog, IDT_RUN_CHANNEL, T(txt::kPreparing).c_str());
     SetDlgItemTextW(dialog, IDB_RUN_ENCRYPT, T(txt::kEncrypt).c_str());
     SetDlgItemTextW(dialog, IDB_RUN_DECRYPT, T(txt::kDecrypt).c_str());
-    SendDlgItemMessageW(dialog, IDI_RUN_ICON, STM_SETICON,
-                        reinterpret_cast<WPARAM>(LoadIconW(nullptr, IDI_APPLICATION)), 0);
+    SendDlgItemMessageW(dialog, IDI_RUN_ICON, STM_SETICON, reinterpret_cast<WPARAM>(ProgramIcon(kRunPicture, 0)), 0);
     if (!ProcessCancelEnabled()) EnableCloseItem(dialog, false);
     CenterWindow(dialog);
     SetTimer(dialog, kScanTimer, 12, nullptr);
@@ -204,8 +213,8 @@ void ProgressDialog::ScanStage(HWND dialog) {
     SetDlgItemTextW(dialog, IDT_RUN_TOTAL, FormatByteSize(static_cast<std::uint64_t>(totals.totalBytes)).c_str());
     if (s_.bound.phraseFile && s_.bound.engine)
         SetDlgItemTextW(dialog, IDT_RUN_CHANNEL, s_.bound.phraseFile->GetActiveSlotText(0).c_str());
-    const HICON statusIcon = static_cast<HICON>(LoadImageW(nullptr, IDI_INFORMATION, IMAGE_ICON, 16, 16, LR_SHARED));
-    SendDlgItemMessageW(dialog, IDI_RUN_STATUS, STM_SETICON, reinterpret_cast<WPARAM>(statusIcon), 0);
+    SendDlgItemMessageW(dialog, IDI_RUN_STATUS, STM_SETICON,
+                        reinterpret_cast<WPARAM>(ProgramIcon(kStatusPicture, 16)), 0);
     ShowControls(dialog, {IDI_RUN_STATUS}, true);
 
     const bool onlyPlain = totals.countPlain > 0 && totals.countEncrypted < 1;

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
 #include "ProgramWinTestUtil.h"
 #include "app/InfoTexts.h"
 #include "app/ReferenceCheckIds.h"
@@ -194,6 +196,53 @@ TEST_F(ReferenceCheck, PadFileChangedWhileOpenIsReportedAndEndsTheProgram) {
         ASSERT_TRUE(gui.WaitDone());
         EXPECT_EQ(gui.Result(), 0);
         EXPECT_TRUE(s.Dialogs.EndRequested);
+    }
+}
+
+// A fault inside the dialog ends it at once, while the engine holds the
+// check phrase's key over the default PAD. The user's keys come back, or,
+// when the PAD file no longer gives them, the program ends with the
+// reason: it never goes on encrypting with keys nobody can reproduce.
+TEST_F(ReferenceCheck, AFaultPutsTheUsersKeysBackOrEndsTheProgram) {
+    for (const bool padChanged : {false, true}) {
+        SCOPED_TRACE(padChanged ? "PAD file changed meanwhile" : "PAD file as it was");
+        s.Dialogs.EndRequested = false;
+        ASSERT_TRUE(testutil::WriteBytes(s.Paths.PadPath, OwnPad(5)));
+        ReferenceCheckProbe probe{[](HWND) { throw std::runtime_error("a bug in the dialog"); }};
+        gui.Start([&] { return ShowReferenceCheck(nullptr, *p, res, &probe); });
+        HWND d = nullptr;
+        ASSERT_TRUE(ui::WaitUntil([&] {
+            d = ui::FindTopWindow({L"#32770", L"Reference check", GetCurrentProcessId()});
+            return d && Text(d, IDE_REF_SUM) == kNoChecksumText;
+        }));
+        if (padChanged) {
+            ASSERT_TRUE(testutil::WriteBytes(s.Paths.PadPath, OwnPad(6)));
+        }
+        Type(ui::FindControl(d, IDE_REF_PHRASE), L"check phrase");
+        ASSERT_TRUE(ui::WaitUntil([&] { return Enabled(d, IDB_REF_CALCULATE); }));
+        ASSERT_TRUE(PostMessageW(d, WM_COMMAND, MAKEWPARAM(IDB_REF_CALCULATE, BN_CLICKED), 0));
+
+        HWND box = nullptr;
+        ASSERT_TRUE(ui::WaitUntil([&] {
+            for (HWND w : ui::FindTopWindows({L"#32770", L"Reference check", GetCurrentProcessId()}))
+                if (w != d && ui::ReadMessageBox(w)) box = w;
+            return box != nullptr;
+        }));
+        const auto info = ui::ReadMessageBox(box);
+        ASSERT_TRUE(info);
+        if (padChanged) {
+            EXPECT_NE(info->text.find(L"The file couldn't be loaded."), std::wstring::npos) << info->text;
+        } else {
+            EXPECT_NE(info->text.find(L"Unexpected error"), std::wstring::npos) << info->text;
+        }
+        ASSERT_TRUE(ui::ClickById(box, IDOK));
+        ASSERT_TRUE(gui.WaitDone());
+        EXPECT_EQ(gui.Result(), IDABORT);
+        EXPECT_EQ(s.Dialogs.EndRequested.load(), padChanged);
+        if (!padChanged) {
+            EXPECT_EQ(s.PadCheckValue, ownPad);
+            ExpectRestartDecrypts(*p, dir.path);
+        }
     }
 }
 

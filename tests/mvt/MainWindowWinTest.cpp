@@ -9,7 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <mutex>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -17,6 +20,7 @@
 #include "app/ActivationIds.h"
 #include "app/AgreementIds.h"
 #include "app/FavoritesIds.h"
+#include "app/MainMenusWin.h"
 #include "app/MainRules.h"
 #include "app/PassphraseManagerIds.h"
 #include "app/ReferenceCheckIds.h"
@@ -37,10 +41,13 @@ namespace {
 struct RecordingSelection {
     std::mutex lock;
     std::vector<std::pair<std::wstring, bool>> asked;  // title, folder
+    std::vector<bool> busyWhenAsked;                    // MainBusy as the selection opened
+    const std::atomic<bool>* mainBusy = nullptr;
     std::optional<std::wstring> answer;
     SelectionSeam seam{[this](HWND, const std::wstring& title, bool folder) {
         std::lock_guard<std::mutex> g(lock);
         asked.emplace_back(title, folder);
+        busyWhenAsked.push_back(mainBusy && mainBusy->load());
         return answer;
     }};
     std::size_t Count() {
@@ -61,6 +68,22 @@ HWND WaitOtherDialog(HWND main, ui::Millis timeout = ui::kWaitTimeout) {
     return found;
 }
 
+// Every text of a menu and its pop-ups, in menu order.
+void CollectMenuTexts(HMENU menu, std::vector<std::wstring>& out) {
+    const int n = GetMenuItemCount(menu);
+    for (int i = 0; i < n; ++i) {
+        wchar_t text[256] = {};
+        GetMenuStringW(menu, static_cast<UINT>(i), text, 256, MF_BYPOSITION);
+        out.push_back(text);
+        if (HMENU sub = GetSubMenu(menu, i)) CollectMenuTexts(sub, out);
+    }
+}
+std::vector<std::wstring> MenuTexts(HMENU menu) {
+    std::vector<std::wstring> out;
+    CollectMenuTexts(menu, out);
+    return out;
+}
+
 HDROP MakeDrop(const std::vector<std::wstring>& names) {
     std::size_t chars = 1;
     for (const auto& n : names) chars += n.size() + 1;
@@ -77,12 +100,26 @@ HDROP MakeDrop(const std::vector<std::wstring>& names) {
     return static_cast<HDROP>(mem);
 }
 
+// The taskbar's notification area as the window sees it: the system's,
+// unless a test makes it refuse the icon (no taskbar yet).
+struct RecordingTray {
+    std::atomic<bool> refuse{false};
+    std::atomic<int> adds{0};
+    TraySeam seam{[this](DWORD message, NOTIFYICONDATAW& data) {
+        if (message == NIM_ADD) ++adds;
+        if (refuse) return false;
+        return Shell_NotifyIconW(message, &data) != FALSE;
+    }};
+};
+
 class MainWindowWin : public testing::Test {
   protected:
     void Start(const std::wstring& iniLines, int channel = C_MVT_PHRFILE::PHR_SLOT_A(), bool channelC = true) {
         WriteDataFiles(dir_.path, iniLines, channelC);
         bound_->Bind(dir_.path, channel);
         bound_->app.Selection = &selection_.seam;
+        selection_.mainBusy = &S().MainBusy;
+        bound_->app.Tray = &tray_.seam;
         host_ = std::make_unique<HostedWindow>(*bound_);
         window_ = host_->WaitReady();
         ASSERT_NE(window_, nullptr);
@@ -115,6 +152,7 @@ class MainWindowWin : public testing::Test {
     testutil::TempDir dir_{L"mvt_main_"};
     testutil::TempDir files_{L"mvt_files_"};  // the user's files: never in the data folder, which no run touches
     RecordingSelection selection_;
+    RecordingTray tray_;
     std::unique_ptr<BoundProgram> bound_ = std::make_unique<BoundProgram>();
     std::unique_ptr<HostedWindow> host_;
     HWND window_ = nullptr;
@@ -248,18 +286,43 @@ TEST_F(MainWindowWin, CommandsFollowTheActiveChannel) {
 }
 
 TEST_F(MainWindowWin, WhileBusyCommandsDropsAndHandOversWait) {
-    Start(L"");
+    Start(L"ViewStatusMB=0\r\n");
     const std::wstring file = files_.path + L"\\wait.txt";
     WriteBytes(file, Bytes(10, 7));
     S().MainBusy = true;
     Command(kCmdCryptFile);
+    // A drop is refused, and its memory freed all the same.
+    const HDROP drop = MakeDrop({file});
+    ui::SendBounded(window_, WM_DROPFILES, reinterpret_cast<WPARAM>(drop));
+    EXPECT_EQ(GlobalSize(drop), 0u);
     ui::SetText(Item(CTL_HANDOVER_TEXT), L"\"" + file + L"\"");
     ui::SendBounded(window_, MSG_HANDOVER);
-    // The hand-over stays in its control, unprocessed.
+    // The hand-over waits in its control, unprocessed.
     EXPECT_EQ(WaitOtherDialog(window_, ui::Millis(500)), nullptr);
     EXPECT_EQ(selection_.Count(), 0u);
     EXPECT_EQ(Text(CTL_HANDOVER_TEXT), L"\"" + file + L"\"");
+    // Once the window is idle again the parked hand-over is taken: its run
+    // opens and waits for the user.
     S().MainBusy = false;
+    ui::SendBounded(window_, WM_NULL);
+    HWND d = WaitOtherDialog(window_);
+    ASSERT_NE(d, nullptr);
+    ASSERT_TRUE(ui::WaitUntil([&] { return IsWindowEnabled(ui::FindControl(d, IDB_RUN_ENCRYPT)) != FALSE; }));
+    EXPECT_EQ(ui::GetText(ui::FindControl(d, IDT_RUN_COUNT)), L"1");
+    EXPECT_FALSE(platform::FileExists(file + L".mvt"));
+    PostMessageW(d, WM_SYSCOMMAND, SC_CLOSE, 0);
+    ASSERT_TRUE(ui::WaitUntil([&] { return !S().MainBusy; }));
+}
+
+// Every selection command is busy before its selection opens, so that no
+// hand-over, tray command or end check acts underneath the dialog.
+TEST_F(MainWindowWin, SelectionCommandsAreBusyBeforeTheSelectionOpens) {
+    Start(L"");
+    selection_.answer = std::nullopt;  // cancelled
+    for (int c : {kCmdCryptFile, kCmdCryptFolder, kCmdWipeFile, kCmdWipeFolder}) Command(c);
+    ASSERT_EQ(selection_.Count(), 4u);
+    for (std::size_t i = 0; i < 4; ++i) EXPECT_TRUE(selection_.busyWhenAsked[i]) << i;
+    EXPECT_FALSE(S().MainBusy);
 }
 
 TEST_F(MainWindowWin, ADropRunsTheFilesThroughTheProcessingRun) {
@@ -281,9 +344,12 @@ TEST_F(MainWindowWin, ADropRunsTheFilesThroughTheProcessingRun) {
     EXPECT_TRUE(platform::FileExists(b + L".mvt"));
     EXPECT_EQ(ui::GetCheck(Item(CTL_HANDOVER_BUSY)), BST_UNCHECKED);
 
-    // Without an active channel a drop is taken and finished, and ignored.
+    // Without an active channel a drop is taken and finished (its memory
+    // freed), and ignored.
     O().PhraseFile.SetActiveSlot(0);
-    PostMessageW(window_, WM_DROPFILES, reinterpret_cast<WPARAM>(MakeDrop({a})), 0);
+    const HDROP refused = MakeDrop({a});
+    ui::SendBounded(window_, WM_DROPFILES, reinterpret_cast<WPARAM>(refused));
+    EXPECT_EQ(GlobalSize(refused), 0u);
     EXPECT_EQ(WaitOtherDialog(window_, ui::Millis(500)), nullptr);
 }
 
@@ -330,9 +396,14 @@ TEST_F(MainWindowWin, ThePadProgramStartsAfterOkAndEndsTheWindow) {
         const auto info = ui::ReadMessageBox(box);
         ASSERT_TRUE(info);
         EXPECT_EQ(info->text, O().Texts.GetText(c.present ? 246 : 247));
+        // The PAD program comes up before the window goes: a wait a test can
+        // lengthen, so that its lower bound shows.
+        S().Waits.padProgramStartMs = 3000;
+        const ULONGLONG clicked = GetTickCount64();
         ASSERT_TRUE(ui::ClickById(box, c.answer ? c.answer : IDOK));
         if (c.ends) {
             EXPECT_TRUE(host_->WaitEnded());
+            EXPECT_GE(GetTickCount64() - clicked, 3000u);
             EXPECT_TRUE(ui::WaitUntil([&] { return platform::FileExists(program / L"started.txt"); }));
         } else {
             ASSERT_TRUE(ui::WaitUntil([&] { return !S().MainBusy; }));
@@ -362,6 +433,16 @@ TEST_F(MainWindowWin, SettingsChangesReachTheWindow) {
     ASSERT_TRUE(ui::WaitUntil([&] { return !S().MainBusy; }));
     EXPECT_EQ(Text(IDB_MAIN_CRYPT_FILE), L"Datei ver-/entschl\u00fcsseln...");
     EXPECT_EQ(Text(IDT_MAIN_CHANNEL), L"Passphrase 'A' ist aktiv, 128 Bit");
+    // Every text of the menu bar and the tray menu is the one a menu made in
+    // German has, the shortcut word included.
+    const HMENU germanBar = BuildMainMenu(O().Texts, S().PadProgramMissing);
+    const HMENU germanTray = BuildTrayMenu(O().Texts, S().IsVersion51OrLater);
+    const std::vector<std::wstring> bar = MenuTexts(bound_->app.MainMenu);
+    EXPECT_EQ(bar, MenuTexts(germanBar));
+    EXPECT_EQ(MenuTexts(bound_->app.TrayMenu), MenuTexts(germanTray));
+    EXPECT_NE(std::find(bar.begin(), bar.end(), L"Passphrase &aktivieren\tStrg+A"), bar.end());
+    DestroyMenu(germanBar);
+    DestroyMenu(germanTray);
     const SIZE units = ClientUnits();
     EXPECT_NEAR(units.cx, 181, 3);
     EXPECT_NEAR(units.cy, 109, 3);
@@ -624,6 +705,59 @@ TEST_F(MainWindowWin, TrayModeStartsHiddenShowsOnAClickAndMinimisesIntoTheTray) 
     // A second start without arguments finds it in the tray and shows it.
     instance::HandOverToRunningInstance(window_, L"");
     ASSERT_TRUE(ui::WaitUntil([&] { return IsWindowVisible(window_) != FALSE; }));
+}
+
+// Tray mode before the taskbar exists: the icon cannot be added, so the
+// window shows (a hidden one would hold the key out of reach) and
+// minimises normally; the taskbar's start adds the icon, and every later
+// start of it (Explorer restarted) adds it again.
+TEST_F(MainWindowWin, ATrayIconThatCannotBeAddedShowsTheWindowUntilTheTaskbarStarts) {
+    const UINT taskbarCreated = RegisterWindowMessageW(L"TaskbarCreated");
+    tray_.refuse = true;
+    Start(L"StartWinMode=0\r\n");
+    EXPECT_TRUE(ui::WaitUntil([&] { return IsWindowVisible(window_) != FALSE; }));
+    EXPECT_FALSE(S().TrayIconPresent);
+    EXPECT_FALSE(S().InTray);
+    EXPECT_EQ(ui::GetCheck(Item(CTL_WINDOW_SHOWN)), BST_CHECKED);
+    ui::SendBounded(window_, WM_SYSCOMMAND, SC_MINIMIZE, 0);
+    EXPECT_TRUE(IsWindowVisible(window_));
+    EXPECT_FALSE(S().InTray);
+    ui::SendBounded(window_, WM_SYSCOMMAND, SC_RESTORE, 0);
+
+    tray_.refuse = false;
+    const int adds = tray_.adds;
+    ui::SendBounded(window_, taskbarCreated);
+    EXPECT_EQ(tray_.adds, adds + 1);
+    EXPECT_TRUE(S().TrayIconPresent);
+    ui::SendBounded(window_, WM_SYSCOMMAND, SC_MINIMIZE, 0);
+    EXPECT_FALSE(IsWindowVisible(window_));
+    EXPECT_TRUE(S().InTray);
+
+    ui::SendBounded(window_, taskbarCreated);  // Explorer restarted
+    EXPECT_EQ(tray_.adds, adds + 2);
+    EXPECT_FALSE(IsWindowVisible(window_));
+    // A taskbar that takes no icon any more: the hidden window shows.
+    tray_.refuse = true;
+    ui::SendBounded(window_, taskbarCreated);
+    EXPECT_TRUE(ui::WaitUntil([&] { return IsWindowVisible(window_) != FALSE; }));
+    EXPECT_FALSE(S().InTray);
+}
+
+// A main window that cannot be made after the activation says so instead
+// of ending the program without a word.
+TEST_F(MainWindowWin, AWindowThatCannotBeCreatedIsSaid) {
+    WriteDataFiles(dir_.path, L"");
+    bound_->Bind(dir_.path, C_MVT_PHRFILE::PHR_SLOT_A());
+    bound_->app.Module = GetModuleHandleW(L"kernel32.dll");  // holds no main window template
+    std::atomic<int> shown{-1};
+    std::thread gui([&] { shown = ShowMainWindow(nullptr, *bound_->program, bound_->app) ? 1 : 0; });
+    const HWND box = ui::WaitForMessageBox(GetCurrentProcessId(), L"Morvantide");
+    const auto info = box ? ui::ReadMessageBox(box) : std::nullopt;
+    if (box) ui::ClickById(box, IDOK);
+    gui.join();
+    ASSERT_TRUE(info);
+    EXPECT_NE(info->text.find(L"Unexpected error in Main.ShowMainWindow()"), std::wstring::npos) << info->text;
+    EXPECT_EQ(shown, 0);
 }
 
 TEST_F(MainWindowWin, AWindowShownNormallyMinimisesNormally) {

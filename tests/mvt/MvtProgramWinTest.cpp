@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <vector>
@@ -66,6 +68,18 @@ TEST_F(MvtProgramWin, CarriesItsResourcesAndStaysSmall) {
         EXPECT_NE(FindResourceW(m, MAKEINTRESOURCEW(data), RT_RCDATA), nullptr) << data;
     for (int dialog : {IDD_MAIN_WINDOW, IDD_CRYPTPROGRESS})
         EXPECT_NE(FindResourceW(m, MAKEINTRESOURCEW(dialog), RT_DIALOG), nullptr) << dialog;
+    // The main window is made hidden: in tray mode it must never flash up.
+    // An extended template: version, signature, help id, extended style, style.
+    if (const HRSRC main = FindResourceW(m, MAKEINTRESOURCEW(IDD_MAIN_WINDOW), RT_DIALOG)) {
+        const auto* t = static_cast<const std::uint8_t*>(LockResource(LoadResource(m, main)));
+        ASSERT_NE(t, nullptr);
+        std::uint16_t signature = 0;
+        std::uint32_t style = 0;
+        std::memcpy(&signature, t + 2, 2);
+        std::memcpy(&style, t + 12, 4);
+        ASSERT_EQ(signature, 0xFFFF);
+        EXPECT_EQ(style & WS_VISIBLE, 0u);
+    }
     EXPECT_NE(FindResourceW(m, MAKEINTRESOURCEW(1), RT_MANIFEST), nullptr);
     FreeLibrary(m);
 }
@@ -92,19 +106,27 @@ TEST_F(MvtProgramWin, ABrokenDataFileEndsTheStartWithItsMessage) {
     const struct {
         const char* name;
         const wchar_t* file;
-        int cut;  // bytes cut from its end; -1 deletes it
+        int cut;  // bytes cut from its end; -1 deletes it, -2 gives it other bytes of its size
         const wchar_t* want;
     } cases[] = {
         {"settings file missing", L"mvt.ini", -1, L"mvt.ini\r\rFile not found."},
         {"PAD one byte short", L"PAD", 1, L"PAD\r\rThe file doesn't exist or includes faulty entries."},
         {"passphrase file cut", L"mvt.phr", 10, L"mvt.phr\r\rThe file doesn't exist or includes faulty entries."},
+        // The intact passphrase file is not to blame for another PAD.
+        {"PAD replaced by another", L"PAD", -2,
+         L"PAD\r\rThis is not the PAD the passphrase file belongs to: its check value no longer matches. "
+         L"Restore the right PAD; the passphrase file is unchanged."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         WriteDataFiles(dir_.path, L"");
         const std::wstring path = dir_ / c.file;
-        if (c.cut < 0) {
+        if (c.cut == -1) {
             DeleteFileW(path.c_str());
+        } else if (c.cut == -2) {
+            Bytes b = ReadBytes(path);
+            for (auto& byte : b) byte ^= 0x5A;
+            ASSERT_TRUE(WriteBytes(path, b));
         } else {
             Bytes b = ReadBytes(path);
             b.resize(b.size() - static_cast<std::size_t>(c.cut));
@@ -171,11 +193,12 @@ TEST_F(MvtProgramWin, ASecondStartHandsItsPathOverAndExitEndsTheFirst) {
     PostMessageW(run, WM_SYSCOMMAND, SC_CLOSE, 0);
     ASSERT_TRUE(ui::WaitUntil([&] { return !first.program->State.MainBusy; }));
 
+    // With the default timer setting, the window's own program timer ends
+    // it on its next tick: the test sends no tick.
     Start({L"/EXIT"});
     EXPECT_EQ(mvt_.WaitExit(), std::optional<DWORD>(0));
     EXPECT_TRUE(first.program->State.Dialogs.ProgramTimerExpired);
-    PostMessageW(window, WM_TIMER, TIMER_MAIN_PROGRAM, 0);  // the next tick of the program timer
-    EXPECT_TRUE(host.WaitEnded());
+    EXPECT_TRUE(host.WaitEnded(ui::Millis(15000)));
 }
 
 }  // namespace

@@ -6,14 +6,30 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cstring>
+#include <cstdlib>
+#include <new>
 #include <string>
 #include <thread>
 
 #include "MvtWinFixture.h"
 #include "app/MainRules.h"
+#include "app/ActivationIds.h"
+#include "app/SplashIds.h"
 #include "platform/SingleInstanceWin.h"
 
 using namespace mvttest;
+
+// The next work buffer of the main program is refused, as a system out of
+// memory would: this test program's own form of the nothrow allocation.
+namespace {
+std::atomic<bool> g_refuseWorkBuffer{false};
+}
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
+    if (size == kWorkBufferSize && g_refuseWorkBuffer.exchange(false)) return nullptr;
+    return std::malloc(size == 0 ? 1 : size);
+}
 
 namespace {
 
@@ -25,6 +41,8 @@ TEST(ProgramMainWin, EveryWayOutWipesThePassphraseAndFreesTheKeyMemory) {
     } cases[] = {
         {"PAD short", L"PAD", L"The file doesn't exist or includes faulty entries."},
         {"passphrase file cut", L"mvt.phr", L"The file doesn't exist or includes faulty entries."},
+        // Said at the start, not later as a failed check value.
+        {"no work buffer", nullptr, L"Initialization error or program is corrupt. (8)"},
         // Whole data files: the start ends when no channel gets active.
         {"no channel activated", nullptr, nullptr},
     };
@@ -40,6 +58,7 @@ TEST(ProgramMainWin, EveryWayOutWipesThePassphraseAndFreesTheKeyMemory) {
         auto program = std::make_unique<MainProgram>();
         MainApp app;
         program->State.PassphraseString = L"secret words";
+        g_refuseWorkBuffer = c.file == nullptr && c.message != nullptr;
         std::atomic<bool> ended{false};
         std::thread start([&] {
             ProgramMain(GetModuleHandleW(nullptr), L"", *program, app, {dir / L"mvt.exe"});
@@ -128,6 +147,58 @@ TEST(ProgramMainWin, AFaultInTheMainWindowWipesThenShowsTheOneMessage) {
             EXPECT_TRUE(*exit == 0 || *exit == kAccessViolation) << *exit;
         }
     }
+// A start with the splash on: Alt+F4 on the splash asks the end, and the
+// activation is skipped; the program ends after its clean-up.
+TEST(ProgramMainWin, ASplashClosedByTheUserSkipsTheActivation) {
+    testutil::TempDir dir{L"mvt_pm_"};
+    WriteDataFiles(dir.path, L"ViewSplash=1\r\n");
+    // A 24-bit picture of one colour.
+    const int width = 40, height = 30, stride = (width * 3 + 3) & ~3;
+    BITMAPFILEHEADER fh{};
+    BITMAPINFOHEADER ih{};
+    fh.bfType = 0x4D42;
+    fh.bfOffBits = sizeof(fh) + sizeof(ih);
+    fh.bfSize = fh.bfOffBits + static_cast<DWORD>(stride * height);
+    ih.biSize = sizeof(ih);
+    ih.biWidth = width;
+    ih.biHeight = height;
+    ih.biPlanes = 1;
+    ih.biBitCount = 24;
+    Bytes bmp(fh.bfSize, 0x80);
+    std::memcpy(bmp.data(), &fh, sizeof(fh));
+    std::memcpy(bmp.data() + sizeof(fh), &ih, sizeof(ih));
+    ASSERT_TRUE(WriteBytes(dir / L"mvt.bmp", bmp));
+
+    auto program = std::make_unique<MainProgram>();
+    MainApp app;
+    std::atomic<bool> ended{false};
+    std::thread start([&] {
+        ProgramMain(GetModuleHandleW(nullptr), L"", *program, app, {dir / L"mvt.exe"});
+        ended = true;
+    });
+    HWND splash = nullptr;
+    const bool shown = ui::WaitUntil([&] {
+        for (HWND w : ui::FindTopWindows({L"#32770", L"", GetCurrentProcessId()}))
+            if (GetDlgItem(w, IDC_SPLASH_PICTURE)) splash = w;
+        return splash != nullptr || ended.load();
+    });
+    EXPECT_TRUE(shown && splash) << "no splash";
+    if (splash) PostMessageW(splash, WM_SYSCOMMAND, SC_CLOSE, 0);
+    bool activationShown = false;
+    ui::WaitUntil([&] {
+        for (HWND w : ui::FindTopWindows({L"#32770", L"", GetCurrentProcessId()}))
+            if (GetDlgItem(w, IDE_ACT_PHRASE)) {
+                activationShown = true;
+                PostMessageW(w, WM_SYSCOMMAND, SC_CLOSE, 0);
+            }
+        return ended.load();
+    }, ui::Millis(15000));
+    EXPECT_TRUE(ended.load());
+    start.join();
+    EXPECT_FALSE(activationShown);
+    EXPECT_TRUE(program->State.Dialogs.EndRequested);
+    EXPECT_EQ(program->Objects.PhraseFile.GetActiveSlot(), 0);
+    EXPECT_FALSE(EngineTestAccess::KeyStateAllocated(program->Objects.Engine));
 }
 
 }  // namespace

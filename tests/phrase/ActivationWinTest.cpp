@@ -9,6 +9,7 @@
 #include "app/ActivationIds.h"
 #include "app/ActivationWin.h"
 #include "engine/CheckSum.h"
+#include "platform/UniqueHandleWin.h"
 
 namespace {
 
@@ -55,6 +56,44 @@ TEST_F(ActivationWin, TheRightPassphraseActivatesItsChannelAndTheProgramCheckVal
         EXPECT_TRUE(program->State.PassphraseString.find(phrase) == std::wstring::npos);
         EXPECT_TRUE(EncryptsForPassphrase(*program, folder, phrase));
     }
+}
+
+// The program file is read for its check value while the dialog keeps
+// answering, and a pointer over it sees the wait cursor.
+TEST_F(ActivationWin, TheProgramFileIsReadWhileTheDialogAnswersUnderTheWaitCursor) {
+    {
+        // A large program file, quick to make: its bytes are holes.
+        const platform::UniqueHandle f(CreateFileW(folder.programFile.c_str(), GENERIC_WRITE, 0, nullptr,
+                                                   CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+        ASSERT_TRUE(f);
+        LARGE_INTEGER size{};
+        size.QuadPart = 256LL << 20;
+        ASSERT_TRUE(SetFilePointerEx(f.get(), size, nullptr, FILE_BEGIN));
+        ASSERT_TRUE(SetEndOfFile(f.get()));
+    }
+    HWND d = Open();
+    ASSERT_TRUE(d);
+    const DWORD dialogThread = GetWindowThreadProcessId(d, nullptr);
+    ASSERT_TRUE(AttachThreadInput(GetCurrentThreadId(), dialogThread, TRUE));
+    Enter(d, kPhraseA);
+    ASSERT_TRUE(ui::WaitUntil([&] { return Active() == 'A'; }));
+    int unanswered = 0, answered = 0, waitCursor = 0;
+    const HCURSOR wait = LoadCursorW(nullptr, IDC_WAIT);
+    while (!gui.Done() && IsWindow(d)) {
+        DWORD_PTR r = 0;
+        if (!SendMessageTimeoutW(d, WM_SETCURSOR, reinterpret_cast<WPARAM>(d), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE),
+                                 SMTO_NORMAL, 1000, &r)) {
+            if (IsWindow(d) && !gui.Done()) ++unanswered;
+            continue;
+        }
+        ++answered;
+        if (GetCursor() == wait) ++waitCursor;
+    }
+    AttachThreadInput(GetCurrentThreadId(), dialogThread, FALSE);
+    EXPECT_EQ(gui.WaitResult(ui::Millis(60000)), 0);
+    EXPECT_EQ(unanswered, 0);
+    EXPECT_GT(answered, 0);
+    EXPECT_EQ(waitCursor, answered);
 }
 
 TEST_F(ActivationWin, TheRunningFormShowsTheChannelsAndSwitchesToAnother) {
@@ -191,9 +230,20 @@ TEST_F(ActivationWin, TheTimeOutWipesTheFieldAndTheNewFieldStillLetsNothingOut) 
     ui::SendBounded(fresh, WM_UNDO);
     ui::SendBounded(fresh, WM_CHAR, 0x1A);
     EXPECT_EQ(ui::GetText(fresh), L"");
-    // The toggle follows its own state, whatever its caption reads.
     ASSERT_TRUE(ui::ClickById(d, IDB_ACT_SHOW));
     ASSERT_TRUE(ui::WaitUntil([&] { return ui::SendBounded(fresh, EM_GETPASSWORDCHAR) == L'*'; }));
+    // The toggle follows its own state, whatever its caption reads: masked
+    // under a caption that says "***", a click shows the text.
+    HWND toggle = ui::FindControl(d, IDB_ACT_SHOW);
+    ASSERT_TRUE(ui::SetText(toggle, L"***"));
+    ASSERT_TRUE(ui::ClickById(d, IDB_ACT_SHOW));
+    ASSERT_TRUE(ui::WaitUntil([&] { return ui::SendBounded(fresh, EM_GETPASSWORDCHAR) == 0; }));
+    EXPECT_EQ(ui::GetText(toggle), L"***");
+    // And shown under a caption that says "ABC", a click masks it.
+    ASSERT_TRUE(ui::SetText(toggle, T(txt::kAbcButton)));
+    ASSERT_TRUE(ui::ClickById(d, IDB_ACT_SHOW));
+    ASSERT_TRUE(ui::WaitUntil([&] { return ui::SendBounded(fresh, EM_GETPASSWORDCHAR) == L'*'; }));
+    EXPECT_EQ(ui::GetText(toggle), T(txt::kAbcButton));
 }
 
 // With an empty field the time-out only starts counting again.
@@ -208,16 +258,24 @@ TEST_F(ActivationWin, TheTimeOutOfAnEmptyFieldKeepsTheField) {
 TEST_F(ActivationWin, APasteEmptiesTheClipboard) {
     HWND d = Open();
     HWND field = Field(d);
-    const struct {
-        const char* how;
-        UINT msg;
-        WPARAM wp;
-    } pastes[] = {{"Ctrl+V", WM_CHAR, 0x16}, {"the field's menu item", WM_COMMAND, 384}};
-    for (const auto& p : pastes) {
-        SCOPED_TRACE(p.how);
+    for (const bool throughMenu : {false, true}) {
+        SCOPED_TRACE(throughMenu ? "the field's own context menu" : "Ctrl+V");
         ASSERT_TRUE(ui::SetText(field, L""));
         SetClipboardText(L"pasted phrase");
-        ui::SendBounded(field, p.msg, p.wp);
+        if (throughMenu) {
+            // The menu a right click opens, its one item chosen with the keys.
+            PostMessageW(field, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(field), static_cast<LPARAM>(-1));
+            HWND menu = nullptr;
+            ASSERT_TRUE(ui::WaitUntil([&] {
+                menu = ui::FindTopWindow({L"#32768", L"", GetCurrentProcessId()});
+                return menu != nullptr;
+            }));
+            PostMessageW(menu, WM_KEYDOWN, VK_DOWN, 0);
+            PostMessageW(menu, WM_KEYDOWN, VK_RETURN, 0);
+            ASSERT_TRUE(ui::WaitForWindowGone(menu));
+        } else {
+            ui::SendBounded(field, WM_CHAR, 0x16);
+        }
         ASSERT_TRUE(ui::WaitForText(field, L"pasted phrase"));
         EXPECT_TRUE(ui::WaitUntil([] { return !ClipboardText(); }));
         EXPECT_TRUE(IsWindowEnabled(ui::FindControl(d, IDB_ACT_OK)));

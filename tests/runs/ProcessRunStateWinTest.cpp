@@ -1,6 +1,6 @@
 // The progress dialog in this process, for what another process cannot
-// reach: the end request of the program (idle timer, removed drive) while
-// the buttons wait for the user.
+// reach: the program's pictures it shows, and the end request of the
+// program (idle timer, removed drive) while the buttons wait for the user.
 #include <windows.h>
 #include <commctrl.h>
 
@@ -35,6 +35,19 @@ TEST(ProcessRunState, AWaitingDialogClosesWhenTheProgramMustEnd) {
         return d && ui::FindControl(d, IDB_RUN_ENCRYPT) && IsWindowEnabled(ui::FindControl(d, IDB_RUN_ENCRYPT));
     });
     EXPECT_TRUE(waiting);
+    // The program's own pictures of the run and of its status, not the
+    // system's application and information icons.
+    const HMODULE self = GetModuleHandleW(nullptr);
+    const auto shown = [&](int id) {
+        return reinterpret_cast<HICON>(SendMessageW(ui::FindControl(d, id), STM_GETICON, 0, 0));
+    };
+    const HICON run = static_cast<HICON>(
+        LoadImageW(self, MAKEINTRESOURCEW(905), IMAGE_ICON, 0, 0, LR_SHARED | LR_DEFAULTSIZE));
+    const HICON status = static_cast<HICON>(LoadImageW(self, MAKEINTRESOURCEW(906), IMAGE_ICON, 16, 16, LR_SHARED));
+    ASSERT_NE(run, nullptr);
+    ASSERT_NE(status, nullptr);
+    EXPECT_EQ(shown(IDI_RUN_ICON), run);
+    EXPECT_EQ(shown(IDI_RUN_STATUS), status);
     state.Dialogs.EndRequested = true;
     const bool gone = d && ui::WaitForWindowGone(d);
     if (!gone && d) PostMessageW(d, WM_COMMAND, IDCANCEL, 0);

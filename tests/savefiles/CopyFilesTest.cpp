@@ -58,6 +58,13 @@ TEST(CopyFiles, CopiesVerifiedIntoNewFoldersWithTimesAndWritable) {
     const std::uint64_t stamp = savetest::kOldStamp;
     ASSERT_TRUE(savetest::SetLastWrite(dir / L"big.bin", stamp));
 #ifdef _WIN32
+    // Windows keeps a creation time of its own (POSIX has none to set; Wine
+    // shows one it cannot change, made from the file's other times).
+    ASSERT_TRUE(savetest::SetCreation(dir / L"big.bin", stamp - 864000000000ull));  // ten days before
+    const std::uint64_t born = savetest::Creation(dir / L"big.bin");
+    ASSERT_NE(born, 0u);
+#endif
+#ifdef _WIN32
     ASSERT_EQ(_wchmod((dir / L"locked.ini").c_str(), 0444), 0);  // the read-only attribute
 #else
     ASSERT_EQ(::chmod(platform::ToNativePath(dir / L"locked.ini").c_str(), 0444), 0);
@@ -81,6 +88,9 @@ TEST(CopyFiles, CopiesVerifiedIntoNewFoldersWithTimesAndWritable) {
     EXPECT_TRUE(FileHolds(out + L"\\empty.txt", {}));
     EXPECT_TRUE(SameFiles(out + L"\\locked.ini", dir / L"locked.ini"));
     EXPECT_EQ(LastWrite(out + L"\\big.bin"), stamp);
+#ifdef _WIN32
+    EXPECT_EQ(savetest::Creation(out + L"\\big.bin"), born);
+#endif
     EXPECT_FALSE(platform::HasReadOnlyAttribute(out + L"\\locked.ini"));
     // Nothing but the copies: no temporary stays beside them.
     EXPECT_EQ(Names(out).size(), 3u);

@@ -12,5 +12,9 @@ constexpr std::uint64_t kOldStamp = 130000000000000000ull;
 bool SetLastWrite(const std::wstring& path, std::uint64_t when);
 // The file's last-write time, 0 when it cannot be read.
 std::uint64_t LastWrite(const std::wstring& path);
+// The file's creation time: set (false when it cannot be) and read (0 when
+// it cannot be). Not every file system keeps one that can be set.
+bool SetCreation(const std::wstring& path, std::uint64_t when);
+std::uint64_t Creation(const std::wstring& path);
 
 }  // namespace savetest

@@ -174,7 +174,13 @@ TEST_F(SaveProgramFilesWin, BacksUpVerifiedThenRetriesAndDatesANewFolder) {
     EXPECT_EQ(first.substr(first.size() - version.size()), version);
     ASSERT_TRUE(Enabled(IDB_SAVEFILES_OK));
 
+    // The bar shows a moment before the copy begins: a wait a test can
+    // lengthen, so that its lower bound shows.
+    program->State.Waits.saveFilesMs = 3000;
+    const ULONGLONG pressed = GetTickCount64();
     Save();
+    EXPECT_GE(GetTickCount64() - pressed, 3000u);
+    program->State.Waits.saveFilesMs = 0;
     for (const auto& r : Rows()) EXPECT_EQ(r.cells[1], L" -> " + Text(txt::kOk)) << r.cells[0];
     for (std::size_t i = 0; i < kFiles.size(); ++i) {
         const std::wstring from = prog + L"\\" + kFiles[i].first, to = first + L"\\" + kFiles[i].second;
@@ -236,6 +242,26 @@ TEST_F(SaveProgramFilesWin, WithoutFilesEscapeClosesAndTheEndRequestClosesToo) {
     program->State.Dialogs.EndRequested = true;
     PostMessageW(dialog, WM_NULL, 0, 0);
     WaitClosed();
+}
+
+// The program's end request while the copy runs: the copy finishes whole
+// and verified, then the dialog closes by itself.
+TEST_F(SaveProgramFilesWin, AnEndRequestDuringTheCopyClosesOnceTheCopyIsDone) {
+    MakeInstallation();
+    // A PAD large enough that the copy is still at work when the end comes.
+    ASSERT_TRUE(WriteBytes(prog + L"\\PAD", PatternBytes(32u << 20, 11)));
+    program->State.Waits.saveFilesMs = 0;
+    Open();
+    ASSERT_TRUE(ui::WaitUntil([&] { return Enabled(IDB_SAVEFILES_SAVEAS); }));
+    const std::wstring folder = ChooseFolder(backups);
+    ASSERT_FALSE(folder.empty());
+    ASSERT_TRUE(ui::PostCommand(dialog, IDB_SAVEFILES_OK));
+    ASSERT_TRUE(ui::WaitUntil([&] { return platform::DirectoryExists(folder); }));
+    program->State.Dialogs.EndRequested = true;
+    PostMessageW(dialog, WM_NULL, 0, 0);
+    WaitClosed();
+    for (const auto& f : kFiles) EXPECT_TRUE(SameFiles(folder + L"\\" + f.second, prog + L"\\" + f.first)) << f.second;
+    EXPECT_FALSE(program->State.MainBusy);
 }
 
 TEST_F(SaveProgramFilesWin, TheDialogSpeaksTheProgramsLanguage) {

@@ -72,7 +72,15 @@ TEST(ShortcutsRefreshWin, LinksAreWrittenRenamedAndRemovedAsTheSettingsChange) {
         settings.I_SENDTOLINK(s.sendTo);
         settings.I_LINKLABEL(s.label);
         ASSERT_EQ(settings.I_LINKLABEL(), s.label);
+        // After a change the window answers a moment while the desktop is
+        // redrawn: a wait a test can lengthen, so that its lower bound shows.
+        const bool timed = &s == &steps[1];
+        p->State.Waits.shortcutsMs = timed ? 2000 : 0;
+        const ULONGLONG started = GetTickCount64();
         EXPECT_EQ(RunShortcutsRefresh(nullptr, *p), s.result);
+        if (timed) {
+            EXPECT_GE(GetTickCount64() - started, 2000u);
+        }
         EXPECT_EQ(platform::FileExists(link(desk, a)), s.deskA);
         EXPECT_EQ(platform::FileExists(link(send, a)), s.sendA);
         EXPECT_EQ(platform::FileExists(link(desk, b)), s.deskB);
