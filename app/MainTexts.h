@@ -198,10 +198,6 @@ enum MainText : int {
     kTipAlwaysOnTop = 299,
     kTipFavoriteSymbols = 300,
 
-    // Data safety
-    kHardLinkKept = 301,
-    kPlaintextLeftOnDrive = 302,
-
     // Refusals and faults made plain
     kPathCharactersRefused = 303,
     kPadNotThePhraseFiles = 304,
