@@ -147,6 +147,8 @@ TEST(ProgramMainWin, AFaultInTheMainWindowWipesThenShowsTheOneMessage) {
             EXPECT_TRUE(*exit == 0 || *exit == kAccessViolation) << *exit;
         }
     }
+}
+
 // A start with the splash on: Alt+F4 on the splash asks the end, and the
 // activation is skipped; the program ends after its clean-up.
 TEST(ProgramMainWin, ASplashClosedByTheUserSkipsTheActivation) {
