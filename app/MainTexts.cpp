@@ -1,6 +1,6 @@
 // The main program's built-in texts: German (language 0) and English
 // (language 1) by text id. "##" marks a placeholder; ids not listed stay
-// empty. Text 291 carries the German wording in both columns, as shipped.
+// empty.
 #include "app/MainTexts.h"
 
 namespace {
@@ -545,7 +545,7 @@ constexpr BuiltinText kMainTexts[] = {
     {290, L"Aktivieren: Nach jeder Verschlüsselung wird der freie Speicher sicher gelöscht.\r\n\r\nDeaktivieren: Unter bestimmten Umständen können Fragmente Ihrer Originaldaten auf dem\r\nUSB-Stick verbleiben. Zum Beispiel speichern manche Programme\r\ntemporäre Dateien auf dem USB-Stick.\r\n\r\nDurch Deaktivieren dieser Option können Sie die Geschwindigkeit erhöhen. Es gelten die normalen Einstellungen\r\n(sicheres Löschen).\r\n\r\nSie sollten diese Option aktivieren, wenn Sie Zweifel haben.",
      L"Activate: After every encryption, the free space is securely deleted.\r\n\r\nDeactivate: Fragments of your original data could remain on the\r\nUSB flash drive under certain circumstances. For example: Some programs\r\nmay save temporary files on the USB flash drive.\r\n\r\nYou can increase  speed can by deactivating this option. Normal settings\r\n(secure delete) are in use.\r\n\r\nYou should activate this option if you have any doubts."},
     {291, L"Wenn Sie den Morvantide-Starter benutzen, um das Programm auf einem USB-Stick zu starten,\r\nerscheint erst einmal eine Abfrage, ob Sie den gesamten USB-Stick chiffrieren oder das\r\nProgramm normal starten möchten. Die Abfrage können Sie mit der ##\r\ndeaktivieren und das Programm jedesmal ohne Abfrage normal starten.",
-     L"Wenn Sie den Morvantide-Starter benutzen, um das Programm auf einem USB-Stick zu starten,\r\nerscheint erst einmal eine Abfrage, ob Sie den gesamten USB-Stick chiffrieren oder das\r\nProgramm normal starten möchten. Die Abfrage können Sie mit der ##\r\ndeaktivieren und das Programm jedesmal ohne Abfrage normal starten."},
+     L"If you use the Morvantide starter to start the program on a USB flash drive,\r\nit first asks whether you want to encrypt the whole USB flash drive or to\r\nstart the program normally. You can switch this question off with the ##\r\nand then start the program normally every time without being asked."},
     {292, L"Startbild ein/aus.\r\n\r\nTipp: Speichern Sie ein Bild im Programmordner unter\r\n\"mvt.bmp\", um einen Hinweis auf das verwendete PAD anzuzeigen.",
      L"Start picture on/off.\r\n\r\nTip: Save one picture inside the program folder under\r\n\"mvt.bmp\" to display a reference to the used PAD."},
     {293, L"Aktivieren: Das Hauptfenster erscheint nach der Eingabe der Passphrase.\r\n\r\nDeaktivieren: Das Programmsymbol erscheint nach der Eingabe der Passphrase im Infobereich der Taskleiste.",

@@ -67,12 +67,16 @@ void MainWindowState::FocusPicture() {
 
 namespace {
 
-// Client sizes of the two layouts, in dialog units.
+// The two layouts, in dialog units. Without buttons the client area ends
+// at 109: the drop picture moves up above the line at 100, and its label
+// below it, so that both lie inside; the buttons, which lie outside, are
+// hidden, so that Tab cannot reach them unseen.
 struct Layout {
-    int clientW, clientH, groupW, groupH, lineX, lineY, timerX, timerY;
+    int clientW, clientH, groupW, groupH, lineX, lineY, timerX, timerY, pictureY, dragDropY;
+    bool buttons;
 };
-constexpr Layout kWithButtons{304, 164, 290, 129, 16, 72, 10, 120};
-constexpr Layout kWithoutButtons{181, 109, 166, 72, 16, 100, 16, 62};
+constexpr Layout kWithButtons{304, 164, 290, 129, 16, 72, 10, 120, 87, 109, true};
+constexpr Layout kWithoutButtons{181, 109, 166, 72, 16, 100, 16, 62, 77, 101, false};
 
 RECT Units(HWND dialog, int x, int y, int w, int h) {
     RECT r{x, y, x + w, y + h};
@@ -102,6 +106,10 @@ void ApplyLayout(HWND dialog, const Layout& l) {
     ResizeItem(dialog, IDC_MAIN_GROUP, l.groupW, l.groupH);
     MoveItem(dialog, IDC_MAIN_LINE, l.lineX, l.lineY);
     MoveItem(dialog, IDT_MAIN_TIMER, l.timerX, l.timerY);
+    MoveItem(dialog, IDI_MAIN_PICTURE, 80, l.pictureY);
+    MoveItem(dialog, IDT_MAIN_DRAGDROP, 18, l.dragDropY);
+    for (int id : {IDB_MAIN_ACTIVATE, IDB_MAIN_MANAGE, IDB_MAIN_CRYPT_FILE, IDB_MAIN_CRYPT_FOLDER, IDB_MAIN_FAVORITES})
+        ShowWindow(GetDlgItem(dialog, id), l.buttons ? SW_SHOWNA : SW_HIDE);
     SetClientUnits(dialog, l.clientW, l.clientH);
 }
 

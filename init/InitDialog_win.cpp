@@ -28,6 +28,19 @@ int Box(HWND owner, const std::wstring& text, UINT style) {
     return MessageBoxW(owner, text.c_str(), init::kCaption, style);
 }
 
+// Hides the visible controls that `label` lies over: at the run's start
+// "Please wait..." moves over the language box and Accept, which the run
+// no longer needs, and would otherwise be drawn into them.
+void HideControlsBeneath(HWND dialog, HWND label) {
+    RECT over;
+    GetWindowRect(label, &over);
+    for (HWND c = GetWindow(dialog, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
+        RECT r, common;
+        if (c != label && IsWindowVisible(c) && GetWindowRect(c, &r) && IntersectRect(&common, &over, &r))
+            ShowWindow(c, SW_HIDE);
+    }
+}
+
 //// First passphrase ////
 
 class FirstPassphraseDialog {
@@ -41,6 +54,8 @@ class FirstPassphraseDialog {
                 SetText(dialog, IDT_PHRASE_HEAD, s_.texts.GetText(itxt::kEnterFirstPassphrase));
                 SetText(dialog, IDT_PHRASE_NEW, s_.texts.GetText(itxt::kNewPassphrase));
                 SetText(dialog, IDT_PHRASE_CONFIRM, s_.texts.GetText(itxt::kConfirmPassphrase));
+                SetText(dialog, IDOK, s_.texts.GetText(itxt::kOk));
+                SetText(dialog, IDCANCEL, s_.texts.GetText(itxt::kCancel));
                 // The main program's passphrase field: nothing typed leaves
                 // it, and a paste empties the clipboard.
                 edit_.pasteItem = s_.texts.GetText(itxt::kPasteItem);
@@ -171,6 +186,10 @@ class InitDialog {
         instance::MarkInstanceWindow(dialog, instance::kInitInstanceMarker, instance::kInitMutexName, CTL_INSTANCE_NAME);
         EnableMenuItem(GetSystemMenu(dialog, FALSE), SC_CLOSE, MF_BYCOMMAND | MF_GRAYED);
         s_.texts.AddLanguageCombo(dialog, IDC_INIT_LANGUAGE, 10, 180);
+        // Made last, the combo box would come last in the tab order; it
+        // stands left of Accept, so it goes before it.
+        SetWindowPos(GetDlgItem(dialog, IDC_INIT_LANGUAGE), GetDlgItem(dialog, IDT_INIT_SUCCESS), 0, 0, 0, 0,
+                     SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
         SetTexts(dialog);
         s_.texts.FillLanguageCombo(dialog, IDC_INIT_LANGUAGE);
         Enable(dialog, IDB_INIT_ACCEPT, false);
@@ -355,6 +374,7 @@ class InitDialog {
         SetWindowPos(label, nullptr, r2.left, r2.top, r2.right - r2.left, r2.bottom - r2.top, SWP_NOZORDER | SWP_NOACTIVATE);
         SetWindowTextW(label, s_.texts.GetText(itxt::kPleaseWait).c_str());
         Enable(dialog, IDT_INIT_QUESTION, true);
+        HideControlsBeneath(dialog, label);
         SendDlgItemMessageW(dialog, IDP_INIT_PROGRESS, PBM_SETRANGE, 0, MAKELPARAM(0, 100));
         Show(dialog, IDP_INIT_PROGRESS, true);
         SetTimer(dialog, IDT_INIT_RUN_TIMER, 50, nullptr);

@@ -51,6 +51,8 @@ constexpr BuiltinText kInitTexts[] = {
      L"and choose Accept again. With OK the default PAD is made instead, and your passphrases no longer apply."},
     {itxt::kPasteItem, L"Einf\u00FCgen\tStrg+V", L"Paste\tCtrl+V"},
     {itxt::kPassphraseInvalid, L"Passphrase ung\u00FCltig.", L"Passphrase invalid."},
+    {itxt::kOk, L"OK", L"OK"},
+    {itxt::kCancel, L"Abbrechen", L"Cancel"},
     {itxt::kEnterFirstPassphrase, L"Geben Sie hier Ihre erste Passphrase ein!", L"Enter your first passphrase here!"},
     {itxt::kNewPassphrase, L"Neue Passphrase eingeben:", L"Enter new passphrase:"},
     {itxt::kConfirmPassphrase, L"Passphrase best\u00E4tigen:", L"Confirm passphrase:"},

@@ -1,6 +1,6 @@
 // The initialisation program's own text table: ids 0 to 43, German and
 // English built in, the four other languages from init's text resources.
-// Ids 0, 31 to 35, 42 and 43 have no text.
+// Ids 0, 33 to 35, 42 and 43 have no text.
 #pragma once
 #include <span>
 
@@ -38,6 +38,8 @@ enum InitText : int {
     kOwnPadInArchive = 28,  // the PAD is missing, a copy of the user's own lies in the archive
     kPasteItem = 29,  // the passphrase fields' one menu item
     kPassphraseInvalid = 30,
+    kOk = 31,      // the first-passphrase entry's buttons
+    kCancel = 32,
     kEnterFirstPassphrase = 36,
     kNewPassphrase = 37,
     kConfirmPassphrase = 38,

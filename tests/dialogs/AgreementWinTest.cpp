@@ -22,6 +22,7 @@ struct InfoDialogs : ::testing::Test {
 
     void SetUp() override {
         ASSERT_TRUE(CreateFixedFont(res));
+        LoadMainIcons(res, GetModuleHandleW(nullptr));
         p->Objects.Texts.LoadResourceLanguages();
         p->Objects.Texts.FillMissingTexts();
     }
@@ -103,6 +104,8 @@ TEST_F(InfoDialogs, AboutBoxTogglesItsDetails) {
         EXPECT_EQ(Text(d, IDT_ABOUT_ENGINE), EngineLine(p->Objects.Texts, L"128 Bit"));
         EXPECT_EQ(Text(d, IDB_ABOUT_DETAILS), L">>");
         EXPECT_FALSE(Visible(d, IDE_ABOUT_PAD));
+        // No other control lies over the program's icon.
+        EXPECT_EQ(ui::ControlsOver(d, IDI_ABOUT_ICON), std::vector<int>{});
 
         for (int round = 0; round < 2; ++round) {
             ASSERT_TRUE(ui::ClickById(d, IDB_ABOUT_DETAILS));

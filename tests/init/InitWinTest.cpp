@@ -230,6 +230,10 @@ TEST_F(InitWin, FirstStartDeclineWritesNothingAcceptMakesTheDataFilesAndStartsMv
     ui::Screenshot(d, L"init_agreement");
     // The combo box changes the texts and the agreement: German, then French.
     HWND combo = ui::FindControl(d, IDC_INIT_LANGUAGE);
+    // Tab goes by place: from the agreement to the language box left of
+    // Accept, then Accept.
+    EXPECT_EQ(GetNextDlgTabItem(d, ui::FindControl(d, IDE_INIT_AGREEMENT), FALSE), combo);
+    EXPECT_EQ(GetNextDlgTabItem(d, combo, FALSE), ui::FindControl(d, IDB_INIT_ACCEPT));
     ASSERT_TRUE(ui::SelectComboItem(combo, 0));
     EXPECT_TRUE(ui::WaitForText(d, InitText(0, itxt::kCaption)));
     EXPECT_TRUE(Contains(Text(d, IDE_INIT_AGREEMENT), L"LIZENZVERTRAG F\u00DCR ENDBENUTZER"));
@@ -258,6 +262,8 @@ TEST_F(InitWin, FirstStartDeclineWritesNothingAcceptMakesTheDataFilesAndStartsMv
     EnterPassphrase(kPassphrase, kPassphrase);
     ui::WaitUntil([&] { return IsWindowVisible(ui::FindControl(d, IDP_INIT_PROGRESS)) != FALSE; });
     ui::Screenshot(d, L"init_progress");
+    // "Please wait..." is drawn into no other control: those it lies over are hidden.
+    EXPECT_EQ(ui::OverlappingControls(d), std::vector<std::string>{});
     // Esc and the close box do nothing while the run works.
     PostMessageW(d, WM_COMMAND, IDCANCEL, 0);
     PostMessageW(d, WM_SYSCOMMAND, SC_CLOSE, 0);
@@ -675,6 +681,39 @@ TEST_F(InitWin, DiskFullWhileWritingThePadLeavesNoPartialPad) {
     EXPECT_FALSE(platform::FileExists(In(L"mvt.phr")));
     init_.Kill();
     EXPECT_TRUE(platform::RemoveTree(folder));
+}
+
+// The first-passphrase entry speaks the language chosen in the dialog, its
+// OK and Cancel buttons too.
+TEST_F(InitWin, FirstPassphraseEntrySpeaksEveryLanguage) {
+    const struct {
+        int language;
+        const wchar_t* ok;
+        const wchar_t* cancel;
+    } kCases[] = {
+        {0, L"OK", L"Abbrechen"},      {1, L"OK", L"Cancel"},           {2, L"OK", L"M\u00E9gse"},
+        {3, L"Tamam", L"\u0130ptal"}, {4, L"OK", L"Annuler"}, {5, L"\uD655\uC778", L"\uCDE8\uC18C"},
+    };
+    Start();
+    HWND d = WaitDialog();
+    ASSERT_TRUE(d);
+    HWND combo = ui::FindControl(d, IDC_INIT_LANGUAGE);
+    const auto order = C_LANGUAGE::ComboOrder();
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.language);
+        const auto at = std::find(order.begin(), order.end(), c.language);
+        ASSERT_NE(at, order.end());
+        ASSERT_TRUE(WaitIdle(d));
+        ASSERT_TRUE(ui::WaitUntil([&] { return IsWindowEnabled(combo) != FALSE; }));
+        ASSERT_TRUE(ui::SelectComboItem(combo, static_cast<int>(at - order.begin())));
+        ASSERT_TRUE(Accept(d));
+        HWND p = WaitPassphraseEntry();
+        ASSERT_TRUE(p);
+        EXPECT_EQ(Text(p, IDOK), c.ok);
+        EXPECT_EQ(Text(p, IDCANCEL), c.cancel);
+        ASSERT_TRUE(ui::ClickById(p, IDCANCEL));
+        ASSERT_TRUE(ui::WaitForWindowGone(p));
+    }
 }
 
 // Installed under Program Files: the data folder is made under the user's

@@ -212,9 +212,14 @@ TEST_F(MainWindowWin, BothLayoutsInBothLanguages) {
         GetWindowRect(Item(IDB_MAIN_CRYPT_FILE), &button);
         MapWindowPoints(nullptr, window_, reinterpret_cast<POINT*>(&button), 2);
         EXPECT_EQ(button.left >= client.right, c.small);
+        EXPECT_EQ(IsWindowVisible(Item(IDB_MAIN_CRYPT_FILE)) != FALSE, !c.small);
         EXPECT_EQ(Text(IDB_MAIN_CRYPT_FILE), c.cryptFile);
         EXPECT_EQ(Text(IDT_MAIN_VERSION), c.version);
         Timer(TIMER_MAIN_STATUS);
+        // Every control a user sees lies inside the window, and nothing
+        // (the line) runs through the drop picture.
+        EXPECT_EQ(ui::ControlsOutsideClient(window_), std::vector<int>{});
+        EXPECT_EQ(ui::ControlsOver(window_, IDI_MAIN_PICTURE), std::vector<int>{});
         ui::Screenshot(window_, c.shot);
         Reset();
     }

@@ -175,7 +175,12 @@ TEST(LanguageBuiltins, MainProgramCatalogue) {
         EXPECT_EQ(t.GetLanguageText(0, id), L"UNUSED");
         EXPECT_EQ(t.GetLanguageText(1, id), L"UNUSED");
     }
-    EXPECT_EQ(t.GetLanguageText(1, txt::kTipStartOption), t.GetLanguageText(0, txt::kTipStartOption));
+    // Every help tip has an English wording of its own.
+    for (int id = txt::kEnterExistingToChange; id <= txt::kTipFavoriteSymbols; ++id) {
+        if (id != txt::kUnused284 && !t.GetLanguageText(0, id).empty()) {
+            EXPECT_NE(t.GetLanguageText(1, id), t.GetLanguageText(0, id)) << id;
+        }
+    }
     // Callers append values directly: the blanks at the ends belong to the texts.
     for (int id : std::initializer_list<int>{txt::kFileCountLabel, txt::kExtentLabel, txt::kTimeLabel, txt::kSystemErrorLabel}) {
         for (int language : {0, 1}) EXPECT_EQ(t.GetLanguageText(language, id).back(), L' ') << id;

@@ -373,6 +373,57 @@ std::optional<MessageBoxInfo> ReadMessageBox(HWND box) {
     return info;
 }
 
+//// Layout ////
+
+std::vector<PlacedControl> VisibleControlRects(HWND parent) {
+    std::vector<PlacedControl> out;
+    for (HWND c = GetWindow(parent, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
+        const auto style = static_cast<DWORD>(GetWindowLongPtrW(c, GWL_STYLE));
+        if (!IsWindowVisible(c)) continue;
+        if (_wcsicmp(ClassOf(c).c_str(), L"Button") == 0 && (style & BS_TYPEMASK) == BS_GROUPBOX) continue;
+        PlacedControl p;
+        p.id = GetDlgCtrlID(c);
+        if (GetWindowRect(c, &p.rect)) out.push_back(p);
+    }
+    return out;
+}
+
+std::vector<std::string> OverlappingControls(HWND parent) {
+    std::vector<std::string> out;
+    const std::vector<PlacedControl> all = VisibleControlRects(parent);
+    for (std::size_t i = 0; i < all.size(); ++i)
+        for (std::size_t j = i + 1; j < all.size(); ++j) {
+            RECT common;
+            if (IntersectRect(&common, &all[i].rect, &all[j].rect))
+                out.push_back(std::to_string(all[i].id) + "/" + std::to_string(all[j].id));
+        }
+    return out;
+}
+
+std::vector<int> ControlsOver(HWND parent, int id) {
+    std::vector<int> out;
+    RECT target;
+    if (!GetWindowRect(FindControl(parent, id), &target)) return out;
+    for (const PlacedControl& p : VisibleControlRects(parent)) {
+        RECT common;
+        if (p.id != id && IntersectRect(&common, &target, &p.rect)) out.push_back(p.id);
+    }
+    return out;
+}
+
+std::vector<int> ControlsOutsideClient(HWND parent) {
+    RECT client;
+    GetClientRect(parent, &client);
+    MapWindowPoints(parent, nullptr, reinterpret_cast<POINT*>(&client), 2);
+    std::vector<int> out;
+    for (const PlacedControl& p : VisibleControlRects(parent)) {
+        RECT r = p.rect;
+        if (r.left < client.left || r.top < client.top || r.right > client.right || r.bottom > client.bottom)
+            out.push_back(p.id);
+    }
+    return out;
+}
+
 //// Screenshots ////
 
 void Screenshot(HWND w, const wchar_t* name) {
@@ -380,27 +431,37 @@ void Screenshot(HWND w, const wchar_t* name) {
     const DWORD n = GetEnvironmentVariableW(L"MVT_SCREENSHOT_DIR", dir, MAX_PATH);
     if (n == 0 || n >= MAX_PATH) return;
     SetForegroundWindow(w);
+    // A window with a caption is shown active, as a user sees the window
+    // they work in.
+    if (GetWindowLongPtrW(w, GWL_STYLE) & WS_CAPTION) WaitUntil([&] { return GetForegroundWindow() == w; }, Millis(1000));
     SaveWindowBitmap(w, std::wstring(dir) + L"\\" + name + L".bmp");
 }
 
-bool SaveWindowBitmap(HWND w, const std::wstring& path) {
-    RECT r;
-    if (!IsWindow(w) || !GetWindowRect(w, &r)) return false;
-    const int width = r.right - r.left, height = r.bottom - r.top;
-    if (width <= 0 || height <= 0) return false;
-    // Have it painted first: RDW_UPDATENOW sends WM_PAINT to the owning
-    // thread and returns once drawn. Only for a window that answers, since
-    // RedrawWindow itself has no deadline.
-    if (!SendBounded(w, WM_NULL)) return false;
-    RedrawWindow(w, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_UPDATENOW | RDW_ALLCHILDREN);
+namespace {
 
+// Whether the window or one of its controls still has something to paint.
+BOOL CALLBACK FindPendingPaint(HWND w, LPARAM pending) {
+    if (IsWindowVisible(w) && GetUpdateRect(w, nullptr, FALSE)) {
+        *reinterpret_cast<bool*>(pending) = true;
+        return FALSE;
+    }
+    return TRUE;
+}
+bool PaintPending(HWND w) {
+    bool pending = GetUpdateRect(w, nullptr, FALSE) != FALSE;
+    if (!pending) EnumChildWindows(w, FindPendingPaint, reinterpret_cast<LPARAM>(&pending));
+    return pending;
+}
+
+// What the screen shows of `r`, as bottom-up 24-bit rows.
+bool CaptureScreen(const RECT& r, BITMAPINFOHEADER& bih, std::vector<BYTE>& pixels) {
+    const int width = r.right - r.left, height = r.bottom - r.top;
     const platform::ScopedWindowDC screen(nullptr);
     if (!screen) return false;
     HDC mem = CreateCompatibleDC(screen.get());
     const platform::UniqueGdiObject<HBITMAP> bmp(CreateCompatibleBitmap(screen.get(), width, height));
     bool ok = mem && bmp;
-    std::vector<BYTE> pixels;
-    BITMAPINFOHEADER bih{};
+    bih = {};
     bih.biSize = sizeof(bih);
     bih.biWidth = width;
     bih.biHeight = height;  // bottom-up, as BMP files store it
@@ -422,6 +483,40 @@ bool SaveWindowBitmap(HWND w, const std::wstring& path) {
                        DIB_RGB_COLORS) == height;
     }
     if (mem) DeleteDC(mem);
+    return ok;
+}
+
+}  // namespace
+
+bool SaveWindowBitmap(HWND w, const std::wstring& path) {
+    RECT r;
+    if (!IsWindow(w) || !GetWindowRect(w, &r)) return false;
+    const int width = r.right - r.left, height = r.bottom - r.top;
+    if (width <= 0 || height <= 0) return false;
+    // Have it painted first: RDW_UPDATENOW sends WM_PAINT to the owning
+    // thread and returns once drawn. Only for a window that answers, since
+    // RedrawWindow itself has no deadline.
+    if (!SendBounded(w, WM_NULL)) return false;
+    RedrawWindow(w, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_UPDATENOW | RDW_ALLCHILDREN);
+
+    // Wine puts a window's drawing on the screen some time after the window
+    // painted it (its surfaces are flushed on a timer), and a control may
+    // still repaint after a page change or activation: the picture is taken
+    // once nothing waits to be painted and the screen has not changed for a
+    // few flushes. A window that never settles (a blinking caret, a running
+    // bar) is saved as last seen.
+    constexpr Millis kSettled{200};
+    BITMAPINFOHEADER bih{};
+    std::vector<BYTE> pixels, previous;
+    auto changed = std::chrono::steady_clock::now();
+    bool ok = false;
+    WaitUntil([&] {
+        previous.swap(pixels);
+        ok = CaptureScreen(r, bih, pixels);
+        const auto now = std::chrono::steady_clock::now();
+        if (!ok || pixels != previous || PaintPending(w)) changed = now;
+        return ok && now - changed >= kSettled;
+    }, Millis(3000));
     if (!ok) return false;
 
     BITMAPFILEHEADER bfh{};

@@ -132,6 +132,23 @@ std::vector<HWND> FindDialogs(DWORD processId);
 HWND WaitForMessageBox(DWORD processId, const std::wstring& caption, Millis timeout = kWaitTimeout);
 std::optional<MessageBoxInfo> ReadMessageBox(HWND box);
 
+//// Layout ////
+
+// The visible controls of `parent` (its own children) in screen
+// coordinates, by id. Group boxes are left out: they frame the controls
+// they hold rather than lie over them.
+struct PlacedControl {
+    int id = 0;
+    RECT rect{};
+};
+std::vector<PlacedControl> VisibleControlRects(HWND parent);
+// Every pair of those whose rectangles overlap, as "id/id".
+std::vector<std::string> OverlappingControls(HWND parent);
+// The ids of those that overlap the control `id`.
+std::vector<int> ControlsOver(HWND parent, int id);
+// The ids of those that reach outside the parent's client area.
+std::vector<int> ControlsOutsideClient(HWND parent);
+
 //// Screenshots ////
 
 // Saves what the screen shows of the window as a 24-bit BMP. The window

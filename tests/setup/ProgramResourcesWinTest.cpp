@@ -1,8 +1,8 @@
-// The icons every built program carries, read from the program files as
-// Explorer reads them: a program's own icon is its first group, the one
-// Explorer shows for the file, and holds 16, 24, 32, 48 and 256 pixels; the
-// main program's window pictures hold 16 to 48. Every picture is 32-bit
-// colour with alpha.
+// The icons and manifest every built program carries, read from the
+// program files as Explorer reads them: a program's own icon is its first
+// group, the one Explorer shows for the file, and holds 16, 24, 32, 48 and
+// 256 pixels; the main program's window pictures hold 16 to 48. Every
+// picture is 32-bit colour with alpha.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -88,7 +88,7 @@ const struct {
     {MVT_UNINSTALL_EXE, {IDI_UNINSTALL}},
 };
 
-TEST(ProgramIcons, EveryGroupHoldsEverySizeIn32BitColour) {
+TEST(ProgramResources, EveryGroupHoldsEverySizeIn32BitColour) {
     const std::set<int> kProgramSizes = {16, 24, 32, 48, 256};
     const std::set<int> kPictureSizes = {16, 24, 32, 48};
     for (const auto& p : kPrograms) {
@@ -119,6 +119,23 @@ TEST(ProgramIcons, EveryGroupHoldsEverySizeIn32BitColour) {
             const bool picture = group == IDI_MVT_PICTURE || group == IDI_MVT_RUN || group == IDI_MVT_PROGRESS;
             EXPECT_EQ(sizes, picture ? kPictureSizes : kProgramSizes);
         }
+    }
+}
+
+// No program handles WM_DPICHANGED: each declares system awareness, so
+// that Windows scales its windows on a monitor of another DPI instead of
+// leaving them at the first monitor's size.
+TEST(ProgramResources, EveryProgramDeclaresSystemDpiAwareness) {
+    for (const auto& p : kPrograms) {
+        SCOPED_TRACE(p.path);
+        Module m(Wide(p.path));
+        ASSERT_NE(m.h, nullptr) << GetLastError();
+        const std::vector<BYTE> bytes = ResourceBytes(m.h, RT_MANIFEST, 1);
+        const std::string manifest(bytes.begin(), bytes.end());
+        EXPECT_NE(manifest.find(">system</dpiAwareness>"), std::string::npos);
+        EXPECT_NE(manifest.find(">true</dpiAware>"), std::string::npos);
+        EXPECT_EQ(manifest.find("PerMonitor"), std::string::npos);
+        EXPECT_EQ(manifest.find("/pm<"), std::string::npos);
     }
 }
 
