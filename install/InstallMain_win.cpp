@@ -118,18 +118,6 @@ int PlaceFile(const std::wstring& targetFolder, const SourceFile& f) {
     return 0;
 }
 
-// install.log names what was put in the folder, for the uninstaller.
-void WriteInstallLog(const std::wstring& targetFolder, const std::vector<std::wstring>& names) {
-    const std::wstring path = targetFolder + kInstallLogName;
-    std::vector<std::uint8_t> old;
-    std::uint32_t err = 0;
-    std::optional<std::string> earlier;
-    if (platform::ReadWholeFile(path, old, err)) earlier = std::string(old.begin(), old.end());
-    const std::optional<std::string> text = UpdatedInstallLog(earlier, names);
-    if (text)
-        (void)platform::WriteFileAtomic(path, {reinterpret_cast<const std::uint8_t*>(text->data()), text->size()}, err);
-}
-
 bool SetString(HKEY key, const wchar_t* name, const std::wstring& value) {
     return RegSetValueExW(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
                           static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t))) == ERROR_SUCCESS;

@@ -39,3 +39,7 @@ std::optional<std::vector<std::wstring>> ParseInstallLog(const std::string& text
 // not such a log: it is the user's and stays.
 std::optional<std::string> UpdatedInstallLog(const std::optional<std::string>& earlier,
                                              std::vector<std::wstring> names);
+
+// Writes the folder's install.log: what this installation put there, with
+// what an earlier log named. A failure leaves the earlier log.
+void WriteInstallLog(const std::wstring& folder, const std::vector<std::wstring>& names);

@@ -1,5 +1,6 @@
 #include "settings/InstallEntry.h"
 
+#include "platform/File.h"
 #include "platform/Path.h"
 #include "settings/FileVersionInfo.h"
 
@@ -7,4 +8,17 @@ bool CarriesSuiteBlock(const std::wstring& path) {
     C_FILE_VERSION_INFO info;
     if (!info.LoadWithStrings(path)) return false;
     return IsSuiteProgramBlock(NameOf(path), info.FileDescription(), info.InternalName(), info.OriginalFilename());
+}
+
+void WriteInstallLog(const std::wstring& folder, const std::vector<std::wstring>& names) {
+    std::wstring path = folder;
+    if (!path.empty() && path.back() != L'\\') path += L'\\';
+    path += kInstallLogName;
+    std::vector<std::uint8_t> old;
+    std::uint32_t err = 0;
+    std::optional<std::string> earlier;
+    if (platform::ReadWholeFile(path, old, err)) earlier = std::string(old.begin(), old.end());
+    const std::optional<std::string> text = UpdatedInstallLog(earlier, names);
+    if (text)
+        (void)platform::WriteFileAtomic(path, {reinterpret_cast<const std::uint8_t*>(text->data()), text->size()}, err);
 }

@@ -323,19 +323,6 @@ int CopyRun::CopyProgramFiles() {
     return 0;
 }
 
-// install.log names what this installation put in the folder, together with
-// what an earlier installation's log named.
-void WriteInstallLog(const std::wstring& folder, const std::vector<std::wstring>& names) {
-    const std::wstring path = folder + L"\\" + kInstallLogName;
-    std::vector<std::uint8_t> old;
-    std::uint32_t err = 0;
-    std::optional<std::string> earlier;
-    if (platform::ReadWholeFile(path, old, err)) earlier = std::string(old.begin(), old.end());
-    const std::optional<std::string> text = UpdatedInstallLog(earlier, names);
-    if (text)
-        (void)platform::WriteFileAtomic(path, {reinterpret_cast<const std::uint8_t*>(text->data()), text->size()}, err);
-}
-
 int CopyRun::CopyAndWriteIni() {
     Log(s.installFolder + L"\r\n");
     const int copied = CopyProgramFiles();
