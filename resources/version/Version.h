@@ -17,4 +17,15 @@
 #define MVT_VERSION_LANGUAGE 0x0409
 #define MVT_VERSION_CODEPAGE 1200
 #define MVT_VERSION_BLOCK_NAME "040904B0"
+
+#if defined(__cplusplus) && !defined(RC_INVOKED)
+/* The same names for the programs' own texts and captions. */
+namespace suite {
+inline constexpr wchar_t kProduct[] = L"" MVT_PRODUCT;
+inline constexpr wchar_t kVersionText[] = L"" MVT_VERSION_TEXT;
+inline constexpr int kVersionMajor = MVT_VERSION_MAJOR;
+inline constexpr int kVersionMinor = MVT_VERSION_MINOR;
+inline constexpr int kVersionRelease = MVT_VERSION_RELEASE;
+}  // namespace suite
+#endif
 #endif
