@@ -18,22 +18,14 @@ add_custom_command(OUTPUT ${_pack}
   COMMENT "Host tool icopack"
   VERBATIM)
 
-# Every icon in the sizes Windows shows, 256 pixels included. The main
-# program's window pictures stop at 48 pixels, what a dialog shows of them
-# at 150 %: a 256-pixel picture is only ever shown for a program file, and
-# mvt.exe has no room for three more below its size bound.
-set(_window_pictures mvt_picture mvt_run mvt_progress)
+# Every icon in the sizes Windows shows, 256 pixels included.
 file(GLOB _motifs CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/resources/icons/*.mvg)
 set(_pictures)
 foreach(m ${_motifs})
   get_filename_component(_name ${m} NAME_WE)
-  set(_sizes 16,24,32,48,256)
-  if(_name IN_LIST _window_pictures)
-    set(_sizes 16,24,32,48)
-  endif()
   add_custom_command(OUTPUT ${MVT_ICON_DIR}/${_name}.ico
     COMMAND ${CMAKE_COMMAND} -DCONVERT=${MVT_CONVERT} -DPACK=${_pack} -DMOTIF=${m}
-      -DOUT=${MVT_ICON_DIR}/${_name}.ico -DSIZES=${_sizes} -P ${_script}
+      -DOUT=${MVT_ICON_DIR}/${_name}.ico -DSIZES=16,24,32,48,256 -P ${_script}
     DEPENDS ${m} ${_script} ${_pack}
     COMMENT "Icon ${_name}"
     VERBATIM)

@@ -1,8 +1,8 @@
 // The icons and manifest every built program carries, read from the
 // program files as Explorer reads them: a program's own icon is its first
-// group, the one Explorer shows for the file, and holds 16, 24, 32, 48 and
-// 256 pixels; the main program's window pictures hold 16 to 48. Every
-// picture is 32-bit colour with alpha.
+// group, the one Explorer shows for the file. Every group, the main
+// program's window pictures too, holds 16, 24, 32, 48 and 256 pixels, each
+// in 32-bit colour with alpha.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -89,8 +89,7 @@ const struct {
 };
 
 TEST(ProgramResources, EveryGroupHoldsEverySizeIn32BitColour) {
-    const std::set<int> kProgramSizes = {16, 24, 32, 48, 256};
-    const std::set<int> kPictureSizes = {16, 24, 32, 48};
+    const std::set<int> kSizes = {16, 24, 32, 48, 256};
     for (const auto& p : kPrograms) {
         SCOPED_TRACE(p.path);
         Module m(Wide(p.path));
@@ -116,8 +115,7 @@ TEST(ProgramResources, EveryGroupHoldsEverySizeIn32BitColour) {
                 EXPECT_EQ(img.width, size);
                 EXPECT_TRUE(img.rgba) << size;
             }
-            const bool picture = group == IDI_MVT_PICTURE || group == IDI_MVT_RUN || group == IDI_MVT_PROGRESS;
-            EXPECT_EQ(sizes, picture ? kPictureSizes : kProgramSizes);
+            EXPECT_EQ(sizes, kSizes);
         }
     }
 }
