@@ -17,6 +17,7 @@
 #include "app/MainRules.h"
 #include "app/ActivationIds.h"
 #include "app/SplashIds.h"
+#include "platform/File.h"
 #include "platform/SingleInstanceWin.h"
 
 using namespace mvttest;
@@ -132,8 +133,10 @@ TEST(ProgramMainWin, AFaultInTheMainWindowWipesThenShowsTheOneMessage) {
         // Wiped before the message showed.
         std::string left;
         ui::WaitUntil([&] {
-            if (GetFileAttributesW(report.c_str()) == INVALID_FILE_ATTRIBUTES) return false;
-            const Bytes b = ReadBytes(report);
+            // The host may still hold the report open: read again then.
+            Bytes b;
+            std::uint32_t err = 0;
+            if (!platform::ReadWholeFile(report, b, err)) return false;
             left.assign(b.begin(), b.end());
             return left.size() >= 18;
         });
