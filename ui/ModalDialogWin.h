@@ -21,7 +21,8 @@
 // - while the busy guard holds, buttons, Esc and the close box do nothing
 //   and the cursor over the window is the wait cursor;
 // - StartAfterShow runs Started once the window is visible, with the guard
-//   held and the system menu's Close greyed meanwhile;
+//   held and the system menu's Close greyed meanwhile (for good with
+//   Options::closeGreyed, a window that only its buttons end);
 // - no exception leaves the procedure: a fault ends this window (IDABORT)
 //   and the program goes on.
 #pragma once
@@ -102,6 +103,7 @@ class SuiteDialog {
         std::wstring ownDrive;                   // "E:"; empty: the running program's drive
         std::atomic<bool>* busyFlag = nullptr;   // a flag others read, kept by the guard
         bool modeless = false;                   // ended by DestroyWindow, not EndDialog
+        bool closeGreyed = false;                // the system menu's Close stays greyed for good
     };
     explicit SuiteDialog(DialogState& state) : SuiteDialog(state, Options{}) {}
     SuiteDialog(DialogState& state, Options options);

@@ -77,6 +77,7 @@ INT_PTR SuiteDialog::Dispatch(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
     switch (msg) {
         case WM_INITDIALOG:
             SetPropW(dialog, kSuiteMark, reinterpret_cast<HANDLE>(1));
+            if (options_.closeGreyed) EnableCloseItem(dialog, false);
             state_.EnterDialog(dialog);
             state_.ResetIdle();
             closePosted_ = false;
@@ -103,7 +104,7 @@ INT_PTR SuiteDialog::Dispatch(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
                     EnableCloseItem(dialog, false);
                     SetCursor(LoadCursorW(nullptr, BusyCursor()));
                     Started(dialog);
-                    if (!destroyed_) EnableCloseItem(dialog, true);
+                    if (!destroyed_ && !options_.closeGreyed) EnableCloseItem(dialog, true);
                 }
                 SetCursor(LoadCursorW(nullptr, IDC_ARROW));
                 if (!destroyed_) EndCheck(dialog);

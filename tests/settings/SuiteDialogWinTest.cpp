@@ -129,4 +129,54 @@ TEST(SuiteDialog, RemovalOfTheProgramsDriveAsksTheEnd) {
     EXPECT_TRUE(state.EndRequested);
 }
 
+// The slow start greys Close while it runs and then enables it, but for a
+// window whose Close stays greyed for good (init's agreement).
+TEST(SuiteDialog, TheStartKeepsACloseItemGreyedForGood) {
+    struct StartProbe final : SuiteDialog {
+        StartProbe(DialogState& s, bool greyed) : SuiteDialog(s, WithClose(greyed)) {}
+        static Options WithClose(bool greyed) {
+            Options o;
+            o.closeGreyed = greyed;
+            return o;
+        }
+        static bool CloseOn(HWND dialog) {
+            return (GetMenuState(GetSystemMenu(dialog, FALSE), SC_CLOSE, MF_BYCOMMAND) & MF_GRAYED) == 0;
+        }
+        INT_PTR Message(HWND dialog, UINT msg, WPARAM, LPARAM) override {
+            if (msg == WM_INITDIALOG) {
+                closeAtFirst = CloseOn(dialog);
+                StartAfterShow(dialog);
+                return TRUE;
+            }
+            if (msg == WMAPP_WORK) {
+                closeAfter = CloseOn(dialog);
+                EndDialog(dialog, kClosed);
+                return TRUE;
+            }
+            return FALSE;
+        }
+        void Started(HWND dialog) override {
+            closeWhileStarting = CloseOn(dialog);
+            PostMessageW(dialog, WMAPP_WORK, 0, 0);
+        }
+        bool closeAtFirst = false, closeWhileStarting = true, closeAfter = false;
+    };
+    for (const bool greyed : {false, true}) {
+        SCOPED_TRACE(greyed);
+        DialogState state;
+        StartProbe p(state, greyed);
+        alignas(4) WORD buffer[32] = {};
+        auto* t = reinterpret_cast<DLGTEMPLATE*>(buffer);
+        t->style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME;
+        t->cx = 100;
+        t->cy = 40;
+        EXPECT_EQ(DialogBoxIndirectParamW(GetModuleHandleW(nullptr), t, nullptr, SuiteDialogProc<StartProbe>,
+                                          reinterpret_cast<LPARAM>(static_cast<SuiteDialog*>(&p))),
+                  kClosed);
+        EXPECT_EQ(p.closeAtFirst, !greyed);
+        EXPECT_FALSE(p.closeWhileStarting);
+        EXPECT_EQ(p.closeAfter, !greyed);
+    }
+}
+
 }  // namespace
