@@ -214,7 +214,9 @@ TEST(ProcessRunWin, ARefusedSelectionShowsItsReasonAndCloses) {
 TEST(ProcessRunWin, CancelHalfWayLeavesTheFileInWorkWhole) {
     Folders f;
     const std::wstring big = f.tree + L"\\big.dat";
-    const Bytes content = PatternBytes(160 * 1048576, 21);
+    // A picture of the working dialog takes a moment: its run must outlast it.
+    const std::size_t mib = std::getenv("MVT_SCREENSHOT_DIR") ? 1024 : 160;
+    const Bytes content = PatternBytes(mib * 1048576, 21);
     WriteBytes(big, content);
     WriteIni(f.data, L"SaveDelAfterEncrypt=1\r\nSaveDelAfterEncryptRound=1\r\nViewMsgReady=0\r\nViewStatusMB=0\r\n");
     HostRun r(f.data);
