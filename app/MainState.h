@@ -136,7 +136,6 @@ struct MainState {
     bool MenuAttached = false;
     bool DestroyPosted = false;
     bool HelpOpen = false;
-    bool SettingsChanged = false;
     bool FavoritesRunRequested = false;
 
     // The passphrase text that the dialogs fill just before a phrase

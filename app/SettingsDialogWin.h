@@ -1,7 +1,7 @@
 // The settings dialog and the main window's Settings command. The dialog
-// stores every change in the settings object at once and sets
-// SettingsChanged; the command writes mvt.ini afterwards and has the main
-// window follow a change of language, key length, topmost or buttons.
+// stores every change in the settings object at once and says so in its
+// result; the command writes mvt.ini afterwards and has the main window
+// follow a change of language, key length, topmost or buttons.
 #pragma once
 #include <windows.h>
 
@@ -11,11 +11,15 @@
 
 class cHtmlHelp;
 
+struct SettingsDialogResult {
+    // The user changed a setting: the settings object holds it, mvt.ini
+    // does not yet.
+    bool changed = false;
+};
+
 // Runs the dialog modally over owner (tips through help; without it they
-// show as message boxes). SettingsChanged is cleared when it opens and set
-// by every change the user makes. What EndDialog gave, IDABORT after a
-// fault, -1 when it could not be created.
-INT_PTR ShowSettingsDialog(HWND owner, MainProgram& program, const cHtmlHelp* help = nullptr);
+// show as message boxes).
+SettingsDialogResult ShowSettingsDialog(HWND owner, MainProgram& program, const cHtmlHelp* help = nullptr);
 
 // The main window's parts of the Settings command; a missing hook is
 // skipped.
@@ -34,4 +38,5 @@ struct MainWindowHooks {
 // The body of the Settings command (40008): the note when the settings can
 // only be viewed, the dialog, then, unless the program is ending, the write
 // of mvt.ini when something changed and the main window's follow-up.
-void RunSettingsCommand(HWND mainWindow, MainProgram& program, const MainWindowHooks& hooks);
+// Returns what the dialog gave.
+SettingsDialogResult RunSettingsCommand(HWND mainWindow, MainProgram& program, const MainWindowHooks& hooks);

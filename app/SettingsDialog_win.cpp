@@ -1,6 +1,5 @@
 #include <windows.h>
 #include <commctrl.h>
-#include <dbt.h>
 
 #include <array>
 #include <span>
@@ -100,11 +99,13 @@ struct SettingsPage {
     void Changed(HWND page);
 };
 
-// The frame: the tab control and the pages.
-struct SettingsFrame {
-    SettingsFrame(MainProgram& p, const cHtmlHelp* h) : program(p), help(h) {}
-    INT_PTR Message(HWND dialog, UINT msg, WPARAM wp, LPARAM lp);
-    void Aborted() {}
+// The frame: the tab control and the pages. The suite's conventions (the
+// current dialog, the end request, the drive) are the frame's; the pages
+// are its children and close with it.
+struct SettingsFrame final : SuiteDialog {
+    SettingsFrame(MainProgram& p, const cHtmlHelp* h)
+        : SuiteDialog(p.State.Dialogs, Options{p.State.Paths.ProgramDrive}), program(p), help(h) {}
+    INT_PTR Message(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) override;
     void CreatePages(HWND dialog);
     void ShowTip(HWND owner, int controlId) const;
 
@@ -113,15 +114,23 @@ struct SettingsFrame {
     SettingsFacts facts;
     std::array<SettingsPage, kPageCount> pageState{};
     std::array<HWND, kPageCount> pages{};
-    bool closePosted = false;
+    SettingsDialogResult result;
 };
 
-INT_PTR CALLBACK PageProc(HWND page, UINT msg, WPARAM wp, LPARAM lp) {
+constexpr DLGPROC SettingsDialogProc = SuiteDialogProc<SettingsFrame>;
+
+// The pages share one procedure: the page's state behind DWLP_USER knows
+// which page it is. A fault on a page ends the whole dialog.
+INT_PTR CALLBACK SettingsPageProc(HWND page, UINT msg, WPARAM wp, LPARAM lp) {
     SettingsPage* p = DialogData<SettingsPage>(page, msg, lp);
     if (!p) return FALSE;
-    // A fault on a page ends the whole dialog.
     return DialogBarrier(GetParent(page), [&] { return p->Message(page, msg, wp, lp); });
 }
+constexpr DLGPROC SecurityPageProc = SettingsPageProc;
+constexpr DLGPROC UsbPageProc = SettingsPageProc;
+constexpr DLGPROC StartPageProc = SettingsPageProc;
+constexpr DLGPROC OtherPageProc = SettingsPageProc;
+constexpr DLGPROC kPageProcs[kPageCount] = {SecurityPageProc, UsbPageProc, StartPageProc, OtherPageProc};
 
 void SettingsPage::Fill(HWND page) {
     MainObjects& o = frame->program.Objects;
@@ -170,7 +179,7 @@ void SettingsPage::ApplyEnables(HWND page) const {
 }
 
 void SettingsPage::Changed(HWND page) {
-    frame->program.State.SettingsChanged = true;
+    frame->result.changed = true;
     ApplyEnables(page);
 }
 
@@ -250,7 +259,7 @@ void SettingsFrame::CreatePages(HWND frameWindow) {
         pageState[static_cast<std::size_t>(i)].frame = this;
         pageState[static_cast<std::size_t>(i)].index = i;
         HWND page = CreateDialogParamW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(kPageTemplates[i]), frameWindow,
-                                       PageProc, reinterpret_cast<LPARAM>(&pageState[static_cast<std::size_t>(i)]));
+                                       kPageProcs[i], reinterpret_cast<LPARAM>(&pageState[static_cast<std::size_t>(i)]));
         if (!page) throw std::runtime_error("settings page");
         // Above the tab control, which was made first and would paint over it.
         SetWindowPos(page, HWND_TOP, box.left, top, box.right - box.left, box.bottom - top, SWP_NOACTIVATE);
@@ -262,12 +271,9 @@ INT_PTR SettingsFrame::Message(HWND frameWindow, UINT msg, WPARAM wp, LPARAM lp)
     MainState& st = program.State;
     MainObjects& o = program.Objects;
     DialogState& d = st.Dialogs;
-    INT_PTR result = FALSE;
+    INT_PTR handled = FALSE;
     switch (msg) {
         case WM_INITDIALOG: {
-            d.EnterDialog(frameWindow);
-            d.ResetIdle();
-            closePosted = false;
             facts.changesAllowed =
                 ChangesAllowed(o.PhraseFile.IsMasterActive() == 1, o.FileInfo.CanOpenFile(o.IniFile.IniPath()));
             facts.usbMode = st.UsbMode;
@@ -303,13 +309,13 @@ INT_PTR SettingsFrame::Message(HWND frameWindow, UINT msg, WPARAM wp, LPARAM lp)
             }
             RedrawWindow(frameWindow, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
             SetWindowLongPtrW(frameWindow, DWLP_MSGRESULT, FALSE);  // the change may go ahead
-            result = TRUE;
+            handled = TRUE;
             break;
         }
         case WM_HELP:
             // The tab control and the frame itself have no topic.
             ShowTip(frameWindow, 0);
-            result = TRUE;
+            handled = TRUE;
             break;
         case WM_COMMAND:
             if (LOWORD(wp) == IDCANCEL) {
@@ -320,34 +326,21 @@ INT_PTR SettingsFrame::Message(HWND frameWindow, UINT msg, WPARAM wp, LPARAM lp)
         case WM_CLOSE:
             EndDialog(frameWindow, IDCANCEL);
             return TRUE;
-        case WM_DEVICECHANGE: {
-            const std::wstring& drive = st.Paths.ProgramDrive;
-            if (drive.empty() ? IsOwnDriveRemoved(wp, lp) : IsOwnDriveRemoved(wp, lp, drive)) d.EndRequested = true;
-            break;
-        }
-        case WM_DESTROY:
-            d.ResetIdle();
-            d.LeaveDialog();
-            return TRUE;
     }
-    if (d.EndRequested && !closePosted) {
-        closePosted = true;
-        PostMessageW(frameWindow, WM_CLOSE, 0, 0);
-    }
-    return result;
+    return handled;
 }
 
 }  // namespace
 
-INT_PTR ShowSettingsDialog(HWND owner, MainProgram& program, const cHtmlHelp* help) {
+SettingsDialogResult ShowSettingsDialog(HWND owner, MainProgram& program, const cHtmlHelp* help) {
     INITCOMMONCONTROLSEX icc{sizeof(icc), ICC_TAB_CLASSES | ICC_STANDARD_CLASSES};
     InitCommonControlsEx(&icc);
-    program.State.SettingsChanged = false;
     SettingsFrame frame(program, help);
-    return ShowModalDialog(owner, IDD_SETTINGS, frame);
+    (void)ShowSuiteDialog(owner, IDD_SETTINGS, frame, SettingsDialogProc);
+    return frame.result;
 }
 
-void RunSettingsCommand(HWND mainWindow, MainProgram& program, const MainWindowHooks& hooks) {
+SettingsDialogResult RunSettingsCommand(HWND mainWindow, MainProgram& program, const MainWindowHooks& hooks) {
     MainState& st = program.State;
     MainObjects& o = program.Objects;
     const std::wstring note = SettingsNote(o.PhraseFile.IsMasterActive() == 1,
@@ -356,10 +349,10 @@ void RunSettingsCommand(HWND mainWindow, MainProgram& program, const MainWindowH
         CenteredMessageBox(mainWindow, note, L"Morvantide - " + o.Texts.GetText(txt::kSettings), MB_ICONINFORMATION);
 
     const WindowSettings before = WindowSettingsOf(o.Settings);
-    ShowSettingsDialog(mainWindow, program, hooks.help);
-    if (st.Dialogs.EndRequested) return;
+    const SettingsDialogResult result = ShowSettingsDialog(mainWindow, program, hooks.help);
+    if (st.Dialogs.EndRequested) return result;
 
-    if (st.SettingsChanged) {
+    if (result.changed) {
         // A failed write keeps the changed settings in effect until the end.
         if (o.IniFile.WriteIniFile() != 0)
             CenteredMessageBox(mainWindow,
@@ -382,4 +375,5 @@ void RunSettingsCommand(HWND mainWindow, MainProgram& program, const MainWindowH
     if (follow.topmost && hooks.setTopmost) hooks.setTopmost(after.topmost == 1);
     if (follow.layout && hooks.relayout) hooks.relayout(after.withoutButtons == 1);
     st.Run.usbAdfs = st.UsbMode && o.Settings.I_ADFS() == 1;
+    return result;
 }

@@ -49,6 +49,7 @@ struct SettingsFixture : ::testing::Test {
     MainObjects& o = program->Objects;
     std::thread gui;
     std::atomic<bool> guiDone{false};
+    SettingsDialogResult result;  // what the last dialog gave, once it is done
     std::wstring iniPath;
 
     void SetUp() override {
@@ -80,13 +81,13 @@ struct SettingsFixture : ::testing::Test {
 
     void OpenDialog() {
         gui = std::thread([this] {
-            ShowSettingsDialog(nullptr, *program);
+            result = ShowSettingsDialog(nullptr, *program);
             guiDone = true;
         });
     }
     void RunCommand(const MainWindowHooks& hooks) {
         gui = std::thread([this, hooks] {
-            RunSettingsCommand(nullptr, *program, hooks);
+            result = RunSettingsCommand(nullptr, *program, hooks);
             guiDone = true;
         });
     }
@@ -188,7 +189,6 @@ TEST_F(SettingsFixture, EveryPageShowsTheSettingsAndAChangeReachesTheFile) {
     EXPECT_EQ(ui::GetText(Item(d, IDE_SET_LINKLABEL)), L"My Tool");
     EXPECT_EQ(ui::ComboItems(Item(d, IDC_SET_STARTERMODE))->size(), 2u);
     EXPECT_FALSE(IsWindowEnabled(Item(d, IDC_SET_WIPEDECRYPT)));  // its box is off
-    EXPECT_FALSE(state.SettingsChanged);
 
     // One change per kind of control on every page, made on its own tab.
     enum Kind { Box, List, Text };
@@ -222,7 +222,6 @@ TEST_F(SettingsFixture, EveryPageShowsTheSettingsAndAChangeReachesTheFile) {
         ShowTab(d, c.tab);
         HWND item = Item(d, c.id);
         ASSERT_TRUE(IsWindowVisible(item));
-        state.SettingsChanged = false;
         switch (c.kind) {
             case Box:
                 ASSERT_TRUE(ui::SetCheck(item, c.value == 1));
@@ -234,11 +233,11 @@ TEST_F(SettingsFixture, EveryPageShowsTheSettingsAndAChangeReachesTheFile) {
                 ASSERT_TRUE(ui::SetText(item, L"  Safe: Tool?  "));
                 break;
         }
-        ASSERT_TRUE(ui::WaitUntil([&] { return state.SettingsChanged; }));
         if (c.kind == Text) {
+            // A sent WM_SETTEXT stores the name before it returns.
             EXPECT_EQ(o.Settings.I_LINKLABEL(), L"Safe_ Tool_");
         } else {
-            EXPECT_EQ(o.Settings.Get(c.setting), c.stored);
+            EXPECT_TRUE(ui::WaitUntil([&] { return o.Settings.Get(c.setting) == c.stored; }));
         }
     }
     // Turning the box off disabled its list; the count stays.
@@ -259,6 +258,7 @@ TEST_F(SettingsFixture, EveryPageShowsTheSettingsAndAChangeReachesTheFile) {
 
     CloseByEsc(d);
     ASSERT_TRUE(Finish());
+    EXPECT_TRUE(result.changed);
     EXPECT_EQ(refreshed, 1);
     EXPECT_TRUE(state.Run.usbAdfs);  // recomputed for the next run
     const C_MVT_INI_DATA file = ReadBack();
@@ -298,7 +298,7 @@ TEST_F(SettingsFixture, OpeningAndClosingWritesNothing) {
         for (int tab : {1, 2, 3, 0}) ShowTab(d, tab);
         way.close(d);
         ASSERT_TRUE(Finish());
-        EXPECT_FALSE(state.SettingsChanged);
+        EXPECT_FALSE(result.changed);
         EXPECT_EQ(calls, 0);
         EXPECT_TRUE(testutil::FileHolds(iniPath, before));
         EXPECT_EQ(state.Dialogs.CurrentDialog.load(), state.Dialogs.MainWindow.load());
@@ -349,12 +349,12 @@ TEST_F(SettingsFixture, ViewOnlyModeChangesNothing) {
             SendMessageW(page, WM_COMMAND, MAKEWPARAM(ctl.id, CBN_SELCHANGE), reinterpret_cast<LPARAM>(ctl.hwnd));
             SendMessageW(page, WM_COMMAND, MAKEWPARAM(ctl.id, EN_CHANGE), reinterpret_cast<LPARAM>(ctl.hwnd));
         }
-        EXPECT_FALSE(state.SettingsChanged);
         // The tabs still work: the settings can be looked at.
         ShowTab(d, 2);
         EXPECT_TRUE(IsWindowVisible(Item(d, IDE_SET_LINKLABEL)));
         CloseByEsc(d);
         ASSERT_TRUE(Finish());
+        EXPECT_FALSE(result.changed);
         holder.reset();
         EXPECT_TRUE(testutil::FileHolds(iniPath, before));
     }
@@ -376,7 +376,7 @@ TEST_F(SettingsFixture, AFailedWriteKeepsTheChangedSettings) {
     ASSERT_TRUE(d);
     ShowTab(d, 3);
     ASSERT_TRUE(ui::SetCheck(Item(d, IDX_SET_ENDREPORT), true));
-    ASSERT_TRUE(ui::WaitUntil([&] { return state.SettingsChanged; }));
+    ASSERT_TRUE(ui::WaitUntil([&] { return o.Settings.I_VIEWMSGREADY() == 1; }));
     CloseByEsc(d);
     EXPECT_EQ(Lines(AnswerBox(L"Morvantide")),
               L"The modifications could not be saved.\n\nYou can work with the changed settings temporarily.");
@@ -415,7 +415,7 @@ TEST_F(SettingsFixture, TheMainWindowFollowsWhatChanged) {
     ASSERT_TRUE(names && names->size() == 6u);
     EXPECT_EQ((*names)[0], L"Deutsch");
     ASSERT_TRUE(ui::SelectComboItem(languages, 0));
-    ASSERT_TRUE(ui::WaitUntil([&] { return state.SettingsChanged; }));
+    ASSERT_TRUE(ui::WaitUntil([&] { return o.Settings.I_LANGUAGE() == C_LANGUAGE::GermanIndex(); }));
     CloseByEsc(d);
     ASSERT_TRUE(Finish());
     EXPECT_EQ(o.Settings.I_LANGUAGE(), C_LANGUAGE::GermanIndex());
