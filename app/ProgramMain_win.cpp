@@ -9,7 +9,7 @@
 #include "app/MainCallsWin.h"
 #include "app/MainRules.h"
 #include "app/MainTexts.h"
-#include "engine/PhraseThreads.h"
+#include "ui/PhraseThreadsWin.h"
 #include "platform/MessagePump.h"
 #include "platform/SingleInstanceWin.h"
 #include "ui/DialogHelpersWin.h"

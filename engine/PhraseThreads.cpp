@@ -5,7 +5,6 @@
 #include "engine/KeyBlock.h"
 #include "engine/Random.h"
 #include "engine/ScEngine.h"
-#include "platform/WorkerThread.h"
 
 void phraseCheck_class::Run() {
     result_ = 0;
@@ -21,34 +20,25 @@ void phraseInit_class::Run() {
     result_ = engine_.DerivePassphraseKey(hash_) == 1 ? 1 : 0;
 }
 
-namespace {
-
-// A thread that did not start or did not end normally counts as a failure.
-template <class Thread>
-int RunToEnd(Thread& thread) {
-    const platform::WorkerOutcome out = platform::RunWorkerAndPump([&thread] { thread.Run(); });
-    return out.Finished() ? thread.P_RESULT() : 0;
-}
-
-}  // namespace
-
-int PhraseCheck(C_MVT_SC_ENGINE& engine, std::wstring& passphraseString, HWND__* dialog, int view,
-                std::uint8_t hash[8], int overwrite) {
+int RunPhraseCheck(C_MVT_SC_ENGINE& engine, std::wstring& passphraseString, HWND__* dialog, int view,
+                   std::uint8_t hash[8], int overwrite) {
     phraseCheck_class thread(engine, passphraseString);
     thread.P_DLG(dialog);
     thread.P_DLGVIEW(view);
     thread.P_HASH(hash);
     thread.P_DELPHR(overwrite);
-    return RunToEnd(thread);
+    thread.Run();
+    return thread.P_RESULT();
 }
 
-int PhraseInit(C_MVT_SC_ENGINE& engine, std::wstring& passphraseString, HWND__* dialog, int view,
-               std::uint8_t hash[8]) {
+int RunPhraseInit(C_MVT_SC_ENGINE& engine, std::wstring& passphraseString, HWND__* dialog, int view,
+                  std::uint8_t hash[8]) {
     phraseInit_class thread(engine, passphraseString);
     thread.P_DLG(dialog);
     thread.P_DLGVIEW(view);
     thread.P_HASH(hash);
-    return RunToEnd(thread);
+    thread.Run();
+    return thread.P_RESULT();
 }
 
 void WipePassphrase(std::wstring& passphraseString) {

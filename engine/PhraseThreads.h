@@ -1,7 +1,10 @@
-// Passphrase check and key derivation on a worker thread. Deriving from a
-// passphrase takes hundreds of thousands of table reads, so the dialogs
-// never run it on the GUI thread: a launcher runs one of the two thread
-// classes to its end while the caller's windows keep answering.
+// Passphrase check and key derivation, as two thread classes. Deriving from
+// a passphrase takes hundreds of thousands of table reads, so the dialogs
+// never run it on the GUI thread: they call the launchers of
+// ui/PhraseThreadsWin.h, which run a thread class on a worker while the
+// caller's windows keep answering. The engine knows no windows and pumps
+// no messages: it offers the plain run, for a caller that is a worker
+// already (init's run) and for the tests.
 //
 // The threads read the program's passphrase text (the program passes its
 // PassphraseString in) and overwrite it with random characters after use,
@@ -63,13 +66,13 @@ class phraseInit_class {
     int result_ = 0;
 };
 
-// Run the thread to its end; 1 when the check value (and for PhraseInit
-// the key state) was computed, else 0. Without an overwrite flag the check
-// thread overwrites the text.
-int PhraseCheck(C_MVT_SC_ENGINE& engine, std::wstring& passphraseString, HWND__* dialog, int view,
-                std::uint8_t hash[8], int overwrite = 1);
-int PhraseInit(C_MVT_SC_ENGINE& engine, std::wstring& passphraseString, HWND__* dialog, int view,
-               std::uint8_t hash[8]);
+// Run the thread class to its end on the calling thread; 1 when the check
+// value (and for RunPhraseInit the key state) was computed, else 0.
+// Without an overwrite flag the check thread overwrites the text.
+int RunPhraseCheck(C_MVT_SC_ENGINE& engine, std::wstring& passphraseString, HWND__* dialog, int view,
+                   std::uint8_t hash[8], int overwrite = 1);
+int RunPhraseInit(C_MVT_SC_ENGINE& engine, std::wstring& passphraseString, HWND__* dialog, int view,
+                  std::uint8_t hash[8]);
 
 // Reseeds the generator from the clock and overwrites every code unit of
 // the text, in place, with a random code 1..65534; the length stays.

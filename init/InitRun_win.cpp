@@ -211,7 +211,7 @@ int RunInitialisation(InitState& s, HWND dialog) {
         }
         s.encMem.UNSCRAMBLE();
         s.encMem.Clear();
-        const int r = PhraseCheck(s.engine, s.passphrase, dialog, 0, s.phrase.GetPhraseCheckBuffer());
+        const int r = RunPhraseCheck(s.engine, s.passphrase, dialog, 0, s.phrase.GetPhraseCheckBuffer());
         s.passphraseEntered = false;  // the check overwrote it
         if (r != 1) {
             s.report += std::wstring(CR) + CR + init::FileErrorDescription(init::kErrIllegalCall);

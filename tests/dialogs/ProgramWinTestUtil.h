@@ -35,7 +35,7 @@ inline void LoadKeys(MainProgram& p) {
     ASSERT_EQ(p.Objects.Engine.LoadPad(p.State.Paths.PadPath, p.State.PadCheckValue.data()), 1);
     p.State.PassphraseString = kUserPhrase;
     std::uint8_t check[8];
-    ASSERT_EQ(PhraseInit(p.Objects.Engine, p.State.PassphraseString, nullptr, 0, check), 1);
+    ASSERT_EQ(RunPhraseInit(p.Objects.Engine, p.State.PassphraseString, nullptr, 0, check), 1);
 }
 
 inline std::unique_ptr<MainProgram> MakeProgram(const std::wstring& dataFolder) {

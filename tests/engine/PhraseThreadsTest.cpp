@@ -28,13 +28,13 @@ class PhraseThreads : public ::testing::Test {
         C_MVT_PHRFILE writer;
         writer.SetPhraseFileName(phrPath);
         std::wstring text = kMaster;
-        ASSERT_EQ(PhraseCheck(engine_, text, nullptr, 0, writer.GetPhraseCheckBuffer()), 1);
+        ASSERT_EQ(RunPhraseCheck(engine_, text, nullptr, 0, writer.GetPhraseCheckBuffer()), 1);
         ASSERT_EQ(writer.CreatePhraseFile(pad_.data(), C_MVT_PHRFILE::PHR_SLOT_A()), 0);
         ASSERT_EQ(writer.LoadPhraseFile(pad_.data()), 0);
         writer.SetActiveSlot(C_MVT_PHRFILE::PHR_SLOT_A());
         text = kChannelC;
         Check c{};
-        ASSERT_EQ(PhraseCheck(engine_, text, nullptr, 0, c.data()), 1);
+        ASSERT_EQ(RunPhraseCheck(engine_, text, nullptr, 0, c.data()), 1);
         ASSERT_EQ(writer.StoreSlot(C_MVT_PHRFILE::PHR_SLOT_C(), c.data()), 1);
 
         phr_.SetPhraseFileName(phrPath);
@@ -46,7 +46,7 @@ class PhraseThreads : public ::testing::Test {
     int ChannelOf(const std::wstring& phrase) {
         std::wstring text = phrase;
         Check check{};
-        EXPECT_EQ(PhraseCheck(engine_, text, nullptr, 1, check.data(), 0), 1);
+        EXPECT_EQ(RunPhraseCheck(engine_, text, nullptr, 1, check.data(), 0), 1);
         return phr_.FindSlot(check.data());
     }
 
@@ -83,11 +83,11 @@ TEST_F(PhraseThreads, CheckKeepsTheKeyInitDerivesItWithTheSameValue) {
     const Check keyBefore = KeyFingerprint();
     std::wstring text = kChannelC;
     Check checked{}, derived{};
-    ASSERT_EQ(PhraseCheck(engine_, text, nullptr, 1, checked.data(), 0), 1);
+    ASSERT_EQ(RunPhraseCheck(engine_, text, nullptr, 1, checked.data(), 0), 1);
     EXPECT_EQ(text, kChannelC);  // overwrite flag 0: the text stays for the derivation
     EXPECT_EQ(KeyFingerprint(), keyBefore);
 
-    ASSERT_EQ(PhraseInit(engine_, text, nullptr, 1, derived.data()), 1);
+    ASSERT_EQ(RunPhraseInit(engine_, text, nullptr, 1, derived.data()), 1);
     EXPECT_EQ(derived, checked);
     EXPECT_NE(KeyFingerprint(), keyBefore);
     EXPECT_EQ(phr_.FindSlot(derived.data()), C_MVT_PHRFILE::PHR_SLOT_C());
@@ -114,8 +114,8 @@ TEST_F(PhraseThreads, TheTextIsOverwrittenInItsOwnBuffer) {
         std::wstring text = kMaster;
         const wchar_t* buffer = text.data();
         Check hash{};
-        ASSERT_EQ(c.init ? PhraseInit(engine_, text, nullptr, 0, hash.data())
-                         : PhraseCheck(engine_, text, nullptr, 0, hash.data()),
+        ASSERT_EQ(c.init ? RunPhraseInit(engine_, text, nullptr, 0, hash.data())
+                         : RunPhraseCheck(engine_, text, nullptr, 0, hash.data()),
                   1);
         ASSERT_EQ(text.data(), buffer);
         ASSERT_EQ(text.size(), kMaster.size());

@@ -69,7 +69,7 @@ std::optional<KeyCheck> ChecksFor(const std::wstring& padPath, std::wstring pass
     if (engine.AllocateKeyMemory() != 1) return std::nullopt;
     KeyCheck k;
     if (engine.LoadPad(padPath, k.pad.data()) != 1) return std::nullopt;
-    if (PhraseCheck(engine, passphrase, nullptr, 0, k.phrase.data()) != 1) return std::nullopt;
+    if (RunPhraseCheck(engine, passphrase, nullptr, 0, k.phrase.data()) != 1) return std::nullopt;
     return k;
 }
 

@@ -76,7 +76,7 @@ bool ActivateDirect(MainProgram& program, const std::wstring& phrase) {
     o.PhraseFile.SetActiveSlot(letter);
     std::wstring text = phrase;
     Check derived{};
-    return PhraseInit(o.Engine, text, nullptr, 0, derived.data()) == 1 && derived == check;
+    return RunPhraseInit(o.Engine, text, nullptr, 0, derived.data()) == 1 && derived == check;
 }
 
 }  // namespace phrasetest
