@@ -2,37 +2,34 @@
 // then starts at once, shows a refusal, or offers the installation(s) with
 // "start normally" and "encrypt the drive". The template is Starter.rc.
 #include <windows.h>
-#include <dbt.h>
 
 #include "platform/SingleInstanceWin.h"
 #include "platform/UniqueHandleWin.h"
-#include "platform/WorkerThread.h"
 #include "settings/DialogHelpers.h"
-#include "ui/DialogHelpersWin.h"
-#include "ui/ModalDialogWin.h"
 #include "starter/StarterIds.h"
 #include "starter/StarterTexts.h"
 #include "starter/StarterWin.h"
+#include "ui/DialogHelpersWin.h"
+#include "ui/ModalDialogWin.h"
 
 namespace {
 
-constexpr UINT WMAPP_PREPARE = WM_APP;
-constexpr WPARAM kPrepareW = 1;
-constexpr LPARAM kPrepareL = 2;
+void Show(HWND dialog, int id, bool show) { ShowWindow(GetDlgItem(dialog, id), show ? SW_SHOW : SW_HIDE); }
+void Enable(HWND dialog, int id, bool enable) { EnableWindow(GetDlgItem(dialog, id), enable); }
+void SetText(HWND dialog, int id, const std::wstring& text) { SetDlgItemTextW(dialog, id, text.c_str()); }
 
-struct StarterDialog {
-    explicit StarterDialog(StarterState& state) : s(state) {}
-    INT_PTR Message(HWND dialog, UINT msg, WPARAM wp, LPARAM lp);
-    void Aborted() {}
+// The dialog's state: the conventions come from SuiteDialog, its own drive
+// is the starter's; the preparation runs once the dialog is on screen.
+class StarterDialog final : public SuiteDialog {
+  public:
+    explicit StarterDialog(StarterState& state) : SuiteDialog(state.dialogs, Options{state.driveRoot}), s(state) {}
 
-    StarterState& s;
-    starter::AllowedActions allowed;
-    platform::UniqueGdiObject<HFONT> listFont;
-    bool busy = false;
-    bool driveRemoved = false;
+  private:
+    INT_PTR Message(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) override;
+    void Started(HWND dialog) override;
 
     std::wstring T(int id) const { return s.texts.GetText(id); }
-    void Prepare(HWND dialog);
+    void Init(HWND dialog);
     void ShowChoice(HWND dialog);
     void Select(HWND dialog);
     void Allow(HWND dialog, starter::AllowedActions a);
@@ -40,11 +37,11 @@ struct StarterDialog {
         s.parameters = starter::DriveParameter(s.driveRoot);
         EndDialog(dialog, kStarterStart);
     }
-};
 
-void Show(HWND dialog, int id, bool show) { ShowWindow(GetDlgItem(dialog, id), show ? SW_SHOW : SW_HIDE); }
-void Enable(HWND dialog, int id, bool enable) { EnableWindow(GetDlgItem(dialog, id), enable); }
-void SetText(HWND dialog, int id, const std::wstring& text) { SetDlgItemTextW(dialog, id, text.c_str()); }
+    StarterState& s;
+    starter::AllowedActions allowed;
+    platform::UniqueGdiObject<HFONT> listFont;
+};
 
 void StarterDialog::Allow(HWND dialog, starter::AllowedActions a) {
     allowed = a;
@@ -52,30 +49,37 @@ void StarterDialog::Allow(HWND dialog, starter::AllowedActions a) {
     Enable(dialog, IDB_STARTER_ENCRYPT, a.encrypt);
 }
 
-void StarterDialog::Prepare(HWND dialog) {
-    busy = true;
-    SetCursor(LoadCursorW(nullptr, IDC_WAIT));
-    SetText(dialog, IDT_STARTER_HEAD, T(stxt::kPleaseWait));
-    for (int id : {IDB_STARTER_ENCRYPT, IDB_STARTER_START, IDC_STARTER_LIST, IDT_STARTER_FOLDER}) Enable(dialog, id, false);
-    HMENU menu = GetSystemMenu(dialog, FALSE);
-    EnableMenuItem(menu, SC_CLOSE, MF_BYCOMMAND | MF_GRAYED);
-
-    int refusal = 0;
-    const platform::WorkerOutcome outcome = platform::RunWorkerAndPump([&] { refusal = PrepareStart(s); });
-
-    busy = false;
-    SetCursor(LoadCursorW(nullptr, IDC_ARROW));
-    EnableMenuItem(menu, SC_CLOSE, MF_BYCOMMAND | MF_ENABLED);
-    if (driveRemoved) {
-        EndDialog(dialog, kStarterNoStart);
-        return;
+void StarterDialog::Init(HWND dialog) {
+    SetWindowTextW(dialog, starter::kCaption);
+    HINSTANCE module = GetModuleHandleW(nullptr);
+    HICON big = static_cast<HICON>(
+        LoadImageW(module, MAKEINTRESOURCEW(IDI_STARTER), IMAGE_ICON, 0, 0, LR_DEFAULTSIZE | LR_SHARED));
+    HICON small = static_cast<HICON>(LoadImageW(module, MAKEINTRESOURCEW(IDI_STARTER), IMAGE_ICON,
+                                                GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON),
+                                                LR_SHARED));
+    SendMessageW(dialog, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(big));
+    SendMessageW(dialog, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(small));
+    instance::MarkInstanceWindow(dialog, instance::kStarterInstanceMarker, instance::kStarterMutexName,
+                                 CTL_INSTANCE_NAME);
+    Show(dialog, CTL_INSTANCE_NAME, false);
+    const int height = -MulDiv(10, GetDeviceCaps(platform::ScopedWindowDC(dialog).get(), LOGPIXELSY), 72);
+    listFont.reset(CreateFontW(height, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
+                               CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_SWISS, L"Arial"));
+    if (listFont) {
+        for (int id : {IDT_STARTER_FOLDER, IDC_STARTER_LIST})
+            SendDlgItemMessageW(dialog, id, WM_SETFONT, reinterpret_cast<WPARAM>(listFont.get()), FALSE);
     }
-    // A preparation that did not run to its end is a failed start, never
-    // taken for "nothing to refuse".
-    const int detail = outcome.Finished() ? refusal : stxt::kStartFailed;
-    if (detail != 0) {
+    SetText(dialog, IDT_STARTER_HEAD, T(stxt::kPleaseWait));
+    StartAfterShow(dialog);
+}
+
+void StarterDialog::Started(HWND dialog) {
+    const int refusal = RunPreparingThread(s, Guard());
+    // The own drive went meanwhile: the end closes the dialog, nothing starts.
+    if (Dialogs().EndRequested) return;
+    if (refusal != 0) {
         SetText(dialog, IDT_STARTER_HEAD, T(stxt::kCannotStart));
-        SetText(dialog, IDT_STARTER_FOLDER, T(detail));
+        SetText(dialog, IDT_STARTER_FOLDER, T(refusal));
         Show(dialog, IDC_STARTER_LIST, false);
         Show(dialog, IDT_STARTER_FOLDER, true);
         Enable(dialog, IDT_STARTER_FOLDER, true);
@@ -105,14 +109,12 @@ void StarterDialog::ShowChoice(HWND dialog) {
     // Several: nothing is allowed until one is chosen, and the choice is
     // what enables the list.
     SetText(dialog, IDT_STARTER_HEAD, T(stxt::kSelectInstallation));
-    HWND list = GetDlgItem(dialog, IDC_STARTER_LIST);
-    for (const std::wstring& folder : s.installations)
-        SendMessageW(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(folder.c_str()));
+    FillInstallationList(s, dialog, IDC_STARTER_LIST);
     Show(dialog, IDT_STARTER_FOLDER, false);
     Show(dialog, IDC_STARTER_LIST, true);
     Enable(dialog, IDC_STARTER_LIST, true);
     Allow(dialog, {});
-    SetFocus(list);
+    SetFocus(GetDlgItem(dialog, IDC_STARTER_LIST));
 }
 
 // The sorted list's order is not the search order: the choice is found by
@@ -129,49 +131,23 @@ void StarterDialog::Select(HWND dialog) {
     const auto folder = starter::InstallationByText(s.installations, text);
     if (!folder) return;
 
-    busy = true;
+    // The chosen installation's settings file may lie on a slow stick.
+    const BusyGuard::Hold busy(Guard());
     s.installationFolder = *folder + L'\\';
     const bool missing = starter::DataFilesMissing(WindowsDisk(), s.installationFolder);
     s.startMode = missing ? 0 : starter::NormalStartMode(ReadStarterMode(s, s.installationFolder + L"mvt.ini"));
     Allow(dialog, starter::ActionsFor(s.startMode, s.parameters.empty(), missing));
-    busy = false;
 }
 
-INT_PTR StarterDialog::Message(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
+INT_PTR StarterDialog::Message(HWND dialog, UINT msg, WPARAM wp, LPARAM) {
     switch (msg) {
-        case WM_INITDIALOG: {
-            SetWindowTextW(dialog, starter::kCaption);
-            HINSTANCE module = GetModuleHandleW(nullptr);
-            HICON big = static_cast<HICON>(LoadImageW(module, MAKEINTRESOURCEW(IDI_STARTER), IMAGE_ICON, 0, 0,
-                                                      LR_DEFAULTSIZE | LR_SHARED));
-            HICON small = static_cast<HICON>(LoadImageW(module, MAKEINTRESOURCEW(IDI_STARTER), IMAGE_ICON,
-                                                        GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON),
-                                                        LR_SHARED));
-            SendMessageW(dialog, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(big));
-            SendMessageW(dialog, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(small));
-            instance::MarkInstanceWindow(dialog, instance::kStarterInstanceMarker, instance::kStarterMutexName,
-                                         CTL_INSTANCE_NAME);
-            Show(dialog, CTL_INSTANCE_NAME, false);
-            const int height = -MulDiv(10, GetDeviceCaps(platform::ScopedWindowDC(dialog).get(), LOGPIXELSY), 72);
-            listFont.reset(CreateFontW(height, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
-                                       OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
-                                       DEFAULT_PITCH | FF_SWISS, L"Arial"));
-            if (listFont) {
-                for (int id : {IDT_STARTER_FOLDER, IDC_STARTER_LIST})
-                    SendDlgItemMessageW(dialog, id, WM_SETFONT, reinterpret_cast<WPARAM>(listFont.get()), FALSE);
-            }
-            PostMessageW(dialog, WMAPP_PREPARE, kPrepareW, kPrepareL);
-            return TRUE;
-        }
-        case WMAPP_PREPARE:
-            if (wp == kPrepareW && lp == kPrepareL) Prepare(dialog);
-            return TRUE;
+        case WM_INITDIALOG: Init(dialog); return TRUE;
         case WM_COMMAND:
             switch (LOWORD(wp)) {
                 case IDC_STARTER_LIST:
-                    if (busy) break;
                     if (HIWORD(wp) == LBN_SELCHANGE) Select(dialog);
-                    if (HIWORD(wp) == LBN_DBLCLK && SendDlgItemMessageW(dialog, IDC_STARTER_LIST, LB_GETCURSEL, 0, 0) != LB_ERR) {
+                    if (HIWORD(wp) == LBN_DBLCLK &&
+                        SendDlgItemMessageW(dialog, IDC_STARTER_LIST, LB_GETCURSEL, 0, 0) != LB_ERR) {
                         switch (starter::DoubleClickAction(allowed)) {
                             case starter::DoubleClick::Start: EndDialog(dialog, kStarterStart); break;
                             case starter::DoubleClick::Encrypt: Encrypt(dialog); break;
@@ -180,34 +156,19 @@ INT_PTR StarterDialog::Message(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
                     }
                     break;
                 case IDB_STARTER_START:
-                    if (!busy && allowed.start) EndDialog(dialog, kStarterStart);
+                    if (allowed.start) EndDialog(dialog, kStarterStart);
                     break;
                 case IDB_STARTER_ENCRYPT:
-                    if (!busy && allowed.encrypt) Encrypt(dialog);
+                    if (allowed.encrypt) Encrypt(dialog);
                     break;
-                case IDCANCEL:
-                    if (!busy) EndDialog(dialog, kStarterNoStart);
-                    break;
+                case IDCANCEL: EndDialog(dialog, kStarterNoStart); break;
             }
             return TRUE;
         case WM_SYSCOMMAND:
+            // The close box, also the end's close: Cancel.
             if ((wp & 0xFFF0) == SC_CLOSE) {
-                if (!busy) EndDialog(dialog, kStarterNoStart);
+                EndDialog(dialog, kStarterNoStart);
                 SetWindowLongPtrW(dialog, DWLP_MSGRESULT, 0);
-                return TRUE;
-            }
-            break;
-        case WM_DEVICECHANGE:
-            if (!driveRemoved && IsOwnDriveRemoved(wp, lp, s.driveRoot)) {
-                driveRemoved = true;
-                PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
-            }
-            SetWindowLongPtrW(dialog, DWLP_MSGRESULT, TRUE);
-            return TRUE;
-        case WM_SETCURSOR:
-            if (busy) {
-                SetCursor(LoadCursorW(nullptr, IDC_WAIT));
-                SetWindowLongPtrW(dialog, DWLP_MSGRESULT, TRUE);
                 return TRUE;
             }
             break;
@@ -215,9 +176,24 @@ INT_PTR StarterDialog::Message(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
     return FALSE;
 }
 
+constexpr DLGPROC StarterDialogProc = SuiteDialogProc<StarterDialog>;
+
 }  // namespace
+
+int RunPreparingThread(StarterState& s, BusyGuard& guard) {
+    int refusal = 0;
+    const platform::WorkerOutcome outcome = guard.Run([&] { refusal = PrepareStart(s); });
+    // A preparation that did not run to its end is a failed start, never
+    // taken for "nothing to refuse".
+    return outcome.Finished() ? refusal : stxt::kStartFailed;
+}
+
+void FillInstallationList(const StarterState& s, HWND dialog, int id) {
+    for (const std::wstring& folder : s.installations)
+        SendDlgItemMessageW(dialog, id, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(folder.c_str()));
+}
 
 INT_PTR ShowStarterDialog(StarterState& s) {
     StarterDialog dialog(s);
-    return ShowModalDialog(nullptr, IDD_STARTER, dialog);
+    return ShowSuiteDialog(nullptr, IDD_STARTER, dialog, StarterDialogProc);
 }

@@ -10,10 +10,14 @@
 #include "settings/IniFile.h"
 #include "settings/Language.h"
 #include "starter/StarterRules.h"
+#include "ui/DialogState.h"
+
+class BusyGuard;
 
 struct StarterState {
     StarterState();
     C_LANGUAGE texts;
+    DialogState dialogs;
     C_MVT_INIFILE ini;  // reads other installations' mvt.ini, never writes
     C_MVT_INI_DATA settings;
     std::wstring driveRoot;   // "R:" or "\\SERVER\SHARE", no trailing "\"
@@ -35,6 +39,11 @@ int ReadStarterMode(StarterState& s, const std::wstring& iniPath);
 int ReadLanguageOfIni(StarterState& s, const std::wstring& iniPath);
 // 0, or the text id of the refusal; runs on the preparation worker.
 int PrepareStart(StarterState& s);
+// PrepareStart on its worker through the dialog's guard; a worker that did
+// not run to its end is a failed start.
+int RunPreparingThread(StarterState& s, BusyGuard& guard);
+// The installations into the dialog's list box.
+void FillInstallationList(const StarterState& s, HWND dialog, int id);
 
 INT_PTR ShowStarterDialog(StarterState& s);
 int StarterMain(HINSTANCE instance, const std::wstring& commandLine);
