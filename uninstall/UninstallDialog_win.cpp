@@ -14,17 +14,22 @@
 
 namespace {
 
-constexpr UINT WMAPP_CHECK = WM_APP;
-
 void Show(HWND d, int id, bool show) { ShowWindow(GetDlgItem(d, id), show ? SW_SHOW : SW_HIDE); }
 void Enable(HWND d, int id, bool enable) { EnableWindow(GetDlgItem(d, id), enable); }
 void SetText(HWND d, int id, const std::wstring& t) { SetDlgItemTextW(d, id, t.c_str()); }
 
-struct UninstallDialog {
-    explicit UninstallDialog(UninstallState& state) : s(state) {}
-    INT_PTR Message(HWND d, UINT msg, WPARAM wp, LPARAM lp);
-    void Aborted() {}
-    void Check(HWND d);
+// The dialog's state: the conventions come from SuiteDialog; the checks
+// run once the dialog is on screen.
+class UninstallDialog final : public SuiteDialog {
+  public:
+    explicit UninstallDialog(UninstallState& state) : SuiteDialog(state.dialogs), s(state) {}
+
+  private:
+    INT_PTR Message(HWND d, UINT msg, WPARAM wp, LPARAM lp) override;
+    void Started(HWND d) override;
+    // No system menu, so no close box: the end takes No's way out.
+    void EndForProgram(HWND d) override { EndDialog(d, IDCANCEL); }
+    void Init(HWND d);
     void Yes(HWND d);
 
     UninstallState& s;
@@ -37,20 +42,36 @@ HFONT Arial(HWND d, int points) {
                        CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_SWISS, L"Arial");
 }
 
-void UninstallDialog::Check(HWND d) {
-    s.busy = true;
+void UninstallDialog::Init(HWND d) {
+    instance::MarkInstanceWindow(d, instance::kUninstallInstanceMarker, instance::kUninstallMutexName,
+                                 IDC_UNINSTALL_INSTANCE);
+    Show(d, IDC_UNINSTALL_INSTANCE, false);
+    big.reset(Arial(d, 10));
+    small.reset(Arial(d, 8));
+    for (int id : {IDC_UNINSTALL_QUESTION, IDC_UNINSTALL_YES, IDC_UNINSTALL_NO})
+        SendDlgItemMessageW(d, id, WM_SETFONT, reinterpret_cast<WPARAM>(big.get()), FALSE);
+    for (int id : {IDC_UNINSTALL_NOTICE, IDC_UNINSTALL_CONFIRM})
+        SendDlgItemMessageW(d, id, WM_SETFONT, reinterpret_cast<WPARAM>(small.get()), FALSE);
+    HICON icon = static_cast<HICON>(LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDI_UNINSTALL),
+                                               IMAGE_ICON, 0, 0, LR_DEFAULTSIZE | LR_SHARED));
+    SendMessageW(d, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon));
+    SendDlgItemMessageW(d, IDC_UNINSTALL_ICON, STM_SETICON, reinterpret_cast<WPARAM>(icon), 0);
+    SetWindowTextW(d, s.T(utxt::kCaption).c_str());
+    SetText(d, IDC_UNINSTALL_QUESTION, s.T(utxt::kReallyRemove));
+    SetText(d, IDC_UNINSTALL_NOTICE, s.installed ? s.T(utxt::kPadNotice) + s.T(utxt::kPadKeptInProfile) + s.folderName
+                                                 : s.T(utxt::kPadNotice) + s.T(utxt::kPadKeptPortable));
+    SetText(d, IDC_UNINSTALL_YES, s.T(utxt::kYes));
+    SetText(d, IDC_UNINSTALL_NO, s.T(utxt::kNo));
+    // Greyed and without the field until the checks have spoken.
     for (int id : {IDC_UNINSTALL_YES, IDC_UNINSTALL_NO, IDC_UNINSTALL_QUESTION, IDC_UNINSTALL_NOTICE})
         Enable(d, id, false);
     Show(d, IDC_UNINSTALL_ICON, false);
     Show(d, IDC_UNINSTALL_CONFIRM, false);
-    int refusal = 0;
-    const platform::WorkerOutcome outcome = s.guard.Run([&] {
-        const auto start = std::chrono::steady_clock::now();
-        refusal = CheckUninstall(s);
-        while (std::chrono::steady_clock::now() - start < std::chrono::milliseconds(1500))
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    });
-    if (!outcome.Finished() && refusal == 0) refusal = utxt::kUninstallerCorrupt;
+    StartAfterShow(d);
+}
+
+void UninstallDialog::Started(HWND d) {
+    const int refusal = RunUninstallPreparing(s, Guard(), 1.5);
     Show(d, IDC_UNINSTALL_ICON, true);
     Enable(d, IDC_UNINSTALL_QUESTION, true);
     Enable(d, IDC_UNINSTALL_NOTICE, true);
@@ -67,7 +88,6 @@ void UninstallDialog::Check(HWND d) {
         Enable(d, IDC_UNINSTALL_NO, true);
         SetFocus(GetDlgItem(d, IDC_UNINSTALL_CONFIRM));
     }
-    s.busy = false;
 }
 
 void UninstallDialog::Yes(HWND d) {
@@ -77,9 +97,11 @@ void UninstallDialog::Yes(HWND d) {
         MessageBoxW(d, s.T(utxt::kTypeOk).c_str(), s.T(utxt::kCaption).c_str(), MB_OK | MB_ICONWARNING);
         return;
     }
-    s.busy = true;
-    const int result = RemoveInstallation(s);
-    s.busy = false;
+    int result = 0;
+    {
+        const BusyGuard::Hold busy(Guard());
+        result = RemoveInstallation(s);
+    }
     if (result != 1) {
         MessageBoxW(d, s.T(utxt::kNotSuccessful).c_str(), s.T(utxt::kCaption).c_str(), MB_OK | MB_ICONWARNING);
         return;
@@ -87,53 +109,36 @@ void UninstallDialog::Yes(HWND d) {
     EndDialog(d, IDOK);
 }
 
-INT_PTR UninstallDialog::Message(HWND d, UINT msg, WPARAM wp, LPARAM lp) {
-    if (s.guard.Swallows(msg, wp)) return TRUE;
+INT_PTR UninstallDialog::Message(HWND d, UINT msg, WPARAM wp, LPARAM) {
     switch (msg) {
-        case WM_INITDIALOG: {
-            instance::MarkInstanceWindow(d, instance::kUninstallInstanceMarker, instance::kUninstallMutexName,
-                                         IDC_UNINSTALL_INSTANCE);
-            Show(d, IDC_UNINSTALL_INSTANCE, false);
-            big.reset(Arial(d, 10));
-            small.reset(Arial(d, 8));
-            for (int id : {IDC_UNINSTALL_QUESTION, IDC_UNINSTALL_YES, IDC_UNINSTALL_NO})
-                SendDlgItemMessageW(d, id, WM_SETFONT, reinterpret_cast<WPARAM>(big.get()), FALSE);
-            for (int id : {IDC_UNINSTALL_NOTICE, IDC_UNINSTALL_CONFIRM})
-                SendDlgItemMessageW(d, id, WM_SETFONT, reinterpret_cast<WPARAM>(small.get()), FALSE);
-            HICON icon = static_cast<HICON>(LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDI_UNINSTALL),
-                                                       IMAGE_ICON, 0, 0, LR_DEFAULTSIZE | LR_SHARED));
-            SendMessageW(d, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon));
-            SendDlgItemMessageW(d, IDC_UNINSTALL_ICON, STM_SETICON, reinterpret_cast<WPARAM>(icon), 0);
-            SetWindowTextW(d, s.T(utxt::kCaption).c_str());
-            SetText(d, IDC_UNINSTALL_QUESTION, s.T(utxt::kReallyRemove));
-            SetText(d, IDC_UNINSTALL_NOTICE, s.installed ? s.T(utxt::kPadNotice) + s.T(utxt::kPadKeptInProfile) + s.folderName
-                                                         : s.T(utxt::kPadNotice) + s.T(utxt::kPadKeptPortable));
-            SetText(d, IDC_UNINSTALL_YES, s.T(utxt::kYes));
-            SetText(d, IDC_UNINSTALL_NO, s.T(utxt::kNo));
-            PostMessageW(d, WMAPP_CHECK, 1, 2);
-            return TRUE;
-        }
-        case WMAPP_CHECK:
-            if (wp == 1 && lp == 2) Check(d);
-            return TRUE;
+        case WM_INITDIALOG: Init(d); return TRUE;
         case WM_COMMAND:
-            if (LOWORD(wp) == IDC_UNINSTALL_NO && !s.busy) EndDialog(d, IDCANCEL);
-            if (LOWORD(wp) == IDC_UNINSTALL_YES && !s.busy) Yes(d);
+            if (LOWORD(wp) == IDC_UNINSTALL_NO) EndDialog(d, IDCANCEL);
+            if (LOWORD(wp) == IDC_UNINSTALL_YES) Yes(d);
             return TRUE;
-        case WM_SETCURSOR:
-            if (s.busy) {
-                SetCursor(LoadCursorW(nullptr, IDC_WAIT));
-                SetWindowLongPtrW(d, DWLP_MSGRESULT, TRUE);
-                return TRUE;
-            }
-            break;
     }
     return FALSE;
 }
 
+constexpr DLGPROC UninstallDialogProc = SuiteDialogProc<UninstallDialog>;
+
 }  // namespace
+
+int RunUninstallPreparing(UninstallState& s, BusyGuard& guard, double seconds) {
+    int refusal = 0;
+    const platform::WorkerOutcome outcome = guard.Run([&] {
+        const auto start = std::chrono::steady_clock::now();
+        refusal = CheckUninstall(s);
+        // The question stays long enough to be read.
+        const auto least = std::chrono::milliseconds(static_cast<int>(seconds * 1000));
+        while (std::chrono::steady_clock::now() - start < least)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    });
+    if (!outcome.Finished() && refusal == 0) refusal = utxt::kUninstallerCorrupt;
+    return refusal;
+}
 
 INT_PTR ShowUninstallDialog(UninstallState& s) {
     UninstallDialog dialog(s);
-    return ShowModalDialog(nullptr, IDD_UNINSTALL, dialog);
+    return ShowSuiteDialog(nullptr, IDD_UNINSTALL, dialog, UninstallDialogProc);
 }

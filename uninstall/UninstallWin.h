@@ -6,8 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "ui/BusyGuardWin.h"
 #include "settings/Language.h"
+#include "ui/DialogState.h"
+
+class BusyGuard;
 
 struct UninstallState {
     UninstallState();
@@ -21,14 +23,16 @@ struct UninstallState {
     std::wstring entryName, keyName;
     std::vector<std::wstring> removals;   // the suite's own files beside mvt.exe, full paths
     std::vector<std::wstring> shortcuts;  // found pointing at one of the suite's own files
-    bool busy = false;
-    BusyGuard guard;
+    DialogState dialogs;
     std::wstring T(int id) const { return texts.GetText(id); }
 };
 
 // 0 when removal may go on, else the text id of the refusal. Runs on a
 // worker; it reads files and asks for windows and mutexes, nothing more.
 int CheckUninstall(UninstallState& s);
+// CheckUninstall on its worker through the dialog's guard, taking at least
+// the seconds given; a worker that did not run to its end refuses.
+int RunUninstallPreparing(UninstallState& s, BusyGuard& guard, double seconds);
 // 1 on success, -4 when mvt.exe could not be deleted, -5 when the
 // registry entry could not be removed.
 int RemoveInstallation(UninstallState& s);
