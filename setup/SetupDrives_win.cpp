@@ -63,14 +63,13 @@ std::wstring ListUsbDrives() {
     return fit;
 }
 
-std::wstring FillDriveCombo(SetupState& s, HWND dialog, int id, bool busy) {
-    if (busy) s.busy = true;
+std::wstring FillDriveCombo(SetupState& s, BusyGuard& guard, HWND dialog, int id) {
     SendDlgItemMessageW(dialog, id, CB_RESETCONTENT, 0, 0);
     const std::wstring choose = s.T(sutxt::kPleaseChoose);
     SendDlgItemMessageW(dialog, id, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(choose.c_str()));
     std::wstring list;
     std::vector<std::wstring> labels;
-    (void)s.guard.Run([&] {
+    (void)guard.Run([&] {
         list = s.listDrives ? s.listDrives() : ListUsbDrives();
         for (wchar_t c : list) labels.push_back(VolumeLabel(c));
     });
@@ -79,7 +78,6 @@ std::wstring FillDriveCombo(SetupState& s, HWND dialog, int id, bool busy) {
         SendDlgItemMessageW(dialog, id, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(entry.c_str()));
     }
     SendDlgItemMessageW(dialog, id, CB_SETCURSEL, 0, 0);
-    if (busy) s.busy = false;
     return list;
 }
 
@@ -93,13 +91,13 @@ wchar_t DriveLetterOfBroadcast(LPARAM lp) {
     return setup::DriveLetterOfUnitMask(volume.dbcv_unitmask);
 }
 
-bool TestPathWritable(SetupState& s, const std::wstring& path) {
+bool TestPathWritable(BusyGuard& guard, const std::wstring& path) {
     std::wstring file = StripTrailingBackslashes(path);
     if (file.empty()) return false;
     if (file.size() == 1) file += L':';
     file += L"\\~test.tmp";
     bool writable = false;
-    (void)s.guard.Run([&] {
+    (void)guard.Run([&] {
         // No "insert a disk" prompt for an empty card reader.
         const UINT old = SetErrorMode(SEM_FAILCRITICALERRORS);
         const std::wstring name = setup::NumberedFreeName(

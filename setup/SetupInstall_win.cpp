@@ -95,11 +95,11 @@ int CheckOwnProgramFiles(SetupState& s) {
 // Starts a program and waits for its end on a worker: its exit code, or 0
 // when it could not be started or waited for. The parameters go whole.
 // mayStart runs on the worker right before the start; false stops it.
-DWORD RunShellWait(SetupState& s, HWND owner, const std::wstring& verb, const std::wstring& file,
+DWORD RunShellWait(BusyGuard& guard, HWND owner, const std::wstring& verb, const std::wstring& file,
                    const std::wstring& parameters, int show, const std::function<bool()>& mayStart, bool& refused) {
     DWORD code = 0;
     refused = false;
-    (void)s.guard.Run([&] {
+    (void)guard.Run([&] {
         if (!mayStart()) {
             refused = true;
             return;
@@ -159,14 +159,14 @@ void FinishOnHelper(SetupState& s, HWND dialog) {
     SetShield(dialog, false);
 }
 
-int RunInstallHelper(SetupState& s, HWND dialog) {
+int RunInstallHelper(SetupState& s, BusyGuard& guard, HWND dialog) {
     const std::wstring name = LastComponent(s.installFolder);
     EnableWindow(dialog, FALSE);
     const std::wstring helper = s.tempFolder + L"install.exe";
     bool refused = false;
     // The helper runs elevated: it starts only when it is still exactly the
     // program this setup carries.
-    const DWORD code = RunShellWait(s, dialog, s.admin == 1 ? L"" : L"runas", helper,
+    const DWORD code = RunShellWait(guard, dialog, s.admin == 1 ? L"" : L"runas", helper,
                                     InstallCommandLine(s.installFolder, s.startMenu, s.texts.CurrentLanguage()),
                                     SW_SHOWNORMAL, [&] { return HelperIsOurs(s); }, refused);
     if (!refused) SHChangeNotify(SHCNE_ASSOCCHANGED, SHCNF_FLUSHNOWAIT, nullptr, nullptr);
@@ -357,7 +357,7 @@ void ShowTargetControls(const SetupState& s, HWND d, bool show) {
     }
 }
 
-int InstallProgram(SetupState& s, HWND dialog) {
+int InstallProgram(SetupState& s, BusyGuard& guard, HWND dialog) {
     CopyRun run{s, dialog, UpperPath(s.installFolder.substr(0, 2)), {}, {}, 0, 0, false, {}, {}};
     run.starterTarget = run.drive + L"\\Morvantide.exe";
     std::vector<std::wstring>& starters = run.starters;
@@ -392,7 +392,7 @@ int InstallProgram(SetupState& s, HWND dialog) {
     SendDlgItemMessageW(dialog, IDC_SETUP_PROGRESS, PBM_SETPOS, 0, 0);
 
     int result = 0;
-    const platform::WorkerOutcome outcome = s.guard.Run([&] { result = run.CopyAndWriteIni(); });
+    const platform::WorkerOutcome outcome = guard.Run([&] { result = run.CopyAndWriteIni(); });
     if (!outcome.Finished() && result == 0) {
         s.message = s.T(sutxt::kErrorInstallingTo) + s.installFolder;
         result = -4;
@@ -408,7 +408,7 @@ int InstallProgram(SetupState& s, HWND dialog) {
     run.Log(L"\r\n" + s.T(s.existing ? sutxt::kUpdatedOk : sutxt::kInstalledOk));
     // The log stays readable a moment; the wizard keeps answering.
     const int pause = s.logPauseMs;
-    if (pause > 0) (void)s.guard.Run([pause] { std::this_thread::sleep_for(std::chrono::milliseconds(pause)); });
+    if (pause > 0) (void)guard.Run([pause] { std::this_thread::sleep_for(std::chrono::milliseconds(pause)); });
     ShowFinishView(s, dialog, true);
     return 1;
 }
@@ -435,7 +435,7 @@ void ShowFinishView(SetupState& s, HWND dialog, bool ownCopy) {
     SetShield(dialog, false);
 }
 
-int RunSetupInstall(SetupState& s, HWND dialog) {
+int RunSetupInstall(SetupState& s, BusyGuard& guard, HWND dialog) {
     SetFocus(GetDlgItem(dialog, IDC_SETUP_SIDE));
     for (int id : {IDOK, IDCANCEL, IDC_SETUP_BACK}) Enable(dialog, id, false);
     s.message.clear();
@@ -453,9 +453,9 @@ int RunSetupInstall(SetupState& s, HWND dialog) {
     } else if (s.existing && (result = CheckExistingInstallation(s, dialog)) != 0) {
     } else if ((result = CheckOwnProgramFiles(s)) != 0) {
     } else if (s.underProgramFiles) {
-        result = RunInstallHelper(s, dialog);
+        result = RunInstallHelper(s, guard, dialog);
     } else {
-        result = InstallProgram(s, dialog);
+        result = InstallProgram(s, guard, dialog);
     }
     if (result < 0 && !s.message.empty()) {
         Warn(dialog, s.message, MB_ICONWARNING);

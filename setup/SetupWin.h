@@ -14,6 +14,7 @@
 #include "settings/Language.h"
 #include "setup/SetupRules.h"
 #include "ui/BusyGuardWin.h"
+#include "ui/DialogState.h"
 
 // One file that the setup carries and proves against its digest.
 struct CarriedFile {
@@ -27,6 +28,7 @@ struct CarriedFile {
 struct SetupState {
     SetupState();
     C_LANGUAGE texts;
+    DialogState dialogs;
     std::wstring tempFolder;      // fresh, random name, trailing "\"
     std::wstring appData;         // trailing "\"
     std::wstring programFiles;    // trailing "\"
@@ -54,8 +56,6 @@ struct SetupState {
     int route = setup::kRouteFolder;
     bool startMenu = true;
     bool agreed = false;
-    bool usbTestRunning = false;
-    bool busy = false;
     bool existing = false;
     bool underProgramFiles = false;
     int installResult = 0;
@@ -64,7 +64,6 @@ struct SetupState {
     std::wstring installFolder;
     std::wstring message;         // set by the installation, shown by its runner
     HFONT fonts[5] = {};          // F1 .. F5
-    BusyGuard guard;              // every worker of the wizard runs through it
 
     std::wstring T(int id) const { return texts.GetText(id); }
     CarriedFile* File(const wchar_t* name);
@@ -73,6 +72,10 @@ struct SetupState {
 // Preparation: 0 or the setup text id that says why installation is not
 // possible. Runs on a worker; touches no window.
 int PrepareSetup(SetupState& s);
+// PrepareSetup on its worker through the wizard's guard, the wizard brought
+// to the front as it starts and again as it ends; a worker that did not
+// run to its end failed the preparation.
+int RunSetupPreparing(SetupState& s, BusyGuard& guard, HWND dialog);
 int VerifyEmbeddedFiles(SetupState& s);
 int ExtractToTempFolder(SetupState& s);
 int WriteBufferToFile(bool keep, const std::wstring& path, const std::vector<std::uint8_t>& bytes);
@@ -89,15 +92,16 @@ void ReleaseTempFolder(SetupState& s);
 
 // USB drives.
 std::wstring ListUsbDrives();
-std::wstring FillDriveCombo(SetupState& s, HWND dialog, int id, bool busy);
+// Every worker of the wizard runs through the wizard's guard.
+std::wstring FillDriveCombo(SetupState& s, BusyGuard& guard, HWND dialog, int id);
 // A drive that came or went on the USB route's page 3: the list refilled
 // (probed on a worker) and the drive chosen or cleared.
 void DriveBroadcast(SetupState& s, HWND dialog, WPARAM wp, LPARAM lp);
 wchar_t DriveLetterOfBroadcast(LPARAM lp);
-bool TestPathWritable(SetupState& s, const std::wstring& path);
+bool TestPathWritable(BusyGuard& guard, const std::wstring& path);
 
 // The installation run: 1 on success, 0 or a negative code.
-int RunSetupInstall(SetupState& s, HWND dialog);
+int RunSetupInstall(SetupState& s, BusyGuard& guard, HWND dialog);
 
 // The wizard's views that the installation switches to.
 void ShowFinishView(SetupState& s, HWND dialog, bool ownCopy);

@@ -25,9 +25,6 @@ namespace {
 
 using namespace setup;
 
-constexpr UINT WMAPP_PREPARE = WM_APP;
-constexpr WPARAM kPrepareW = 1;
-constexpr LPARAM kPrepareL = 2;
 constexpr UINT_PTR kTimerDetected = 820;
 constexpr UINT_PTR kTimerPicture = 821;
 
@@ -48,9 +45,6 @@ bool Checked(HWND d, int id) { return IsDlgButtonChecked(d, id) == BST_CHECKED; 
 void Check(HWND d, int id, bool on) { CheckDlgButton(d, id, on ? BST_CHECKED : BST_UNCHECKED); }
 void SetShield(HWND d, bool on) { SendDlgItemMessageW(d, IDOK, BCM_SETSHIELD, 0, on ? 1 : 0); }
 void SetFont(HWND d, int id, HFONT f) { SendDlgItemMessageW(d, id, WM_SETFONT, reinterpret_cast<WPARAM>(f), TRUE); }
-void SetClose(HWND d, bool enabled) {
-    EnableMenuItem(GetSystemMenu(d, FALSE), SC_CLOSE, MF_BYCOMMAND | (enabled ? MF_ENABLED : MF_GRAYED));
-}
 
 std::wstring ControlText(HWND d, int id) {
     HWND c = GetDlgItem(d, id);
@@ -60,17 +54,24 @@ std::wstring ControlText(HWND d, int id) {
     return t;
 }
 
-struct Wizard {
-    explicit Wizard(SetupState& state) : s(state) {}
-    INT_PTR Message(HWND d, UINT msg, WPARAM wp, LPARAM lp);
-    void Aborted() {}
+// The wizard's state: the conventions come from SuiteDialog, whose guard
+// every worker of the wizard runs through; the preparation runs once the
+// wizard is on screen.
+class Wizard final : public SuiteDialog {
+  public:
+    explicit Wizard(SetupState& state) : SuiteDialog(state.dialogs), s(state) {}
+    void DeviceChange(HWND d, WPARAM wp, LPARAM lp);
+
+  private:
+    INT_PTR Message(HWND d, UINT msg, WPARAM wp, LPARAM lp) override;
+    void Started(HWND d) override;
 
     SetupState& s;
     HWND savedFocus = nullptr;
 
     std::wstring T(int id) const { return s.T(id); }
+    void Init(HWND d);
     void CreateFonts(HWND d);
-    void Prepare(HWND d);
     void ShowAgreement(HWND d);
     void Relabel(HWND d);
     void Command(HWND d, int id, int code);
@@ -84,7 +85,8 @@ struct Wizard {
     void TargetChanged(HWND d);
     void Browse(HWND d);
     void DriveChosen(HWND d);
-    void DeviceChange(HWND d, WPARAM wp, LPARAM lp);
+    void Install(HWND d);
+    void Finish(HWND d);
     void StopTimers(HWND d) {
         KillTimer(d, kTimerDetected);
         KillTimer(d, kTimerPicture);
@@ -94,7 +96,7 @@ struct Wizard {
         Show(d, IDC_SETUP_DETECTED, false);
         SetText(d, IDC_SETUP_DETECTED, L"");
     }
-    void FillDrives(HWND d, bool busy) { FillDriveCombo(s, d, IDC_SETUP_DRIVES, busy); }
+    std::wstring FillDrives(HWND d) { return FillDriveCombo(s, Guard(), d, IDC_SETUP_DRIVES); }
 };
 
 // The dialog font's face and size, read from the heading.
@@ -129,21 +131,31 @@ void Wizard::ShowAgreement(HWND d) {
     SetText(d, IDC_SETUP_TEXT, text);
 }
 
-void Wizard::Prepare(HWND d) {
-    s.busy = true;
+void Wizard::Init(HWND d) {
+    s.target = TrimTargetText(s.defaultTarget);
+    HINSTANCE module = GetModuleHandleW(nullptr);
+    HICON big = static_cast<HICON>(
+        LoadImageW(module, MAKEINTRESOURCEW(IDI_SETUP), IMAGE_ICON, 0, 0, LR_DEFAULTSIZE | LR_SHARED));
+    HICON small = static_cast<HICON>(LoadImageW(module, MAKEINTRESOURCEW(IDI_SETUP), IMAGE_ICON,
+                                                GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON),
+                                                LR_SHARED));
+    SendMessageW(d, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(big));
+    SendMessageW(d, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(small));
+    SetWindowTextW(d, kCaption);
+    instance::MarkInstanceWindow(d, instance::kSetupInstanceMarker, instance::kSetupMutexName, IDC_SETUP_INSTANCE);
+    Show(d, IDC_SETUP_INSTANCE, false);
+    SetText(d, IDC_SETUP_HEAD, T(sutxt::kPreparing));
+    SetText(d, IDC_SETUP_WAIT, T(sutxt::kPleaseWait));
+    Relabel(d);
+    StartAfterShow(d);
+}
+
+void Wizard::Started(HWND d) {
+    // "Please wait..." is seen while the preparation runs.
+    ShowWindow(d, SW_SHOW);
     CreateFonts(d);
     s.underProgramFiles = IsUnderProgramFiles(s.target, s.programFiles);
-    int result = 0;
-    // The wizard shows "Please wait..." while the preparation runs (a modal
-    // dialog would show only once its queue is empty), and comes to the
-    // front as the preparation starts and again as it ends: another window
-    // may have taken the front meanwhile.
-    ShowWindow(d, SW_SHOW);
-    SetForegroundWindow(d);
-    const platform::WorkerOutcome outcome = s.guard.Run([&] { result = PrepareSetup(s); });
-    SetForegroundWindow(d);
-    if (!outcome.Finished() && result == 0) result = sutxt::kPreparingFailed;
-    s.busy = false;
+    const int result = RunSetupPreparing(s, Guard(), d);
     if (result != 0) {
         SetText(d, IDOK, T(sutxt::kFinish));
         Show(d, IDOK, true);
@@ -216,7 +228,7 @@ void Wizard::ShowTargetChoice(HWND d) {
         SetText(d, IDC_SETUP_USB_FOLDER, L"");
         SetText(d, IDC_SETUP_DETECTED, L"");
         for (int id : {IDC_SETUP_DETECTED, IDC_SETUP_USB_FOLDER, IDC_SETUP_DRIVE_HEAD, IDC_SETUP_DRIVES}) Show(d, id, true);
-        FillDrives(d, true);
+        FillDrives(d);
         Enable(d, IDC_SETUP_DRIVE_HEAD, true);
         Enable(d, IDC_SETUP_DRIVES, true);
         Enable(d, IDOK, false);
@@ -280,7 +292,8 @@ void Wizard::DriveChosen(HWND d) {
 }
 
 void Wizard::DeviceChange(HWND d, WPARAM wp, LPARAM lp) {
-    if (s.page != 3 || s.route != kRouteUsb || s.usbTestRunning || s.guard.Busy()) return;
+    // Not while a worker runs: the write test's drive stays the chosen one.
+    if (s.page != 3 || s.route != kRouteUsb || Guard().Busy()) return;
     if (wp != DBT_DEVICEARRIVAL && wp != DBT_DEVICEREMOVECOMPLETE) return;
     const wchar_t letter = DriveLetterOfBroadcast(lp);
     if (letter < L'A') return;
@@ -288,7 +301,7 @@ void Wizard::DeviceChange(HWND d, WPARAM wp, LPARAM lp) {
     if (GetDriveTypeW(root.c_str()) == DRIVE_REMOTE) return;
     // Probed on a worker: a slow drive never stalls the wizard.
     const std::wstring previous = s.usbDrive;
-    const std::wstring listed = FillDriveCombo(s, d, IDC_SETUP_DRIVES, true);
+    const std::wstring listed = FillDrives(d);
     const auto select = [&](wchar_t drive) {
         const LRESULT n = SendDlgItemMessageW(d, IDC_SETUP_DRIVES, CB_GETCOUNT, 0, 0);
         for (LRESULT i = 1; i < n; ++i) {
@@ -328,23 +341,17 @@ void Wizard::Page3Continue(HWND d) {
     StopTimers(d);
     for (int id : {IDOK, IDCANCEL, IDC_SETUP_BACK, IDC_SETUP_DRIVE_HEAD, IDC_SETUP_DRIVES}) Enable(d, id, false);
     ClearDetected(d);
-    s.busy = true;
-    SetClose(d, false);
-    if (s.route == kRouteUsb) {
-        s.usbTestRunning = true;
-        const bool writable = TestPathWritable(s, s.usbDrive);
-        s.usbTestRunning = false;
-        if (!writable) {
-            MessageBoxW(d, FillPlaceholders(T(sutxt::kDriveNotReady), s.usbDrive).c_str(), kCaption,
-                        MB_OK | MB_ICONINFORMATION);
-            FillDrives(d, false);
-            SetClose(d, true);
-            for (int id : {IDC_SETUP_DRIVE_HEAD, IDC_SETUP_DRIVES, IDC_SETUP_BACK, IDCANCEL}) Enable(d, id, true);
-            SetText(d, IDC_SETUP_USB_FOLDER, L"");
-            s.usbDrive.clear();
-            s.busy = false;
-            return;
-        }
+    const BusyGuard::Hold busy(Guard());
+    EnableCloseItem(d, false);
+    if (s.route == kRouteUsb && !TestPathWritable(Guard(), s.usbDrive)) {
+        MessageBoxW(d, FillPlaceholders(T(sutxt::kDriveNotReady), s.usbDrive).c_str(), kCaption,
+                    MB_OK | MB_ICONINFORMATION);
+        FillDrives(d);
+        EnableCloseItem(d, true);
+        for (int id : {IDC_SETUP_DRIVE_HEAD, IDC_SETUP_DRIVES, IDC_SETUP_BACK, IDCANCEL}) Enable(d, id, true);
+        SetText(d, IDC_SETUP_USB_FOLDER, L"");
+        s.usbDrive.clear();
+        return;
     }
     if (s.route == kRouteFolder) {
         // Made whole before the product's folder is added and before the
@@ -354,9 +361,8 @@ void Wizard::Page3Continue(HWND d) {
         if (!folder) {
             MessageBoxW(d, FillPlaceholders(T(sutxt::kTargetNotWhole), s.target).c_str(), kCaption,
                         MB_OK | MB_ICONWARNING);
-            SetClose(d, true);
+            EnableCloseItem(d, true);
             for (int id : {IDOK, IDC_SETUP_BACK, IDCANCEL}) Enable(d, id, true);
-            s.busy = false;
             return;
         }
         s.target = *folder;
@@ -382,8 +388,7 @@ void Wizard::Page3Continue(HWND d) {
     SetText(d, IDOK, T(s.existing ? sutxt::kUpdate : sutxt::kInstall) + L" >");
     SetShield(d, s.underProgramFiles);
     Enable(d, IDOK, true);
-    SetClose(d, true);
-    s.busy = false;
+    EnableCloseItem(d, true);
     s.page = 4;
     SetText(d, IDC_SETUP_TEXT, PageText(s, 4));
 }
@@ -414,6 +419,28 @@ void Wizard::Page4Back(HWND d) {
     ShowTargetChoice(d);
     SetText(d, IDOK, T(sutxt::kContinue) + L" >");
     s.page = 3;
+}
+
+void Wizard::Install(HWND d) {
+    StopTimers(d);
+    const BusyGuard::Hold busy(Guard());
+    EnableCloseItem(d, false);
+    s.installResult = RunSetupInstall(s, Guard(), d);
+    EnableCloseItem(d, true);
+    if (s.installResult > 0) s.page = 5;
+}
+
+void Wizard::Finish(HWND d) {
+    SetShield(d, false);
+    if (s.installResult > 0 && Checked(d, IDC_SETUP_EXPLORE)) {
+        const std::wstring open =
+            StripTrailingBackslashes(s.route == kRouteUsb ? s.usbDrive : s.installFolder) + L"\\";
+        ShellExecuteVerb(d, L"open", open, L"", L"", SW_SHOWNORMAL);
+        // A moment for the folder window to open before setup ends.
+        const int pause = s.finishPauseMs;
+        if (pause > 0) (void)Guard().Run([pause] { std::this_thread::sleep_for(std::chrono::milliseconds(pause)); });
+    }
+    EndDialog(d, IDOK);
 }
 
 void Wizard::Command(HWND d, int id, int code) {
@@ -451,63 +478,18 @@ void Wizard::Command(HWND d, int id, int code) {
             if (id == IDC_SETUP_BACK) Page3Back(d);
             break;
         case 4:
-            if (id == IDOK) {
-                StopTimers(d);
-                s.busy = true;
-                SetClose(d, false);
-                s.installResult = RunSetupInstall(s, d);
-                SetClose(d, true);
-                if (s.installResult > 0) s.page = 5;
-                s.busy = false;
-            }
+            if (id == IDOK) Install(d);
             if (id == IDC_SETUP_BACK) Page4Back(d);
             break;
         case 5:
-            if (id == IDOK) {
-                SetShield(d, false);
-                if (s.installResult > 0 && Checked(d, IDC_SETUP_EXPLORE)) {
-                    s.busy = true;
-                    const std::wstring open =
-                        StripTrailingBackslashes(s.route == kRouteUsb ? s.usbDrive : s.installFolder) + L"\\";
-                    ShellExecuteVerb(d, L"open", open, L"", L"", SW_SHOWNORMAL);
-                    // A moment for the folder window to open before setup ends.
-                    const int pause = s.finishPauseMs;
-                    if (pause > 0)
-                        (void)s.guard.Run([pause] { std::this_thread::sleep_for(std::chrono::milliseconds(pause)); });
-                    s.busy = false;
-                }
-                EndDialog(d, IDOK);
-            }
+            if (id == IDOK) Finish(d);
             break;
     }
 }
 
 INT_PTR Wizard::Message(HWND d, UINT msg, WPARAM wp, LPARAM lp) {
-    if (s.guard.Swallows(msg, wp)) return TRUE;
     switch (msg) {
-        case WM_INITDIALOG: {
-            s.target = TrimTargetText(s.defaultTarget);
-            HINSTANCE module = GetModuleHandleW(nullptr);
-            HICON big = static_cast<HICON>(
-                LoadImageW(module, MAKEINTRESOURCEW(IDI_SETUP), IMAGE_ICON, 0, 0, LR_DEFAULTSIZE | LR_SHARED));
-            HICON small = static_cast<HICON>(LoadImageW(module, MAKEINTRESOURCEW(IDI_SETUP), IMAGE_ICON,
-                                                        GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON),
-                                                        LR_SHARED));
-            SendMessageW(d, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(big));
-            SendMessageW(d, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(small));
-            SetWindowTextW(d, kCaption);
-            instance::MarkInstanceWindow(d, instance::kSetupInstanceMarker, instance::kSetupMutexName,
-                                         IDC_SETUP_INSTANCE);
-            Show(d, IDC_SETUP_INSTANCE, false);
-            SetText(d, IDC_SETUP_HEAD, T(sutxt::kPreparing));
-            SetText(d, IDC_SETUP_WAIT, T(sutxt::kPleaseWait));
-            Relabel(d);
-            PostMessageW(d, WMAPP_PREPARE, kPrepareW, kPrepareL);
-            return TRUE;
-        }
-        case WMAPP_PREPARE:
-            if (wp == kPrepareW && lp == kPrepareL) Prepare(d);
-            return TRUE;
+        case WM_INITDIALOG: Init(d); return TRUE;
         case WM_COMMAND:
             Command(d, LOWORD(wp), HIWORD(wp));
             return TRUE;
@@ -530,13 +512,6 @@ INT_PTR Wizard::Message(HWND d, UINT msg, WPARAM wp, LPARAM lp) {
             DeviceChange(d, wp, lp);
             SetWindowLongPtrW(d, DWLP_MSGRESULT, TRUE);
             return TRUE;
-        case WM_SETCURSOR:
-            if (s.busy || s.guard.Busy()) {
-                SetCursor(LoadCursorW(nullptr, IDC_WAIT));
-                SetWindowLongPtrW(d, DWLP_MSGRESULT, TRUE);
-                return TRUE;
-            }
-            break;
         case WM_NCACTIVATE:
             if (!wp) {
                 savedFocus = GetFocus();
@@ -564,7 +539,20 @@ INT_PTR Wizard::Message(HWND d, UINT msg, WPARAM wp, LPARAM lp) {
     return FALSE;
 }
 
+constexpr DLGPROC SetupWizardProc = SuiteDialogProc<Wizard>;
+
 }  // namespace
+
+int RunSetupPreparing(SetupState& s, BusyGuard& guard, HWND dialog) {
+    int result = 0;
+    // Another window may have taken the front meanwhile: the wizard comes
+    // to the front as the preparation starts and again as it ends.
+    SetForegroundWindow(dialog);
+    const platform::WorkerOutcome outcome = guard.Run([&] { result = PrepareSetup(s); });
+    SetForegroundWindow(dialog);
+    if (!outcome.Finished() && result == 0) result = sutxt::kPreparingFailed;
+    return result;
+}
 
 std::wstring PageText(const SetupState& s, int page) {
     const std::wstring folder = s.route == kRouteUsb ? s.usbDrive + kUsbSubfolder : s.installFolder;
@@ -578,5 +566,5 @@ void DriveBroadcast(SetupState& s, HWND dialog, WPARAM wp, LPARAM lp) {
 
 INT_PTR ShowSetupWizard(SetupState& s) {
     Wizard wizard(s);
-    return ShowModalDialog(nullptr, IDD_SETUP_WIZARD, wizard);
+    return ShowSuiteDialog(nullptr, IDD_SETUP_WIZARD, wizard, SetupWizardProc);
 }

@@ -81,9 +81,10 @@ int RunRound(const std::wstring& target, Round& r) {
     LARGE_INTEGER start, prepared, installed;
     QueryPerformanceCounter(&start);
     int prepare = -1;
-    const bool ran = s->guard.Run([&] { prepare = PrepareSetup(*s); }).Finished();
+    BusyGuard guard;
+    const bool ran = guard.Run([&] { prepare = PrepareSetup(*s); }).Finished();
     QueryPerformanceCounter(&prepared);
-    const int install = ran && prepare == 0 ? RunSetupInstall(*s, dialog) : 0;
+    const int install = ran && prepare == 0 ? RunSetupInstall(*s, guard, dialog) : 0;
     QueryPerformanceCounter(&installed);
     DestroyWindow(dialog);
     ReleaseTempFolder(*s);
