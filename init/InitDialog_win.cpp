@@ -4,11 +4,12 @@
 #include <windows.h>
 #include <commctrl.h>
 
+#include <optional>
+
 #include "engine/PhraseThreads.h"
 #include "init/InitIds.h"
 #include "init/InitWin.h"
 #include "platform/File.h"
-#include "platform/MessagePump.h"
 #include "platform/SingleInstanceWin.h"
 #include "ui/BusyGuardWin.h"
 #include "settings/DialogHelpers.h"
@@ -43,11 +44,12 @@ void HideControlsBeneath(HWND dialog, HWND label) {
 
 //// First passphrase ////
 
-class FirstPassphraseDialog {
+class FirstPassphraseDialog final : public SuiteDialog {
   public:
-    explicit FirstPassphraseDialog(InitState& s) : s_(s) {}
+    explicit FirstPassphraseDialog(InitState& s) : SuiteDialog(s.dialogs), s_(s) {}
 
-    INT_PTR Message(HWND dialog, UINT msg, WPARAM wp, LPARAM) {
+  private:
+    INT_PTR Message(HWND dialog, UINT msg, WPARAM wp, LPARAM) override {
         switch (msg) {
             case WM_INITDIALOG: {
                 SetWindowTextW(dialog, init::kCaption);
@@ -83,9 +85,7 @@ class FirstPassphraseDialog {
         }
         return FALSE;
     }
-    void Aborted() {}
 
-  private:
     INT_PTR Take(HWND dialog) {
         std::wstring entry = ReadPassphraseField(GetDlgItem(dialog, IDE_PHRASE_NEW));
         std::wstring confirm = ReadPassphraseField(GetDlgItem(dialog, IDE_PHRASE_CONFIRM));
@@ -117,26 +117,28 @@ class FirstPassphraseDialog {
     PassphraseEditHost edit_;
 };
 
+constexpr DLGPROC FirstPassphraseProc = SuiteDialogProc<FirstPassphraseDialog>;
+
 //// The agreement dialog ////
 
-class InitDialog {
+// Only its buttons end it: the close box stays greyed.
+SuiteDialog::Options AgreementOptions() {
+    SuiteDialog::Options o;
+    o.closeGreyed = true;
+    return o;
+}
+
+class InitDialog final : public SuiteDialog {
   public:
-    explicit InitDialog(InitState& s) : s_(s) {}
-    ~InitDialog() {
+    explicit InitDialog(InitState& s) : SuiteDialog(s.dialogs, AgreementOptions()), s_(s) {}
+    ~InitDialog() override {
         if (icon_) DestroyIcon(icon_);
     }
 
-    INT_PTR Message(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
-        if (guard_.Swallows(msg, wp)) return TRUE;
-        // From Accept's last step the run cannot be stopped, also in the
-        // moment before its timer starts the worker.
-        if (runStarted_ && (msg == WM_COMMAND || msg == WM_CLOSE || (msg == WM_SYSCOMMAND && (wp & 0xFFF0) == SC_CLOSE)))
-            return TRUE;
+  private:
+    INT_PTR Message(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) override {
         switch (msg) {
             case WM_INITDIALOG: return Init(dialog);
-            case WMAPP_INIT_PREPARE:
-                if (wp == 1 && lp == 2) Prepare(dialog);
-                return TRUE;
             case WMAPP_INIT_SUCCESS:
                 for (int id : {IDB_INIT_ACCEPT, IDB_INIT_DECLINE, IDT_INIT_QUESTION, IDC_INIT_LANGUAGE}) Show(dialog, id, false);
                 SetText(dialog, IDT_INIT_SUCCESS, s_.texts.GetText(itxt::kSuccess));
@@ -146,17 +148,10 @@ class InitDialog {
             case WM_TIMER:
                 if (wp == IDT_INIT_RUN_TIMER) {
                     KillTimer(dialog, IDT_INIT_RUN_TIMER);
-                    s_.failed = RunInitStartStep(s_, guard_, dialog);
+                    s_.failed = RunInitStartStep(s_, Guard(), dialog);
                     EndDialog(dialog, s_.failed == 0 ? kInitDone : kInitNotDone);
                 }
                 return TRUE;
-            case WM_SETCURSOR:
-                if (busy_ || guard_.Busy()) {
-                    SetCursor(LoadCursorW(nullptr, IDC_WAIT));
-                    SetWindowLongPtrW(dialog, DWLP_MSGRESULT, TRUE);
-                    return TRUE;
-                }
-                return FALSE;
             case WM_CTLCOLORSTATIC:
                 // The read-only agreement reads black on white.
                 if (reinterpret_cast<HWND>(lp) == GetDlgItem(dialog, IDE_INIT_AGREEMENT)) {
@@ -173,18 +168,23 @@ class InitDialog {
                     SetFocus(savedFocus_);
                 }
                 return FALSE;
-            case WM_CLOSE: return TRUE;  // the close box is off; only the buttons end the dialog
+            case WM_SYSCOMMAND:
+                // The close box is greyed; the one close that comes is the
+                // end's, and the end is a Decline.
+                if ((wp & 0xFFF0) != SC_CLOSE) return FALSE;
+                if (Dialogs().EndRequested) EndDialog(dialog, kInitNotDone);
+                SetWindowLongPtrW(dialog, DWLP_MSGRESULT, 0);
+                return TRUE;
+            case WM_CLOSE: return TRUE;  // only the buttons end the dialog
         }
         return FALSE;
     }
-    void Aborted() { s_.failed = init::kErrInternal; }
+    void Aborted() override { s_.failed = init::kErrInternal; }
+    void Started(HWND dialog) override { Prepare(dialog); }
 
-  private:
     INT_PTR Init(HWND dialog) {
-        busy_ = true;
         entryDone_ = false;
         instance::MarkInstanceWindow(dialog, instance::kInitInstanceMarker, instance::kInitMutexName, CTL_INSTANCE_NAME);
-        EnableMenuItem(GetSystemMenu(dialog, FALSE), SC_CLOSE, MF_BYCOMMAND | MF_GRAYED);
         s_.texts.AddLanguageCombo(dialog, IDC_INIT_LANGUAGE, 10, 180);
         // Made last, the combo box would come last in the tab order; it
         // stands left of Accept, so it goes before it.
@@ -195,7 +195,7 @@ class InitDialog {
         Enable(dialog, IDB_INIT_ACCEPT, false);
         Enable(dialog, IDB_INIT_DECLINE, false);
         Enable(dialog, IDC_INIT_LANGUAGE, false);
-        PostMessageW(dialog, WMAPP_INIT_PREPARE, 1, 2);
+        StartAfterShow(dialog);
         return TRUE;
     }
 
@@ -208,11 +208,10 @@ class InitDialog {
     }
 
     void Prepare(HWND dialog) {
-        busy_ = true;
         icon_ = static_cast<HICON>(LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDI_INIT), IMAGE_ICON, 32, 32, 0));
         SendDlgItemMessageW(dialog, IDI_INIT_ICON, STM_SETIMAGE, IMAGE_ICON, reinterpret_cast<LPARAM>(icon_));
         Enable(dialog, IDE_INIT_AGREEMENT, false);
-        const int r = RunPreparingStep(s_, guard_, dialog, 0.01);
+        const int r = RunPreparingStep(s_, Guard(), dialog, 0.01);
         if (r == 0) SetText(dialog, IDE_INIT_AGREEMENT, s_.AgreementTextForLanguage());
         Enable(dialog, IDE_INIT_AGREEMENT, true);
         InvalidateRect(GetDlgItem(dialog, IDE_INIT_AGREEMENT), nullptr, TRUE);
@@ -230,7 +229,6 @@ class InitDialog {
         }
         Enable(dialog, IDC_INIT_LANGUAGE, true);
         Enable(dialog, IDB_INIT_DECLINE, true);
-        busy_ = false;
         SetForegroundWindow(dialog);
     }
 
@@ -253,11 +251,10 @@ class InitDialog {
         return TRUE;
     }
 
-    void EnableControls(HWND dialog) {
+    void EnableInitControls(HWND dialog) {
         for (int id : {IDB_INIT_ACCEPT, IDB_INIT_DECLINE, IDT_INIT_READ, IDT_INIT_QUESTION, IDC_INIT_LANGUAGE,
                        IDE_INIT_AGREEMENT})
             Enable(dialog, id, true);
-        busy_ = false;
     }
 
     // The first passphrase, when none was entered in this start of init.
@@ -268,6 +265,9 @@ class InitDialog {
         return true;
     }
 
+    // The steps one after another. The guard holds from the first to the
+    // last, so nothing else starts and the end waits for them; each worker
+    // shows the wait cursor while it runs.
     void Accept(HWND dialog) {
         // Nothing may change beneath a running main program.
         if (instance::IsMutexTaken(instance::kMainMutexName)) {
@@ -278,23 +278,45 @@ class InitDialog {
                        IDE_INIT_AGREEMENT})
             Enable(dialog, id, false);
         RedrawWindow(dialog, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
-        busy_ = true;
+        const BusyGuard::Hold steps(Guard(), BusyGuard::Close::Dropped, false);
+        const Checks checks = RunChecks(dialog);
+        if (checks == Checks::Stopped) EnableInitControls(dialog);
+        if (checks != Checks::Passed) return;
+        // From here the run cannot be stopped, also in the moment before its
+        // timer starts the worker.
+        run_.emplace(Guard());
+        Enable(dialog, IDT_INIT_READ, true);
+        // The question makes room for the bar and "Please wait...".
+        RECT r2 = {14, 166, 14 + 180, 166 + 28};
+        MapDialogRect(dialog, &r2);
+        HWND label = GetDlgItem(dialog, IDT_INIT_QUESTION);
+        SetWindowPos(label, nullptr, r2.left, r2.top, r2.right - r2.left, r2.bottom - r2.top, SWP_NOZORDER | SWP_NOACTIVATE);
+        SetWindowTextW(label, s_.texts.GetText(itxt::kPleaseWait).c_str());
+        Enable(dialog, IDT_INIT_QUESTION, true);
+        HideControlsBeneath(dialog, label);
+        SendDlgItemMessageW(dialog, IDP_INIT_PROGRESS, PBM_SETRANGE, 0, MAKELPARAM(0, 100));
+        Show(dialog, IDP_INIT_PROGRESS, true);
+        SetTimer(dialog, IDT_INIT_RUN_TIMER, 50, nullptr);
+    }
 
+    // The checks before the run. Stopped: a refusal was shown or the user
+    // stopped, and the dialog stays for another try.
+    enum class Checks { Passed, Stopped, Failed };
+    Checks RunChecks(HWND dialog) {
         // Installed mode: the data folder first, with what the virtual store
         // and the program folder hold. Every decision below reads the files
         // as they are after it.
-        if (const int r = RunDataFolderStep(s_, guard_); r != 0) {
+        if (const int r = RunDataFolderStep(s_, Guard()); r != 0) {
             s_.failed = r;
             EndDialog(dialog, kInitNotDone);
-            return;
+            return Checks::Failed;
         }
         // Settings that were moved in are used; a file that is there but
         // cannot be read is never replaced by defaults.
         const int read = s_.ReadSettings();
         if (read != 0 && read != C_MVT_INIFILE::kNotFound) {
             Box(dialog, s_.paths.iniPath + CR + CR + s_.texts.GetText(itxt::kCantLoad), MB_ICONWARNING);
-            EnableControls(dialog);
-            return;
+            return Checks::Stopped;
         }
         if (read == 0 && !languageChosen_ && s_.startLanguage >= 0 && s_.startLanguage <= 5 &&
             s_.startLanguage != s_.texts.CurrentLanguage()) {
@@ -311,73 +333,41 @@ class InitDialog {
         if (platform::FileExists(s_.paths.phrasePath) && padExists) {
             entryDone_ = true;
         } else if (padExists && (!entryDone_ || !s_.passphraseEntered)) {
-            busy_ = false;
-            if (!EnsurePassphrase(dialog)) {
-                EnableControls(dialog);
-                return;
-            }
-            busy_ = true;
+            if (!EnsurePassphrase(dialog)) return Checks::Stopped;
         }
 
-        int r = RunArchiveCheckStep(s_, guard_, 0.2);
+        int r = RunArchiveCheckStep(s_, Guard(), 0.2);
         if (r > 0) {
             if (r == itxt::kInconsistentArchive)
                 s_.report = s_.paths.archiveFolder + CRLF + CRLF + CRLF + s_.texts.GetText(itxt::kOnlyIfSure);
             Refuse(dialog, r);
-            return;
+            return Checks::Stopped;
         }
-        r = RunBackupStep(s_, guard_, 0.2);
+        r = RunBackupStep(s_, Guard(), 0.2);
         if (r > 0) {
             Refuse(dialog, r);
-            return;
+            return Checks::Stopped;
         }
-        r = RunPadPhraseCheckStep(s_, guard_, 0.2);
+        r = RunPadPhraseCheckStep(s_, Guard(), 0.2);
         if (r > 0) {
             const std::wstring phr = s_.phrase.GetPhraseFileName();
-            if (s_.report == phr) {
-                if (Box(dialog, phr + CR + CR + s_.texts.GetText(itxt::kPhraseFileDeleted), MB_OKCANCEL | MB_ICONWARNING) != IDOK) {
-                    EnableControls(dialog);
-                    return;
-                }
-                if (const int e = DeleteFileCode(phr); e != 0) {
-                    s_.report = s_.texts.GetText(itxt::kCantDelete) + CR + CR + s_.texts.GetText(itxt::kSystemError) +
-                                init::FileErrorDescription(e);
-                    Box(dialog, phr + CR + CR + s_.report, MB_ICONERROR);
-                    EnableControls(dialog);
-                    return;
-                }
-                // The new file is made from a passphrase that the user
-                // enters now, never from whatever the buffer holds.
-                busy_ = false;
-                if (!EnsurePassphrase(dialog)) {
-                    EnableControls(dialog);
-                    return;
-                }
-            } else {
+            if (s_.report != phr) {
                 Box(dialog, s_.paths.padPath + CRLF + CRLF + s_.texts.GetText(itxt::kCantLoad), MB_ICONWARNING);
-                EnableControls(dialog);
-                return;
+                return Checks::Stopped;
             }
+            if (Box(dialog, phr + CR + CR + s_.texts.GetText(itxt::kPhraseFileDeleted), MB_OKCANCEL | MB_ICONWARNING) != IDOK)
+                return Checks::Stopped;
+            if (const int e = DeleteFileCode(phr); e != 0) {
+                s_.report = s_.texts.GetText(itxt::kCantDelete) + CR + CR + s_.texts.GetText(itxt::kSystemError) +
+                            init::FileErrorDescription(e);
+                Box(dialog, phr + CR + CR + s_.report, MB_ICONERROR);
+                return Checks::Stopped;
+            }
+            // The new file is made from a passphrase that the user enters
+            // now, never from whatever the buffer holds.
+            if (!EnsurePassphrase(dialog)) return Checks::Stopped;
         }
-        if (!padExists && !MissingPad(dialog)) {
-            EnableControls(dialog);
-            return;
-        }
-
-        busy_ = true;
-        runStarted_ = true;
-        Enable(dialog, IDT_INIT_READ, true);
-        // The question makes room for the bar and "Please wait...".
-        RECT r2 = {14, 166, 14 + 180, 166 + 28};
-        MapDialogRect(dialog, &r2);
-        HWND label = GetDlgItem(dialog, IDT_INIT_QUESTION);
-        SetWindowPos(label, nullptr, r2.left, r2.top, r2.right - r2.left, r2.bottom - r2.top, SWP_NOZORDER | SWP_NOACTIVATE);
-        SetWindowTextW(label, s_.texts.GetText(itxt::kPleaseWait).c_str());
-        Enable(dialog, IDT_INIT_QUESTION, true);
-        HideControlsBeneath(dialog, label);
-        SendDlgItemMessageW(dialog, IDP_INIT_PROGRESS, PBM_SETRANGE, 0, MAKELPARAM(0, 100));
-        Show(dialog, IDP_INIT_PROGRESS, true);
-        SetTimer(dialog, IDT_INIT_RUN_TIMER, 50, nullptr);
+        return padExists || MissingPad(dialog) ? Checks::Passed : Checks::Stopped;
     }
 
     // The default PAD is about to take the missing PAD's place. Where a
@@ -391,33 +381,31 @@ class InitDialog {
             if (Box(dialog, text, MB_OKCANCEL | MB_ICONWARNING | MB_DEFBUTTON2) != IDOK) return false;
         }
         if (s_.phrase.IsPhraseFileLoaded()) return true;
-        busy_ = false;
         return EnsurePassphrase(dialog);
     }
 
-    void Refuse(HWND dialog, int r) {
-        Box(dialog, s_.texts.GetText(r) + CRLF + CRLF + s_.report, MB_ICONWARNING);
-        EnableControls(dialog);
-    }
+    void Refuse(HWND dialog, int r) { Box(dialog, s_.texts.GetText(r) + CRLF + CRLF + s_.report, MB_ICONWARNING); }
 
     InitState& s_;
-    BusyGuard guard_;
     HICON icon_ = nullptr;
     HWND savedFocus_ = nullptr;
-    bool busy_ = false, entryDone_ = false, prepared_ = false, languageChosen_ = false, runStarted_ = false;
+    bool entryDone_ = false, prepared_ = false, languageChosen_ = false;
+    std::optional<BusyGuard::Hold> run_;  // the run: held until the dialog ends
 };
+
+constexpr DLGPROC InitDialogProc = SuiteDialogProc<InitDialog>;
 
 }  // namespace
 
 int ShowFirstPassphraseEntry(HWND owner, InitState& s) {
     FirstPassphraseDialog d(s);
-    return ShowModalDialog(owner, IDD_INIT_PHRASE, d) == IDOK ? 1 : 0;
+    return ShowSuiteDialog(owner, IDD_INIT_PHRASE, d, FirstPassphraseProc) == IDOK ? 1 : 0;
 }
 
 INT_PTR ShowInitDialog(InitState& s) {
     INITCOMMONCONTROLSEX icc = {sizeof(icc), ICC_PROGRESS_CLASS | ICC_STANDARD_CLASSES};
     InitCommonControlsEx(&icc);
     InitDialog d(s);
-    const INT_PTR r = ShowModalDialog(nullptr, IDD_INIT, d);
+    const INT_PTR r = ShowSuiteDialog(nullptr, IDD_INIT, d, InitDialogProc);
     return r == kInitDone ? kInitDone : kInitNotDone;
 }

@@ -28,6 +28,5 @@
 #define IDT_PHRASE_NOTE 9926
 
 // Private messages and the run's timer.
-#define WMAPP_INIT_PREPARE 0x8000  // WM_APP, wParam 1, lParam 2
 #define WMAPP_INIT_SUCCESS 0x8001  // sent by the run's worker when it is through
 #define IDT_INIT_RUN_TIMER 2002

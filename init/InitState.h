@@ -15,6 +15,7 @@
 #include "settings/IniFav.h"
 #include "settings/IniFile.h"
 #include "settings/Language.h"
+#include "ui/DialogState.h"
 
 struct InitState {
     InitState() : texts(kInitLastTextId, InitProgramTexts()) {}
@@ -30,6 +31,7 @@ struct InitState {
     int ReadSettings();
 
     C_LANGUAGE texts;
+    DialogState dialogs;  // of init's two windows
     C_ENC_MEM encMem;
     C_MVT_SC_ENGINE engine;
     C_MVT_PHRFILE phrase;
