@@ -61,8 +61,9 @@ int FileSha256Hex(const std::wstring& path, std::string& digest) {
     if (!data.DIMAT(files, hashes, errors, 0, 0)) return init::kErrInternal;
     C_FILE_SHA256_MAIN hasher;
     hasher.P_DATA(&data);
-    const platform::WorkerOutcome o = platform::RunWorkerAndPump([&] { hasher.Run(); });
-    if (!o.Finished()) return init::kErrInternal;
+    // The steps' workers call this: the hash runs right here, never on a
+    // worker of its own with a message pump on a thread that has no windows.
+    hasher.Run();
     if (hasher.P_CANCEL()) return init::kErrIllegalCall;
     if (errors[0] != 0) return init::kErrInternal;
     digest = hashes[0];

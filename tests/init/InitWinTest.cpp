@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/CheckSum.h"
@@ -820,6 +821,27 @@ TEST(InitFiles, FoldersAndCopiesNeverTakeAFileForSomethingElse) {
     EXPECT_EQ(ListSubfolders(dir.path, names), 1);
     EXPECT_EQ(names, std::vector<std::wstring>{L"new"});
     EXPECT_EQ(ListSubfolders(dir / L"nothing", names), -75);
+}
+
+// The archive check and the backup hash on their step's worker: the hash
+// runs there, with no pump that would take the worker thread's messages.
+TEST(InitFiles, AFileDigestLeavesTheCallingThreadsMessagesAlone) {
+    testutil::TempDir dir(L"mvt_init_digest_");
+    testutil::WriteBytes(dir / L"PAD", testutil::AsBytes("abc"));
+    std::string digest;
+    int result = -1;
+    bool kept = false;
+    std::thread worker([&] {
+        MSG msg;
+        PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE);  // the thread's queue exists
+        PostThreadMessageW(GetCurrentThreadId(), WM_APP + 7, 0, 0);
+        result = FileSha256Hex(dir / L"PAD", digest);
+        kept = PeekMessageW(&msg, nullptr, WM_APP + 7, WM_APP + 7, PM_REMOVE) != FALSE;
+    });
+    worker.join();
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(digest, "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
+    EXPECT_TRUE(kept);
 }
 
 TEST(InitProgram, IsSmallAndCarriesItsVersionBlock) {
