@@ -14,7 +14,10 @@
 // The form "close asks to cancel" (the progress and secure-deletion
 // dialogs): while such a phase holds, the close box and the system menu's
 // Close still reach the window, whose handler asks the user whether to
-// cancel the run; buttons, Esc and a plain WM_CLOSE stay dropped.
+// cancel the run, instead of being dropped; buttons, Esc and a plain
+// WM_CLOSE stay dropped. The end request still waits for the run: the
+// window closes once the run has ended (cancelled or not) and the guard is
+// idle again.
 #pragma once
 #include <windows.h>
 

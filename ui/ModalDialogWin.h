@@ -23,6 +23,13 @@
 // - StartAfterShow runs Started once the window is visible, with the guard
 //   held and the system menu's Close greyed meanwhile (for good with
 //   Options::closeGreyed, a window that only its buttons end);
+// - a window that drives a run it can cancel (the progress and the
+//   secure-deletion dialogs) holds its guard in the form "close asks to
+//   cancel" (BusyGuard::Close::AsksCancel) while the run works: the close
+//   box and the system menu's Close then reach its handler, which asks the
+//   user whether to cancel the run, instead of being dropped; the end
+//   request waits for the run to end, and so does a close of the window's
+//   own (WantsEnd: the run was cancelled), posted once like the end's;
 // - no exception leaves the procedure: a fault ends this window (IDABORT)
 //   and the program goes on.
 #pragma once
@@ -131,6 +138,12 @@ class SuiteDialog {
     // Besides an idle guard, what the window needs before it closes for
     // the end (a run's dialog: no run in progress).
     virtual bool MayEnd() const { return true; }
+    // Besides the program's end, a reason of the window's own to close the
+    // same way, once (a run's dialog after its run was cancelled).
+    virtual bool WantsEnd() const { return false; }
+    // The program's drive was removed and the end is asked for already (a
+    // run's dialog raises its cancel here).
+    virtual void DriveRemoved() {}
     // How the window closes for the end: by default its own close path,
     // the close box, which must then end it without asking.
     virtual void EndForProgram(HWND dialog) { PostMessageW(dialog, WM_SYSCOMMAND, SC_CLOSE, 0); }
@@ -141,8 +154,10 @@ class SuiteDialog {
 
     //// What the pattern offers ////
 
-    // Started runs once the window is on screen, ms after WM_INITDIALOG.
-    void StartAfterShow(HWND dialog, UINT ms = 12);
+    // Started runs once the window is on screen, ms after WM_INITDIALOG,
+    // with the guard held in the given form; the system menu's Close is
+    // greyed meanwhile unless a close asks to cancel.
+    void StartAfterShow(HWND dialog, UINT ms = 12, BusyGuard::Close close = BusyGuard::Close::Dropped);
     static void EnableCloseItem(HWND dialog, bool on);
 
   private:
@@ -152,6 +167,7 @@ class SuiteDialog {
     Options options_;
     std::atomic<bool> ownBusy_{false};
     BusyGuard guard_;
+    BusyGuard::Close startClose_ = BusyGuard::Close::Dropped;
     bool closePosted_ = false;
     bool destroyed_ = false;
 };

@@ -66,7 +66,10 @@ bool CancelForeignPopups(HWND window, HWND root) {
 SuiteDialog::SuiteDialog(DialogState& state, Options options)
     : state_(state), options_(std::move(options)), guard_(options_.busyFlag ? *options_.busyFlag : ownBusy_) {}
 
-void SuiteDialog::StartAfterShow(HWND dialog, UINT ms) { SetTimer(dialog, kStartTimer, ms, nullptr); }
+void SuiteDialog::StartAfterShow(HWND dialog, UINT ms, BusyGuard::Close close) {
+    startClose_ = close;
+    SetTimer(dialog, kStartTimer, ms, nullptr);
+}
 
 void SuiteDialog::EnableCloseItem(HWND dialog, bool on) {
     EnableMenuItem(GetSystemMenu(dialog, FALSE), SC_CLOSE, MF_BYCOMMAND | (on ? MF_ENABLED : MF_GRAYED));
@@ -93,18 +96,23 @@ INT_PTR SuiteDialog::Dispatch(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
             if (!state_.EndRequested) {
                 const bool removed = options_.ownDrive.empty() ? IsOwnDriveRemoved(wp, lp)
                                                                : IsOwnDriveRemoved(wp, lp, options_.ownDrive);
-                if (removed) state_.EndRequested = true;
+                if (removed) {
+                    state_.EndRequested = true;
+                    DriveRemoved();
+                }
             }
             break;
         case WM_TIMER:
             if (wp == kStartTimer) {
                 KillTimer(dialog, kStartTimer);
                 {
-                    const BusyGuard::Hold hold(guard_, BusyGuard::Close::Dropped);
-                    EnableCloseItem(dialog, false);
+                    // A close that asks to cancel must stay reachable.
+                    const bool grey = startClose_ == BusyGuard::Close::Dropped;
+                    const BusyGuard::Hold hold(guard_, startClose_);
+                    if (grey) EnableCloseItem(dialog, false);
                     SetCursor(LoadCursorW(nullptr, BusyCursor()));
                     Started(dialog);
-                    if (!destroyed_ && !options_.closeGreyed) EnableCloseItem(dialog, true);
+                    if (grey && !destroyed_ && !options_.closeGreyed) EnableCloseItem(dialog, true);
                 }
                 SetCursor(LoadCursorW(nullptr, IDC_ARROW));
                 if (!destroyed_) EndCheck(dialog);
@@ -133,10 +141,13 @@ INT_PTR SuiteDialog::Dispatch(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
 }
 
 // Once the end is asked for: what the window opened goes first, then the
-// window itself, once its guard is idle and it may end.
+// window itself, once its guard is idle and it may end. A close the window
+// wants of its own waits the same way, without touching what it opened.
 void SuiteDialog::EndCheck(HWND dialog) {
-    if (destroyed_ || !state_.EndRequested.load()) return;
-    CancelForeignPopups(dialog, state_.MainWindow.load());
+    if (destroyed_) return;
+    const bool end = state_.EndRequested.load();
+    if (!end && !WantsEnd()) return;
+    if (end) CancelForeignPopups(dialog, state_.MainWindow.load());
     if (closePosted_ || guard_.Busy() || !MayEnd()) return;
     closePosted_ = true;
     EndForProgram(dialog);
