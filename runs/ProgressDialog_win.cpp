@@ -3,6 +3,7 @@
 #include <mmsystem.h>
 
 #include <cstdio>
+#include <optional>
 
 #include "runs/RunTexts.h"
 #include "engine/PhrFile.h"
@@ -22,8 +23,7 @@
 
 namespace {
 
-constexpr UINT_PTR kScanTimer = 2100;
-constexpr UINT_PTR kEndTimer = 2101;  // watches the end request while the buttons wait
+constexpr UINT_PTR kEndTimer = 2101;  // a tick for the end check while the buttons wait
 constexpr UINT kEndPollMs = 250;
 
 void PostClose(HWND dialog) { PostMessageW(dialog, WM_SYSCOMMAND, SC_CLOSE, 0); }
@@ -75,14 +75,23 @@ std::wstring SecondsText(std::uint64_t ms) {
 }
 
 // The dialog's state behind DWLP_USER: the session it runs and its stage.
-class ProgressDialog {
+// The scans (once the dialog is shown) and the run hold its guard in the
+// form whose close asks to cancel.
+class ProgressDialog final : public SuiteDialog {
   public:
-    explicit ProgressDialog(RunSession& session) : s_(session), c_(session.dialogs) {}
-
-    INT_PTR Message(HWND dialog, UINT msg, WPARAM wp, LPARAM lp);
-    void Aborted() { c_.StopRun(); }
+    explicit ProgressDialog(RunSession& session) : SuiteDialog(session.dialogs), s_(session), c_(session.dialogs) {}
 
   private:
+    INT_PTR Message(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) override;
+    void Started(HWND dialog) override { ScanStage(dialog); }
+    void Aborted() override { c_.StopRun(); }
+    bool MayEnd() const override { return !c_.RunInProgress; }
+    // A cancel that came while the buttons wait (the program timer's) closes.
+    bool WantsEnd() const override { return waitingForChoice_ && c_.CancelRequested != 0; }
+    void DriveRemoved() override { c_.CancelRequested = s_.bound.settings->I_PROCESSCANCEL() != 0 ? 1 : 0; }
+    // The arrow with the hourglass where the user may cancel, else the hourglass.
+    LPCWSTR BusyCursor() const override { return ProcessCancelEnabled() ? IDC_APPSTARTING : IDC_WAIT; }
+
     std::wstring T(int id) const { return s_.Text(id); }
     bool ProcessCancelEnabled() const {
         return s_.bound.settings && s_.bound.settings->I_ENABLEPROCESSCANCEL() == 1;
@@ -106,9 +115,6 @@ class ProgressDialog {
     RunSession& s_;
     DialogState& c_;
     bool waitingForChoice_ = false;
-    bool closePosted_ = false;
-    bool busyCursor_ = true;
-    LPCWSTR busyKind_ = IDC_WAIT;
     int action_ = 0;
 };
 
@@ -123,11 +129,9 @@ HICON ProgramIcon(int id, int size) {
 }
 
 void ProgressDialog::Init(HWND dialog) {
-    c_.EnterDialog(dialog);
     c_.IdleSeconds = 0;
     c_.CancelRequested = (c_.EndRequested && s_.bound.settings->I_PROCESSCANCEL() != 0) ? 1 : 0;
     c_.RunInProgress = true;
-    busyKind_ = ProcessCancelEnabled() ? IDC_APPSTARTING : IDC_WAIT;
     SetDlgItemTextW(dialog, IDT_RUN_PATH, s_.parameterText.c_str());
     SetDlgItemTextW(dialog, IDT_RUN_NAME, L"");
     SetDlgItemTextW(dialog, IDT_RUN_TOTALLABEL, T(txt::kExtentLabel).c_str());
@@ -138,11 +142,10 @@ void ProgressDialog::Init(HWND dialog) {
     SendDlgItemMessageW(dialog, IDI_RUN_ICON, STM_SETICON, reinterpret_cast<WPARAM>(ProgramIcon(kRunPicture, 0)), 0);
     if (!ProcessCancelEnabled()) EnableCloseItem(dialog, false);
     CenterWindow(dialog);
-    SetTimer(dialog, kScanTimer, 12, nullptr);
+    StartAfterShow(dialog, 12, BusyGuard::Close::AsksCancel);
 }
 
 void ProgressDialog::ScanStage(HWND dialog) {
-    KillTimer(dialog, kScanTimer);
     ShowWindow(dialog, SW_SHOW);
     const int refusals = RunScanParams(s_, dialog, IDT_RUN_PATH, IDT_RUN_NAME, s_.parameterText, true, false);
     if (refusals < 0) {
@@ -232,8 +235,6 @@ void ProgressDialog::ScanStage(HWND dialog) {
         EnableWindow(GetDlgItem(dialog, IDB_RUN_ENCRYPT), TRUE);
         EnableWindow(GetDlgItem(dialog, IDB_RUN_DECRYPT), TRUE);
     }
-    busyCursor_ = false;
-    SetCursor(LoadCursorW(nullptr, IDC_ARROW));
     waitingForChoice_ = true;
     c_.ResetIdle();
     SetTimer(dialog, kEndTimer, kEndPollMs, nullptr);
@@ -248,8 +249,8 @@ void ProgressDialog::WorkStage(HWND dialog, int action) {
     waitingForChoice_ = false;
     action_ = action;
     KillTimer(dialog, kEndTimer);
-    busyCursor_ = true;
-    SetCursor(LoadCursorW(nullptr, busyKind_));
+    std::optional<BusyGuard::Hold> running(std::in_place, Guard(), BusyGuard::Close::AsksCancel);
+    SetCursor(LoadCursorW(nullptr, BusyCursor()));
     for (int id : {IDB_RUN_ENCRYPT, IDB_RUN_DECRYPT}) EnableWindow(GetDlgItem(dialog, id), FALSE);
     ShowControls(
         dialog,
@@ -284,8 +285,8 @@ void ProgressDialog::WorkStage(HWND dialog, int action) {
         PostClose(dialog);
         return;
     }
+    running.reset();
     SetCursor(LoadCursorW(nullptr, IDC_ARROW));
-    busyCursor_ = false;
     c_.RunInProgress = false;
     c_.IdleSeconds = 0;
     const RunStatistics& st = s_.stats;
@@ -315,25 +316,12 @@ void ProgressDialog::AskCancel(HWND dialog) {
     if (answer == IDOK) c_.CancelRequested = 1;
 }
 
-INT_PTR ProgressDialog::Message(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
+INT_PTR ProgressDialog::Message(HWND dialog, UINT msg, WPARAM wp, LPARAM) {
     switch (msg) {
         case WM_INITDIALOG:
             Init(dialog);
             return TRUE;
-        case WM_SETCURSOR:
-            if (busyCursor_) {
-                SetCursor(LoadCursorW(nullptr, busyKind_));
-                SetWindowLongPtrW(dialog, DWLP_MSGRESULT, TRUE);
-                return TRUE;
-            }
-            break;
-        case WM_TIMER:
-            if (wp == kScanTimer) ScanStage(dialog);
-            if (wp == kEndTimer && waitingForChoice_ && (c_.EndRequested || c_.CancelRequested) && !closePosted_) {
-                closePosted_ = true;
-                PostClose(dialog);
-            }
-            return TRUE;
+        case WM_TIMER: return TRUE;  // kEndTimer: the pattern's end check follows it
         case WM_COMMAND:
             switch (LOWORD(wp)) {
                 case IDB_RUN_ENCRYPT:
@@ -365,29 +353,19 @@ INT_PTR ProgressDialog::Message(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
         case WM_CLOSE:
             if (!c_.RunInProgress) EndDialog(dialog, IDCANCEL);
             return TRUE;
-        case WM_DEVICECHANGE:
-            if (!c_.EndRequested && IsOwnDriveRemoved(wp, lp)) {
-                c_.EndRequested = true;
-                c_.CancelRequested = s_.bound.settings->I_PROCESSCANCEL() != 0 ? 1 : 0;
-            }
-            if (!c_.RunInProgress && (c_.EndRequested || c_.CancelRequested) && !closePosted_) {
-                closePosted_ = true;
-                PostClose(dialog);
-            }
-            return TRUE;
+        case WM_DEVICECHANGE: return TRUE;  // the pattern asked the end when it was our drive
         case WM_DESTROY:
-            KillTimer(dialog, kScanTimer);
             KillTimer(dialog, kEndTimer);
-            c_.ResetIdle();
-            c_.LeaveDialog();
             return TRUE;
     }
     return FALSE;
 }
 
+constexpr DLGPROC CryptProgressDialogProc = SuiteDialogProc<ProgressDialog>;
+
 }  // namespace
 
 INT_PTR ShowCryptProgressDialog(HWND owner, RunSession& session) {
     ProgressDialog d(session);
-    return ShowModalDialog(owner, IDD_CRYPTPROGRESS, d);
+    return ShowSuiteDialog(owner, IDD_CRYPTPROGRESS, d, CryptProgressDialogProc);
 }

@@ -17,8 +17,6 @@
 
 namespace {
 
-constexpr UINT_PTR kStartTimer = 5020;
-
 void PostClose(HWND dialog) { PostMessageW(dialog, WM_SYSCOMMAND, SC_CLOSE, 0); }
 
 // A drive, a folder, or files that all share one extension show the shell's icon.
@@ -33,29 +31,34 @@ bool SharedShellIcon(const cMvtScanObjectData& o) {
 }
 
 // The dialog's state behind DWLP_USER: the session it deletes and its stage.
-class SecDeleteDialog {
+// While the deletion runs its guard holds in the form whose close asks to
+// cancel.
+class SecDeleteDialog final : public SuiteDialog {
   public:
-    explicit SecDeleteDialog(RunSession& session) : s_(session), c_(session.dialogs) {}
-
-    INT_PTR Message(HWND dialog, UINT msg, WPARAM wp, LPARAM lp);
-    void Aborted() { c_.StopRun(); }
+    explicit SecDeleteDialog(RunSession& session)
+        : SuiteDialog(session.dialogs, Options{session.bound.programDrive}), s_(session), c_(session.dialogs) {}
 
   private:
+    INT_PTR Message(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) override;
+    void Aborted() override { c_.StopRun(); }
+    bool MayEnd() const override { return !c_.RunInProgress; }
+    bool WantsEnd() const override { return c_.CancelRequested != 0; }
+    // Only ever raises the cancel: an unrelated event keeps one the user confirmed.
+    void DriveRemoved() override { c_.CancelRequested = 1; }
+    LPCWSTR BusyCursor() const override { return IDC_APPSTARTING; }
+
     std::wstring T(int id) const { return s_.Text(id); }
-    INT_PTR Handle(HWND dialog, UINT msg, WPARAM wp, LPARAM lp);
     void Init(HWND dialog);
     void Confirm(HWND dialog, int button);
     bool AskClose(HWND dialog);
 
     RunSession& s_;
     DialogState& c_;
-    bool running_ = false;
-    bool closePosted_ = false;
+    bool started_ = false;  // one deletion per dialog
     platform::UniqueIcon shellIcon_;  // kept until the dialog has gone
 };
 
 void SecDeleteDialog::Init(HWND dialog) {
-    c_.EnterDialog(dialog);
     c_.IdleSeconds = 0;
     CenterWindow(dialog);
     SetWindowTextW(dialog, T(txt::kPermanentDeletion).c_str());
@@ -91,7 +94,6 @@ void SecDeleteDialog::Init(HWND dialog) {
         SendDlgItemMessageW(dialog, IDC_SEC_CYCLES, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>((n + pass).c_str()));
     const int stored = s_.bound.settings ? s_.bound.settings->I_SAVEKILLMENUROUND() : 7;
     SendDlgItemMessageW(dialog, IDC_SEC_CYCLES, CB_SETCURSEL, stored == 1 ? 0 : stored == 3 ? 1 : 2, 0);
-    SetTimer(dialog, kStartTimer, 12, nullptr);
 }
 
 void SecDeleteDialog::Confirm(HWND dialog, int button) {
@@ -113,15 +115,19 @@ void SecDeleteDialog::Confirm(HWND dialog, int button) {
     if (answer != IDOK) return;
     EnableWindow(GetDlgItem(dialog, IDC_SEC_CYCLES), FALSE);
     for (int id : {IDB_SEC_FREESPACE, IDB_SEC_DELETE}) ShowWindow(GetDlgItem(dialog, id), SW_HIDE);
-    running_ = true;
-    if (passes > 0 && s_.bound.settings) {
-        s_.bound.settings->I_SAVEKILLMENUROUND(passes);
-        if (s_.bound.iniFile) (void)s_.bound.iniFile->WriteIniFile();
+    started_ = true;
+    {
+        const BusyGuard::Hold running(Guard(), BusyGuard::Close::AsksCancel);
+        SetCursor(LoadCursorW(nullptr, BusyCursor()));
+        if (passes > 0 && s_.bound.settings) {
+            s_.bound.settings->I_SAVEKILLMENUROUND(passes);
+            if (s_.bound.iniFile) (void)s_.bound.iniFile->WriteIniFile();
+        }
+        c_.RunInProgress = true;
+        RunSecDelete(s_, dialog, button == IDB_SEC_FREESPACE ? 1 : 0);
+        c_.ResetIdle();
+        c_.RunInProgress = false;
     }
-    c_.RunInProgress = true;
-    RunSecDelete(s_, dialog, button == IDB_SEC_FREESPACE ? 1 : 0);
-    c_.ResetIdle();
-    c_.RunInProgress = false;
     PostClose(dialog);
 }
 
@@ -140,21 +146,13 @@ bool SecDeleteDialog::AskClose(HWND dialog) {
     return false;
 }
 
-INT_PTR SecDeleteDialog::Handle(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
+INT_PTR SecDeleteDialog::Message(HWND dialog, UINT msg, WPARAM wp, LPARAM) {
     switch (msg) {
         case WM_INITDIALOG: Init(dialog); return TRUE;
-        case WM_TIMER:
-            if (wp == kStartTimer) KillTimer(dialog, kStartTimer);
-            return TRUE;
-        case WM_SETCURSOR:
-            if (!running_) return FALSE;
-            SetCursor(LoadCursorW(nullptr, IDC_APPSTARTING));
-            SetWindowLongPtrW(dialog, DWLP_MSGRESULT, TRUE);
-            return TRUE;
         case WM_COMMAND:
             if (HIWORD(wp) != BN_CLICKED) return FALSE;
             if (LOWORD(wp) == IDB_SEC_DELETE || LOWORD(wp) == IDB_SEC_FREESPACE) {
-                if (!running_) Confirm(dialog, LOWORD(wp));
+                if (!started_) Confirm(dialog, LOWORD(wp));
                 return TRUE;
             }
             if (LOWORD(wp) == IDCANCEL) {
@@ -166,36 +164,18 @@ INT_PTR SecDeleteDialog::Handle(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
             if ((wp & 0xFFF0) != SC_CLOSE) return FALSE;
             if (AskClose(dialog)) EndDialog(dialog, 0);
             return TRUE;
-        case WM_DEVICECHANGE:
-            if (!c_.EndRequested) {
-                c_.EndRequested = IsOwnDriveRemoved(wp, lp, s_.bound.programDrive);
-                // Only ever raises the cancel: an unrelated event keeps one the user confirmed.
-                if (c_.EndRequested) c_.CancelRequested = 1;
-            }
-            return TRUE;
-        case WM_DESTROY:
-            c_.ResetIdle();
-            c_.LeaveDialog();
-            return FALSE;
+        case WM_DEVICECHANGE: return TRUE;  // the pattern asked the end when it was our drive
         default: return FALSE;
     }
 }
 
-INT_PTR SecDeleteDialog::Message(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
-    const INT_PTR r = Handle(dialog, msg, wp, lp);
-    if (msg != WM_DESTROY && msg != WM_NCDESTROY && !c_.RunInProgress &&
-        (c_.EndRequested || c_.CancelRequested != 0) && !closePosted_) {
-        closePosted_ = true;
-        PostClose(dialog);
-    }
-    return r;
-}
+constexpr DLGPROC SecDeleteDialogProc = SuiteDialogProc<SecDeleteDialog>;
 
 }  // namespace
 
 INT_PTR ShowSecDeleteDialog(HWND owner, RunSession& session) {
     SecDeleteDialog d(session);
-    return ShowModalDialog(owner, IDD_SECDELETE, d);
+    return ShowSuiteDialog(owner, IDD_SECDELETE, d, SecDeleteDialogProc);
 }
 
 void DeleteSelection(HWND owner, RunSession& s) {

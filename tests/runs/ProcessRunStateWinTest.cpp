@@ -1,8 +1,10 @@
 // The progress dialog in this process, for what another process cannot
 // reach: the program's pictures it shows, and the end request of the
-// program (idle timer, removed drive) while the buttons wait for the user.
+// program (idle timer, removed drive) while the buttons wait for the user
+// or while the run works.
 #include <windows.h>
 #include <commctrl.h>
+#include <dbt.h>
 
 #include <gtest/gtest.h>
 
@@ -55,6 +57,68 @@ TEST(ProcessRunState, AWaitingDialogClosesWhenTheProgramMustEnd) {
     EXPECT_TRUE(gone);
     EXPECT_TRUE(Exists(file));
     EXPECT_TRUE(state.Run.parameterText.empty());
+}
+
+// While the run works, the close box asks whether to cancel. When the
+// program's drive is pulled while that question is open, the question goes
+// by itself (the end must not wait for an answer nobody gives), the run
+// stops or completes as I_PROCESSCANCEL says, and the dialog ends only
+// once the run has ended.
+TEST(ProcessRunState, ARemovedDriveAnswersTheCancelQuestionAndTheDialogEndsAfterTheRun) {
+    INITCOMMONCONTROLSEX icc{sizeof(icc), ICC_PROGRESS_CLASS | ICC_LISTVIEW_CLASSES};
+    InitCommonControlsEx(&icc);
+    wchar_t self[MAX_PATH] = {};
+    GetModuleFileNameW(nullptr, self, MAX_PATH);
+    const wchar_t ownDrive = static_cast<wchar_t>(towupper(self[0]));
+    ASSERT_TRUE(ownDrive >= L'A' && ownDrive <= L'Z');
+    for (const int processCancel : {1, 0}) {
+        SCOPED_TRACE(processCancel);
+        Harness h;
+        const std::wstring file = h.dir + L"\\big.dat";
+        const Bytes content = PatternBytes(96u << 20, 7);
+        WriteBytes(file, content);
+        h.ini.I_VIEWSTATUSMB(0);
+        h.ini.I_VIEWMSGREADY(0);
+        h.ini.I_PROCESSCANCEL(processCancel);
+        MainState state;
+        h.Bind(state.Run);
+        state.Run.SetParameterText(L"\"" + file + L"\"", RunOrigin::Direct);
+        std::atomic<bool> done{false};
+        std::thread gui([&] {
+            ProcessHandedInPath(state, nullptr);
+            done = true;
+        });
+        HWND d = nullptr;
+        ASSERT_TRUE(ui::WaitUntil([&] {
+            d = ui::FindTopWindow({L"#32770", L"Morvantide", GetCurrentProcessId()});
+            return d && ui::FindControl(d, IDB_RUN_ENCRYPT) && IsWindowEnabled(ui::FindControl(d, IDB_RUN_ENCRYPT));
+        }));
+        ASSERT_TRUE(ui::ClickById(d, IDB_RUN_ENCRYPT));
+        HWND bar = ui::FindControl(d, IDC_RUN_FILEBAR);
+        ASSERT_TRUE(ui::WaitUntil([&] { return bar && SendMessageW(bar, PBM_GETPOS, 0, 0) > 0; }));
+        PostMessageW(d, WM_SYSCOMMAND, SC_CLOSE, 0);
+        HWND box = ui::WaitForMessageBox(GetCurrentProcessId(), L"Encrypt");
+        ASSERT_NE(box, nullptr);
+        EXPECT_NE(ui::ReadMessageBox(box).value_or(ui::MessageBoxInfo{}).text.find(L"Process stopped."),
+                  std::wstring::npos);
+        DEV_BROADCAST_VOLUME own{sizeof(own), DBT_DEVTYP_VOLUME, 0, 1u << (ownDrive - L'A'), 0};
+        ui::SendBounded(d, WM_DEVICECHANGE, DBT_DEVICEREMOVECOMPLETE, reinterpret_cast<LPARAM>(&own));
+        const bool questionGone = ui::WaitForWindowGone(box);
+        EXPECT_TRUE(questionGone);
+        if (!questionGone) ui::ClickById(box, IDCANCEL);
+        // The dialog goes once the run has ended.
+        ASSERT_TRUE(ui::WaitForWindowGone(d, ui::Millis(60000)));
+        EXPECT_TRUE(state.Dialogs.EndRequested);
+        EXPECT_FALSE(state.Dialogs.RunInProgress);
+        ASSERT_TRUE(ui::WaitUntil([&] { return done.load(); }));
+        gui.join();
+        if (processCancel == 1) {
+            EXPECT_FALSE(Exists(file + L".mvt"));
+            EXPECT_TRUE(ReadBytes(file) == content);
+        } else {
+            EXPECT_TRUE(Exists(file + L".mvt"));
+        }
+    }
 }
 
 }  // namespace
