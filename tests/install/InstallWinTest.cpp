@@ -35,7 +35,7 @@ const struct {
     const wchar_t* name;
     const char* source;
 } kCarried[] = {
-    {L"mvt.ex_", MVT_PACKAGED_MVT_EXE},        {L"init.ex_", MVT_PACKAGED_INIT_EXE},
+    {L"mvt.ex_", MVT_MVT_EXE},                 {L"init.ex_", MVT_INIT_EXE},
     {L"uninstall.ex_", MVT_UNINSTALL_EXE},     {L"Morvantide.ex_", MVT_STARTER_EXE},
     {L"mvt.bmp", MVT_BITMAP},                  {L"mvt_de.chm", MVT_HELP_DE},
     {L"mvt_en.chm", MVT_HELP_EN},
@@ -149,8 +149,8 @@ TEST_F(InstallWin, RefusesAnAlteredOrExtraFileAndLeavesNothingUnverified) {
     EXPECT_FALSE(KeyExists(std::wstring(kUninstallKeyRoot) + L"Morvantide_" + name));
 
     // The original back, and a file the helper does not carry beside it.
-    ASSERT_TRUE(CopyFileW(Wide(MVT_PACKAGED_INIT_EXE).c_str(), (source_ + L"init.ex_").c_str(), FALSE));
-    ASSERT_TRUE(CopyFileW(Wide(MVT_PACKAGED_INIT_EXE).c_str(), (source_ + L"helper.dll").c_str(), FALSE));
+    ASSERT_TRUE(CopyFileW(Wide(MVT_INIT_EXE).c_str(), (source_ + L"init.ex_").c_str(), FALSE));
+    ASSERT_TRUE(CopyFileW(Wide(MVT_INIT_EXE).c_str(), (source_ + L"helper.dll").c_str(), FALSE));
     EXPECT_EQ(static_cast<int>(RunInstall({name, L"1", L"1"})), -4);
     EXPECT_FALSE(platform::FileExists(target + L"\\mvt.exe"));
 

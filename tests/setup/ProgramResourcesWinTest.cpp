@@ -80,8 +80,8 @@ const struct {
     const char* path;
     std::vector<int> groups;  // the program's own icon first
 } kPrograms[] = {
-    {MVT_PACKAGED_MVT_EXE, {IDI_MVT_PROGRAM, IDI_MVT_PICTURE, IDI_MVT_RUN, IDI_MVT_PROGRESS}},
-    {MVT_PACKAGED_INIT_EXE, {IDI_INIT}},
+    {MVT_MVT_EXE, {IDI_MVT_PROGRAM, IDI_MVT_PICTURE, IDI_MVT_RUN, IDI_MVT_PROGRESS}},
+    {MVT_INIT_EXE, {IDI_INIT}},
     {MVT_SETUP_EXE, {IDI_SETUP, IDI_SETUP_DRIVE}},
     {MVT_INSTALL_EXE, {1}},
     {MVT_STARTER_EXE, {IDI_STARTER}},

@@ -42,7 +42,7 @@ const struct {
     const char* source;
     bool usb;  // also on a USB drive
 } kInstalled[] = {
-    {L"mvt.exe", MVT_PACKAGED_MVT_EXE, true},      {L"init.exe", MVT_PACKAGED_INIT_EXE, true},
+    {L"mvt.exe", MVT_MVT_EXE, true},              {L"init.exe", MVT_INIT_EXE, true},
     {L"uninstall.exe", MVT_UNINSTALL_EXE, false}, {L"mvt.bmp", MVT_BITMAP, true},
     {L"mvt_de.chm", MVT_HELP_DE, true},           {L"mvt_en.chm", MVT_HELP_EN, true},
 };
@@ -329,7 +329,7 @@ TEST_F(SetupWin, VersionOfAnExistingInstallationDecides) {
         EXPECT_NE(text.find(target), std::wstring::npos);
     }
     ExpectFinished(d, L"Update completed successfully.");
-    EXPECT_EQ(Bytes(target + L"\\mvt.exe"), Bytes(Wide(MVT_PACKAGED_MVT_EXE)));
+    EXPECT_EQ(Bytes(target + L"\\mvt.exe"), Bytes(Wide(MVT_MVT_EXE)));
     ASSERT_TRUE(ui::ClickById(d, IDOK));
     EXPECT_EQ(setup_.WaitExit(kSlow), std::optional<DWORD>(0));
 }
@@ -396,7 +396,7 @@ TEST_F(SetupWin, ChangedPayloadStopsSetup) {
     ASSERT_TRUE(CopyFileW(Wide(MVT_SETUP_EXE).c_str(), copy.c_str(), FALSE));
     HANDLE update = BeginUpdateResourceW(copy.c_str(), FALSE);
     ASSERT_TRUE(update);
-    std::vector<std::uint8_t> init = Bytes(Wide(MVT_PACKAGED_INIT_EXE));
+    std::vector<std::uint8_t> init = Bytes(Wide(MVT_INIT_EXE));
     init[init.size() / 2] ^= 0x01;
     ASSERT_TRUE(UpdateResourceW(update, MAKEINTRESOURCEW(10), MAKEINTRESOURCEW(IDR_CARRIED_INIT), 0, init.data(),
                                 static_cast<DWORD>(init.size())));
@@ -627,7 +627,7 @@ TEST_F(SetupWin, UpdateOntoAFullDriveLeavesTheOldInstallation) {
     std::uint32_t err = 0;
     ASSERT_TRUE(platform::CreateDirectories(folder, err));
     ASSERT_TRUE(CopyFileW(Wide(MVT_MVT_2_4_20_EXE).c_str(), (folder + L"\\mvt.exe").c_str(), FALSE));
-    ASSERT_TRUE(platform::WriteFileAtomic(folder + L"\\init.exe", WithTail(MVT_PACKAGED_INIT_EXE), err));
+    ASSERT_TRUE(platform::WriteFileAtomic(folder + L"\\init.exe", WithTail(MVT_INIT_EXE), err));
     ASSERT_TRUE(platform::WriteFileAtomic(folder + L"\\uninstall.exe", WithTail(MVT_UNINSTALL_EXE), err));
     WriteText(folder + L"\\mvt_de.chm", "old help");
     WriteText(folder + L"\\mvt_en.chm", "old help");
@@ -648,7 +648,7 @@ TEST_F(SetupWin, UpdateOntoAFullDriveLeavesTheOldInstallation) {
         }
         return question != nullptr;
     }, kSlow));
-    const std::uint64_t room = Bytes(Wide(MVT_PACKAGED_MVT_EXE)).size() + Bytes(Wide(MVT_PACKAGED_INIT_EXE)).size() / 2;
+    const std::uint64_t room = Bytes(Wide(MVT_MVT_EXE)).size() + Bytes(Wide(MVT_INIT_EXE)).size() / 2;
     {
         HANDLE f = CreateFileW(filler.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
         ASSERT_NE(f, INVALID_HANDLE_VALUE);
@@ -800,8 +800,8 @@ TEST(SetupDrives, ArrivalProbesOnAWorker) {
 
 // Every program but setup, which carries them all, stays below 1 MiB.
 TEST(SetupPackage, ProgramsStaySmall) {
-    for (const char* program : {MVT_INSTALL_EXE, MVT_UNINSTALL_EXE, MVT_STARTER_EXE, MVT_PACKAGED_MVT_EXE,
-                                MVT_PACKAGED_INIT_EXE}) {
+    for (const char* program : {MVT_INSTALL_EXE, MVT_UNINSTALL_EXE, MVT_STARTER_EXE, MVT_MVT_EXE,
+                                MVT_INIT_EXE}) {
         std::uint64_t size = 0;
         std::uint32_t err = 0;
         ASSERT_TRUE(platform::FileSize(Wide(program), size, err)) << program;
