@@ -8,10 +8,12 @@
 #include <cstdint>
 #include <string>
 
+#include "engine/FileFormat.h"
+
 class C_LANGUAGE;
 struct MainState;
 
-using CheckValue = std::array<std::uint8_t, 8>;
+using CheckValue = mvtformat::Check;
 
 // Shown where no checksum has been computed yet.
 inline constexpr wchar_t kNoChecksumText[] = L"XXXXXXXX-XXXXXXXX";

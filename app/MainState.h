@@ -12,12 +12,14 @@
 #include <span>
 #include <string>
 
+#include "engine/CheckSum.h"
 #include "platform/Path.h"
 #include "runs/RunSession.h"
 #include "ui/DialogState.h"
 
 inline constexpr std::size_t kMaxPathChars = 260;
-inline constexpr std::size_t kWorkBufferSize = 1048576;
+// The checksums read the program files through it, a block at a time.
+inline constexpr std::size_t kWorkBufferSize = kCheckSumBlockSize;
 
 // Written once by start-up. Folders end with "\".
 struct MainPaths {

@@ -14,6 +14,11 @@ C_MVT_SC_ENGINE::~C_MVT_SC_ENGINE() {
     FreeKeyMemory();
 }
 
+// The PAD is loaded into the key tables; a block is read into one half of
+// the data buffer.
+static_assert(C_MVT_SC_ENGINE::kKeyTablesSize >= C_MVT_SC_ENGINE_CONST::GetPadSize());
+static_assert(C_MVT_SC_ENGINE::kRunBlockSize <= C_MVT_SC_ENGINE::kDataBufferSize / 2);
+
 // The engine's buffers in the order they are allocated and released.
 std::array<C_MVT_SC_ENGINE::ZeroedBlock, 4> C_MVT_SC_ENGINE::ZeroedBlocks() {
     return {{{&keyTables_, kKeyTablesSize},

@@ -34,7 +34,7 @@ class C_MVT_SC_ENGINE {
     static constexpr std::size_t kRenewalPointersSize = 128;
     static constexpr std::size_t kOutputPointersSize = 64;
     static constexpr std::uint8_t kStagingFill = 0xCC;
-    static constexpr std::size_t kRunBlockSize = 2097152;
+    static constexpr std::size_t kRunBlockSize = mvtformat::kBlockSize;
     static constexpr int kPadLoaded = 1, kPadMissing = -53, kPadUnreadable = -51;
 
     using Check = mvtformat::Check;

@@ -5,6 +5,9 @@
 #include <cstdint>
 #include <string>
 
+#include "engine/FileFormat.h"
+#include "engine/Keystream.h"
+
 class C_MVT_SC_ENGINE_CONST {
   public:
     using Magic = std::array<std::uint8_t, 12>;
@@ -15,13 +18,18 @@ class C_MVT_SC_ENGINE_CONST {
     static constexpr Magic GetFileMagic() {
         return {0x79, 0xFC, 0x2E, 0x31, 0x32, 0x25, 0x39, 0x69, 0x64, 0x66, 0x37, 0x20};
     }
-    static constexpr std::uint32_t GetHeaderSize() { return 68; }
+    static constexpr std::uint32_t GetHeaderSize() { return static_cast<std::uint32_t>(mvtformat::kHeaderSize); }
     static constexpr std::uint32_t GetWorkingSetSize() { return 7897088; }
-    static constexpr std::uint32_t GetKeyLenCodeMin() { return 8; }  // 128 bit
-    static constexpr std::uint32_t GetKeyLenCodeMax() { return 8; }
+    static constexpr std::uint32_t GetKeyLenCodeMin() { return mvtformat::kKeyLengthCode; }  // 128 bit
+    static constexpr std::uint32_t GetKeyLenCodeMax() { return mvtformat::kKeyLengthCode; }
     static constexpr std::uint32_t GetPaddingUnit() { return 65536; }
-    static constexpr std::uint32_t GetPadSize() { return 3293184; }
-    static constexpr std::uint32_t GetOutputTablesOffset() { return 2195456; }
+    // A PAD is the keystream's tables, every one whole, as they are loaded.
+    static constexpr std::uint32_t GetPadSize() {
+        return static_cast<std::uint32_t>(keystream::kTableCount * keystream::kTableSize);
+    }
+    static constexpr std::uint32_t GetOutputTablesOffset() {
+        return static_cast<std::uint32_t>(keystream::kOutputTablesOffset);
+    }
 };
 
 class C_MVT_SC_ENGINE_ERROR {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/FileFormat.h"
 #include "platform/Clock.h"
 
 namespace init {
@@ -71,7 +72,7 @@ std::wstring KeptPhraseFilePath(const std::wstring& archiveFolder, const platfor
 
 //// A missing PAD ////
 
-using PadCheck = std::array<std::uint8_t, 8>;
+using PadCheck = mvtformat::Check;
 struct ArchivedPad {
     std::wstring path;
     PadCheck check{};

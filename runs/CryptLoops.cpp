@@ -28,7 +28,6 @@ namespace {
 using namespace cryptloop;
 using E = C_MVT_SC_ENGINE_ERROR;
 
-constexpr std::int64_t kBigFile = 1048576;
 constexpr std::uint64_t kDisplayMs = 150;
 constexpr std::uint64_t kPhaseTextMs = 100;
 
@@ -364,7 +363,7 @@ std::optional<Plan> Loop::Classify(std::int32_t i, int passes, Record& rec) {
         r != EntryRefusal::None)
         return refuse(r, Class::Skipped);
     plan.size = CurrentSize(path_, files.GETSIZE(i));
-    big_ = plan.size > kBigFile;
+    big_ = plan.size > kBigFileBytes;
     if (big_ && !network) {
         // 64-bit throughout: a large file or many files on a drive with
         // big clusters must not wrap the figure.

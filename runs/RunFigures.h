@@ -6,6 +6,10 @@
 #pragma once
 #include <cstdint>
 
+// A file above this size shows its own progress while a run works on it;
+// smaller ones go by too fast for a bar.
+inline constexpr std::int64_t kBigFileBytes = 1048576;
+
 // What the selection holds. Written before the worker starts (scan
 // launchers, processing run) and by the progress dialog.
 struct RunTotals {

@@ -11,8 +11,6 @@
 
 namespace {
 
-constexpr std::int64_t kBigFile = 1048576;
-
 class Wiper {
   public:
     explicit Wiper(SecDeleteRun& run) : r_(run) {}
@@ -165,7 +163,7 @@ int Wiper::List() {
         // that size, not the scan's.
         C_WIPE_ENGINE& w = *r_.wipe;
         if (w.OpenWipeFile(path, r_.passes, cluster) == 0 && !Cancelled()) {
-            const bool big = w.GetWipeSize() > static_cast<std::uint64_t>(kBigFile);
+            const bool big = w.GetWipeSize() > static_cast<std::uint64_t>(kBigFileBytes);
             if (big) Bar(0);
             Passes(big);
         }
