@@ -1,14 +1,10 @@
 #include "runs/ScanText.h"
 
+#include "settings/IniData.h"
 
 namespace {
 
-std::wstring TrimBlanks(const std::wstring& s) {
-    const std::size_t first = s.find_first_not_of(L' ');
-    if (first == std::wstring::npos) return {};
-    const std::size_t last = s.find_last_not_of(L' ');
-    return s.substr(first, last - first + 1);
-}
+using ini::TrimBlanks;
 
 std::wstring ReplaceAll(std::wstring s, const std::wstring& from, const std::wstring& to) {
     for (std::size_t at = s.find(from); at != std::wstring::npos; at = s.find(from, at + to.size()))

@@ -2,6 +2,7 @@
 
 #include "platform/File.h"
 #include "platform/Path.h"
+#include "settings/IniData.h"
 
 namespace {
 
@@ -55,9 +56,7 @@ std::wstring cFileInfo::QuotedPathList(const std::wstring& folder, const std::ws
         start = end + 1;
     }
     if (out.empty()) return folder + names.substr(0, names.find(L'\0'));
-    const std::size_t first = out.find_first_not_of(L' ');
-    const std::size_t last = out.find_last_not_of(L' ');
-    return out.substr(first, last - first + 1);
+    return ini::TrimBlanks(out);
 }
 
 std::wstring cFileInfo::DriveRootText(const std::wstring& path) {
