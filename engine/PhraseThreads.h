@@ -18,52 +18,45 @@
 class C_MVT_SC_ENGINE;
 struct HWND__;  // the type windows.h names HWND
 
-// Computes the passphrase check value of the text without touching the
-// engine's key state.
-class phraseCheck_class {
+// What both thread classes are set with and hand back.
+class PhraseThread {
   public:
-    phraseCheck_class(C_MVT_SC_ENGINE& engine, std::wstring& passphraseString)
-        : engine_(engine), phrase_(passphraseString) {}
+    PhraseThread(C_MVT_SC_ENGINE& engine, std::wstring& passphraseString) : engine_(engine), phrase_(passphraseString) {}
 
     void P_DLG(HWND__* dialog) { dialog_ = dialog; }  // stored only
     void P_DLGVIEW(int view) { view_ = view == 1 ? 1 : 0; }
     void P_HASH(std::uint8_t* hash) { hash_ = hash; }  // receives 8 bytes
-    void P_DELPHR(int overwrite) { delPhr_ = overwrite == 1 ? 1 : 0; }
     int P_RESULT() const { return result_; }
+
+  protected:
+    C_MVT_SC_ENGINE& engine_;
+    std::wstring& phrase_;
+    HWND__* dialog_ = nullptr;
+    int view_ = 0;
+    std::uint8_t* hash_ = nullptr;
+    int result_ = 0;
+};
+
+// Computes the passphrase check value of the text without touching the
+// engine's key state.
+class phraseCheck_class : public PhraseThread {
+  public:
+    using PhraseThread::PhraseThread;
+    void P_DELPHR(int overwrite) { delPhr_ = overwrite == 1 ? 1 : 0; }
 
     void Run();  // the thread method
 
   private:
-    C_MVT_SC_ENGINE& engine_;
-    std::wstring& phrase_;
-    HWND__* dialog_ = nullptr;
-    int view_ = 0;
-    std::uint8_t* hash_ = nullptr;
     int delPhr_ = 0;
-    int result_ = 0;
 };
 
 // Derives the engine's key state from the text and returns the same check
 // value; always overwrites the text.
-class phraseInit_class {
+class phraseInit_class : public PhraseThread {
   public:
-    phraseInit_class(C_MVT_SC_ENGINE& engine, std::wstring& passphraseString)
-        : engine_(engine), phrase_(passphraseString) {}
-
-    void P_DLG(HWND__* dialog) { dialog_ = dialog; }
-    void P_DLGVIEW(int view) { view_ = view == 1 ? 1 : 0; }
-    void P_HASH(std::uint8_t* hash) { hash_ = hash; }
-    int P_RESULT() const { return result_; }
+    using PhraseThread::PhraseThread;
 
     void Run();
-
-  private:
-    C_MVT_SC_ENGINE& engine_;
-    std::wstring& phrase_;
-    HWND__* dialog_ = nullptr;
-    int view_ = 0;
-    std::uint8_t* hash_ = nullptr;
-    int result_ = 0;
 };
 
 // Run the thread class to its end on the calling thread; 1 when the check

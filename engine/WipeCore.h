@@ -30,6 +30,15 @@ int Percent(std::uint64_t written, int passCount, std::uint64_t size);
 // size / 100 rounded to nearest: the bytes between two progress reports.
 inline std::uint64_t PercentStep(std::uint64_t size) { return (size + 50) / 100; }
 
+// Counts a write towards the next progress report: 1 once step bytes have
+// come together since the last report (the count then starts again), else 0.
+inline int StepProgress(std::uint64_t& accumulated, std::uint64_t step, std::uint64_t written) {
+    accumulated += written;
+    if (accumulated < step) return 0;
+    accumulated = 0;
+    return 1;
+}
+
 // A unit below 1 or above 65,536 is taken as 65,536.
 std::uint32_t ClampUnit(std::int64_t unit);
 

@@ -148,13 +148,7 @@ int C_WIPE_ENGINE::WipeStep() {
     leftInPass_ -= w;
     writtenAllPasses_ += w;
     bytesWritten_ += static_cast<std::int64_t>(w);
-    percentAccumulator_ += w;
-    if (percentAccumulator_ >= percentStep_) {
-        progressFlag_ = 1;
-        percentAccumulator_ = 0;
-    } else {
-        progressFlag_ = 0;
-    }
+    progressFlag_ = wipe::StepProgress(percentAccumulator_, percentStep_, w);
     // The pass is done only once it is on the disk: the next pattern must not
     // meet this one in a cache.
     if (leftInPass_ == 0 && !target_->Flush(err)) return Fail(err);

@@ -151,13 +151,7 @@ int C_WIPE_FREESPACE::FreeSpaceWriteStep() {
         leftInFile_ -= w;
         leftInPass_ -= w;
         writtenAllPasses_ += w;
-        percentAccumulator_ += w;
-        if (percentAccumulator_ >= percentStep_) {
-            progressFlag_ = 1;
-            percentAccumulator_ = 0;
-        } else {
-            progressFlag_ = 0;
-        }
+        progressFlag_ = wipe::StepProgress(percentAccumulator_, percentStep_, w);
         if (!ok) {
             if (!IsDiskFull(err)) return Fail(err);
             if (ShrinkCurrentFile()) return error_;
