@@ -8,10 +8,15 @@
 class cHtmlHelp;
 struct MainProgram;
 
-// Returns when the window has closed. A Continue leaves the selected paths
-// as the run's parameter text and sets FavoritesRunRequested. help is the
-// program's help, for the tips (null: every tip is a box).
-void ShowFavoritesDialog(HWND owner, MainProgram& program, const cHtmlHelp* help = nullptr);
+struct FavoritesResult {
+    // Continue: the selected paths are the run's parameter text, and the
+    // caller starts the run.
+    bool runRequested = false;
+};
+
+// Returns when the window has closed. help is the program's help, for the
+// tips (null: every tip is a box).
+FavoritesResult ShowFavoritesDialog(HWND owner, MainProgram& program, const cHtmlHelp* help = nullptr);
 
 // The Favourites command: the window, owned by the main window when that is
 // visible, then the processing run of what Continue left. Does nothing

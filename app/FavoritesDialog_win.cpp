@@ -15,14 +15,12 @@
 #include "engine/ScEngineConst.h"
 #include "platform/Path.h"
 #include "platform/UniqueHandleWin.h"
-#include "ui/BusyGuardWin.h"
-#include "ui/DialogHelpersWin.h"
 #include "settings/IniSystem.h"
+#include "ui/DialogHelpersWin.h"
 #include "ui/ModalDialogWin.h"
 
 namespace {
 
-constexpr UINT_PTR kStartTimer = 9720;
 constexpr int kProgramIconId = 500;
 // Room for a folder and many names from the open-file dialog.
 constexpr DWORD kChoiceChars = 32768;
@@ -31,25 +29,34 @@ const int kNormalButtons[] = {IDB_FAV_MANAGE, IDB_FAV_SELECTALL, IDB_FAV_CONTINU
 const int kEditButtons[] = {IDB_FAV_SAVE, IDB_FAV_CANCEL, IDB_FAV_REMOVE, IDB_FAV_ADD};
 
 // The window's state behind DWLP_USER. The list view mirrors rows: row i
-// of the view is rows[i], the path as it is stored ("**" kept).
-struct FavoritesWindow {
+// of the view is rows[i], the path as it is stored ("**" kept). The first
+// refill runs once the window shows (Started).
+struct FavoritesWindow final : SuiteDialog {
     FavoritesWindow(MainProgram& p, const cHtmlHelp* h)
-        : state(p.State), objects(p.Objects), dialogs(p.State.Dialogs), help(h) {}
-    ~FavoritesWindow() {
+        : SuiteDialog(p.State.Dialogs, Options{p.State.Paths.ProgramDrive}), state(p.State), objects(p.Objects),
+          dialogs(p.State.Dialogs), help(h) {}
+    ~FavoritesWindow() override {
         if (images) ImageList_Destroy(images);
     }
-    FavoritesWindow(const FavoritesWindow&) = delete;
-    FavoritesWindow& operator=(const FavoritesWindow&) = delete;
 
-    INT_PTR Message(HWND dialog, UINT msg, WPARAM wp, LPARAM lp);
-    void Aborted() {}
+    INT_PTR Message(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) override;
+    void Started(HWND dialog) override;
+    // The program must end: unsaved edits are dropped, nothing is asked.
+    void EndForProgram(HWND dialog) override {
+        modified = false;
+        SuiteDialog::EndForProgram(dialog);
+    }
+    // With the cancel of processes allowed the list is built under the
+    // arrow with the hourglass, which says that the window still answers.
+    LPCWSTR BusyCursor() const override {
+        return objects.Settings.I_ENABLEPROCESSCANCEL() == 1 ? IDC_APPSTARTING : IDC_WAIT;
+    }
 
     std::wstring T(int id) const { return objects.Texts.GetText(id); }
     const std::wstring& Drive() const { return state.Paths.ProgramDrive; }
     HWND List(HWND dialog) const { return GetDlgItem(dialog, IDC_FAV_LIST); }
 
     void Init(HWND dialog);
-    void Start(HWND dialog);
     void GroupRefresh(HWND dialog, bool group, bool refresh);
     void FillList(HWND dialog, const fav::Refill& refill);
     void InsertRow(HWND dialog, int index, const std::wstring& stored, int image);
@@ -75,15 +82,16 @@ struct FavoritesWindow {
     MainObjects& objects;
     DialogState& dialogs;
     const cHtmlHelp* help;  // the program's help, for the tips
-    BusyGuard guard;
     std::vector<std::wstring> rows;
     fav::Refill shown;  // the last refill, for what normal mode offers
     HIMAGELIST images = nullptr;
     bool modified = false;
     bool editMode = false;
     bool started = false;  // the first refill is done
-    bool closing = false;
+    FavoritesResult result;
 };
+
+constexpr DLGPROC FavoritesDialogProc = SuiteDialogProc<FavoritesWindow>;
 
 RECT DialogUnits(HWND dialog, int x, int y, int w, int h) {
     RECT r{x, y, x + w, y + h};
@@ -110,10 +118,6 @@ SIZE OuterSize(HWND dialog, fav::Size client) {
     AdjustWindowRectEx(&r, static_cast<DWORD>(GetWindowLongPtrW(dialog, GWL_STYLE)), FALSE,
                        static_cast<DWORD>(GetWindowLongPtrW(dialog, GWL_EXSTYLE)));
     return {r.right - r.left, r.bottom - r.top};
-}
-
-HCURSOR BusyCursor(const C_MVT_INI_DATA& settings) {
-    return LoadCursorW(nullptr, settings.I_ENABLEPROCESSCANCEL() == 1 ? IDC_APPSTARTING : IDC_WAIT);
 }
 
 std::wstring FilterText(const FavoritesWindow& w) {
@@ -156,10 +160,7 @@ bool ChooseFiles(HWND owner, const FavoritesWindow& w, std::wstring& chosen) {
 }
 
 void FavoritesWindow::Init(HWND dialog) {
-    dialogs.EnterDialog(dialog);
-    dialogs.ResetIdle();
-    modified = closing = editMode = false;
-    SetCursor(BusyCursor(objects.Settings));
+    modified = editMode = false;
 
     if (HICON icon = static_cast<HICON>(LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(kProgramIconId),
                                                    IMAGE_ICON, 16, 16, LR_SHARED)))
@@ -194,20 +195,15 @@ void FavoritesWindow::Init(HWND dialog) {
     Layout(dialog);
     CenterWindow(dialog);
     SetWindowTextW(dialog, T(txt::kFavorites).c_str());
-    SetTimer(dialog, kStartTimer, 12, nullptr);
+    StartAfterShow(dialog);
 }
 
 // The first refill, once the window shows: sorting and checking the
 // favourites touches the disk for each of them.
-void FavoritesWindow::Start(HWND dialog) {
-    KillTimer(dialog, kStartTimer);
-    HMENU system = GetSystemMenu(dialog, FALSE);
-    EnableMenuItem(system, SC_CLOSE, MF_BYCOMMAND | MF_GRAYED);
+void FavoritesWindow::Started(HWND dialog) {
     GroupRefresh(dialog, objects.Favorites.P_FAVCOUNT() > 0, true);
     started = true;
     ShowModeButtons(dialog);
-    EnableMenuItem(system, SC_CLOSE, MF_BYCOMMAND | MF_ENABLED);
-    SetCursor(LoadCursorW(nullptr, IDC_ARROW));
 }
 
 // Sorting and the disk checks run on a worker; the rows are put into the
@@ -222,7 +218,7 @@ void FavoritesWindow::GroupRefresh(HWND dialog, bool group, bool refresh) {
     C_MVT_INI_FAV& favorites = objects.Favorites;
     const cFileInfo& files = objects.FileInfo;
     fav::Refill refill;
-    const platform::WorkerOutcome outcome = guard.Run([&] {
+    const platform::WorkerOutcome outcome = Guard().Run([&] {
         if (group) favorites.FAVSORT_GROUPTYPE(drive, ext);
         if (!refresh) return;
         refill = fav::BuildRows(favorites, drive, [&](const std::wstring& path) {
@@ -479,7 +475,7 @@ void FavoritesWindow::Continue(HWND dialog) {
     for (int i : SelectedRows(dialog)) selected.push_back(rows[static_cast<std::size_t>(i)]);
     if (selected.empty()) return;
     state.Run.SetParameterText(fav::ContinueText(selected, Drive()), RunOrigin::Direct);
-    state.FavoritesRunRequested = true;
+    result.runRequested = true;
     PostMessageW(dialog, WM_SYSCOMMAND, SC_CLOSE, 0);
 }
 
@@ -499,7 +495,7 @@ void FavoritesWindow::Drop(HWND dialog, HDROP drop) {
         ~Finish() { DragFinish(h); }
     } finish{drop};
     // Drops count only in edit mode, and never while the list is rebuilt.
-    if (!editMode || guard.Busy()) return;
+    if (!editMode || Guard().Busy()) return;
     POINT p{};
     DragQueryPoint(drop, &p);
     ClientToScreen(dialog, &p);
@@ -519,23 +515,11 @@ void FavoritesWindow::Drop(HWND dialog, HDROP drop) {
 }
 
 INT_PTR FavoritesWindow::Message(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
-    if (guard.Swallows(msg, wp)) return TRUE;
-    INT_PTR result = FALSE;
+    INT_PTR handled = FALSE;
     switch (msg) {
         case WM_INITDIALOG:
             Init(dialog);
-            result = TRUE;
-            break;
-        case WM_TIMER:
-            if (wp == kStartTimer) Start(dialog);
-            result = TRUE;
-            break;
-        case WM_SETCURSOR:
-            if (guard.Busy() || !started) {
-                SetCursor(BusyCursor(objects.Settings));
-                SetWindowLongPtrW(dialog, DWLP_MSGRESULT, TRUE);
-                return TRUE;
-            }
+            handled = TRUE;
             break;
         case WM_HELP: {
             const auto* info = reinterpret_cast<const HELPINFO*>(lp);
@@ -569,7 +553,7 @@ INT_PTR FavoritesWindow::Message(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
         }
         case WM_DROPFILES:
             Drop(dialog, reinterpret_cast<HDROP>(wp));
-            result = TRUE;
+            handled = TRUE;
             break;
         case WM_COMMAND:
             switch (LOWORD(wp)) {
@@ -584,7 +568,7 @@ INT_PTR FavoritesWindow::Message(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
                 case IDB_FAV_CONTINUE: Continue(dialog); break;
                 case IDCANCEL: SendMessageW(dialog, WM_SYSCOMMAND, SC_CLOSE, 0); break;
             }
-            result = TRUE;
+            handled = TRUE;
             break;
         case WM_SYSCOMMAND:
             if ((wp & 0xFFF0) == SC_CLOSE) {
@@ -592,37 +576,23 @@ INT_PTR FavoritesWindow::Message(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
                 return TRUE;
             }
             break;
-        case WM_DEVICECHANGE:
-            if (!dialogs.EndRequested && IsOwnDriveRemoved(wp, lp, Drive())) dialogs.EndRequested = true;
-            break;
         case WM_DESTROY:
-            KillTimer(dialog, kStartTimer);
             DragAcceptFiles(dialog, FALSE);
-            dialogs.LeaveDialog();
             return TRUE;
     }
-    // The program must end: unsaved edits are dropped, nothing is asked.
-    if (guard.EndDue(dialogs) && !closing) {
-        closing = true;
-        modified = false;
-        PostMessageW(dialog, WM_SYSCOMMAND, SC_CLOSE, 0);
-    }
-    return result;
+    return handled;
 }
 
 }  // namespace
 
-void ShowFavoritesDialog(HWND owner, MainProgram& program, const cHtmlHelp* help) {
+FavoritesResult ShowFavoritesDialog(HWND owner, MainProgram& program, const cHtmlHelp* help) {
     FavoritesWindow window(program, help);
-    (void)ShowModalDialog(owner, IDD_FAVORITES, window);
+    (void)ShowSuiteDialog(owner, IDD_FAVORITES, window, FavoritesDialogProc);
+    return window.result;
 }
 
 void RunFavoritesCommand(HWND mainWindow, MainProgram& program, const cHtmlHelp* help) {
-    MainState& s = program.State;
     if (program.Objects.PhraseFile.GetActiveSlot() == 0) return;
-    s.FavoritesRunRequested = false;
-    ShowFavoritesDialog(VisibleWindowOrZero(mainWindow), program, help);
-    if (!s.FavoritesRunRequested) return;
-    s.FavoritesRunRequested = false;
-    ProcessHandedInPath(s, mainWindow);
+    if (!ShowFavoritesDialog(VisibleWindowOrZero(mainWindow), program, help).runRequested) return;
+    ProcessHandedInPath(program.State, mainWindow);
 }

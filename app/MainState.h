@@ -138,7 +138,6 @@ struct MainState {
     bool MenuAttached = false;
     bool DestroyPosted = false;
     bool HelpOpen = false;
-    bool FavoritesRunRequested = false;
 
     // The passphrase text that the dialogs fill just before a phrase
     // thread runs; the threads and the shutdown overwrite it in place.

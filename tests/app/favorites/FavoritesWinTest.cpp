@@ -146,7 +146,7 @@ TEST(FavoritesWin, RowsAreGroupedByTypeAndAConflictBlocksContinueUntilResolved) 
 
     ASSERT_TRUE(ui::PostCommand(w, IDCANCEL));
     ASSERT_TRUE(shown.WaitClosed());
-    EXPECT_FALSE(p->State.FavoritesRunRequested);
+    EXPECT_FALSE(shown.Result().runRequested);
 }
 
 TEST(FavoritesWin, EditsReachTheSettingsFileOnlyOnSaveAndWhole) {
@@ -283,7 +283,7 @@ TEST(FavoritesWin, ContinueLeavesTheSelectedPathsAndTheCommandEncryptsThem) {
         ASSERT_TRUE(ui::WaitUntil([&] { return Enabled(w, IDB_FAV_CONTINUE); }));
         ASSERT_TRUE(ui::ClickById(w, IDB_FAV_CONTINUE));
         ASSERT_TRUE(shown.WaitClosed());
-        EXPECT_TRUE(p->State.FavoritesRunRequested);
+        EXPECT_TRUE(shown.Result().runRequested);
         EXPECT_EQ(p->State.Run.parameterText, L"\"" + one + L"\" \"" + two + L"\"");
     }
 
@@ -319,7 +319,6 @@ TEST(FavoritesWin, ContinueLeavesTheSelectedPathsAndTheCommandEncryptsThem) {
         EXPECT_FALSE(Exists(file)) << testing::PrintToString(file);
     }
     EXPECT_TRUE(Exists(one));
-    EXPECT_FALSE(p->State.FavoritesRunRequested);
     EXPECT_TRUE(p->State.Run.parameterText.empty());
 }
 

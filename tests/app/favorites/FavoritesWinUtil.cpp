@@ -95,7 +95,7 @@ ShownWindow::ShownWindow(MainProgram& program, bool throughCommand) : program_(p
         if (throughCommand)
             RunFavoritesCommand(nullptr, program_);
         else
-            ShowFavoritesDialog(nullptr, program_);
+            result_ = ShowFavoritesDialog(nullptr, program_);
         done_ = true;
     });
 }

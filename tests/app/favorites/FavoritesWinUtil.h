@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "app/FavoritesDialogWin.h"
 #include "app/MainProgram.h"
 
 namespace favtest {
@@ -50,10 +51,13 @@ class ShownWindow {
     HWND Window() const { return window_; }
     bool WaitClosed();
     bool Closed() const { return done_; }
+    // What the window gave, once it has closed (shown without the command).
+    const FavoritesResult& Result() const { return result_; }
 
   private:
     MainProgram& program_;
     HWND window_ = nullptr;
+    FavoritesResult result_;
     std::atomic<bool> done_{false};
     std::thread thread_;
 };
