@@ -23,6 +23,7 @@
 
 #include <atomic>
 #include <functional>
+#include <utility>
 
 #include "platform/WorkerThread.h"
 #include "ui/DialogState.h"
@@ -63,6 +64,10 @@ class BusyGuard {
         bool waitCursor_;
     };
 
+    // Called whenever ShowsWait() changes, so that the window shows its new
+    // cursor at once rather than at the next move of the mouse.
+    void OnWaitChange(std::function<void()> changed) { waitChanged_ = std::move(changed); }
+
     // True for a message the window must drop while busy: every WM_COMMAND
     // (buttons, menu items, accelerators, Enter and Esc), WM_CLOSE and the
     // close box (but for the "close asks to cancel" form).
@@ -81,4 +86,5 @@ class BusyGuard {
     int quiet_ = 0;       // holds without the wait cursor
     int asksCancel_ = 0;  // holds whose close asks to cancel
     bool working_ = false;
+    std::function<void()> waitChanged_;
 };

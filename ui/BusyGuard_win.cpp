@@ -1,17 +1,21 @@
 #include "ui/BusyGuardWin.h"
 
 void BusyGuard::Raise(Close close, bool waitCursor) {
+    const bool waited = ShowsWait();
     ++depth_;
     if (!waitCursor) ++quiet_;
     if (close == Close::AsksCancel) ++asksCancel_;
     flag_ = true;
+    if (waitChanged_ && ShowsWait() != waited) waitChanged_();
 }
 
 void BusyGuard::Lower(Close close, bool waitCursor) {
+    const bool waited = ShowsWait();
     --depth_;
     if (!waitCursor) --quiet_;
     if (close == Close::AsksCancel) --asksCancel_;
     flag_ = depth_ > 0;
+    if (waitChanged_ && ShowsWait() != waited) waitChanged_();
 }
 
 BusyGuard::Hold::Hold(BusyGuard& guard, Close close, bool waitCursor)

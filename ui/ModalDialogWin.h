@@ -19,7 +19,8 @@
 //   busy guard is idle: a close that arrives while busy is dropped and
 //   posted again when the worker is done, so it is never lost;
 // - while the busy guard holds, buttons, Esc and the close box do nothing
-//   and the cursor over the window is the wait cursor;
+//   and the cursor over the window is the wait cursor, from the moment the
+//   guard rises to the moment it falls, whether or not the mouse moves;
 // - StartAfterShow runs Started once the window is visible, with the guard
 //   held and the system menu's Close greyed meanwhile (for good with
 //   Options::closeGreyed, a window that only its buttons end);
@@ -164,6 +165,7 @@ class SuiteDialog {
     void EndCheck(HWND dialog);
 
     DialogState& state_;
+    HWND window_ = nullptr;  // from WM_INITDIALOG to WM_DESTROY
     Options options_;
     std::atomic<bool> ownBusy_{false};
     BusyGuard guard_;

@@ -45,6 +45,17 @@ bool IsCloseMessage(UINT msg, WPARAM wp) {
     return msg == WM_CLOSE || (msg == WM_SYSCOMMAND && (wp & 0xFFF0) == SC_CLOSE);
 }
 
+// The system asks a window for its cursor only when the mouse moves: a
+// busy phase that begins or ends under a still mouse asks it here.
+void RefreshCursor(HWND window) {
+    POINT p{};
+    if (!GetCursorPos(&p)) return;
+    HWND under = WindowFromPoint(p);
+    if (!under || (under != window && !IsChild(window, under))) return;
+    const LRESULT hit = SendMessageW(under, WM_NCHITTEST, 0, MAKELPARAM(p.x, p.y));
+    SendMessageW(under, WM_SETCURSOR, reinterpret_cast<WPARAM>(under), MAKELPARAM(hit, WM_MOUSEMOVE));
+}
+
 }  // namespace
 
 bool CancelForeignPopups(HWND window, HWND root) {
@@ -64,7 +75,11 @@ bool CancelForeignPopups(HWND window, HWND root) {
 }
 
 SuiteDialog::SuiteDialog(DialogState& state, Options options)
-    : state_(state), options_(std::move(options)), guard_(options_.busyFlag ? *options_.busyFlag : ownBusy_) {}
+    : state_(state), options_(std::move(options)), guard_(options_.busyFlag ? *options_.busyFlag : ownBusy_) {
+    guard_.OnWaitChange([this] {
+        if (window_) RefreshCursor(window_);
+    });
+}
 
 void SuiteDialog::StartAfterShow(HWND dialog, UINT ms, BusyGuard::Close close) {
     startClose_ = close;
@@ -80,6 +95,7 @@ INT_PTR SuiteDialog::Dispatch(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
     switch (msg) {
         case WM_INITDIALOG:
             SetPropW(dialog, kSuiteMark, reinterpret_cast<HANDLE>(1));
+            window_ = dialog;
             if (options_.closeGreyed) EnableCloseItem(dialog, false);
             state_.EnterDialog(dialog);
             state_.ResetIdle();
@@ -110,11 +126,9 @@ INT_PTR SuiteDialog::Dispatch(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
                     const bool grey = startClose_ == BusyGuard::Close::Dropped;
                     const BusyGuard::Hold hold(guard_, startClose_);
                     if (grey) EnableCloseItem(dialog, false);
-                    SetCursor(LoadCursorW(nullptr, BusyCursor()));
                     Started(dialog);
                     if (grey && !destroyed_ && !options_.closeGreyed) EnableCloseItem(dialog, true);
                 }
-                SetCursor(LoadCursorW(nullptr, IDC_ARROW));
                 if (!destroyed_) EndCheck(dialog);
                 return TRUE;
             }
@@ -130,6 +144,7 @@ INT_PTR SuiteDialog::Dispatch(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
     const INT_PTR result = Message(dialog, msg, wp, lp);
     if (msg == WM_DESTROY) {
         destroyed_ = true;
+        window_ = nullptr;
         KillTimer(dialog, kStartTimer);
         RemovePropW(dialog, kSuiteMark);
         state_.ResetIdle();

@@ -179,4 +179,61 @@ TEST(SuiteDialog, TheStartKeepsACloseItemGreyedForGood) {
     }
 }
 
+// A busy phase shows the wait cursor (or the window's own busy cursor) as
+// the guard rises and the normal one as it falls, under a mouse that does
+// not move; a quiet hold leaves the cursor alone.
+TEST(SuiteDialog, TheBusyCursorFollowsTheGuardUnderAStillMouse) {
+    struct CursorProbe final : SuiteDialog {
+        explicit CursorProbe(DialogState& s) : SuiteDialog(s) {}
+        LPCWSTR BusyCursor() const override { return IDC_APPSTARTING; }
+        INT_PTR Message(HWND dialog, UINT msg, WPARAM, LPARAM) override {
+            if (msg == WM_INITDIALOG) {
+                // Topmost in a corner, where no window of a test beside it lies.
+                RECT r;
+                GetWindowRect(dialog, &r);
+                const int x = GetSystemMetrics(SM_CXSCREEN) - (r.right - r.left) - 8;
+                const int y = GetSystemMetrics(SM_CYSCREEN) - (r.bottom - r.top) - 8;
+                SetWindowPos(dialog, HWND_TOPMOST, x, y, 0, 0, SWP_NOSIZE);
+                PostMessageW(dialog, WMAPP_WORK, 0, 0);
+                return TRUE;
+            }
+            if (msg == WMAPP_WORK) {
+                RECT r;
+                GetClientRect(dialog, &r);
+                POINT centre{r.right / 2, r.bottom / 2};
+                ClientToScreen(dialog, &centre);
+                SetCursorPos(centre.x, centre.y);
+                SetCursor(arrow);
+                {
+                    const BusyGuard::Hold quiet(Guard(), BusyGuard::Close::Dropped, false);
+                    whileQuiet = GetCursor();
+                    {
+                        const BusyGuard::Hold busy(Guard());
+                        whileBusy = GetCursor();
+                    }
+                    afterBusy = GetCursor();
+                }
+                EndDialog(dialog, kClosed);
+                return TRUE;
+            }
+            return FALSE;
+        }
+        HCURSOR arrow = LoadCursorW(nullptr, IDC_ARROW);
+        HCURSOR whileQuiet = nullptr, whileBusy = nullptr, afterBusy = nullptr;
+    };
+    DialogState state;
+    CursorProbe p(state);
+    alignas(4) WORD buffer[32] = {};
+    auto* t = reinterpret_cast<DLGTEMPLATE*>(buffer);
+    t->style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | WS_VISIBLE;
+    t->cx = 100;
+    t->cy = 40;
+    ASSERT_EQ(DialogBoxIndirectParamW(GetModuleHandleW(nullptr), t, nullptr, SuiteDialogProc<CursorProbe>,
+                                      reinterpret_cast<LPARAM>(static_cast<SuiteDialog*>(&p))),
+              kClosed);
+    EXPECT_EQ(p.whileQuiet, p.arrow);
+    EXPECT_EQ(p.whileBusy, LoadCursorW(nullptr, IDC_APPSTARTING));
+    EXPECT_EQ(p.afterBusy, p.arrow);
+}
+
 }  // namespace
