@@ -130,7 +130,8 @@ struct MainState {
 
     // The main window's own flags; they belong to the GUI thread, except
     // MainBusy and MainReady, which a second instance's hand-over reads.
-    // MainBusy is kept by the main window's busy guard alone.
+    // MainBusy is kept by a busy guard alone: the main window's, and start-up's
+    // while the activation is open.
     std::atomic<bool> MainBusy{false};
     std::atomic<bool> MainReady{false};
     bool TrayIconPresent = false;

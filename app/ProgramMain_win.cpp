@@ -12,6 +12,7 @@
 #include "ui/PhraseThreadsWin.h"
 #include "platform/MessagePump.h"
 #include "platform/SingleInstanceWin.h"
+#include "ui/BusyGuardWin.h"
 #include "ui/DialogHelpersWin.h"
 #include "settings/FileVersionInfo.h"
 #include "ui/HtmlHelp.h"
@@ -189,9 +190,13 @@ int ProgramMain(HINSTANCE module, const std::wstring& commandText, MainProgram& 
     }
 
     if (!s.Dialogs.EndRequested) {
-        s.MainBusy = true;
-        const int activation = maincalls::Activation(nullptr, program, app);
-        s.MainBusy = false;
+        const int activation = [&] {
+            // Busy while the activation is open, for whoever reads MainBusy
+            // before the main window and its own guard exist.
+            BusyGuard starting(s.MainBusy);
+            const BusyGuard::Hold busy(starting);
+            return maincalls::Activation(nullptr, program, app);
+        }();
         if (activation < 0) {
             ShutdownCleanup(program, app);
             return 0;
