@@ -275,10 +275,11 @@ INT_PTR ActivationDialog::Message(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
             if (id == IDB_ACT_OK || (id == IDOK && IsWindowEnabled(GetDlgItem(dialog, IDB_ACT_OK)))) {
                 KillTimer(dialog, kIdleTimer);
                 ClearCounts();
-                // The wait cursor for the whole attempt, also between its workers.
-                SetCursor(LoadCursorW(nullptr, IDC_WAIT));
-                Attempt();
-                SetCursor(LoadCursorW(nullptr, IDC_ARROW));
+                {
+                    // Busy for the whole attempt, also between its workers.
+                    const BusyGuard::Hold busy(Guard());
+                    Attempt();
+                }
                 if (!ended_) {
                     Pause(waits_.stepMs);
                     SetFocus(Field());

@@ -133,7 +133,6 @@ void ManagePassphrases(MainWindowState& w) {
 void StartPadProgram(MainWindowState& w) {
     MainState& s = w.S();
     std::optional<BusyGuard::Hold> waiting(std::in_place, *w.guard);
-    SetCursor(LoadCursorW(nullptr, IDC_WAIT));
     const std::wstring& path = s.Paths.PadProgramPath;
     bool started = false;
     if (w.O().FileInfo.FileExists(path)) {
@@ -152,7 +151,6 @@ void StartPadProgram(MainWindowState& w) {
     // The PAD program comes up before this window goes, under the wait cursor.
     if (started) PauseWithMessages(s.Waits.padProgramStartMs);
     waiting.reset();
-    SetCursor(LoadCursorW(nullptr, IDC_ARROW));
     s.Dialogs.ResetIdle();
     if (started) DestroyWindow(w.window);
 }

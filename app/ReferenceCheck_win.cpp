@@ -99,7 +99,6 @@ void ReferenceCheck::Open(HWND dialog) {
     SetDlgItemTextW(dialog, IDT_REF_PROMPT, T(txt::kEnterCheckPhrase).c_str());
     SetDlgItemTextW(dialog, IDB_REF_CALCULATE, T(txt::kCalculateChecksum).c_str());
     ShowWindow(dialog, SW_SHOW);
-    SetCursor(LoadCursorW(nullptr, IDC_WAIT));
 
     heldPadCheck_ = S().PadCheckValue;
     C_MVT_SC_ENGINE& engine = O().Engine;
@@ -121,7 +120,6 @@ void ReferenceCheck::Open(HWND dialog) {
     SetDlgItemTextW(dialog, IDT_REF_SUMLABEL, T(txt::kProgramChecksum).c_str());
     SetDlgItemTextW(dialog, IDE_REF_SUM, kNoChecksumText);
     SetFocus(GetDlgItem(dialog, IDE_REF_PHRASE));
-    SetCursor(LoadCursorW(nullptr, IDC_ARROW));
 }
 
 void ReferenceCheck::PhraseChanged(HWND dialog) {
@@ -150,7 +148,6 @@ void ReferenceCheck::Calculate(HWND dialog) {
         return;
     }
 
-    SetCursor(LoadCursorW(nullptr, IDC_WAIT));
     ChecksumJob job;
     const std::wstring programPath = S().Paths.ProgramPath;
     const std::wstring padProgramPath = S().Paths.PadProgramPath;
@@ -173,7 +170,6 @@ void ReferenceCheck::Calculate(HWND dialog) {
         WipePassphrase(phrase);
         job.initResult = 0;
     }
-    SetCursor(LoadCursorW(nullptr, IDC_ARROW));
     if (job.initResult != 1) {
         CenteredMessageBox(dialog, RoutineFailedText(O().Texts, L"PhraseInit"), T(txt::kReferenceCheck), MB_ICONERROR);
         return;
@@ -228,7 +224,6 @@ void ReferenceCheck::Close(HWND dialog) {
     }
     d.ResetIdle();
     const BusyGuard::Hold busy(Guard());
-    SetCursor(LoadCursorW(nullptr, IDC_WAIT));
     SetDlgItemTextW(dialog, IDE_REF_PHRASE, std::wstring(static_cast<std::size_t>(MaxLength()), L' ').c_str());
     SetDlgItemTextW(dialog, IDE_REF_PHRASE, L"");
     if (!RestoreUserKeys()) {

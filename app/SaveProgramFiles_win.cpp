@@ -183,7 +183,6 @@ void SaveFilesState::Save(HWND dialog) {
     {
         const BusyGuard::Hold busy(Guard());
         EnableCloseItem(dialog, false);
-        SetCursor(LoadCursorW(nullptr, IDC_WAIT));
         ShowWindow(Item(dialog, IDC_SAVEFILES_PROGRESS), SW_SHOW);
         Enable(dialog, IDB_SAVEFILES_SAVEAS, false);
         Enable(dialog, IDB_SAVEFILES_CLOSE, false);
@@ -198,7 +197,6 @@ void SaveFilesState::Save(HWND dialog) {
         Enable(dialog, IDB_SAVEFILES_OK, r != 0);
         Enable(dialog, IDB_SAVEFILES_CLOSE, true);
         EnableCloseItem(dialog, true);
-        SetCursor(LoadCursorW(nullptr, IDC_ARROW));
     }
     if (r != 0 && !dialogs.EndRequested)
         CenteredMessageBox(dialog, T(txt::kUnexpectedError), L"Morvantide", MB_ICONWARNING);

@@ -88,6 +88,8 @@ INT_PTR SplashWindow::Message(HWND dialog, UINT msg, WPARAM wp, LPARAM) {
         case WM_CTLCOLORSTATIC:
             return reinterpret_cast<INT_PTR>(GetStockObject(WHITE_BRUSH));
         case WM_SETCURSOR:
+            // The program is starting for as long as the splash shows; its
+            // guard stays idle, so that Alt+F4 and the drive still end it.
             SetCursor(LoadCursorW(nullptr, IDC_WAIT));
             SetWindowLongPtrW(dialog, DWLP_MSGRESULT, TRUE);
             return TRUE;
