@@ -28,7 +28,7 @@ class ActivationDialog final : public SuiteDialog {
     ActivationDialog(MainProgram& program, const PhraseWaits& waits, const cHtmlHelp* help)
         : SuiteDialog(program.State.Dialogs), s_(program.State), o_(program.Objects), dialogs_(program.State.Dialogs),
           waits_(waits), help_(help) {
-        edit_.texts = &o_.Texts;
+        edit_.pasteItem = PasteItemText(o_.Texts);
         edit_.userAction = [this] { ClearCounts(); };
     }
 

@@ -32,7 +32,7 @@ class ManagerDialog final : public SuiteDialog {
     ManagerDialog(MainProgram& program, const cHtmlHelp* help)
         : SuiteDialog(program.State.Dialogs), s_(program.State), o_(program.Objects), dialogs_(program.State.Dialogs),
           help_(help) {
-        edit_.texts = &o_.Texts;
+        edit_.pasteItem = PasteItemText(o_.Texts);
         edit_.userAction = [this] { ClearCounts(); };
     }
     PassphraseManagerResult result;

@@ -26,6 +26,10 @@ std::wstring ChannelMessage(const C_LANGUAGE& texts, int textId, int letter) {
     return FillPlaceholders(texts.GetText(textId), std::wstring(1, static_cast<wchar_t>(letter)));
 }
 
+std::wstring PasteItemText(const C_LANGUAGE& texts) {
+    return texts.GetText(txt::kPaste) + L"\t" + texts.GetText(txt::kCtrlKey) + L"+V";
+}
+
 std::wstring PhraseFileFailure(const C_LANGUAGE& texts, int textId, int letter, const std::wstring& path) {
     return ChannelMessage(texts, textId, letter) + L"\r\r" + path + L"\r\r" + texts.GetText(txt::kFileSaveFailed);
 }

@@ -38,6 +38,8 @@ std::wstring UnexpectedErrorIn(const C_LANGUAGE& texts, std::wstring_view routin
 std::wstring PhraseFileFailure(const C_LANGUAGE& texts, int textId, int letter, const std::wstring& path);
 // The text with "##" replaced by the channel letter.
 std::wstring ChannelMessage(const C_LANGUAGE& texts, int textId, int letter);
+// The one item of a passphrase field's menu: "Paste<Tab>Ctrl+V".
+std::wstring PasteItemText(const C_LANGUAGE& texts);
 
 //// The management dialog ////
 

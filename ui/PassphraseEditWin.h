@@ -10,16 +10,13 @@
 #include <functional>
 #include <string>
 
-class C_LANGUAGE;
-
 // The command of the field's one menu item.
 inline constexpr UINT kPassphrasePasteCommand = 384;
 
 // What a field's procedure reaches of its dialog. The dialog owns it; it
 // outlives the field.
 struct PassphraseEditHost {
-    const C_LANGUAGE* texts = nullptr;  // the main program's, for its menu item's text
-    std::wstring pasteItem;             // the menu item's text, when the texts are another program's
+    std::wstring pasteItem;            // the menu item's text in the program's language
     std::function<void()> userAction;  // the dialog clears its idle counts
     bool pasted = false;               // a paste runs; cleared once the clipboard is wiped
 };

@@ -2,11 +2,9 @@
 
 #include <cwchar>
 
-#include "app/MainTexts.h"
 #include "engine/PhraseThreads.h"
 #include "engine/Random.h"
 #include "platform/UniqueHandleWin.h"
-#include "settings/Language.h"
 
 namespace {
 
@@ -24,11 +22,7 @@ bool KeyDown(int key) { return (GetKeyState(key) & 0x8000) != 0; }
 void ShowPasteMenu(HWND field, PassphraseEditHost* host, LPARAM lp) {
     // Only whether text is there: the clipboard's text itself is never read.
     const UINT grey = IsClipboardFormatAvailable(CF_UNICODETEXT) ? 0 : MF_GRAYED;
-    std::wstring item = L"Paste\tCtrl+V";
-    if (host && !host->pasteItem.empty())
-        item = host->pasteItem;
-    else if (host && host->texts)
-        item = host->texts->GetText(txt::kPaste) + L"\t" + host->texts->GetText(txt::kCtrlKey) + L"+V";
+    const std::wstring item = host && !host->pasteItem.empty() ? host->pasteItem : L"Paste\tCtrl+V";
     const platform::UniqueMenu menu(CreatePopupMenu());
     if (!menu) return;
     AppendMenuW(menu.get(), MF_STRING | grey, kPassphrasePasteCommand, item.c_str());
