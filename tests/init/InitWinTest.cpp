@@ -27,6 +27,7 @@
 #include "ui/BusyGuardWin.h"
 #include "ui/UiDriver.h"
 #include "util/TestFiles.h"
+#include "util/TestStrings.h"
 
 namespace {
 
@@ -35,7 +36,7 @@ using testutil::Bytes;
 constexpr wchar_t kPassphrase[] = L"first secret 1";
 constexpr ui::Millis kRunTimeout{30000};  // the run's pacing takes a few seconds
 
-std::string Narrow(const std::wstring& w) { return std::string(w.begin(), w.end()); }
+using testutil::Narrow;
 
 bool Contains(const std::wstring& text, const std::wstring& part) { return text.find(part) != std::wstring::npos; }
 

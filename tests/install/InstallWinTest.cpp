@@ -18,6 +18,7 @@
 #include "settings/WindowsInfo.h"
 #include "ui/UiDriver.h"
 #include "uninstall/UninstallIds.h"
+#include "util/TestStrings.h"
 
 namespace {
 
@@ -28,7 +29,7 @@ std::vector<std::uint8_t> Bytes(const std::wstring& path) {
     return b;
 }
 
-std::string Narrow(const std::wstring& w) { return std::string(w.begin(), w.end()); }
+using testutil::Narrow;
 
 // What setup extracts, with the names it gives them there.
 const struct {
@@ -41,7 +42,7 @@ const struct {
     {L"mvt_en.chm", MVT_HELP_EN},
 };
 
-std::wstring Wide(const char* s) { return std::wstring(s, s + strlen(s)); }
+using testutil::Wide;
 
 std::wstring ProgramFiles() { return C_WINDOWS_INFO().ShellFolder(CSIDL_PROGRAM_FILES); }
 

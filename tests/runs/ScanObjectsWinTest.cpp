@@ -7,6 +7,7 @@
 #include "runs/ScanDrives.h"
 #include "runs/ScanObjects.h"
 #include "runs/ScanText.h"
+#include "util/TestStrings.h"
 
 using namespace scanwin;
 
@@ -28,7 +29,7 @@ std::map<std::wstring, Listed> ListOf(const cMvtScanObjectsData& d) {
     return out;
 }
 
-std::string Narrow(const std::wstring& w) { return std::string(w.begin(), w.end()); }
+using testutil::Narrow;
 
 }  // namespace
 

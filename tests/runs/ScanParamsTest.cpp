@@ -5,6 +5,7 @@
 #include "runs/ExcludedFiles.h"
 #include "runs/ScanParams.h"
 #include "settings/IniFav.h"
+#include "util/TestStrings.h"
 
 using scantest::FakeScanSystem;
 
@@ -16,7 +17,7 @@ std::wstring Joined(const cMvtScanParams& s) {
     return out;
 }
 
-std::string Narrow(const std::wstring& w) { return std::string(w.begin(), w.end()); }
+using testutil::Narrow;
 
 std::vector<std::uint8_t> Encrypted(std::size_t size) {
     std::vector<std::uint8_t> b(size, 0);

@@ -7,12 +7,13 @@
 #include "runs/ScanText.h"
 #include "settings/FileInfo.h"
 #include "settings/IniFav.h"
+#include "util/TestStrings.h"
 
 using namespace scanwin;
 
 namespace {
 
-std::string Narrow(const std::wstring& w) { return std::string(w.begin(), w.end()); }
+using testutil::Narrow;
 
 struct Scan {
     cFileInfo fileInfo;

@@ -17,6 +17,7 @@
 #include "setup/SetupIds.h"
 #include "starter/StarterIds.h"
 #include "uninstall/UninstallIds.h"
+#include "util/TestStrings.h"
 
 namespace {
 
@@ -32,7 +33,7 @@ struct GroupHeader {
 };
 #pragma pack(pop)
 
-std::wstring Wide(const char* s) { return std::wstring(s, s + std::strlen(s)); }
+using testutil::Wide;
 
 struct Module {
     HMODULE h;

@@ -9,12 +9,13 @@
 #include "settings/LanguageTestUtil.h"
 #include "setup/SetupRules.h"
 #include "setup/SetupTexts.h"
+#include "util/TestStrings.h"
 
 using namespace setup;
 
 namespace {
 const std::wstring kPf = L"C:\\Program Files\\";
-std::string Narrow(const std::wstring& w) { return std::string(w.begin(), w.end()); }
+using testutil::Narrow;
 }  // namespace
 
 TEST(SetupTarget, NormaliseTargetPath) {

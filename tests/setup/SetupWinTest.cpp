@@ -20,14 +20,15 @@
 #include "setup/SetupWin.h"
 #include "ui/UiDriver.h"
 #include "uninstall/UninstallIds.h"
+#include "util/TestStrings.h"
 
 namespace {
 
 constexpr wchar_t kCaption[] = L"Morvantide Setup";
 constexpr auto kSlow = std::chrono::milliseconds(15000);
 
-std::wstring Wide(const char* s) { return std::wstring(s, s + strlen(s)); }
-std::string Narrow(const std::wstring& w) { return std::string(w.begin(), w.end()); }
+using testutil::Wide;
+using testutil::Narrow;
 
 std::vector<std::uint8_t> Bytes(const std::wstring& path) {
     std::vector<std::uint8_t> b;

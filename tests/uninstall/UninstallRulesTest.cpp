@@ -9,11 +9,12 @@
 #include "settings/LanguageTestUtil.h"
 #include "uninstall/UninstallRules.h"
 #include "uninstall/UninstallTexts.h"
+#include "util/TestStrings.h"
 
 using namespace uninstall;
 
 namespace {
-std::string Narrow(const std::wstring& w) { return std::string(w.begin(), w.end()); }
+using testutil::Narrow;
 }  // namespace
 
 TEST(UninstallRules, RefusesDriveRootsAndSystemFolders) {
