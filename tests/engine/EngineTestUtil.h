@@ -6,11 +6,14 @@
 #include <vector>
 
 #include "engine/ScEngine.h"
+#include "util/EngineRuns.h"
 #include "util/TestFiles.h"
 
 using testutil::Bytes;
 using testutil::PatternBytes;
 using testutil::ReadBytes;
+using testutil::RunDecrypt;
+using testutil::RunEncrypt;
 using testutil::TempDir;
 using testutil::WriteBytes;
 
@@ -20,11 +23,6 @@ bool Exists(const std::wstring& path);
 // key of a passphrase.
 void PrepareEngine(C_MVT_SC_ENGINE& e, const std::wstring& pad, const std::wstring& phrase);
 void ActivatePhrase(C_MVT_SC_ENGINE& e, const std::wstring& phrase);
-
-// Whole runs as the work loops drive them; the first non-zero code, else 0.
-int RunEncrypt(C_MVT_SC_ENGINE& e, const std::wstring& source, const std::wstring& target = {},
-                std::int64_t unit = 4096);
-int RunDecrypt(C_MVT_SC_ENGINE& e, const std::wstring& source, const std::wstring& target = {});
 
 // Folder of the committed golden files.
 std::wstring GoldenDir();

@@ -19,6 +19,7 @@
 #include "engine/ScEngineConst.h"
 #include "platform/File.h"
 #include "ui/UiDriver.h"
+#include "util/EngineRuns.h"
 #include "util/TestFiles.h"
 
 namespace dlgtest {
@@ -47,26 +48,8 @@ inline std::unique_ptr<MainProgram> MakeProgram(const std::wstring& dataFolder) 
     return p;
 }
 
-inline int RunEncrypt(C_MVT_SC_ENGINE& e, const std::wstring& source, const std::wstring& target) {
-    std::uint64_t size = 0;
-    std::uint32_t err = 0;
-    platform::FileSize(source, size, err);
-    e.InitHeader(8, 1);
-    int r = e.EncryptOpen(source, target, size, 4096);
-    while (r == 0 && !e.IsCryptFinished()) r = e.EncryptStep();
-    const int f = e.EncryptFinish(1);
-    return r ? r : f;
-}
-
-inline int RunDecrypt(C_MVT_SC_ENGINE& e, const std::wstring& source, const std::wstring& target) {
-    std::uint64_t size = 0;
-    std::uint32_t err = 0;
-    platform::FileSize(source, size, err);
-    int r = e.DecryptOpen(source, target, size);
-    while (r == 0 && !e.IsCryptFinished()) r = e.DecryptStep();
-    const int f = e.DecryptFinish(1);
-    return r ? r : f;
-}
+using testutil::RunDecrypt;
+using testutil::RunEncrypt;
 
 // A file encrypted by the program now decrypts after a restart: a fresh
 // program with the same PAD file and passphrase gets the same bytes back.
