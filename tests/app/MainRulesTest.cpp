@@ -7,22 +7,13 @@
 #include "app/MainTexts.h"
 #include "settings/FileInfo.h"
 #include "settings/Language.h"
+#include "util/MainTextsTable.h"
 
 namespace {
 
 using namespace mainrules;
 
-C_LANGUAGE& Texts(int language) {
-    static C_LANGUAGE texts{kMainLastTextId, MainProgramTexts()};
-    static bool loaded = false;
-    if (!loaded) {
-        texts.InitLanguages();
-        texts.LoadBuiltinTexts();
-        loaded = true;
-    }
-    texts.SetCurrentLanguage(language);
-    return texts;
-}
+using testutil::MainTexts;
 
 TEST(StartCommand, UsbIsAWholeItemAndAnythingElseIsAPath) {
     constexpr struct {
@@ -50,7 +41,7 @@ TEST(StartCommand, UsbIsAWholeItemAndAnythingElseIsAPath) {
 }
 
 TEST(FatalMessages, ComposedFromThePathTheResultAndTheTexts) {
-    const C_LANGUAGE& en = Texts(C_LANGUAGE::EnglishIndex());
+    const C_LANGUAGE& en = MainTexts(C_LANGUAGE::EnglishIndex());
     const std::wstring p = L"E:\\MVT\\mvt.ini";
     EXPECT_EQ(LoadFailureMessage(en, p, -3), p + L"\r\rThe file doesn't exist or includes faulty entries.");
     EXPECT_EQ(LoadFailureMessage(en, p, 53), p + L"\r\rFile not found.");
@@ -61,7 +52,7 @@ TEST(FatalMessages, ComposedFromThePathTheResultAndTheTexts) {
     EXPECT_EQ(RoutineFailureMessage(en, L"Main.PhraseCheck"), L"Unexpected error in Main.PhraseCheck()");
     EXPECT_EQ(KeyMemoryFailureMessage(1455), L"Initialization error or program is corrupt. (1455)");
 
-    const C_LANGUAGE& de = Texts(C_LANGUAGE::GermanIndex());
+    const C_LANGUAGE& de = MainTexts(C_LANGUAGE::GermanIndex());
     EXPECT_EQ(LoadFailureMessage(de, p, 53), p + L"\r\rDatei nicht gefunden.");
     EXPECT_EQ(RoutineFailureMessage(de, L"Main.PhraseCheck"), L"Unerwarteter Fehler in Main.PhraseCheck()");
 }

@@ -5,26 +5,18 @@
 #include "runs/EndReport.h"
 #include "runs/ScanRecords.h"
 #include "settings/Language.h"
+#include "util/MainTextsTable.h"
 
 namespace {
 
-const C_LANGUAGE& English() {
-    static C_LANGUAGE t = [] {
-        C_LANGUAGE l(kMainLastTextId, MainProgramTexts());
-        l.InitLanguages();
-        l.LoadBuiltinTexts();
-        l.SetCurrentLanguage(C_LANGUAGE::EnglishIndex());
-        return l;
-    }();
-    return t;
-}
+using testutil::MainTexts;
 
 struct Fixture {
     cMvtScanObjectsData files;
     cMvtScanDriveData drives;
     RunStatistics stats;
     ReportInput In(int action, bool countRefused = false) {
-        return ReportInput{&files, &drives, &stats, &English(), action, false, countRefused};
+        return ReportInput{&files, &drives, &stats, &MainTexts(), action, false, countRefused};
     }
     void File(std::int32_t i, const std::wstring& path, int text, OutcomeIcon icon, std::int32_t kind = 1) {
         files.SETFILE(i, path, 10, kind, 0, 0, 0);
@@ -76,7 +68,7 @@ TEST(EndReport, GroupsFollowTheirOrderColoursAndConditions) {
     for (const auto& r : BuildReportRows(f.In(1)))
         if (r.kind == ReportRowKind::Heading) headings.push_back(r.text), colors.push_back(r.textColor);
     const std::vector<std::wstring> want = {
-        L"Permission denied: " + English().GetText(txt::kProcessCancelled), L"Following files are readonly:",
+        L"Permission denied: " + MainTexts().GetText(txt::kProcessCancelled), L"Following files are readonly:",
         L"An error has occurred while wiping the free space:"};
     EXPECT_EQ(headings, want);  // excluded files stay out while CountRefused is 0; already done needs the all flag
     EXPECT_EQ(colors, (std::vector<std::uint32_t>{reportcolor::kRed, reportcolor::kOrangeRed, reportcolor::kOrangeRed}));
@@ -110,7 +102,7 @@ TEST(EndReport, InfoTextsAndMenuPaths) {
     f.drives.SETDRIVE(0, L"T:", L"NTFS", 3, 4096, 1, 0);
     f.drives.SETMSGID(0, txt::kFreeSpaceWipeError);
     f.drives.SETMSGSTYLE(0, static_cast<std::int32_t>(OutcomeIcon::Warning));
-    const C_LANGUAGE& t = English();
+    const C_LANGUAGE& t = MainTexts();
 
     const auto locked = ReportInfoMessage(f.In(1), 0);
     ASSERT_TRUE(locked);

@@ -6,19 +6,11 @@
 #include "runs/RunDecisions.h"
 #include "runs/ScanRecords.h"
 #include "settings/Language.h"
+#include "util/MainTextsTable.h"
 
 namespace {
 
-C_LANGUAGE& English() {
-    static C_LANGUAGE t = [] {
-        C_LANGUAGE l(kMainLastTextId, MainProgramTexts());
-        l.InitLanguages();
-        l.LoadBuiltinTexts();
-        l.SetCurrentLanguage(C_LANGUAGE::EnglishIndex());
-        return l;
-    }();
-    return t;
-}
+using testutil::MainTexts;
 
 TEST(RunDecisions, DecideRunMode) {
     auto totals = [](int enc, int plain, std::int64_t bytes) {
@@ -63,7 +55,7 @@ TEST(RunDecisions, WipeMarksAndSelectionCaption) {
     o.DIMOBJECTS(0, 0, 1);
     o.SETOBJECT(0, L"D:", 3, 0, 0, 0);
     DriveScanRules rules{false, L"E:", 1, 3};
-    EXPECT_EQ(EvaluateDriveScan(o, d, rules, English()), L"Drive D:");
+    EXPECT_EQ(EvaluateDriveScan(o, d, rules, MainTexts()), L"Drive D:");
     EXPECT_EQ(d.GETWIPEMARK(0), 3);
     EXPECT_EQ(d.GETWIPEMARK(1), 0);
 
@@ -73,7 +65,7 @@ TEST(RunDecisions, WipeMarksAndSelectionCaption) {
     o.SETOBJECT(1, L"E:\\Docs\\", 2, 0, 1, 0);
     o.SETOBJECT(2, L"E:", 3, 0, 1, 0);
     rules = {true, L"E:", 1, 0};
-    EXPECT_EQ(EvaluateDriveScan(o, d, rules, English()), L"\"a.txt\" \"Docs\" \"E:\"");
+    EXPECT_EQ(EvaluateDriveScan(o, d, rules, MainTexts()), L"\"a.txt\" \"Docs\" \"E:\"");
     EXPECT_EQ(d.GETWIPEMARK(1), 1);
     EXPECT_EQ(d.GETWIPEMARK(0), 0);
 }
@@ -89,8 +81,8 @@ TEST(RunDecisions, FirstRefusalMessage) {
         {-4, 1, L"C:\\x.txt" + cr2 + L"Files in the program folder have not been processed." + cr2 +
                     L"Selection not possible.", 0x30},
         {-8, 1, L"C:\\x.txt" + cr2 + L"Permission denied." + cr2 + L"Possible reasons:\r" +
-                    English().GetText(txt::kReasonFileInUse) + L"\r" + English().GetText(txt::kReasonAdminRights) +
-                    L"\r" + English().GetText(txt::kReasonDiskDamaged), 0x30},
+                    MainTexts().GetText(txt::kReasonFileInUse) + L"\r" + MainTexts().GetText(txt::kReasonAdminRights) +
+                    L"\r" + MainTexts().GetText(txt::kReasonDiskDamaged), 0x30},
         {-5, 2, L"C:\\x.txt" + cr2 + L"Excluded folders are not processed." + cr2 + L"Selection not possible.", 0x30},
         {-1, 1, L"C:\\x.txt" + cr2 + L"The path is longer than 255 characters." + cr2 + L"Selection not possible.",
          0x10},
@@ -102,8 +94,8 @@ TEST(RunDecisions, FirstRefusalMessage) {
         o.DIMOBJECTS(0, 1, 2);
         o.SETOBJECT(0, L"C:\\x.txt", c.type, 0, 0, c.code);
         o.SETOBJECT(1, L"C:\\second.txt", 1, 0, 0, -2);  // only the first is shown
-        FillRefusalMessages(o, d, English());
-        const RefusalMessage m = FirstRefusal(o, d, English());
+        FillRefusalMessages(o, d, MainTexts());
+        const RefusalMessage m = FirstRefusal(o, d, MainTexts());
         EXPECT_TRUE(m.found);
         EXPECT_EQ(m.text, c.want);
         EXPECT_EQ(m.style, c.style);
@@ -115,8 +107,8 @@ TEST(RunDecisions, FirstRefusalMessage) {
     o.SETOBJECT(0, L"S:\\a.txt", 1, 0, 0, 0);
     d.DIMDRIVES(0, 0, 1);
     d.SETDRIVE(0, L"S:", L"CDFS", 5, 2048, 0, -2);
-    FillRefusalMessages(o, d, English());
-    const RefusalMessage m = FirstRefusal(o, d, English());
+    FillRefusalMessages(o, d, MainTexts());
+    const RefusalMessage m = FirstRefusal(o, d, MainTexts());
     EXPECT_EQ(m.text, L"Drive S:" + cr2 + L"Files and folders on CD/DVD drives are readonly." + cr2 +
                           L"Selection not possible.");
 
@@ -124,8 +116,8 @@ TEST(RunDecisions, FirstRefusalMessage) {
     cMvtScanDriveData none;
     clean.DIMOBJECTS(0, 0, 1);
     clean.SETOBJECT(0, L"C:\\ok.txt", 1, -1, 0, 0);
-    FillRefusalMessages(clean, none, English());
-    EXPECT_FALSE(FirstRefusal(clean, none, English()).found);
+    FillRefusalMessages(clean, none, MainTexts());
+    EXPECT_FALSE(FirstRefusal(clean, none, MainTexts()).found);
 }
 
 }  // namespace
