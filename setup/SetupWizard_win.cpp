@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <optional>
 #include <thread>
 
 #include "platform/File.h"
@@ -99,15 +100,29 @@ class Wizard final : public SuiteDialog {
     std::wstring FillDrives(HWND d) { return FillDriveCombo(s, Guard(), d, IDC_SETUP_DRIVES); }
 };
 
-// The dialog font's face and size, read from the heading.
-void Wizard::CreateFonts(HWND d) {
-    HFONT dialogFont = reinterpret_cast<HFONT>(SendDlgItemMessageW(d, IDC_SETUP_HEAD, WM_GETFONT, 0, 0));
-    LOGFONTW lf = {};
-    if (!dialogFont || !GetObjectW(dialogFont, sizeof(lf), &lf)) return;
+// A control's font: its face, and its size in points on this screen.
+struct DialogFont {
+    LOGFONTW face;
+    int points, ppi;
+};
+std::optional<DialogFont> ReadDialogFont(HWND control) {
+    HFONT font = reinterpret_cast<HFONT>(SendMessageW(control, WM_GETFONT, 0, 0));
+    DialogFont f = {};
+    if (!font || !GetObjectW(font, sizeof(f.face), &f.face)) return std::nullopt;
     HDC screen = GetDC(nullptr);
-    const int ppi = GetDeviceCaps(screen, LOGPIXELSY);
+    f.ppi = GetDeviceCaps(screen, LOGPIXELSY);
     ReleaseDC(nullptr, screen);
-    const int points = static_cast<int>(std::lround(std::abs(lf.lfHeight) * 72.0 / ppi));
+    f.points = static_cast<int>(std::lround(std::abs(f.face.lfHeight) * 72.0 / f.ppi));
+    return f;
+}
+
+// The wizard's five fonts, made from the dialog font's face and size as
+// the heading has it.
+void Wizard::CreateFonts(HWND d) {
+    const std::optional<DialogFont> font = ReadDialogFont(GetDlgItem(d, IDC_SETUP_HEAD));
+    if (!font) return;
+    const LOGFONTW& lf = font->face;
+    const int points = font->points, ppi = font->ppi;
     const struct {
         int add, weight;
     } kinds[5] = {{4, FW_BOLD}, {0, FW_NORMAL}, {2, FW_NORMAL}, {0, FW_BOLD}, {4, FW_BOLD}};

@@ -55,6 +55,12 @@ int ReadLanguageOfIni(StarterState& s, const std::wstring& iniPath) {
     return ReadSetting(s, iniPath, IniSetting::I_LANGUAGE);
 }
 
+int CommonLanguageOfInstallations(StarterState& s, int fallback) {
+    std::vector<int> languages;
+    for (const std::wstring& folder : s.installations) languages.push_back(ReadLanguageOfIni(s, folder + L"\\mvt.ini"));
+    return starter::CommonLanguage(languages, fallback);
+}
+
 int PrepareStart(StarterState& s) {
     // A running setup or initialisation is still writing an installation.
     if (instance::IsMutexTaken(instance::kSetupMutexName)) return stxt::kExitSetupFirst;
@@ -74,9 +80,7 @@ int PrepareStart(StarterState& s) {
     if (s.installations.empty()) return stxt::kNoInstallation;
 
     s.installationFolder = s.installations[0] + L'\\';
-    std::vector<int> languages;
-    for (const std::wstring& folder : s.installations) languages.push_back(ReadLanguageOfIni(s, folder + L"\\mvt.ini"));
-    s.texts.SetCurrentLanguage(starter::CommonLanguage(languages, s.texts.CurrentLanguage()));
+    s.texts.SetCurrentLanguage(CommonLanguageOfInstallations(s, s.texts.CurrentLanguage()));
 
     bool missing = false;
     s.startMode = 0;

@@ -37,6 +37,8 @@ starter::StarterDisk WindowsDisk();
 // I_STARTERMODE or I_LANGUAGE of that settings file, -1 when it cannot be read.
 int ReadStarterMode(StarterState& s, const std::wstring& iniPath);
 int ReadLanguageOfIni(StarterState& s, const std::wstring& iniPath);
+// The language that every installation's mvt.ini stores, when they agree.
+int CommonLanguageOfInstallations(StarterState& s, int fallback);
 // 0, or the text id of the refusal; runs on the preparation worker.
 int PrepareStart(StarterState& s);
 // PrepareStart on its worker through the dialog's guard; a worker that did
