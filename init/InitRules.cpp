@@ -106,7 +106,7 @@ Check CheckMainProgramIdentity(const std::wstring& mainPath, const std::wstring&
                                const std::wstring& productVersion, const std::wstring& ownVersion) {
     if (LowerPath(originalFilename) != LowerPath(kMainProgramFile)) return {12, mainPath + L": " + originalFilename};
     if (LowerPath(NameOf(ownPath)) != LowerPath(kOwnFile)) return {12, ownPath + L": " + kOwnFile};
-    if (LowerPath(productName) != LowerPath(kProductName)) return {12, mainPath + L": " + productName};
+    if (LowerPath(productName) != LowerPath(suite::kProduct)) return {12, mainPath + L": " + productName};
     if (productVersion != ownVersion)
         return {12, mainPath + L" = v" + productVersion + L"\r\n" + ownPath + L" = v" + ownVersion};
     return {};

@@ -10,13 +10,13 @@
 
 #include "engine/FileFormat.h"
 #include "platform/Clock.h"
+#include "resources/version/Version.h"
 
 namespace init {
 
-inline constexpr wchar_t kCaption[] = L"Morvantide";
+inline constexpr const wchar_t* kCaption = suite::kProduct;
 inline constexpr wchar_t kMainProgramFile[] = L"mvt.exe";
 inline constexpr wchar_t kOwnFile[] = L"init.exe";
-inline constexpr wchar_t kProductName[] = L"Morvantide";
 inline constexpr wchar_t kLogTag[] = L"MVTINIT";
 // An agreement text shorter than this is a damaged program file.
 inline constexpr std::size_t kAgreementMinLength = 2000;

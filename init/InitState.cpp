@@ -16,7 +16,7 @@ void InitState::Bind(const init::InitPaths& p) {
     ini.SetSettingsObject(&settings);
     ini.SetFavoritesObject(&favorites);
     ini.InitIniFile(paths.iniPath, 1);
-    settings.SETCONST(init::kProductName, -1, 6, 64);
+    settings.SETCONST(suite::kProduct, -1, 6, 64);
 }
 
 int InitState::ReadSettings() {

@@ -16,6 +16,7 @@
 #include "engine/Sha256.h"
 #include "install/InstallDigests.h"
 #include "install/InstallRules.h"
+#include "resources/version/Version.h"
 #include "platform/File.h"
 #include "platform/Path.h"
 #include "ui/DialogHelpersWin.h"
@@ -157,7 +158,7 @@ void UpdateStartMenu(const std::wstring& commonPrograms, const std::wstring& tar
     const std::wstring link = menu + L"\\" + InstallEntryName(folderName) + L".lnk";
     std::uint32_t err = 0;
     if (create && !platform::CreateDirectories(menu, err)) return;
-    for (const wchar_t* old : {L"Morvantide - Deinstallation.lnk", L"Morvantide - Hilfe.lnk"})
+    for (const wchar_t* old : {L"" MVT_PRODUCT " - Deinstallation.lnk", L"" MVT_PRODUCT " - Hilfe.lnk"})
         platform::RemoveFile(menu + L"\\" + old, err);
     platform::RemoveFile(link, err);
     if (create) {

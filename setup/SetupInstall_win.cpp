@@ -81,7 +81,7 @@ int CheckExistingInstallation(SetupState& s, HWND dialog) {
 int CheckOwnProgramFiles(SetupState& s) {
     std::vector<const wchar_t*> names = {L"init.exe"};
     if (s.route == kRouteFolder) names.push_back(L"uninstall.exe");
-    if (s.underProgramFiles) names.push_back(L"Morvantide.exe");
+    if (s.underProgramFiles) names.push_back(kStarterFile);
     for (const wchar_t* name : names) {
         const std::wstring path = s.installFolder + L"\\" + name;
         if (platform::FileExists(path) && !CarriesSuiteBlock(path)) {
@@ -286,7 +286,7 @@ int CopyRun::CopyProgramFiles() {
     const bool otherDrive = LowerPath(drive) != LowerPath(s.programFiles.substr(0, 2));
     const bool withStarter =
         !starterWritten && (s.route == kRouteUsb || (platform::FileExists(starterTarget) && otherDrive));
-    if (withStarter) add(L"Morvantide.exe", starterTarget, starterTarget);
+    if (withStarter) add(kStarterFile, starterTarget, starterTarget);
 
     // First every new file under its temporary name, each read back and
     // checked: a full disk or a failed write changes no old file.
@@ -359,7 +359,7 @@ void ShowTargetControls(const SetupState& s, HWND d, bool show) {
 
 int InstallProgram(SetupState& s, BusyGuard& guard, HWND dialog) {
     CopyRun run{s, dialog, UpperPath(s.installFolder.substr(0, 2)), {}, {}, 0, 0, false, {}, {}};
-    run.starterTarget = run.drive + L"\\Morvantide.exe";
+    run.starterTarget = run.drive + L"\\" + kStarterFile;
     std::vector<std::wstring>& starters = run.starters;
     if (s.route == kRouteUsb) {
         std::vector<std::wstring> exes;
@@ -380,7 +380,7 @@ int InstallProgram(SetupState& s, BusyGuard& guard, HWND dialog) {
     }
 
     run.total = run.Size(L"mvt.exe") + run.Size(L"mvt.bmp") + run.Size(L"mvt_de.chm") + run.Size(L"mvt_en.chm") +
-                run.Size(L"init.exe") + run.Size(s.route == kRouteFolder ? L"uninstall.exe" : L"Morvantide.exe");
+                run.Size(L"init.exe") + run.Size(s.route == kRouteFolder ? L"uninstall.exe" : kStarterFile);
 
     ShowTargetControls(s, dialog, false);
     Show(dialog, IDC_SETUP_PROGRESS_HEAD, true);

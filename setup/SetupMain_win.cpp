@@ -10,6 +10,7 @@
 #include "platform/File.h"
 #include "platform/Path.h"
 #include "platform/SingleInstanceWin.h"
+#include "resources/version/Version.h"
 #include "ui/DialogHelpersWin.h"
 #include "settings/WindowsInfo.h"
 #include "setup/SetupIds.h"
@@ -26,7 +27,7 @@ std::wstring MakeFreshFolder(const std::wstring& temp) {
     std::random_device random;
     for (int attempt = 0; attempt < 16; ++attempt) {
         wchar_t name[32];
-        swprintf(name, 32, L"Morvantide-%08X%08X", random(), random());
+        swprintf(name, 32, L"" MVT_PRODUCT "-%08X%08X", random(), random());
         const std::wstring folder = temp + name;
         if (CreateDirectoryW(folder.c_str(), nullptr)) return folder + L"\\";
     }

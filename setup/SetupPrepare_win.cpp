@@ -137,7 +137,7 @@ void WriteDigestList(const SetupState& s, const std::wstring& path) {
 SetupState::SetupState() : texts(kSetupLastTextId, SetupProgramTexts()) {
     carried = {
         {L"mvt.exe", IDR_CARRIED_MVT, MVT_DIGEST_MVT, -1, {}},
-        {L"Morvantide.exe", IDR_CARRIED_STARTER, MVT_DIGEST_STARTER, -3, {}},
+        {setup::kStarterFile, IDR_CARRIED_STARTER, MVT_DIGEST_STARTER, -3, {}},
         {L"init.exe", IDR_CARRIED_INIT, MVT_DIGEST_INIT, -4, {}},
         {L"install.exe", IDR_CARRIED_INSTALL, MVT_DIGEST_INSTALL, -5, {}},
         {L"uninstall.exe", IDR_CARRIED_UNINSTALL, MVT_DIGEST_UNINSTALL, -6, {}},
@@ -217,7 +217,7 @@ int ExtractToTempFolder(SetupState& s) {
         const wchar_t* name;
         int code;
     } order[] = {{L"uninstall.exe", -2}, {L"install.exe", -3}, {L"init.exe", -4},   {L"mvt.exe", -5},
-                 {L"mvt.bmp", -6},       {L"mvt_de.chm", -7},  {L"mvt_en.chm", -8}, {L"Morvantide.exe", -9}};
+                 {L"mvt.bmp", -6},       {L"mvt_de.chm", -7},  {L"mvt_en.chm", -8}, {setup::kStarterFile, -9}};
     for (const auto& o : order) {
         const CarriedFile* f = s.File(o.name);
         if (!f) return o.code;

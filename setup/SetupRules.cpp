@@ -115,7 +115,7 @@ std::wstring LastComponent(const std::wstring& folder) { return NameOf(StripTrai
 
 std::wstring PageText(int page, const std::wstring& cipherLine, const std::wstring& purpose,
                       const std::wstring& destinationLabel, const std::wstring& installFolder) {
-    std::wstring t = std::wstring(kProduct) + L' ' + kVersion + L"\r\n\r\n" + cipherLine + L"\r\n" + kWebSite +
+    std::wstring t = std::wstring(kProduct) + L' ' + suite::kVersionText + L"\r\n\r\n" + cipherLine + L"\r\n" + kWebSite +
                      L"\r\n\r\n\r\n";
     if (page == 4) t += L"\r\n\r\n\r\n" + destinationLabel + L":\r\n" + installFolder;
     else t += purpose;
@@ -128,9 +128,10 @@ std::wstring InstallCommandLine(const std::wstring& installFolder, bool startMen
 }
 
 Existing DecideExisting(const InstalledVersion& v) {
-    if (!v.loaded || !EqualsIgnoringCase(v.fileDescription, L"Morvantide-Encryption")) return Existing::Foreign;
-    if (v.major != kOwnMajor) return Existing::OtherMajor;
-    if (v.minor > kOwnMinor || (v.minor == kOwnMinor && v.release > kOwnRelease)) return Existing::Newer;
+    if (!v.loaded || !EqualsIgnoringCase(v.fileDescription, L"" MVT_PRODUCT "-Encryption")) return Existing::Foreign;
+    if (v.major != suite::kVersionMajor) return Existing::OtherMajor;
+    if (v.minor > suite::kVersionMinor || (v.minor == suite::kVersionMinor && v.release > suite::kVersionRelease))
+        return Existing::Newer;
     return Existing::Update;
 }
 
@@ -139,7 +140,7 @@ std::wstring VersionText(int major, int minor, int release) {
 }
 
 std::string DigestListText(const std::vector<DigestEntry>& entries) {
-    std::string t = "Morvantide 2.4.33\r\n\r\n";
+    std::string t = MVT_PRODUCT " " MVT_VERSION_TEXT "\r\n\r\n";
     for (const DigestEntry& e : entries) t += e.hex + "  " + e.name + "\r\n";
     return t + "\r\n";
 }
@@ -168,8 +169,8 @@ std::wstring NumberedFreeName(const std::wstring& path, const std::function<bool
 
 bool IsSuiteStarter(const std::wstring& fileDescription, const std::wstring& internalName,
                     const std::wstring& originalFilename) {
-    return EqualsIgnoringCase(fileDescription, L"Morvantide-Starter") && EqualsIgnoringCase(internalName, L"mvtusb") &&
-           EqualsIgnoringCase(originalFilename, L"Morvantide.exe");
+    return EqualsIgnoringCase(fileDescription, L"" MVT_PRODUCT "-Starter") && EqualsIgnoringCase(internalName, L"mvtusb") &&
+           EqualsIgnoringCase(originalFilename, kStarterFile);
 }
 
 std::wstring DriveEntryText(wchar_t letter, const std::wstring& label) {

@@ -8,14 +8,16 @@
 #include <string>
 #include <vector>
 
+#include "resources/version/Version.h"
+
 namespace setup {
 
-inline constexpr wchar_t kProduct[] = L"Morvantide";
-inline constexpr wchar_t kCaption[] = L"Morvantide Setup";
-inline constexpr wchar_t kVersion[] = L"2.4.33";
+using suite::kProduct;
+inline constexpr wchar_t kCaption[] = L"" MVT_PRODUCT " Setup";
 inline constexpr wchar_t kWebSite[] = L"https://www.morvantide.example";
-inline constexpr wchar_t kUsbSubfolder[] = L"\\Apps\\Morvantide";
-inline constexpr int kOwnMajor = 2, kOwnMinor = 4, kOwnRelease = 33;
+inline constexpr wchar_t kUsbSubfolder[] = L"\\Apps\\" MVT_PRODUCT;
+// The USB starter, as the setup carries and writes it.
+inline constexpr wchar_t kStarterFile[] = L"" MVT_PRODUCT ".exe";
 inline constexpr std::uint64_t kRequiredFreeBytes = 5242880;
 
 // The ids of the two route buttons double as the route's name.

@@ -9,6 +9,7 @@
 #include "platform/Path.h"
 #include "platform/SingleInstanceWin.h"
 #include "platform/UniqueHandleWin.h"
+#include "resources/version/Version.h"
 #include "ui/DialogHelpersWin.h"
 #include "starter/StarterIds.h"
 #include "starter/StarterTexts.h"
@@ -34,7 +35,7 @@ int StarterMain(HINSTANCE instance, const std::wstring& commandLine) {
         s->texts.FillMissingTexts();
         s->ini.SetSettingsObject(&s->settings);
         s->ini.InitIniFile(L"", 1);
-        s->settings.SETCONST(L"Morvantide", -1, -1, -1);
+        s->settings.SETCONST(suite::kProduct, -1, -1, -1);
 
         const INT_PTR choice = ShowStarterDialog(*s);
         if (choice == kStarterStart) {

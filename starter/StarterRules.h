@@ -9,9 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "resources/version/Version.h"
+
 namespace starter {
 
-inline constexpr wchar_t kCaption[] = L"Morvantide-Starter";
+inline constexpr wchar_t kCaption[] = L"" MVT_PRODUCT "-Starter";
 inline constexpr wchar_t kMainProgramFile[] = L"mvt.exe";
 
 // File attributes as Windows reports them.

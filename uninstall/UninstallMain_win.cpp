@@ -13,6 +13,7 @@
 #include "platform/File.h"
 #include "platform/Path.h"
 #include "platform/SingleInstanceWin.h"
+#include "resources/version/Version.h"
 #include "ui/DialogHelpersWin.h"
 #include "settings/FileInfo.h"
 #include "settings/FileVersionInfo.h"
@@ -112,7 +113,7 @@ int ReadStoredLanguage(const UninstallState& s, bool& read) {
         return 0;
     }
     wchar_t text[256] = {};
-    GetPrivateProfileStringW(L"Morvantide", L"Language", L"", text, 256, (s.dataFolder + L"mvt.ini").c_str());
+    GetPrivateProfileStringW(suite::kProduct, L"Language", L"", text, 256, (s.dataFolder + L"mvt.ini").c_str());
     if (!text[0]) return 0;
     read = true;
     return _wtoi(text);

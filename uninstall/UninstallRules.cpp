@@ -2,6 +2,7 @@
 
 #include "platform/Path.h"
 #include "settings/DataFolder.h"
+#include "resources/version/Version.h"
 #include "settings/InstallEntry.h"
 
 namespace uninstall {
@@ -33,7 +34,7 @@ bool IsRefusedProgramFolder(const std::wstring& programFolder, const SystemFolde
 }
 
 std::vector<std::wstring> FilesToRemove(bool portable) {
-    std::vector<std::wstring> files = {L"Morvantide.exe", L"tessivo.exe", L"mvtcopy.exe", L"init.exe",
+    std::vector<std::wstring> files = {L"" MVT_PRODUCT ".exe", L"tessivo.exe", L"mvtcopy.exe", L"init.exe",
                                        L"init.log",       L"install.log", L"mvt.bmp"};
     if (portable) files.push_back(L"mvt.ini");
     for (const wchar_t* f : {L"mvt_de.gid", L"mvt_en.gid", L"mvt_de.hlp", L"mvt_en.hlp", L"mvt_de.chm", L"mvt_en.chm",
@@ -77,9 +78,10 @@ int ChooseLanguage(bool read, int value, int uiLanguage) { return read && value 
 
 bool IsSuiteMainProgram(const std::wstring& originalFilename, const std::wstring& productName,
                         const std::wstring& legalCopyright, const std::wstring& fileDescription) {
-    return originalFilename == L"mvt.exe" && productName == L"Morvantide" &&
-           legalCopyright.find(L"Quorl") != std::wstring::npos &&
-           fileDescription.compare(0, 21, L"Morvantide-Encryption") == 0 && fileDescription.size() >= 21;
+    const std::wstring description = L"" MVT_PRODUCT "-Encryption";
+    return originalFilename == L"mvt.exe" && productName == suite::kProduct &&
+           legalCopyright.find(L"" MVT_MAKER) != std::wstring::npos &&
+           fileDescription.compare(0, description.size(), description) == 0;
 }
 
 }  // namespace uninstall
