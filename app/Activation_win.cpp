@@ -14,6 +14,7 @@
 #include "ui/BusyGuardWin.h"
 #include "ui/DialogHelpersWin.h"
 #include "ui/ModalDialogWin.h"
+#include "resources/version/Version.h"
 
 namespace {
 
@@ -97,7 +98,7 @@ void ActivationDialog::Init() {
     const bool running = s_.MainReady.load();
     if (!running) {
         SetWindowTextW(dialog_, o_.Settings.P_PRODUCTNAME().c_str());
-        SetDlgItemTextW(dialog_, IDT_ACT_HEADING, (o_.Settings.P_PRODUCTNAME() + L" 2.4.33").c_str());
+        SetDlgItemTextW(dialog_, IDT_ACT_HEADING, (o_.Settings.P_PRODUCTNAME() + L" " + suite::kVersionText).c_str());
         SetDlgItemTextW(dialog_, IDT_ACT_HINT, kMakerWebAddress);
     } else {
         SetWindowTextW(dialog_, T(txt::kActivatePassphrase).c_str());
@@ -137,7 +138,7 @@ void ActivationDialog::Attempt() {
     WipePassphraseField(field, WipeLength());
     std::wstring& phrase = s_.PassphraseString;
     if (phrase.empty()) {
-        Box(T(txt::kUnexpectedError), L"Morvantide", MB_ICONWARNING);
+        Box(T(txt::kUnexpectedError), suite::kProduct, MB_ICONWARNING);
         return;
     }
     const bool nonAnsi = HasNonAnsiText(phrase) != 0;
@@ -200,7 +201,7 @@ void ActivationDialog::Attempt() {
         End(-3);
         return;
     }
-    if (nonAnsi) Box(T(txt::kUnicodeDoNotEncrypt), L"Morvantide", MB_ICONWARNING);
+    if (nonAnsi) Box(T(txt::kUnicodeDoNotEncrypt), suite::kProduct, MB_ICONWARNING);
 
     Pause(waits_.settleMs);
     if (!s_.MainReady.load()) EnableWindow(GetDlgItem(dialog_, letter), TRUE);

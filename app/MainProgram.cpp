@@ -1,4 +1,5 @@
 #include "app/MainProgram.h"
+#include "resources/version/Version.h"
 
 void BindMainProgram(MainProgram& program) {
     MainState& s = program.State;
@@ -8,7 +9,7 @@ void BindMainProgram(MainProgram& program) {
     o.IniFile.SetSettingsObject(&o.Settings);
     o.IniFile.SetFavoritesObject(&o.Favorites);
     o.IniFile.InitIniFile(s.Paths.SettingsFilePath, 1);
-    o.Settings.SETCONST(L"Morvantide", -1, 6, 64);
+    o.Settings.SETCONST(suite::kProduct, -1, 6, 64);
     o.Settings.SetDefaults();
 
     o.Texts.InitLanguages();

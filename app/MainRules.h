@@ -12,6 +12,8 @@
 #include <string_view>
 #include <vector>
 
+#include "resources/version/Version.h"
+
 class C_LANGUAGE;
 class cFileInfo;
 
@@ -31,7 +33,7 @@ struct StartCommand {
 StartCommand ParseStartCommand(std::wstring_view commandText);
 
 inline constexpr wchar_t kUnexpectedBugMessage[] = L"Unerwarteter Fehler / Unexpected bug";
-inline constexpr wchar_t kCaption[] = L"Morvantide";
+inline constexpr const wchar_t* kCaption = suite::kProduct;
 
 // The key memory could not be allocated: the message with the Windows error.
 std::wstring KeyMemoryFailureMessage(std::uint32_t winError);
@@ -60,7 +62,7 @@ struct StarterMarks {
     const wchar_t* internalName;
     const wchar_t* originalFilename;
 };
-inline constexpr StarterMarks kOwnStarter{L"Morvantide-Starter", L"mvtusb", L"Morvantide.exe"};
+inline constexpr StarterMarks kOwnStarter{L"" MVT_PRODUCT "-Starter", L"mvtusb", L"" MVT_PRODUCT ".exe"};
 inline constexpr StarterMarks kOtherStarter{L"Pellomirax-Starter", L"Pellomirax", L"Pellomirax.exe"};
 bool MatchesStarter(const StarterMarks& marks, const std::wstring& productName, const std::wstring& internalName,
                     const std::wstring& originalFilename);

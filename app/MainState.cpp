@@ -9,6 +9,7 @@
 #include "settings/DialogHelpers.h"
 #include "settings/Language.h"
 #include "ui/ProgramShell.h"
+#include "resources/version/Version.h"
 
 MainPaths BuildMainPaths(const PathSources& s) {
     MainPaths p;
@@ -67,7 +68,7 @@ std::wstring InstanceFailureMessage(std::uint32_t win32Error) {
 }
 
 void FillEngineValues(MainState& s) {
-    s.ProgramVersion = ProgramVersionText(2, 4, 33);
+    s.ProgramVersion = ProgramVersionText(suite::kVersionMajor, suite::kVersionMinor, suite::kVersionRelease);
     const std::string engine = C_MVT_SC_ENGINE_CONST::GetEngineVersion().substr(0, 8);
     s.EngineVersion.assign(engine.begin(), engine.end());
     s.KeyLengthText = KeyLengthTextFor(C_MVT_SC_ENGINE_CONST::GetKeyLenCodeMax());

@@ -7,6 +7,7 @@
 #include "platform/SingleInstanceWin.h"
 #include "settings/FileInfo.h"
 #include "settings/WindowsInfo.h"
+#include "resources/version/Version.h"
 
 void PauseWithMessages(int ms) {
     if (ms <= 0) return;
@@ -132,5 +133,5 @@ void FillMainPaths(MainState& s, HMODULE module, const std::wstring& programFile
 }
 
 void ReportInstanceFailure(DWORD win32Error) {
-    MessageBoxW(nullptr, InstanceFailureMessage(win32Error).c_str(), L"Morvantide", MB_OK | MB_ICONERROR);
+    MessageBoxW(nullptr, InstanceFailureMessage(win32Error).c_str(), suite::kProduct, MB_OK | MB_ICONERROR);
 }

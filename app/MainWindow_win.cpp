@@ -17,6 +17,7 @@
 #include "ui/DialogHelpersWin.h"
 #include "ui/ModalDialogWin.h"
 #include "ui/ProgramShellWin.h"
+#include "resources/version/Version.h"
 
 using namespace mainrules;
 
@@ -127,14 +128,14 @@ void SetButtonTexts(MainWindowState& w) {
 
 void SetVersionLine(MainWindowState& w) {
     SetDlgItemTextW(w.window, IDT_MAIN_VERSION,
-                    FillPlaceholders(w.O().Texts.GetText(txt::kProgramTitle), L"2.4.33").c_str());
+                    FillPlaceholders(w.O().Texts.GetText(txt::kProgramTitle), suite::kVersionText).c_str());
 }
 
 void RefreshMainTexts(MainWindowState& w) {
     MainObjects& o = w.O();
     if (o.Settings.I_PADINFO() == 1) {
         std::wstring folder = LowerPath(StripTrailingBackslashes(w.S().Paths.DataFolder));
-        SetWindowTextW(w.window, (L"Morvantide - " + folder).c_str());
+        SetWindowTextW(w.window, (std::wstring(suite::kProduct) + L" - " + folder).c_str());
     }
     SetVersionLine(w);
     std::wstring channel;

@@ -15,6 +15,7 @@
 #include "ui/BusyGuardWin.h"
 #include "ui/DialogHelpersWin.h"
 #include "ui/ModalDialogWin.h"
+#include "resources/version/Version.h"
 
 namespace {
 
@@ -220,7 +221,7 @@ void ManagerDialog::Program() {
             return;
         case NewPhraseRefusal::NonAnsi:
             ClearEntry();
-            Box(T(txt::kUnicodeNotSupported), L"Morvantide", MB_ICONWARNING);
+            Box(T(txt::kUnicodeNotSupported), suite::kProduct, MB_ICONWARNING);
             ClearCounts();
             return;
         case NewPhraseRefusal::None: break;

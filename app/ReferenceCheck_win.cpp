@@ -16,6 +16,7 @@
 #include "ui/BusyGuardWin.h"
 #include "ui/DialogHelpersWin.h"
 #include "ui/ModalDialogWin.h"
+#include "resources/version/Version.h"
 
 namespace {
 
@@ -144,7 +145,7 @@ void ReferenceCheck::Calculate(HWND dialog) {
         SetDlgItemTextW(dialog, IDE_REF_SUM, kNoChecksumText);
         OverwriteField(dialog, IDE_REF_PHRASE, MaxLength());
         PhraseChanged(dialog);  // a multi-line edit reports no change of a text set by the program
-        CenteredMessageBox(dialog, T(txt::kUnicodeNotSupported), L"Morvantide", MB_ICONWARNING);
+        CenteredMessageBox(dialog, T(txt::kUnicodeNotSupported), suite::kProduct, MB_ICONWARNING);
         return;
     }
 

@@ -15,6 +15,7 @@
 #include "ui/BusyGuardWin.h"
 #include "ui/DialogHelpersWin.h"
 #include "ui/ModalDialogWin.h"
+#include "resources/version/Version.h"
 
 namespace {
 
@@ -199,7 +200,7 @@ void SaveFilesState::Save(HWND dialog) {
         EnableCloseItem(dialog, true);
     }
     if (r != 0 && !dialogs.EndRequested)
-        CenteredMessageBox(dialog, T(txt::kUnexpectedError), L"Morvantide", MB_ICONWARNING);
+        CenteredMessageBox(dialog, T(txt::kUnexpectedError), suite::kProduct, MB_ICONWARNING);
 }
 
 INT_PTR SaveFilesState::Message(HWND dialog, UINT msg, WPARAM wp, LPARAM) {

@@ -14,6 +14,7 @@
 #include "ui/DialogHelpersWin.h"
 #include "ui/HtmlHelp.h"
 #include "ui/ModalDialogWin.h"
+#include "resources/version/Version.h"
 
 using namespace settingsdlg;
 
@@ -346,7 +347,7 @@ SettingsDialogResult RunSettingsCommand(HWND mainWindow, MainProgram& program, c
     const std::wstring note = SettingsNote(o.PhraseFile.IsMasterActive() == 1,
                                            o.FileInfo.CanOpenFile(o.IniFile.IniPath()), o.IniFile.IniPath(), o.Texts);
     if (!note.empty())
-        CenteredMessageBox(mainWindow, note, L"Morvantide - " + o.Texts.GetText(txt::kSettings), MB_ICONINFORMATION);
+        CenteredMessageBox(mainWindow, note, std::wstring(suite::kProduct) + L" - " + o.Texts.GetText(txt::kSettings), MB_ICONINFORMATION);
 
     const WindowSettings before = WindowSettingsOf(o.Settings);
     const SettingsDialogResult result = ShowSettingsDialog(mainWindow, program, hooks.help);
@@ -358,7 +359,7 @@ SettingsDialogResult RunSettingsCommand(HWND mainWindow, MainProgram& program, c
             CenteredMessageBox(mainWindow,
                                o.Texts.GetText(txt::kChangesNotSaved) + L"\r\r" +
                                    o.Texts.GetText(txt::kChangesTemporary),
-                               L"Morvantide", MB_ICONINFORMATION);
+                               suite::kProduct, MB_ICONINFORMATION);
         if (hooks.refreshShortcuts) hooks.refreshShortcuts(mainWindow, program);
     }
     const WindowSettings after = WindowSettingsOf(o.Settings);

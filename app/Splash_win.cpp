@@ -8,6 +8,7 @@
 #include "platform/File.h"
 #include "platform/MessagePump.h"
 #include "ui/DialogHelpersWin.h"
+#include "resources/version/Version.h"
 
 bool SplashWanted(const MainProgram& program) {
     const MainState& s = program.State;
@@ -54,7 +55,7 @@ void SplashWindow::End() {
 
 void SplashWindow::Prepare(HWND dialog) {
     SetWindowPos(dialog, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-    SetWindowTextW(dialog, L"Morvantide");
+    SetWindowTextW(dialog, suite::kProduct);
     bitmap_ = static_cast<HBITMAP>(LoadImageW(nullptr, bitmapPath_.c_str(), IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE));
     BITMAP bm{};
     if (!bitmap_ || !GetObjectW(bitmap_, sizeof(bm), &bm)) bm = BITMAP{};
