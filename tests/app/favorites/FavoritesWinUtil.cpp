@@ -10,6 +10,7 @@
 #include "app/MainStateWin.h"
 #include "engine/KeyBlock.h"
 #include "ui/UiDriver.h"
+#include "util/BoundProgram.h"
 #include "util/TestFiles.h"
 
 namespace favtest {
@@ -45,14 +46,11 @@ void WriteSettingsFile(const std::wstring& folder, const Options& o) {
 }
 
 std::unique_ptr<MainProgram> MakeProgram(const std::wstring& dataFolder, const Options& o) {
-    auto p = std::make_unique<MainProgram>();
-    MainState& s = p->State;
+    auto p = testutil::BindProgram(dataFolder, {}, [&](MainState& s) {
+        if (!o.programDrive.empty()) s.Paths.ProgramDrive = o.programDrive;
+        s.UsbMode = o.usbMode;
+    });
     MainObjects& obj = p->Objects;
-    FillMainPaths(s, nullptr);
-    if (!o.programDrive.empty()) s.Paths.ProgramDrive = o.programDrive;
-    s.UsbMode = o.usbMode;
-    SetDataFolder(s.Paths, dataFolder);
-    BindMainProgram(*p);
 
     std::uint8_t padCheck[8], check[8];
     EXPECT_EQ(obj.Engine.AllocateKeyMemory(), 1);

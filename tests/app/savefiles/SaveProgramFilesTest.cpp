@@ -7,21 +7,12 @@
 
 #include "app/MainProgram.h"
 #include "app/SaveProgramFiles.h"
+#include "util/BoundProgram.h"
 
 namespace {
 
 std::unique_ptr<MainProgram> ProgramIn(const std::wstring& programFile, const std::wstring& dataFolder) {
-    auto p = std::make_unique<MainProgram>();
-    PathSources src;
-    src.programFile = programFile;
-    src.windowsFolder = L"C:\\Windows";
-    src.programFilesFolder = L"C:\\Program Files";
-    src.appDataFolder = L"C:\\Users\\u\\AppData\\Roaming\\";
-    src.programDriveRoot = programFile.substr(0, 2);
-    p->State.Paths = BuildMainPaths(src);
-    SetDataFolder(p->State.Paths, dataFolder);
-    BindMainProgram(*p);
-    return p;
+    return testutil::BindProgram(dataFolder, programFile);
 }
 
 TEST(SaveProgramFiles, ListsTheInstallationsFilesThatExistInOrder) {
