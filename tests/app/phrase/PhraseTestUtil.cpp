@@ -6,6 +6,7 @@
 
 #include "engine/KeyBlock.h"
 #include "engine/PhraseThreads.h"
+#include "util/BoundProgram.h"
 
 namespace phrasetest {
 
@@ -45,19 +46,11 @@ DataFolder::DataFolder(std::size_t programBytes) {
 }
 
 std::unique_ptr<MainProgram> StartProgram(const DataFolder& folder) {
-    auto p = std::make_unique<MainProgram>();
-    PathSources src;
-    src.programFile = folder.programFile;
-    src.windowsFolder = L"C:\\windows";
-    src.programFilesFolder = L"C:\\Program Files";
-    src.appDataFolder = L"C:\\users\\appdata";
-    src.programDriveRoot = folder.dir.path.substr(0, 2);
-    p->State.Paths = BuildMainPaths(src);
-    SetDataFolder(p->State.Paths, folder.dir.path);
-    // The stand-in program file is no program to run: its value is what counts.
-    p->State.Paths.ProgramPath = folder.programFile;
-    p->State.Paths.PadProgramPath = folder.dir / L"Tessivo.exe";
-    BindMainProgram(*p);
+    auto p = testutil::BindProgram(folder.dir.path, folder.programFile, [&](MainState& s) {
+        // The stand-in program file is no program to run: its value is what counts.
+        s.Paths.ProgramPath = folder.programFile;
+        s.Paths.PadProgramPath = folder.dir / L"Tessivo.exe";
+    });
     MainObjects& o = p->Objects;
     o.Texts.SetCurrentLanguage(C_LANGUAGE::EnglishIndex());
     EXPECT_TRUE(p->State.AllocateWorkBuffer());
