@@ -148,14 +148,7 @@ void Wizard::ShowAgreement(HWND d) {
 
 void Wizard::Init(HWND d) {
     s.target = TrimTargetText(s.defaultTarget);
-    HINSTANCE module = GetModuleHandleW(nullptr);
-    HICON big = static_cast<HICON>(
-        LoadImageW(module, MAKEINTRESOURCEW(IDI_SETUP), IMAGE_ICON, 0, 0, LR_DEFAULTSIZE | LR_SHARED));
-    HICON small = static_cast<HICON>(LoadImageW(module, MAKEINTRESOURCEW(IDI_SETUP), IMAGE_ICON,
-                                                GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON),
-                                                LR_SHARED));
-    SendMessageW(d, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(big));
-    SendMessageW(d, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(small));
+    SetWindowIcons(d, IDI_SETUP);
     SetWindowTextW(d, kCaption);
     instance::MarkInstanceWindow(d, instance::kSetupInstanceMarker, instance::kSetupMutexName, IDC_SETUP_INSTANCE);
     Show(d, IDC_SETUP_INSTANCE, false);

@@ -51,14 +51,7 @@ void StarterDialog::Allow(HWND dialog, starter::AllowedActions a) {
 
 void StarterDialog::Init(HWND dialog) {
     SetWindowTextW(dialog, starter::kCaption);
-    HINSTANCE module = GetModuleHandleW(nullptr);
-    HICON big = static_cast<HICON>(
-        LoadImageW(module, MAKEINTRESOURCEW(IDI_STARTER), IMAGE_ICON, 0, 0, LR_DEFAULTSIZE | LR_SHARED));
-    HICON small = static_cast<HICON>(LoadImageW(module, MAKEINTRESOURCEW(IDI_STARTER), IMAGE_ICON,
-                                                GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON),
-                                                LR_SHARED));
-    SendMessageW(dialog, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(big));
-    SendMessageW(dialog, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(small));
+    SetWindowIcons(dialog, IDI_STARTER);
     instance::MarkInstanceWindow(dialog, instance::kStarterInstanceMarker, instance::kStarterMutexName,
                                  CTL_INSTANCE_NAME);
     Show(dialog, CTL_INSTANCE_NAME, false);

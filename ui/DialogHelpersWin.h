@@ -59,6 +59,9 @@ void EmptyRecycleBin(HWND owner, const std::wstring& root, const RecycleBinSeam*
 
 BOOL AnimateWindowDynamic(HWND window, DWORD milliseconds, DWORD flags);
 void CenterWindow(HWND window);
+// The program's own icon resource on the window's caption and task button,
+// at the sizes the system asks for.
+void SetWindowIcons(HWND window, int iconId);
 // The running program's file, full and canonical; empty when Windows cannot say.
 std::wstring RunningProgramPath();
 HWND VisibleWindowOrZero(HWND window);

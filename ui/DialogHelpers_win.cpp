@@ -228,6 +228,17 @@ BOOL AnimateWindowDynamic(HWND window, DWORD milliseconds, DWORD flags) {
     return animate ? animate(window, milliseconds, flags) : FALSE;
 }
 
+void SetWindowIcons(HWND window, int iconId) {
+    HINSTANCE module = GetModuleHandleW(nullptr);
+    HICON big = static_cast<HICON>(
+        LoadImageW(module, MAKEINTRESOURCEW(iconId), IMAGE_ICON, 0, 0, LR_DEFAULTSIZE | LR_SHARED));
+    HICON small = static_cast<HICON>(LoadImageW(module, MAKEINTRESOURCEW(iconId), IMAGE_ICON,
+                                                GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON),
+                                                LR_SHARED));
+    SendMessageW(window, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(big));
+    SendMessageW(window, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(small));
+}
+
 void CenterWindow(HWND window) {
     const bool child = (GetWindowLongW(window, GWL_STYLE) & WS_CHILD) != 0;
     HWND parent = child ? GetParent(window) : GetWindow(window, GW_OWNER);
