@@ -120,43 +120,18 @@ SIZE OuterSize(HWND dialog, fav::Size client) {
     return {r.right - r.left, r.bottom - r.top};
 }
 
-std::wstring FilterText(const FavoritesWindow& w) {
-    std::wstring f;
-    const auto entry = [&](const std::wstring& description, const wchar_t* pattern) {
-        f += description;
-        f += L'\0';
-        f += pattern;
-        f += L'\0';
-    };
-    entry(w.T(txt::kAllFiles) + L" (*.*)", L"*.*");
-    entry(w.T(txt::kArchive) + L", Morvantide (*.rar;*.zip;*.mvt)", L"*.rar;*.zip;*.mvt");
-    entry(w.T(txt::kOfficeDocuments) + L" (*.docx;*.xlsx;*.pptx;*.doc;*.xls;*.ppt)",
-          L"*.docx;*.xlsx;*.pptx;*.doc;*.xls;*.ppt");
-    return f;  // the string's own terminator ends the list
-}
-
 // The open-file dialog's text: one path, or a folder and names separated
 // by NUL; false on cancel.
 bool ChooseFiles(HWND owner, const FavoritesWindow& w, std::wstring& chosen) {
-    const std::wstring filter = FilterText(w);
-    const std::wstring title = w.T(txt::kFavorites);
-    std::wstring buffer(kChoiceChars, L'\0');
-    OPENFILENAMEW ofn{};
-    ofn.lStructSize = sizeof(ofn);
-    ofn.hwndOwner = owner;
-    ofn.lpstrFilter = filter.c_str();
-    ofn.nFilterIndex = 1;
-    ofn.lpstrFile = buffer.data();
-    ofn.nMaxFile = kChoiceChars;
-    ofn.lpstrTitle = title.c_str();
-    ofn.lpstrDefExt = L"*.*";
-    ofn.Flags = OFN_EXPLORER | OFN_FILEMUSTEXIST | OFN_ALLOWMULTISELECT | OFN_HIDEREADONLY;
-    if (!GetOpenFileNameW(&ofn)) return false;
-    // The text ends with two NULs: everything before them.
-    std::size_t end = 0;
-    while (end + 1 < buffer.size() && !(buffer[end] == L'\0' && buffer[end + 1] == L'\0')) ++end;
-    chosen = buffer.substr(0, end);
-    return true;
+    OpenFilesRequest request;
+    request.title = w.T(txt::kFavorites);
+    request.filter = FileChoiceFilter(w.objects.Texts);
+    request.bufferChars = kChoiceChars;
+    request.defaultExtension = L"*.*";
+    DWORD error = 0;
+    const std::optional<std::wstring> text = PickOpenFiles(owner, request, error);
+    if (text) chosen = *text;
+    return text.has_value();
 }
 
 void FavoritesWindow::Init(HWND dialog) {

@@ -33,30 +33,17 @@ bool IsWipeCommand(int c) { return c == kCmdWipeFile || c == kCmdWipeFolder; }
 // The system's open-file dialog: the raw text it gives (a path, or a folder
 // and NUL-separated names), nullopt on cancel or failure (reported).
 std::optional<std::wstring> PickFiles(HWND owner, const std::wstring& title, MainWindowState& w) {
-    std::wstring filter = Text(w, txt::kAllFiles) + L" (*.*)" + L'\0' + L"*.*" + L'\0';
-    filter += Text(w, txt::kArchive) + L", Morvantide (*.rar;*.zip;*.mvt)" + L'\0' + L"*.rar;*.zip;*.mvt" + L'\0';
-    filter += Text(w, txt::kOfficeDocuments) + L" (*.docx;*.xlsx;*.pptx;*.doc;*.xls;*.ppt)" + L'\0' +
-              L"*.docx;*.xlsx;*.pptx;*.doc;*.xls;*.ppt" + L'\0' + L'\0';
-    std::vector<wchar_t> buffer(kFileBufferChars, L'\0');
-    OPENFILENAMEW ofn{};
-    ofn.lStructSize = sizeof(ofn);
-    ofn.hwndOwner = owner;
-    ofn.lpstrFilter = filter.c_str();
-    ofn.nFilterIndex = 1;
-    ofn.lpstrFile = buffer.data();
-    ofn.nMaxFile = kFileBufferChars;
-    ofn.lpstrTitle = title.c_str();
-    ofn.Flags = OFN_ALLOWMULTISELECT | OFN_EXPLORER | OFN_FILEMUSTEXIST | OFN_HIDEREADONLY | OFN_NODEREFERENCELINKS;
-    if (GetOpenFileNameW(&ofn)) {
-        // The selection ends with two NULs; everything before them counts.
-        std::size_t end = 0;
-        while (end + 1 < buffer.size() && !(buffer[end] == L'\0' && buffer[end + 1] == L'\0')) ++end;
-        return std::wstring(buffer.data(), end);
-    }
-    if (const DWORD err = CommDlgExtendedError(); err != 0)
-        Info(owner, RoutineFailureMessage(w.O().Texts, L"Main.GetOpenFileName") + L" (" + std::to_wstring(err) + L")",
+    OpenFilesRequest request;
+    request.title = title;
+    request.filter = FileChoiceFilter(w.O().Texts);
+    request.bufferChars = kFileBufferChars;
+    request.extraFlags = OFN_NODEREFERENCELINKS;
+    DWORD error = 0;
+    std::optional<std::wstring> text = PickOpenFiles(owner, request, error);
+    if (!text && error != 0)
+        Info(owner, RoutineFailureMessage(w.O().Texts, L"Main.GetOpenFileName") + L" (" + std::to_wstring(error) + L")",
              MB_ICONERROR);
-    return std::nullopt;
+    return text;
 }
 
 std::optional<std::wstring> PickFolder(HWND owner, const std::wstring& title, MainWindowState& w) {

@@ -577,3 +577,19 @@ constexpr BuiltinText kMainTexts[] = {
 }  // namespace
 
 std::span<const BuiltinText> MainProgramTexts() { return kMainTexts; }
+
+std::wstring FileChoiceFilter(const C_LANGUAGE& texts) {
+    std::wstring f;
+    const auto entry = [&](const std::wstring& description, const wchar_t* patterns) {
+        f += description;
+        f += L'\0';
+        f += patterns;
+        f += L'\0';
+    };
+    entry(texts.GetText(txt::kAllFiles) + L" (*.*)", L"*.*");
+    entry(texts.GetText(txt::kArchive) + L", Morvantide (*.rar;*.zip;*.mvt)", L"*.rar;*.zip;*.mvt");
+    entry(texts.GetText(txt::kOfficeDocuments) + L" (*.docx;*.xlsx;*.pptx;*.doc;*.xls;*.ppt)",
+          L"*.docx;*.xlsx;*.pptx;*.doc;*.xls;*.ppt");
+    f += L'\0';
+    return f;
+}

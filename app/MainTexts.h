@@ -208,3 +208,7 @@ enum MainText : int {
 // The table's last id: texts run from 1 to the id below it.
 constexpr int kMainLastTextId = 305;
 std::span<const BuiltinText> MainProgramTexts();
+
+// The filter of the program's open-file dialogs in the current language:
+// all files, archives and encrypted files, office documents.
+std::wstring FileChoiceFilter(const C_LANGUAGE& texts);

@@ -8,6 +8,7 @@
 #include <shellapi.h>
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -87,6 +88,19 @@ struct BrowseFolderRequest {
 // True with the chosen folder; false on cancel.
 bool BrowseForFolder(HWND owner, const std::wstring& startFolder, const std::wstring& title,
                      const BrowseFolderRequest& request, std::wstring& chosen);
+
+// The system's open-file dialog with several files allowed. filter holds
+// pairs of NUL-ended texts (a description, its patterns) and ends with one
+// more NUL. The text the dialog gives: one path, or a folder and
+// NUL-separated names; nullopt on cancel or failure, with error the
+// dialog's extended error (0 for a cancel).
+struct OpenFilesRequest {
+    std::wstring title, filter;
+    DWORD bufferChars = 32768;
+    DWORD extraFlags = 0;                       // besides the multi-select explorer dialog's
+    const wchar_t* defaultExtension = nullptr;  // none
+};
+std::optional<std::wstring> PickOpenFiles(HWND owner, const OpenFilesRequest& request, DWORD& error);
 
 // True when a device-change event reports that the program's own drive
 // ("E:") was removed. The first form takes the drive of the running program.

@@ -1,6 +1,7 @@
 #include "ui/DialogHelpersWin.h"
 
 #include <dbt.h>
+#include <commdlg.h>
 #include <shlobj.h>
 
 #include <cstdlib>
@@ -315,6 +316,29 @@ bool BrowseForFolder(HWND owner, const std::wstring& startFolder, const std::wst
     CoTaskMemFree(pidl);
     if (ok) chosen = path;
     return ok;
+}
+
+std::optional<std::wstring> PickOpenFiles(HWND owner, const OpenFilesRequest& request, DWORD& error) {
+    error = 0;
+    std::vector<wchar_t> buffer(request.bufferChars, L'\0');
+    OPENFILENAMEW ofn{};
+    ofn.lStructSize = sizeof(ofn);
+    ofn.hwndOwner = owner;
+    ofn.lpstrFilter = request.filter.c_str();
+    ofn.nFilterIndex = 1;
+    ofn.lpstrFile = buffer.data();
+    ofn.nMaxFile = request.bufferChars;
+    ofn.lpstrTitle = request.title.c_str();
+    ofn.lpstrDefExt = request.defaultExtension;
+    ofn.Flags = OFN_EXPLORER | OFN_ALLOWMULTISELECT | OFN_FILEMUSTEXIST | OFN_HIDEREADONLY | request.extraFlags;
+    if (!GetOpenFileNameW(&ofn)) {
+        error = CommDlgExtendedError();
+        return std::nullopt;
+    }
+    // The selection ends with two NULs; everything before them counts.
+    std::size_t end = 0;
+    while (end + 1 < buffer.size() && !(buffer[end] == L'\0' && buffer[end + 1] == L'\0')) ++end;
+    return std::wstring(buffer.data(), end);
 }
 
 bool IsOwnDriveRemoved(WPARAM code, LPARAM data, const std::wstring& ownDrive) {
