@@ -13,6 +13,7 @@
 #include "platform/SingleInstanceWin.h"
 #include "ui/BusyGuardWin.h"
 #include "settings/DialogHelpers.h"
+#include "ui/DialogHelpersWin.h"
 #include "ui/ModalDialogWin.h"
 #include "ui/PassphraseEditWin.h"
 
@@ -21,9 +22,9 @@ namespace {
 constexpr wchar_t CR[] = L"\r";
 constexpr wchar_t CRLF[] = L"\r\n";
 
-void SetText(HWND dialog, int id, const std::wstring& text) { SetDlgItemTextW(dialog, id, text.c_str()); }
-void Show(HWND dialog, int id, bool show) { ShowWindow(GetDlgItem(dialog, id), show ? SW_SHOW : SW_HIDE); }
-void Enable(HWND dialog, int id, bool enable) { EnableWindow(GetDlgItem(dialog, id), enable ? TRUE : FALSE); }
+using ctl::SetText;
+using ctl::Show;
+using ctl::Enable;
 
 int Box(HWND owner, const std::wstring& text, UINT style) {
     return MessageBoxW(owner, text.c_str(), init::kCaption, style);

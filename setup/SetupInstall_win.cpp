@@ -31,9 +31,9 @@ namespace {
 
 using namespace setup;
 
-void Show(HWND d, int id, bool show) { ShowWindow(GetDlgItem(d, id), show ? SW_SHOW : SW_HIDE); }
-void Enable(HWND d, int id, bool enable) { EnableWindow(GetDlgItem(d, id), enable); }
-void SetText(HWND d, int id, const std::wstring& t) { SetDlgItemTextW(d, id, t.c_str()); }
+using ctl::Show;
+using ctl::Enable;
+using ctl::SetText;
 void SetShield(HWND d, bool on) { SendDlgItemMessageW(d, IDOK, BCM_SETSHIELD, 0, on ? 1 : 0); }
 
 int Warn(HWND owner, const std::wstring& text, UINT icon) {

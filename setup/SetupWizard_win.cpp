@@ -39,9 +39,9 @@ std::optional<std::wstring> FullPathOf(const std::wstring& path) {
     return full;
 }
 
-void Show(HWND d, int id, bool show) { ShowWindow(GetDlgItem(d, id), show ? SW_SHOW : SW_HIDE); }
-void Enable(HWND d, int id, bool enable) { EnableWindow(GetDlgItem(d, id), enable); }
-void SetText(HWND d, int id, const std::wstring& t) { SetDlgItemTextW(d, id, t.c_str()); }
+using ctl::Show;
+using ctl::Enable;
+using ctl::SetText;
 bool Checked(HWND d, int id) { return IsDlgButtonChecked(d, id) == BST_CHECKED; }
 void Check(HWND d, int id, bool on) { CheckDlgButton(d, id, on ? BST_CHECKED : BST_UNCHECKED); }
 void SetShield(HWND d, bool on) { SendDlgItemMessageW(d, IDOK, BCM_SETSHIELD, 0, on ? 1 : 0); }

@@ -14,9 +14,9 @@
 
 namespace {
 
-void Show(HWND dialog, int id, bool show) { ShowWindow(GetDlgItem(dialog, id), show ? SW_SHOW : SW_HIDE); }
-void Enable(HWND dialog, int id, bool enable) { EnableWindow(GetDlgItem(dialog, id), enable); }
-void SetText(HWND dialog, int id, const std::wstring& text) { SetDlgItemTextW(dialog, id, text.c_str()); }
+using ctl::Show;
+using ctl::Enable;
+using ctl::SetText;
 
 // The dialog's state: the conventions come from SuiteDialog, its own drive
 // is the starter's; the preparation runs once the dialog is on screen.

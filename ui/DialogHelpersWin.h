@@ -89,6 +89,13 @@ struct BrowseFolderRequest {
 bool BrowseForFolder(HWND owner, const std::wstring& startFolder, const std::wstring& title,
                      const BrowseFolderRequest& request, std::wstring& chosen);
 
+// The three things every window does to its own controls by id.
+namespace ctl {
+inline void Show(HWND dialog, int id, bool show) { ShowWindow(GetDlgItem(dialog, id), show ? SW_SHOW : SW_HIDE); }
+inline void Enable(HWND dialog, int id, bool enable) { EnableWindow(GetDlgItem(dialog, id), enable ? TRUE : FALSE); }
+inline void SetText(HWND dialog, int id, const std::wstring& text) { SetDlgItemTextW(dialog, id, text.c_str()); }
+}  // namespace ctl
+
 // The system's open-file dialog with several files allowed. filter holds
 // pairs of NUL-ended texts (a description, its patterns) and ends with one
 // more NUL. The text the dialog gives: one path, or a folder and

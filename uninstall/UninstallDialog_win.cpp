@@ -7,6 +7,7 @@
 
 #include "platform/SingleInstanceWin.h"
 #include "platform/UniqueHandleWin.h"
+#include "ui/DialogHelpersWin.h"
 #include "ui/ModalDialogWin.h"
 #include "uninstall/UninstallIds.h"
 #include "uninstall/UninstallTexts.h"
@@ -14,9 +15,9 @@
 
 namespace {
 
-void Show(HWND d, int id, bool show) { ShowWindow(GetDlgItem(d, id), show ? SW_SHOW : SW_HIDE); }
-void Enable(HWND d, int id, bool enable) { EnableWindow(GetDlgItem(d, id), enable); }
-void SetText(HWND d, int id, const std::wstring& t) { SetDlgItemTextW(d, id, t.c_str()); }
+using ctl::Show;
+using ctl::Enable;
+using ctl::SetText;
 
 // The dialog's state: the conventions come from SuiteDialog; the checks
 // run once the dialog is on screen.
