@@ -145,6 +145,12 @@ class InitDialog final : public SuiteDialog {
                 SetText(dialog, IDT_INIT_SUCCESS, s_.texts.GetText(itxt::kSuccess));
                 Show(dialog, IDT_INIT_SUCCESS, true);
                 return TRUE;
+            case WMAPP_INIT_READY:
+                if (prepared_) Enable(dialog, IDB_INIT_ACCEPT, true);
+                Enable(dialog, IDC_INIT_LANGUAGE, true);
+                Enable(dialog, IDB_INIT_DECLINE, true);
+                SetForegroundWindow(dialog);
+                return TRUE;
             case WM_COMMAND: return Command(dialog, LOWORD(wp), HIWORD(wp));
             case WM_TIMER:
                 if (wp == IDT_INIT_RUN_TIMER) {
@@ -226,11 +232,10 @@ class InitDialog final : public SuiteDialog {
             SetText(dialog, IDB_INIT_DECLINE, L"OK");
         } else {
             prepared_ = true;
-            Enable(dialog, IDB_INIT_ACCEPT, true);
         }
-        Enable(dialog, IDC_INIT_LANGUAGE, true);
-        Enable(dialog, IDB_INIT_DECLINE, true);
-        SetForegroundWindow(dialog);
+        // The buttons come on once the guard has let go, so that what looks
+        // ready takes a click.
+        PostMessageW(dialog, WMAPP_INIT_READY, 0, 0);
     }
 
     INT_PTR Command(HWND dialog, int id, int code) {
@@ -279,9 +284,13 @@ class InitDialog final : public SuiteDialog {
                        IDE_INIT_AGREEMENT})
             Enable(dialog, id, false);
         RedrawWindow(dialog, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
-        const BusyGuard::Hold steps(Guard(), BusyGuard::Close::Dropped, false);
+        std::optional<BusyGuard::Hold> steps(std::in_place, Guard(), BusyGuard::Close::Dropped, false);
         const Checks checks = RunChecks(dialog);
-        if (checks == Checks::Stopped) EnableInitControls(dialog);
+        if (checks == Checks::Stopped) {
+            // Let go first: what looks ready takes a click.
+            steps.reset();
+            EnableInitControls(dialog);
+        }
         if (checks != Checks::Passed) return;
         // From here the run cannot be stopped, also in the moment before its
         // timer starts the worker.
