@@ -145,12 +145,6 @@ class InitDialog final : public SuiteDialog {
                 SetText(dialog, IDT_INIT_SUCCESS, s_.texts.GetText(itxt::kSuccess));
                 Show(dialog, IDT_INIT_SUCCESS, true);
                 return TRUE;
-            case WMAPP_INIT_READY:
-                if (prepared_) Enable(dialog, IDB_INIT_ACCEPT, true);
-                Enable(dialog, IDC_INIT_LANGUAGE, true);
-                Enable(dialog, IDB_INIT_DECLINE, true);
-                SetForegroundWindow(dialog);
-                return TRUE;
             case WM_COMMAND: return Command(dialog, LOWORD(wp), HIWORD(wp));
             case WM_TIMER:
                 if (wp == IDT_INIT_RUN_TIMER) {
@@ -233,9 +227,13 @@ class InitDialog final : public SuiteDialog {
         } else {
             prepared_ = true;
         }
-        // The buttons come on once the guard has let go, so that what looks
-        // ready takes a click.
-        PostMessageW(dialog, WMAPP_INIT_READY, 0, 0);
+    }
+
+    void Ready(HWND dialog) override {
+        if (prepared_) Enable(dialog, IDB_INIT_ACCEPT, true);
+        Enable(dialog, IDC_INIT_LANGUAGE, true);
+        Enable(dialog, IDB_INIT_DECLINE, true);
+        SetForegroundWindow(dialog);
     }
 
     INT_PTR Command(HWND dialog, int id, int code) {

@@ -29,5 +29,4 @@
 
 // Private messages and the run's timer.
 #define WMAPP_INIT_SUCCESS 0x8001  // sent by the run's worker when it is through
-#define WMAPP_INIT_READY 0x8002    // posted by the preparation: the buttons may come on
 #define IDT_INIT_RUN_TIMER 2002

@@ -66,6 +66,8 @@ class Wizard final : public SuiteDialog {
   private:
     INT_PTR Message(HWND d, UINT msg, WPARAM wp, LPARAM lp) override;
     void Started(HWND d) override;
+    void Ready(HWND d) override;
+    int startResult_ = 0;
 
     SetupState& s;
     HWND savedFocus = nullptr;
@@ -163,8 +165,11 @@ void Wizard::Started(HWND d) {
     ShowWindow(d, SW_SHOW);
     CreateFonts(d);
     s.underProgramFiles = IsUnderProgramFiles(s.target, s.programFiles);
-    const int result = RunSetupPreparing(s, Guard(), d);
-    if (result != 0) {
+    startResult_ = RunSetupPreparing(s, Guard(), d);
+}
+
+void Wizard::Ready(HWND d) {
+    if (const int result = startResult_; result != 0) {
         SetText(d, IDOK, T(sutxt::kFinish));
         Show(d, IDOK, true);
         Enable(d, IDOK, true);

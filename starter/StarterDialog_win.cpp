@@ -27,6 +27,7 @@ class StarterDialog final : public SuiteDialog {
   private:
     INT_PTR Message(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) override;
     void Started(HWND dialog) override;
+    void Ready(HWND dialog) override;
 
     std::wstring T(int id) const { return s.texts.GetText(id); }
     void Init(HWND dialog);
@@ -39,6 +40,7 @@ class StarterDialog final : public SuiteDialog {
     }
 
     StarterState& s;
+    int refusal_ = 0;  // the preparation's
     starter::AllowedActions allowed;
     platform::UniqueGdiObject<HFONT> listFont;
 };
@@ -66,8 +68,10 @@ void StarterDialog::Init(HWND dialog) {
     StartAfterShow(dialog);
 }
 
-void StarterDialog::Started(HWND dialog) {
-    const int refusal = RunPreparingThread(s, Guard());
+void StarterDialog::Started(HWND) { refusal_ = RunPreparingThread(s, Guard()); }
+
+void StarterDialog::Ready(HWND dialog) {
+    const int refusal = refusal_;
     // The own drive went meanwhile: the end closes the dialog, nothing starts.
     if (Dialogs().EndRequested) return;
     if (refusal != 0) {

@@ -134,6 +134,10 @@ class SuiteDialog {
     virtual INT_PTR Message(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) = 0;
     // The slow start that StartAfterShow asked for.
     virtual void Started(HWND) {}
+    // Once Started has returned and the guard has let go. Input that reaches
+    // the window while its guard holds is dropped, so the controls that
+    // take input come on here: what looks ready takes a click.
+    virtual void Ready(HWND) {}
     // A fault ends the window: stop what it drives, wipe what it holds.
     virtual void Aborted() {}
     // Besides an idle guard, what the window needs before it closes for

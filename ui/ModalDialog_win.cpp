@@ -129,6 +129,7 @@ INT_PTR SuiteDialog::Dispatch(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
                     Started(dialog);
                     if (grey && !destroyed_ && !options_.closeGreyed) EnableCloseItem(dialog, true);
                 }
+                if (!destroyed_) Ready(dialog);
                 if (!destroyed_) EndCheck(dialog);
                 return TRUE;
             }
