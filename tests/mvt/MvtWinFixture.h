@@ -23,6 +23,7 @@
 #include "platform/File.h"
 #include "MvtDataFiles.h"
 #include "ui/UiDriver.h"
+#include "util/BoundProgram.h"
 #include "util/TestFiles.h"
 
 namespace mvttest {
@@ -40,18 +41,20 @@ struct BoundProgram {
     MainApp app;
 
     void Bind(const std::wstring& folder, int channel) {
+        testutil::Activation activation;
+        activation.padFromFile = true;
+        if (channel) activation.passphrase = channel == C_MVT_PHRFILE::PHR_SLOT_A() ? kPhraseA : kPhraseC;
+        activation.channel = channel;
+        program = testutil::BindProgram(folder, {}, {}, activation);
+        if (::testing::Test::HasFatalFailure()) return;
         MainState& s = program->State;
         MainObjects& o = program->Objects;
         app.Module = GetModuleHandleW(nullptr);
         s.AllocateWorkBuffer();
-        FillMainPaths(s, nullptr);
-        SetDataFolder(s.Paths, folder);
-        BindMainProgram(*program);
         app.SettingsBound = true;
         o.Texts.SetResourceModule(app.Module);
         o.Texts.LoadResourceLanguages();
         o.Texts.FillMissingTexts();
-        ASSERT_EQ(o.Engine.AllocateKeyMemory(), 1);
         ASSERT_EQ(o.IniFile.ReadIniFile(), 0);
         o.Texts.SetCurrentLanguage(o.Settings.I_LANGUAGE());
         BuildLinkPaths(s.Paths, o.Settings.I_LINKLABEL());
@@ -59,14 +62,6 @@ struct BoundProgram {
         o.PhraseFile.SetSlotLabel(o.Texts.GetText(125));
         s.StartVisible = o.Settings.I_STARTWINMODE() != 0;
         s.InTray = !s.StartVisible;
-        ASSERT_EQ(o.Engine.LoadPad(s.Paths.PadPath, s.PadCheckValue.data()), 1);
-        ASSERT_EQ(o.PhraseFile.LoadPhraseFile(s.PadCheckValue.data()), 0);
-        if (channel) {
-            SetEnginePassphrase(o.Engine, channel == C_MVT_PHRFILE::PHR_SLOT_A() ? kPhraseA : kPhraseC);
-            std::uint8_t check[8];
-            o.Engine.DerivePassphraseKey(check);
-            o.PhraseFile.SetActiveSlot(channel);
-        }
         CreateFixedFont(app.Resources);
         LoadMainIcons(app.Resources, app.Module);
         maincalls::BuildMenus(*program, app);
