@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "app/MainProgram.h"
+#include "util/BoundProgram.h"
 
 namespace {
 
@@ -10,17 +11,7 @@ namespace {
 // program's own objects and the paths start-up worked out, and the settings
 // and passphrase files are the data folder's.
 TEST(MainProgram, TheBindingWiresTheRunSessionToTheProgramsObjects) {
-    auto p = std::make_unique<MainProgram>();
-    PathSources src;
-    src.programFile = L"R:\\Tools\\mvt.exe";
-    src.windowsFolder = L"C:\\Windows";
-    src.programFilesFolder = L"C:\\Program Files";
-    src.appDataFolder = L"C:\\Users\\u\\AppData\\Roaming\\";
-    src.programDriveRoot = L"R:";
-    p->State.Paths = BuildMainPaths(src);
-    SetDataFolder(p->State.Paths, L"D:\\Stick data");
-    p->State.UsbMode = true;
-    BindMainProgram(*p);
+    auto p = testutil::BindProgram(L"D:\\Stick data", L"R:\\Tools\\mvt.exe", [](MainState& s) { s.UsbMode = true; });
 
     const RunBindings& b = p->State.Run.bound;
     MainObjects& o = p->Objects;
