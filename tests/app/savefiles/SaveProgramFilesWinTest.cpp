@@ -20,6 +20,7 @@
 #include "platform/File.h"
 #include "ui/DialogHelpersWin.h"
 #include "SaveFilesTestUtil.h"
+#include "tests/util/BoundProgram.h"
 #include "tests/util/TestFiles.h"
 #include "ui/UiDriver.h"
 
@@ -57,13 +58,8 @@ struct SaveProgramFilesWin : ::testing::Test {
         backups = dir / L"backups";
         ASSERT_TRUE(CreateDirectoryW(prog.c_str(), nullptr));
         ASSERT_TRUE(CreateDirectoryW(backups.c_str(), nullptr));
-        program = std::make_unique<MainProgram>();
-        PathSources src;
-        src.programFile = prog + L"\\mvt.exe";
-        src.windowsFolder = L"C:\\windows";
-        src.programDriveRoot = prog.substr(0, 2);
-        program->State.Paths = BuildMainPaths(src);
-        BindMainProgram(*program);
+        // Data in the program folder, as start-up finds it for a program outside Program Files.
+        program = testutil::BindProgram(prog, prog + L"\\mvt.exe");
     }
     void MakeInstallation() {
         std::uint32_t seed = 1;
