@@ -80,9 +80,9 @@ TEST_F(InfoDialogs, ViewerClosesItselfWhenTheProgramMustEnd) {
 TEST_F(InfoDialogs, AboutBoxTogglesItsDetails) {
     // The default PAD loaded, channel B active, and a program check value
     // of the last activation.
-    ASSERT_EQ(p->Objects.Engine.AllocateKeyMemory(), 1);
-    ASSERT_EQ(p->Objects.Engine.LoadPad(L"", s.PadCheckValue.data()), 1);
-    p->Objects.PhraseFile.SetActiveSlot('B');
+    testutil::Activation activation;
+    activation.channel = 'B';
+    ASSERT_NO_FATAL_FAILURE(testutil::Activate(*p, activation));
     const CheckValue programCheck{0x01, 0x23, 0x45, 0x67, 0x89, 0xAB, 0xCD, 0xEF};
 
     struct {
@@ -133,8 +133,9 @@ TEST_F(InfoDialogs, AboutBoxTogglesItsDetails) {
 
 TEST_F(InfoDialogs, AboutBoxWithTheOwnPadShowsNoDefaultMark) {
     ASSERT_TRUE(testutil::WriteBytes(s.Paths.PadPath, OwnPad(11)));
-    ASSERT_EQ(p->Objects.Engine.AllocateKeyMemory(), 1);
-    ASSERT_EQ(p->Objects.Engine.LoadPad(s.Paths.PadPath, s.PadCheckValue.data()), 1);
+    testutil::Activation activation;
+    activation.padFromFile = true;
+    ASSERT_NO_FATAL_FAILURE(testutil::Activate(*p, activation));
     gui.Start([&] { return ShowAboutDialog(nullptr, *p, res, CheckValue{}); });
     HWND d = ui::WaitForTopWindow({L"#32770", L"About", GetCurrentProcessId()});
     ASSERT_TRUE(d);

@@ -19,6 +19,7 @@
 #include "engine/ScEngineConst.h"
 #include "platform/File.h"
 #include "ui/UiDriver.h"
+#include "util/BoundProgram.h"
 #include "util/EngineRuns.h"
 #include "util/TestFiles.h"
 
@@ -40,12 +41,10 @@ inline void LoadKeys(MainProgram& p) {
 }
 
 inline std::unique_ptr<MainProgram> MakeProgram(const std::wstring& dataFolder) {
-    auto p = std::make_unique<MainProgram>();
-    SetDataFolder(p->State.Paths, dataFolder);
-    p->State.Paths.ProgramPath = dataFolder + L"\\mvt.exe";
-    p->State.Paths.PadProgramPath = dataFolder + L"\\Tessivo.exe";
-    BindMainProgram(*p);
-    return p;
+    return testutil::BindProgram(dataFolder, dataFolder + L"\\mvt.exe", [&](MainState& s) {
+        s.Paths.ProgramPath = dataFolder + L"\\mvt.exe";
+        s.Paths.PadProgramPath = dataFolder + L"\\Tessivo.exe";
+    });
 }
 
 using testutil::RunDecrypt;
