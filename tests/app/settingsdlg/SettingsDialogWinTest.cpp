@@ -17,6 +17,7 @@
 #include "app/SettingsDialogWin.h"
 #include "platform/UniqueHandleWin.h"
 #include "ui/UiDriver.h"
+#include "util/BoundProgram.h"
 #include "util/TestFiles.h"
 
 namespace {
@@ -44,7 +45,8 @@ const char kHandMadeIni[] =
 
 struct SettingsFixture : ::testing::Test {
     testutil::TempDir dir;
-    std::unique_ptr<MainProgram> program = std::make_unique<MainProgram>();
+    std::unique_ptr<MainProgram> program =
+        testutil::BindProgram(dir.path, dir / L"mvt.exe", [](MainState& s) { s.Paths.ProgramDrive = L"R:"; });
     MainState& state = program->State;
     MainObjects& o = program->Objects;
     std::thread gui;
@@ -55,9 +57,6 @@ struct SettingsFixture : ::testing::Test {
     void SetUp() override {
         INITCOMMONCONTROLSEX icc{sizeof(icc), ICC_TAB_CLASSES | ICC_STANDARD_CLASSES};
         InitCommonControlsEx(&icc);
-        SetDataFolder(state.Paths, dir.path);
-        state.Paths.ProgramDrive = L"R:";
-        BindMainProgram(*program);
         // The resource languages as start-up loads them.
         o.Texts.SetResourceModule(GetModuleHandleW(nullptr));
         ASSERT_EQ(o.Texts.LoadResourceLanguages(), 1);
