@@ -46,22 +46,21 @@ void WriteSettingsFile(const std::wstring& folder, const Options& o) {
 }
 
 std::unique_ptr<MainProgram> MakeProgram(const std::wstring& dataFolder, const Options& o) {
-    auto p = testutil::BindProgram(dataFolder, {}, [&](MainState& s) {
-        if (!o.programDrive.empty()) s.Paths.ProgramDrive = o.programDrive;
-        s.UsbMode = o.usbMode;
-    });
+    // Activated with the master channel; the options then pick the active channel.
+    testutil::Activation activation;
+    activation.passphrase = L"correct horse";
+    activation.channel = C_MVT_PHRFILE::PHR_SLOT_A();
+    auto p = testutil::BindProgram(
+        dataFolder, {},
+        [&](MainState& s) {
+            if (!o.programDrive.empty()) s.Paths.ProgramDrive = o.programDrive;
+            s.UsbMode = o.usbMode;
+        },
+        activation);
     MainObjects& obj = p->Objects;
-
-    std::uint8_t padCheck[8], check[8];
-    EXPECT_EQ(obj.Engine.AllocateKeyMemory(), 1);
-    EXPECT_EQ(obj.Engine.LoadPad(L"", padCheck), 1);
-    SetEnginePassphrase(obj.Engine, L"correct horse");
-    obj.Engine.DerivePassphraseKey(check);
     EXPECT_EQ(obj.IniFile.ReadIniFile(), 0);
     obj.Texts.SetCurrentLanguage(o.language);
     obj.PhraseFile.SetSlotLabel(L"Channel ##");
-    obj.PhraseFile.CreatePhraseFile(padCheck, C_MVT_PHRFILE::PHR_SLOT_A());
-    obj.PhraseFile.StoreSlot(C_MVT_PHRFILE::PHR_SLOT_A(), check);
     obj.PhraseFile.SetActiveSlot(o.slot);
     return p;
 }
