@@ -46,18 +46,17 @@ DataFolder::DataFolder(std::size_t programBytes) {
 }
 
 std::unique_ptr<MainProgram> StartProgram(const DataFolder& folder) {
-    auto p = testutil::BindProgram(folder.dir.path, folder.programFile, [&](MainState& s) {
-        // The stand-in program file is no program to run: its value is what counts.
-        s.Paths.ProgramPath = folder.programFile;
-        s.Paths.PadProgramPath = folder.dir / L"Tessivo.exe";
-    });
-    MainObjects& o = p->Objects;
-    o.Texts.SetCurrentLanguage(C_LANGUAGE::EnglishIndex());
+    // The built-in PAD and the folder's mvt.phr, no channel active yet.
+    auto p = testutil::BindProgram(
+        folder.dir.path, folder.programFile,
+        [&](MainState& s) {
+            // The stand-in program file is no program to run: its value is what counts.
+            s.Paths.ProgramPath = folder.programFile;
+            s.Paths.PadProgramPath = folder.dir / L"Tessivo.exe";
+        },
+        testutil::Activation{});
+    p->Objects.Texts.SetCurrentLanguage(C_LANGUAGE::EnglishIndex());
     EXPECT_TRUE(p->State.AllocateWorkBuffer());
-    std::uint8_t pad[8];
-    EXPECT_EQ(o.Engine.AllocateKeyMemory(), 1);
-    EXPECT_EQ(o.Engine.LoadPad(L"", pad), 1);
-    EXPECT_EQ(o.PhraseFile.LoadPhraseFile(pad), 0);
     return p;
 }
 
