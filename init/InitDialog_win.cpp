@@ -230,8 +230,8 @@ class InitDialog final : public SuiteDialog {
     }
 
     void Ready(HWND dialog) override {
-        if (prepared_) Enable(dialog, IDB_INIT_ACCEPT, true);
         Enable(dialog, IDC_INIT_LANGUAGE, true);
+        if (prepared_) Enable(dialog, IDB_INIT_ACCEPT, true);
         Enable(dialog, IDB_INIT_DECLINE, true);
         SetForegroundWindow(dialog);
     }
@@ -255,9 +255,10 @@ class InitDialog final : public SuiteDialog {
         return TRUE;
     }
 
+    // Decline comes on last: once it is on, the whole dialog is.
     void EnableInitControls(HWND dialog) {
-        for (int id : {IDB_INIT_ACCEPT, IDB_INIT_DECLINE, IDT_INIT_READ, IDT_INIT_QUESTION, IDC_INIT_LANGUAGE,
-                       IDE_INIT_AGREEMENT})
+        for (int id : {IDB_INIT_ACCEPT, IDT_INIT_READ, IDT_INIT_QUESTION, IDC_INIT_LANGUAGE, IDE_INIT_AGREEMENT,
+                       IDB_INIT_DECLINE})
             Enable(dialog, id, true);
     }
 

@@ -169,23 +169,24 @@ void Wizard::Started(HWND d) {
 }
 
 void Wizard::Ready(HWND d) {
+    // Texts first, the button that finishes the page last.
     if (const int result = startResult_; result != 0) {
-        SetText(d, IDOK, T(sutxt::kFinish));
-        Show(d, IDOK, true);
-        Enable(d, IDOK, true);
-        Show(d, IDC_SETUP_WAIT, false);
-        SetText(d, IDC_SETUP_REASON, T(result));
-        Show(d, IDC_SETUP_REASON, true);
-        SetText(d, IDC_SETUP_HEAD, T(sutxt::kNotPossible));
         s.page = 5;
+        SetText(d, IDOK, T(sutxt::kFinish));
+        SetText(d, IDC_SETUP_REASON, T(result));
+        SetText(d, IDC_SETUP_HEAD, T(sutxt::kNotPossible));
+        Show(d, IDC_SETUP_WAIT, false);
+        Show(d, IDC_SETUP_REASON, true);
+        Enable(d, IDOK, true);
+        Show(d, IDOK, true);
         return;
     }
     Show(d, IDC_SETUP_HEAD, false);
     Show(d, IDC_SETUP_WAIT, false);
     s.texts.FillLanguageCombo(d, IDC_SETUP_LANGUAGE);
     ShowAgreement(d);
-    for (int id : {IDC_SETUP_TEXT, IDC_SETUP_LANGUAGE, IDC_SETUP_AGREED, IDCANCEL, IDOK}) Show(d, id, true);
     Enable(d, IDOK, false);
+    for (int id : {IDC_SETUP_TEXT, IDC_SETUP_LANGUAGE, IDC_SETUP_AGREED, IDCANCEL, IDOK}) Show(d, id, true);
 }
 
 void Wizard::Relabel(HWND d) {

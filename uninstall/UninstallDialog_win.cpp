@@ -28,10 +28,13 @@ class UninstallDialog final : public SuiteDialog {
   private:
     INT_PTR Message(HWND d, UINT msg, WPARAM wp, LPARAM lp) override;
     void Started(HWND d) override;
+    void Ready(HWND d) override;
     // No system menu, so no close box: the end takes No's way out.
     void EndForProgram(HWND d) override { EndDialog(d, IDCANCEL); }
     void Init(HWND d);
     void Yes(HWND d);
+
+    int refusal_ = 0;  // the preparation's
 
     UninstallState& s;
     platform::UniqueGdiObject<HFONT> big, small;
@@ -71,8 +74,10 @@ void UninstallDialog::Init(HWND d) {
     StartAfterShow(d);
 }
 
-void UninstallDialog::Started(HWND d) {
-    const int refusal = RunUninstallPreparing(s, Guard(), 1.5);
+void UninstallDialog::Started(HWND) { refusal_ = RunUninstallPreparing(s, Guard(), 1.5); }
+
+void UninstallDialog::Ready(HWND d) {
+    const int refusal = refusal_;
     Show(d, IDC_UNINSTALL_ICON, true);
     Enable(d, IDC_UNINSTALL_QUESTION, true);
     Enable(d, IDC_UNINSTALL_NOTICE, true);
@@ -81,8 +86,8 @@ void UninstallDialog::Started(HWND d) {
         SetText(d, IDC_UNINSTALL_QUESTION, s.T(utxt::kNotPossible));
         SetText(d, IDC_UNINSTALL_NOTICE, s.T(refusal));
         SetText(d, IDC_UNINSTALL_NO, s.T(utxt::kCancel));
-        Enable(d, IDC_UNINSTALL_NO, true);
         Show(d, IDC_UNINSTALL_YES, false);
+        Enable(d, IDC_UNINSTALL_NO, true);
     } else {
         Show(d, IDC_UNINSTALL_CONFIRM, true);
         Enable(d, IDC_UNINSTALL_YES, true);

@@ -182,7 +182,11 @@ class InitWin : public testing::Test {
     // lands only once both are enabled.
     bool WaitIdle(HWND d) {
         return ui::WaitUntil(
-            [&] { return IsWindowEnabled(d) && IsWindowEnabled(ui::FindControl(d, IDB_INIT_ACCEPT)); }, kRunTimeout);
+            [&] {
+                return IsWindowEnabled(d) && IsWindowEnabled(ui::FindControl(d, IDB_INIT_ACCEPT)) &&
+                       IsWindowEnabled(ui::FindControl(d, IDB_INIT_DECLINE));
+            },
+            kRunTimeout);
     }
 
     std::optional<std::wstring> WaitStarted() {

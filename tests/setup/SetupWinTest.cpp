@@ -148,7 +148,9 @@ class SetupWin : public testing::Test {
         HWND d = ui::WaitForTopWindow({L"#32770", kCaption, setup_.Id()}, kSlow);
         wizard_ = d;
         if (!d) return nullptr;
-        ui::WaitUntil([&] { return Visible(d, IDC_SETUP_TEXT) || Visible(d, IDC_SETUP_REASON); }, kSlow);
+        // The page's button comes last, once the page is whole.
+        ui::WaitUntil([&] { return Visible(d, IDOK) && (Visible(d, IDC_SETUP_TEXT) || Visible(d, IDC_SETUP_REASON)); },
+                      kSlow);
         return d;
     }
     bool Visible(HWND d, int id) { return IsWindowVisible(ui::FindControl(d, id)) != FALSE; }
