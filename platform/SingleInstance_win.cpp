@@ -29,10 +29,20 @@ bool HasMarker(HWND w, std::uint32_t marker) {
     return GetWindowLongPtrW(w, GWLP_USERDATA) == static_cast<LONG_PTR>(marker);
 }
 
+// The top-level windows are listed first and read afterwards: walking the
+// Z order window by window ends early, or skips the instance, whenever a
+// window of any program is moved or closed during the walk.
 HWND FindMarkedWindow(const std::wstring& mutexName, std::uint32_t marker, int controlId) {
     const std::wstring name = mutexName.substr(0, kMaxNameLength);
-    for (HWND w = GetTopWindow(nullptr); w && IsWindow(w); w = GetWindow(w, GW_HWNDNEXT)) {
-        if (!HasMarker(w, marker)) continue;
+    std::vector<HWND> windows;
+    EnumWindows(
+        [](HWND w, LPARAM list) -> BOOL {
+            reinterpret_cast<std::vector<HWND>*>(list)->push_back(w);
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&windows));
+    for (HWND w : windows) {
+        if (!IsWindow(w) || !HasMarker(w, marker)) continue;
         if (ReadText(GetDlgItem(w, controlId), kMaxNameLength) == name) return w;
     }
     return nullptr;

@@ -147,6 +147,34 @@ TEST_F(HandOver, AWindowWithTheNameButAnotherMarkerIsNotTheInstance) {
     DestroyWindow(decoy);
 }
 
+// A marked window whose label, when read, drops its window to the bottom of
+// the Z order: windows of other programs move and close at any moment, and
+// the search must still reach the instance below them.
+WNDPROC g_staticProc = nullptr;
+LRESULT CALLBACK SinkingLabelProc(HWND label, UINT msg, WPARAM wp, LPARAM lp) {
+    if (msg == WM_GETTEXT)
+        SetWindowPos(GetParent(label), HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    return CallWindowProcW(g_staticProc, label, msg, wp, lp);
+}
+
+TEST_F(HandOver, TheInstanceIsFoundWhileAnotherWindowMovesDuringTheSearch) {
+    const HWND mover = CreateWindowExW(0, L"STATIC", L"mover", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr,
+                                       nullptr);
+    ASSERT_NE(mover, nullptr);
+    const HWND label = CreateWindowExW(0, L"STATIC", L"another name", WS_CHILD, 0, 0, 5, 5, mover,
+                                       reinterpret_cast<HMENU>(static_cast<INT_PTR>(CTL_INSTANCE_NAME)), nullptr,
+                                       nullptr);
+    ASSERT_NE(label, nullptr);
+    g_staticProc = reinterpret_cast<WNDPROC>(
+        SetWindowLongPtrW(label, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&SinkingLabelProc)));
+    SetWindowLongPtrW(mover, GWLP_USERDATA, static_cast<LONG_PTR>(kMainInstanceMarker));
+    SetWindowPos(mover, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+
+    InstanceLookup found = FindRunningInstance(mutexName_, kMainInstanceMarker, CTL_INSTANCE_NAME);
+    EXPECT_EQ(found.running, window_);
+    DestroyWindow(mover);
+}
+
 //// Without a first instance ////
 
 TEST(SingleInstance, TheFirstInstanceHoldsTheMutexUntilItLetsGo) {
