@@ -75,29 +75,6 @@ std::optional<KeyCheck> ChecksFor(const std::wstring& padPath, std::wstring pass
     return k;
 }
 
-std::optional<std::wstring> ClipboardText() {
-    std::optional<std::wstring> text;
-    if (!OpenClipboard(nullptr)) return text;
-    if (HANDLE h = GetClipboardData(CF_UNICODETEXT)) {
-        if (const auto* p = static_cast<const wchar_t*>(GlobalLock(h))) {
-            text = std::wstring(p);
-            GlobalUnlock(h);
-        }
-    }
-    CloseClipboard();
-    return text;
-}
-
-void SetClipboardText(const std::wstring& text) {
-    ASSERT_TRUE(OpenClipboard(nullptr));
-    EmptyClipboard();
-    HGLOBAL h = GlobalAlloc(GMEM_MOVEABLE, (text.size() + 1) * sizeof(wchar_t));
-    wmemcpy(static_cast<wchar_t*>(GlobalLock(h)), text.c_str(), text.size() + 1);
-    GlobalUnlock(h);
-    SetClipboardData(CF_UNICODETEXT, h);
-    CloseClipboard();
-}
-
 // Channel C of the mvt.phr that belongs to the PAD of check value pad,
 // stored through master channel B as the main program does.
 void StoreChannelC(const std::wstring& phrPath, const std::array<std::uint8_t, 8>& pad) {
@@ -304,17 +281,17 @@ TEST_F(InitWin, FirstPassphraseFieldsLetNothingOutAndEmptyTheClipboardAfterAPast
     for (int id : {IDE_PHRASE_NEW, IDE_PHRASE_CONFIRM}) {
         SCOPED_TRACE(id);
         HWND field = ui::FindControl(p, id);
-        SetClipboardText(L"marker");
+        ASSERT_TRUE(ui::SetClipboardText(L"marker"));
         ASSERT_TRUE(ui::SetText(field, L"typed secret"));
         ui::SendBounded(field, EM_SETSEL, 0, -1);
         for (UINT msg : {WM_COPY, WM_CUT}) ui::SendBounded(field, msg);
-        EXPECT_EQ(ClipboardText(), L"marker");
+        EXPECT_EQ(ui::ClipboardText(), L"marker");
         EXPECT_EQ(ui::GetText(field), L"typed secret");
         ASSERT_TRUE(ui::SetText(field, L""));
-        SetClipboardText(L"pasted phrase");
+        ASSERT_TRUE(ui::SetClipboardText(L"pasted phrase"));
         ui::SendBounded(field, WM_CHAR, 0x16);  // Ctrl+V
         EXPECT_TRUE(ui::WaitForText(field, L"pasted phrase"));
-        EXPECT_TRUE(ui::WaitUntil([] { return !ClipboardText(); }));
+        EXPECT_TRUE(ui::WaitUntil([] { return !ui::ClipboardText(); }));
     }
     ASSERT_TRUE(ui::ClickById(p, IDCANCEL));
     ASSERT_TRUE(WaitIdle(d));

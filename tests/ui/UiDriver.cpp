@@ -373,6 +373,36 @@ std::optional<MessageBoxInfo> ReadMessageBox(HWND box) {
     return info;
 }
 
+//// Clipboard ////
+
+std::optional<std::wstring> ClipboardText() {
+    std::optional<std::wstring> text;
+    if (!OpenClipboard(nullptr)) return text;
+    if (HANDLE h = GetClipboardData(CF_UNICODETEXT)) {
+        if (const auto* p = static_cast<const wchar_t*>(GlobalLock(h))) {
+            text = std::wstring(p);
+            GlobalUnlock(h);
+        }
+    }
+    CloseClipboard();
+    return text;
+}
+
+bool SetClipboardText(const std::wstring& text) {
+    if (!OpenClipboard(nullptr)) return false;
+    EmptyClipboard();
+    HGLOBAL h = GlobalAlloc(GMEM_MOVEABLE, (text.size() + 1) * sizeof(wchar_t));
+    if (h) {
+        wmemcpy(static_cast<wchar_t*>(GlobalLock(h)), text.c_str(), text.size() + 1);
+        GlobalUnlock(h);
+    }
+    // The clipboard owns the memory only once it took it.
+    const bool set = h && SetClipboardData(CF_UNICODETEXT, h);
+    if (h && !set) GlobalFree(h);
+    CloseClipboard();
+    return set;
+}
+
 //// Layout ////
 
 std::vector<PlacedControl> VisibleControlRects(HWND parent) {

@@ -132,6 +132,13 @@ std::vector<HWND> FindDialogs(DWORD processId);
 HWND WaitForMessageBox(DWORD processId, const std::wstring& caption, Millis timeout = kWaitTimeout);
 std::optional<MessageBoxInfo> ReadMessageBox(HWND box);
 
+//// Clipboard ////
+
+// The clipboard's text, nullopt when it holds none or cannot be opened.
+std::optional<std::wstring> ClipboardText();
+// Puts the text on the clipboard in place of what it held.
+bool SetClipboardText(const std::wstring& text);
+
 //// Layout ////
 
 // The visible controls of `parent` (its own children) in screen

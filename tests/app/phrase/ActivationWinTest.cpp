@@ -211,7 +211,7 @@ TEST_F(ActivationWin, TheTimeOutWipesTheFieldAndTheNewFieldStillLetsNothingOut) 
     EXPECT_FALSE(*ui::SendBounded(fresh, EM_CANUNDO));
 
     // Shown in clear, the new field still gives nothing to copy, cut or undo.
-    SetClipboardText(L"marker");
+    ASSERT_TRUE(ui::SetClipboardText(L"marker"));
     ASSERT_TRUE(ui::SetText(fresh, L"visible secret"));
     ASSERT_TRUE(ui::ClickById(d, IDB_ACT_SHOW));
     ASSERT_TRUE(ui::WaitForText(ui::FindControl(d, IDB_ACT_SHOW), L"***"));
@@ -223,7 +223,7 @@ TEST_F(ActivationWin, TheTimeOutWipesTheFieldAndTheNewFieldStillLetsNothingOut) 
     } outs[] = {{WM_COPY, 0}, {WM_CUT, 0}, {WM_CLEAR, 0}, {WM_CHAR, 0x03}, {WM_CHAR, 0x18}};
     for (const auto& o : outs) {
         ui::SendBounded(fresh, o.msg, o.wp);
-        EXPECT_EQ(ClipboardText(), L"marker") << o.msg << " " << o.wp;
+        EXPECT_EQ(ui::ClipboardText(), L"marker") << o.msg << " " << o.wp;
         EXPECT_EQ(ui::GetText(fresh), L"visible secret") << o.msg << " " << o.wp;
     }
     ASSERT_TRUE(ui::SetText(fresh, L""));
@@ -261,7 +261,7 @@ TEST_F(ActivationWin, APasteEmptiesTheClipboard) {
     for (const bool throughMenu : {false, true}) {
         SCOPED_TRACE(throughMenu ? "the field's own context menu" : "Ctrl+V");
         ASSERT_TRUE(ui::SetText(field, L""));
-        SetClipboardText(L"pasted phrase");
+        ASSERT_TRUE(ui::SetClipboardText(L"pasted phrase"));
         if (throughMenu) {
             // The menu a right click opens, its one item chosen with the keys.
             PostMessageW(field, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(field), static_cast<LPARAM>(-1));
@@ -277,7 +277,7 @@ TEST_F(ActivationWin, APasteEmptiesTheClipboard) {
             ui::SendBounded(field, WM_CHAR, 0x16);
         }
         ASSERT_TRUE(ui::WaitForText(field, L"pasted phrase"));
-        EXPECT_TRUE(ui::WaitUntil([] { return !ClipboardText(); }));
+        EXPECT_TRUE(ui::WaitUntil([] { return !ui::ClipboardText(); }));
         EXPECT_TRUE(IsWindowEnabled(ui::FindControl(d, IDB_ACT_OK)));
     }
 }

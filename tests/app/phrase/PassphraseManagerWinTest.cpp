@@ -188,15 +188,15 @@ TEST_F(ManagerWin, TheFieldsLetNothingOutAndAPasteEmptiesTheClipboard) {
         SCOPED_TRACE(id);
         HWND field = Item(d, id);
         EXPECT_EQ(*ui::SendBounded(field, EM_GETPASSWORDCHAR), 0);
-        SetClipboardText(L"pasted phrase");
+        ASSERT_TRUE(ui::SetClipboardText(L"pasted phrase"));
         ui::SendBounded(field, WM_CHAR, 0x16);
         ASSERT_TRUE(ui::WaitForText(field, L"pasted phrase"));
-        EXPECT_TRUE(ui::WaitUntil([] { return !ClipboardText(); }));
-        SetClipboardText(L"marker");
+        EXPECT_TRUE(ui::WaitUntil([] { return !ui::ClipboardText(); }));
+        ASSERT_TRUE(ui::SetClipboardText(L"marker"));
         ui::SendBounded(field, EM_SETSEL, 0, -1);
         ui::SendBounded(field, WM_COPY);
         ui::SendBounded(field, WM_CHAR, 0x18);
-        EXPECT_EQ(ClipboardText(), L"marker");
+        EXPECT_EQ(ui::ClipboardText(), L"marker");
         EXPECT_EQ(ui::GetText(field), L"pasted phrase");
     }
     EXPECT_TRUE(IsWindowEnabled(Item(d, IDB_MGR_OK)));

@@ -53,29 +53,6 @@ std::wstring AnswerBox(const std::wstring& caption, int button, HWND except) {
     return info ? info->text : L"<no box " + caption + L">";
 }
 
-std::optional<std::wstring> ClipboardText() {
-    std::optional<std::wstring> text;
-    if (!OpenClipboard(nullptr)) return text;
-    if (HANDLE h = GetClipboardData(CF_UNICODETEXT)) {
-        if (const auto* p = static_cast<const wchar_t*>(GlobalLock(h))) {
-            text = std::wstring(p);
-            GlobalUnlock(h);
-        }
-    }
-    CloseClipboard();
-    return text;
-}
-
-void SetClipboardText(const std::wstring& text) {
-    ASSERT_TRUE(OpenClipboard(nullptr));
-    EmptyClipboard();
-    HGLOBAL h = GlobalAlloc(GMEM_MOVEABLE, (text.size() + 1) * sizeof(wchar_t));
-    wmemcpy(static_cast<wchar_t*>(GlobalLock(h)), text.c_str(), text.size() + 1);
-    GlobalUnlock(h);
-    SetClipboardData(CF_UNICODETEXT, h);
-    CloseClipboard();
-}
-
 testing::AssertionResult EncryptsForPassphrase(MainProgram& program, const DataFolder& folder,
                                                const std::wstring& phrase) {
     static int n = 0;

@@ -42,10 +42,6 @@ HWND WaitForBox(const std::wstring& caption, HWND except = nullptr);
 // The text of such a box, closed with the button.
 std::wstring AnswerBox(const std::wstring& caption, int button = IDOK, HWND except = nullptr);
 
-// The clipboard's text, nullopt when it holds none; and a text put there.
-std::optional<std::wstring> ClipboardText();
-void SetClipboardText(const std::wstring& text);
-
 // Encrypts a new file with the program's engine, restarts the program and
 // decrypts it there with the passphrase: the file comes back only when the
 // key in use was the one of that passphrase.
