@@ -46,9 +46,10 @@ std::string Lower(std::string s) {
     return s;
 }
 
-// The names of the libraries a PE32+ file imports, at load time or delayed;
-// a file that is not one fails the test.
-std::vector<std::string> ImportedLibraries(const testutil::Bytes& file) {
+// The names of the libraries a PE32+ file imports, at load time or (with
+// withDelayed) also those its delay-load directory lists; a file that is
+// not one fails the test.
+std::vector<std::string> ImportedLibraries(const testutil::Bytes& file, bool withDelayed = true) {
     std::vector<std::string> names;
     const auto at = [&](std::size_t offset, std::size_t size) -> const std::uint8_t* {
         return offset + size <= file.size() ? file.data() + offset : nullptr;
@@ -100,9 +101,10 @@ std::vector<std::string> ImportedLibraries(const testutil::Bytes& file) {
         }
     };
     walk(IMAGE_DIRECTORY_ENTRY_IMPORT, sizeof(IMAGE_IMPORT_DESCRIPTOR), offsetof(IMAGE_IMPORT_DESCRIPTOR, Name));
-    walk(IMAGE_DIRECTORY_ENTRY_DELAY_IMPORT, 32, 4);  // the delay-load descriptor's DllNameRVA
+    if (withDelayed) walk(IMAGE_DIRECTORY_ENTRY_DELAY_IMPORT, 32, 4);  // the delay-load descriptor's DllNameRVA
     return names;
 }
+std::vector<std::string> LoadTimeLibraries(const testutil::Bytes& file) { return ImportedLibraries(file, false); }
 
 // The program's manifest binds common controls 6 side by side.
 bool BindsCommonControls6(const std::wstring& path) {
@@ -131,6 +133,19 @@ TEST(ProgramImports, EveryProgramImportsOnlyKnownSystemLibraries) {
             else
                 EXPECT_TRUE(kKnownDlls.count(dll)) << dll << " is no known system library";
         }
+    }
+}
+
+// The shell, the file dialogs and COM load at their first call: a start
+// that needs none of them does not wait for them. A function called but
+// missing from the delay lists would come back as a load-time import.
+TEST(ProgramImports, NoProgramLoadsShellFileDialogsOrComAtItsStart) {
+    for (const auto& p : kPrograms) {
+        SCOPED_TRACE(testing::PrintToString(std::wstring(p.name)));
+        const std::vector<std::string> imports = LoadTimeLibraries(testutil::ReadBytes(p.path));
+        EXPECT_NE(std::find(imports.begin(), imports.end(), "kernel32.dll"), imports.end());
+        for (const char* delayed : {"shell32.dll", "comdlg32.dll", "ole32.dll", "oleaut32.dll"})
+            EXPECT_EQ(std::find(imports.begin(), imports.end(), delayed), imports.end()) << delayed;
     }
 }
 
