@@ -1,18 +1,19 @@
 // The HTML Help control, loaded at run time so that the program also runs
 // where it is missing: callers ask IsHelpAvailable and fall back themselves.
+// It loads at the first help shown, not before: the control brings OLE
+// along, which a start without help has no need to wait for.
 // Win32 only.
 #pragma once
 #include <windows.h>
 
+#include <optional>
 #include <string>
 
 #include "settings/WindowsInfo.h"
 
 class cHtmlHelp {
   public:
-    cHtmlHelp() : control_(L"hhctrl.ocx") {}
-
-    bool IsHelpAvailable() const { return control_.IsLoaded(); }
+    bool IsHelpAvailable() const { return Control().IsLoaded(); }
     // A help-tip popup 25 pixels right of and below (x, y), or of the cursor
     // when both are -1. The popup's window, or nullptr.
     HWND ShowTextPopup(const std::wstring& text, int x, int y) const;
@@ -22,5 +23,9 @@ class cHtmlHelp {
     HWND CloseAllHelp(HWND owner) const;
 
   private:
-    SystemLibrary control_;
+    const SystemLibrary& Control() const {
+        if (!control_) control_.emplace(L"hhctrl.ocx");
+        return *control_;
+    }
+    mutable std::optional<SystemLibrary> control_;
 };

@@ -9,7 +9,7 @@ using HtmlHelpFn = HWND(WINAPI*)(HWND, LPCWSTR, UINT, DWORD_PTR);
 }  // namespace
 
 HWND cHtmlHelp::ShowTextPopup(const std::wstring& text, int x, int y) const {
-    auto help = control_.Find<HtmlHelpFn>("HtmlHelpW");
+    auto help = Control().Find<HtmlHelpFn>("HtmlHelpW");
     if (!help) return nullptr;
     POINT anchor{x, y};
     if (x == -1 && y == -1) GetCursorPos(&anchor);
@@ -28,13 +28,14 @@ HWND cHtmlHelp::ShowTextPopup(const std::wstring& text, int x, int y) const {
 }
 
 HWND cHtmlHelp::ShowHelp(HWND owner, const std::wstring& path, int, int) const {
-    auto help = control_.Find<HtmlHelpFn>("HtmlHelpW");
+    auto help = Control().Find<HtmlHelpFn>("HtmlHelpW");
     if (!help) return nullptr;
     return help(owner, path.c_str(), HH_DISPLAY_TOPIC, 0);
 }
 
 HWND cHtmlHelp::CloseAllHelp(HWND owner) const {
-    auto help = control_.Find<HtmlHelpFn>("HtmlHelpW");
+    if (!control_) return nullptr;  // nothing was ever shown
+    auto help = control_->Find<HtmlHelpFn>("HtmlHelpW");
     if (!help) return nullptr;
     return help(owner, nullptr, HH_CLOSE_ALL, 0);
 }
