@@ -168,10 +168,13 @@ int ProgramMain(HINSTANCE module, const std::wstring& commandText, MainProgram& 
     if (o.Engine.LoadPad(s.Paths.PadPath, s.PadCheckValue.data()) != 1)
         return Fatal(program, app, PadLoadMessage(o.Texts, s.Paths.PadPath));
 
-    // The check value of the empty passphrase, which the passphrase file compares against.
+    // The check value of the empty passphrase, which the passphrase file
+    // compares against. It takes microseconds: a worker of its own would
+    // only cost the start a thread.
     WipePassphrase(s.PassphraseString);
     s.PassphraseString.clear();
-    if (PhraseCheck(o.Engine, s.PassphraseString, app.SplashOwner(), 0, o.PhraseFile.GetPhraseCheckBuffer(), 0) != 1)
+    if (RunPhraseCheck(o.Engine, s.PassphraseString, app.SplashOwner(), 0, o.PhraseFile.GetPhraseCheckBuffer(), 0) !=
+        1)
         return Fatal(program, app, RoutineFailureMessage(o.Texts, L"Main.PhraseCheck"));
     if (const int r = o.PhraseFile.LoadPhraseFile(s.PadCheckValue.data()); r != 0) {
         if (r == C_MVT_PHRFILE::PHRERR_PAD_MISMATCH())
@@ -181,7 +184,6 @@ int ProgramMain(HINSTANCE module, const std::wstring& commandText, MainProgram& 
 
     app.Help = std::make_unique<cHtmlHelp>();
     CreateFixedFont(app.Resources);
-    LoadMainIcons(app.Resources, module);
     maincalls::BuildMenus(program, app);
 
     if (app.Splash) {
@@ -206,6 +208,9 @@ int ProgramMain(HINSTANCE module, const std::wstring& commandText, MainProgram& 
         ShutdownCleanup(program, app);
         return 0;
     }
+    // Only the windows after the activation show these: loaded here, they
+    // keep the activation from waiting for them.
+    LoadMainIcons(app.Resources, module);
 
     if (s.PathGiven) {
         s.Run.SetParameterText(commandText, RunOrigin::Direct);
