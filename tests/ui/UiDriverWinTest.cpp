@@ -339,6 +339,12 @@ TEST(UiDriver, SavesAChildWindowAsBitmap) {
     HWND dlg = WaitForTopWindow({L"#32770", L"UI probe screenshot", child.Id()});
     ASSERT_NE(dlg, nullptr);
 
+    // The picture is what the screen shows: out of the way of the centred
+    // windows of other tests that run beside this one, and above them.
+    RECT at;
+    ASSERT_TRUE(GetWindowRect(dlg, &at));
+    SetWindowPos(dlg, HWND_TOPMOST, GetSystemMetrics(SM_CXSCREEN) - (at.right - at.left),
+                 GetSystemMetrics(SM_CYSCREEN) - (at.bottom - at.top), 0, 0, SWP_NOSIZE | SWP_NOACTIVATE);
     const std::wstring path = work.path + L"\\probe.bmp";
     ASSERT_TRUE(SaveWindowBitmap(dlg, path));
     std::vector<std::uint8_t> bmp;
