@@ -154,6 +154,18 @@ class InitWin : public testing::Test {
     }
     std::wstring Text(HWND d, int id) { return ui::GetText(ui::FindControl(d, id)).value_or(L"?"); }
     bool Accept(HWND d) { return ui::ClickById(d, IDB_INIT_ACCEPT); }
+    // init started and Accept clicked once its dialog is ready: the dialog,
+    // or nullptr when it never came or Accept could not be clicked.
+    HWND StartAndAccept(const std::vector<std::wstring>& args = {}) {
+        Start(args);
+        HWND d = WaitDialog();
+        return d && Accept(d) ? d : nullptr;
+    }
+    // Accept clicked, and the message box it brings.
+    std::optional<ui::MessageBoxInfo> AcceptForBox(HWND d) {
+        if (!Accept(d)) return std::nullopt;
+        return WaitBox();
+    }
     // Accept enabled again after a refused step. The buttons can come back
     // before a closing message box gives its owner back its input: a click
     // lands only once both are enabled.
@@ -179,10 +191,8 @@ class InitWin : public testing::Test {
     // A whole first run in the folder: Language=1 preset, a passphrase.
     void Initialise() {
         WriteText(In(L"mvt.ini"), "Language=1\r\n");
-        Start();
-        HWND d = WaitDialog();
+        HWND d = StartAndAccept();
         ASSERT_TRUE(d);
-        ASSERT_TRUE(Accept(d));
         EnterPassphrase(kPassphrase, kPassphrase);
         ASSERT_EQ(init_.WaitExit(kRunTimeout), std::optional<DWORD>(1));
         ASSERT_TRUE(WaitStarted());
@@ -230,10 +240,8 @@ TEST_F(InitWin, FirstStartDeclineWritesNothingAcceptMakesTheDataFilesAndStartsMv
         EXPECT_FALSE(platform::FileExists(In(f))) << Narrow(f);
 
     const std::wstring longArg(300, L'x');
-    Start({L"/V", L"a b.txt", longArg});
-    d = WaitDialog();
+    d = StartAndAccept({L"/V", L"a b.txt", longArg});
     ASSERT_TRUE(d);
-    ASSERT_TRUE(Accept(d));
     // A passphrase the main program could not take is refused here too.
     HWND p = WaitPassphraseEntry();
     ASSERT_TRUE(p);
@@ -272,10 +280,8 @@ TEST_F(InitWin, FirstStartDeclineWritesNothingAcceptMakesTheDataFilesAndStartsMv
 // The first-passphrase fields are the main program's passphrase fields: a
 // paste empties the clipboard, and nothing typed can be copied or cut out.
 TEST_F(InitWin, FirstPassphraseFieldsLetNothingOutAndEmptyTheClipboardAfterAPaste) {
-    Start();
-    HWND d = WaitDialog();
+    HWND d = StartAndAccept();
     ASSERT_TRUE(d);
-    ASSERT_TRUE(Accept(d));
     HWND p = WaitPassphraseEntry();
     ASSERT_TRUE(p);
     for (int id : {IDE_PHRASE_NEW, IDE_PHRASE_CONFIRM}) {
@@ -304,10 +310,8 @@ TEST_F(InitWin, FirstPassphraseFieldsLetNothingOutAndEmptyTheClipboardAfterAPast
 TEST_F(InitWin, ExistingDataFilesAreArchivedAndKept) {
     Initialise();
     const Bytes phrBefore = testutil::ReadBytes(In(L"mvt.phr"));
-    Start();
-    HWND d = WaitDialog();
+    HWND d = StartAndAccept();
     ASSERT_TRUE(d);
-    ASSERT_TRUE(Accept(d));
     EXPECT_EQ(init_.WaitExit(kRunTimeout), std::optional<DWORD>(1));
     EXPECT_TRUE(WaitStarted());
     EXPECT_EQ(testutil::ReadBytes(In(L"mvt.phr")), phrBefore);
@@ -343,10 +347,8 @@ TEST_F(InitWin, ArchiveRefusalsKeepTheDialogAndAcceptWorksAgain) {
     std::uint32_t err = 0;
     ASSERT_TRUE(platform::CreateDirectories(bad, err));
     testutil::WriteBytes(bad + L"\\PAD", testutil::AsBytes("changed"));
-    Start();
-    HWND d = WaitDialog();
+    HWND d = StartAndAccept();
     ASSERT_TRUE(d);
-    ASSERT_TRUE(Accept(d));
     auto box = WaitBox();
     ASSERT_TRUE(box);
     EXPECT_TRUE(Contains(box->text, InitText(1, itxt::kInconsistentArchive)));
@@ -367,8 +369,7 @@ TEST_F(InitWin, ArchiveRefusalsKeepTheDialogAndAcceptWorksAgain) {
     platform::UniqueHandle lock(CreateFileW((good + L"\\PAD").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
                                             FILE_ATTRIBUTE_NORMAL, nullptr));
     ASSERT_TRUE(lock);
-    ASSERT_TRUE(Accept(d));
-    box = WaitBox();
+    box = AcceptForBox(d);
     ASSERT_TRUE(box);
     EXPECT_TRUE(Contains(box->text, InitText(1, itxt::kNoChecksum)));
     EXPECT_TRUE(Contains(box->text, good + L"\\PAD"));
@@ -386,10 +387,8 @@ TEST_F(InitWin, WrongPadAndForeignPhraseFileAreReported) {
     WriteText(In(L"mvt.ini"), "Language=1\r\n");
     testutil::WriteBytes(In(L"PAD"), testutil::PatternBytes(1000, 3));
     testutil::WriteBytes(In(L"mvt.phr"), testutil::PatternBytes(84, 4));
-    Start();
-    HWND d = WaitDialog();
+    HWND d = StartAndAccept();
     ASSERT_TRUE(d);
-    ASSERT_TRUE(Accept(d));
     auto box = WaitBox();
     ASSERT_TRUE(box);
     EXPECT_TRUE(Contains(box->text, In(L"PAD")));
@@ -414,10 +413,8 @@ TEST_F(InitWin, WrongPadAndForeignPhraseFileAreReported) {
         ASSERT_EQ(phr.CreatePhraseFile(padCheck.data(), C_MVT_PHRFILE::PHR_SLOT_B()), 0);
     }
     const Bytes foreign = testutil::ReadBytes(In(L"mvt.phr"));
-    Start();
-    d = WaitDialog();
+    d = StartAndAccept();
     ASSERT_TRUE(d);
-    ASSERT_TRUE(Accept(d));
     box = WaitBox();
     ASSERT_TRUE(box);
     EXPECT_TRUE(Contains(box->text, InitText(1, itxt::kPhraseFileDeleted)));
@@ -425,8 +422,7 @@ TEST_F(InitWin, WrongPadAndForeignPhraseFileAreReported) {
     ASSERT_TRUE(WaitIdle(d));
     EXPECT_EQ(testutil::ReadBytes(In(L"mvt.phr")), foreign);
 
-    ASSERT_TRUE(Accept(d));
-    box = WaitBox();
+    box = AcceptForBox(d);
     ASSERT_TRUE(box);
     Answer(*box, IDOK);
     EnterPassphrase(L"another secret", L"another secret");
@@ -450,10 +446,8 @@ TEST_F(InitWin, AMissingDefaultPadIsMadeAgainAndMvtPhrKeepsEveryChannel) {
     const Bytes phrBefore = testutil::ReadBytes(In(L"mvt.phr"));
     const Bytes pad = testutil::ReadBytes(In(L"PAD"));
     ASSERT_TRUE(DeleteFileW(In(L"PAD").c_str()));
-    Start();
-    HWND d = WaitDialog();
+    HWND d = StartAndAccept();
     ASSERT_TRUE(d);
-    ASSERT_TRUE(Accept(d));
     EXPECT_EQ(init_.WaitExit(kRunTimeout), std::optional<DWORD>(1));
     EXPECT_TRUE(WaitStarted());
     EXPECT_EQ(testutil::ReadBytes(In(L"mvt.phr")), phrBefore);
@@ -484,10 +478,8 @@ TEST_F(InitWin, AMissingOwnPadIsNamedInTheArchiveAndItsMvtPhrIsKept) {
     StoreChannelC(In(L"mvt.phr"), k->pad);
     const Bytes phrBefore = testutil::ReadBytes(In(L"mvt.phr"));
 
-    Start();
-    HWND d = WaitDialog();
+    HWND d = StartAndAccept();
     ASSERT_TRUE(d);
-    ASSERT_TRUE(Accept(d));
     auto box = WaitBox();
     ASSERT_TRUE(box);
     EXPECT_TRUE(Contains(box->text, InitText(1, itxt::kOwnPadInArchive))) << Narrow(box->text);
@@ -497,8 +489,7 @@ TEST_F(InitWin, AMissingOwnPadIsNamedInTheArchiveAndItsMvtPhrIsKept) {
     EXPECT_FALSE(platform::FileExists(In(L"PAD")));
     EXPECT_EQ(testutil::ReadBytes(In(L"mvt.phr")), phrBefore);
 
-    ASSERT_TRUE(Accept(d));
-    box = WaitBox();
+    box = AcceptForBox(d);
     ASSERT_TRUE(box);
     Answer(*box, IDOK);
     EnterPassphrase(L"another secret", L"another secret");
@@ -607,10 +598,8 @@ TEST_F(InitWin, UnreadableSettingsFileIsReportedAndKept) {
     platform::UniqueHandle lock(
         CreateFileW(In(L"mvt.ini").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     ASSERT_TRUE(lock);
-    Start();
-    HWND d = WaitDialog();
+    HWND d = StartAndAccept();
     ASSERT_TRUE(d);
-    ASSERT_TRUE(Accept(d));
     auto box = WaitBox();
     ASSERT_TRUE(box);
     EXPECT_TRUE(Contains(box->text, In(L"mvt.ini")));
@@ -647,10 +636,8 @@ TEST_F(InitWin, DiskFullWhileWritingThePadLeavesNoPartialPad) {
             left -= written;
         }
     }
-    Start();
-    HWND d = WaitDialog();
+    HWND d = StartAndAccept();
     ASSERT_TRUE(d);
-    ASSERT_TRUE(Accept(d));
     EnterPassphrase(kPassphrase, kPassphrase);
     auto box = WaitBox();
     ASSERT_TRUE(box);
@@ -728,10 +715,8 @@ TEST_F(InitWin, InstalledModeMovesTheVirtualStoreAndCopiesDataFiles) {
     WriteText(In(L"extra.txt"), "not a data file");
     const Bytes movedIni = testutil::ReadBytes(store + L"\\mvt.ini");
 
-    Start();
-    HWND d = WaitDialog();
+    HWND d = StartAndAccept();
     ASSERT_TRUE(d);
-    ASSERT_TRUE(Accept(d));
     // The moved-in settings are in force: German, and their least length.
     HWND p = WaitPassphraseEntry();
     ASSERT_TRUE(p);
