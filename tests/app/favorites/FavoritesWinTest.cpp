@@ -36,6 +36,11 @@ struct Folders {
         CreateDirectoryW(tree.c_str(), nullptr);
     }
     std::wstring Ini() const { return data + L"\\mvt.ini"; }
+    // The settings file written from the options, and a program bound over it.
+    std::unique_ptr<MainProgram> Program(const Options& o) const {
+        WriteSettingsFile(data, o);
+        return MakeProgram(data, o);
+    }
     std::wstring File(const std::wstring& name, std::size_t size = 10) const {
         const std::wstring p = tree + L"\\" + name;
         testutil::WriteBytes(p, testutil::PatternBytes(size, static_cast<std::uint32_t>(name.size())));
@@ -70,6 +75,12 @@ void LeaveManage(HWND w, int button) {
     Settle(w);
 }
 
+// Select All, then wait until Continue can be clicked.
+void SelectAll(HWND w) {
+    ASSERT_TRUE(ui::ClickById(w, IDB_FAV_SELECTALL));
+    ASSERT_TRUE(ui::WaitUntil([&] { return Enabled(w, IDB_FAV_CONTINUE); }));
+}
+
 bool WaitRows(HWND w, std::size_t n) {
     const bool reached = ui::WaitUntil([&] { return Rows(w).size() == n; });
     Settle(w);
@@ -92,8 +103,7 @@ TEST(FavoritesWin, RowsAreGroupedByTypeAndAConflictBlocksContinueUntilResolved) 
     const std::wstring gone = f.tree + L"\\gone.txt";
     Options o;
     o.favorites = {plain, gone, L"C:\\", folder, both};
-    WriteSettingsFile(f.data, o);
-    auto p = MakeProgram(f.data, o);
+    auto p = f.Program(o);
     ShownWindow shown(*p, false);
     HWND w = shown.WaitReady();
     ASSERT_NE(w, nullptr);
@@ -138,8 +148,7 @@ TEST(FavoritesWin, RowsAreGroupedByTypeAndAConflictBlocksContinueUntilResolved) 
     EXPECT_EQ(Names(Rows(w)), (std::vector<std::wstring>{L"", L"Folder", L"both.doc", L"plain.txt", L"gone.txt"}));
 
     // Select All takes what exists and leaves the missing favourite.
-    ASSERT_TRUE(ui::ClickById(w, IDB_FAV_SELECTALL));
-    ASSERT_TRUE(ui::WaitUntil([&] { return Enabled(w, IDB_FAV_CONTINUE); }));
+    SelectAll(w);
     std::vector<bool> selected;
     for (const auto& r : Rows(w)) selected.push_back(r.selected);
     EXPECT_EQ(selected, (std::vector<bool>{true, true, true, true, false}));
@@ -160,8 +169,7 @@ TEST(FavoritesWin, EditsReachTheSettingsFileOnlyOnSaveAndWhole) {
     Options o;
     o.favorites = {a, sub};
     o.settings = L"SaveDelAfterEncrypt=1\r\nFavWinWidth=300\r\n";
-    WriteSettingsFile(f.data, o);
-    const testutil::Bytes before = testutil::ReadBytes(f.Ini());
+    const testutil::Bytes before = WriteSettingsFile(f.data, o);
     auto p = MakeProgram(f.data, o);
     ShownWindow shown(*p, false);
     HWND w = shown.WaitReady();
@@ -221,8 +229,7 @@ TEST(FavoritesWin, RefusesWhatLiesInsideAListedFolderOrDrive) {
     const std::wstring inside = f.File(L"Data\\x.txt"), database = f.Folder(L"Database");
     Options o;
     o.favorites = {data, L"Z:\\"};
-    WriteSettingsFile(f.data, o);
-    auto p = MakeProgram(f.data, o);
+    auto p = f.Program(o);
     ShownWindow shown(*p, false);
     HWND w = shown.WaitReady();
     ASSERT_NE(w, nullptr);
@@ -271,8 +278,7 @@ TEST(FavoritesWin, ContinueLeavesTheSelectedPathsAndTheCommandEncryptsThem) {
     {
         Options o;
         o.favorites = {two, one, three};
-        WriteSettingsFile(f.data, o);
-        auto p = MakeProgram(f.data, o);
+        auto p = f.Program(o);
         ShownWindow shown(*p, false);
         HWND w = shown.WaitReady();
         ASSERT_NE(w, nullptr);
@@ -295,13 +301,11 @@ TEST(FavoritesWin, ContinueLeavesTheSelectedPathsAndTheCommandEncryptsThem) {
     Options o;
     o.favorites = {tree, three};
     o.settings = L"SaveDelAfterEncrypt=1\r\nSaveDelAfterEncryptRound=0\r\n";
-    WriteSettingsFile(f.data, o);
-    auto p = MakeProgram(f.data, o);
+    auto p = f.Program(o);
     ShownWindow shown(*p, true);
     HWND w = shown.WaitReady();
     ASSERT_NE(w, nullptr);
-    ASSERT_TRUE(ui::ClickById(w, IDB_FAV_SELECTALL));
-    ASSERT_TRUE(ui::WaitUntil([&] { return Enabled(w, IDB_FAV_CONTINUE); }));
+    SelectAll(w);
     ASSERT_TRUE(ui::ClickById(w, IDB_FAV_CONTINUE));
     ASSERT_TRUE(ui::WaitForWindowGone(w));
     HWND run = nullptr;
@@ -364,8 +368,7 @@ TEST(FavoritesWin, FavouritesOnTheStickKeepTheDriveMarker) {
     ShownWindow shown(*p, false);
     HWND w = shown.WaitReady();
     ASSERT_NE(w, nullptr);
-    ASSERT_TRUE(ui::ClickById(w, IDB_FAV_SELECTALL));
-    ASSERT_TRUE(ui::WaitUntil([&] { return Enabled(w, IDB_FAV_CONTINUE); }));
+    SelectAll(w);
     ASSERT_TRUE(ui::ClickById(w, IDB_FAV_CONTINUE));
     ASSERT_TRUE(shown.WaitClosed());
     EXPECT_EQ(p->State.Run.parameterText, L"\"R:" + docs.substr(2) + L"\" \"R:" + note.substr(2) + L"\"");
@@ -377,8 +380,7 @@ TEST(FavoritesWin, ManageNeedsAMasterChannelAndAWritableSettingsFile) {
         Folders f;
         Options o;
         o.slot = locked ? C_MVT_PHRFILE::PHR_SLOT_A() : C_MVT_PHRFILE::PHR_SLOT_C();
-        WriteSettingsFile(f.data, o);
-        auto p = MakeProgram(f.data, o);
+        auto p = f.Program(o);
         // Held open for reading by another program, the file cannot be
         // opened to write (a read-only attribute does not stop Wine's root).
         const platform::UniqueHandle reader(
@@ -402,8 +404,7 @@ TEST(FavoritesWin, AFailedWriteIsSaidAndTheFileStaysAsItWas) {
     Folders f;
     const std::wstring a = f.File(L"a.txt");
     Options o;
-    WriteSettingsFile(f.data, o);
-    const testutil::Bytes before = testutil::ReadBytes(f.Ini());
+    const testutil::Bytes before = WriteSettingsFile(f.data, o);
     auto p = MakeProgram(f.data, o);
     p->Objects.IniFile.SetWriter([](const std::wstring&, std::span<const std::uint8_t>, std::uint32_t& err) {
         err = ERROR_DISK_FULL;
@@ -433,8 +434,7 @@ TEST(FavoritesWin, UnsavedEditsAreAskedForUnlessTheStickIsPulled) {
         o.favorites = {a};
         o.usbMode = true;
         o.programDrive = L"R:";
-        WriteSettingsFile(f.data, o);
-        const testutil::Bytes before = testutil::ReadBytes(f.Ini());
+        const testutil::Bytes before = WriteSettingsFile(f.data, o);
         auto p = MakeProgram(f.data, o);
         ShownWindow shown(*p, false);
         HWND w = shown.WaitReady();
@@ -468,8 +468,7 @@ TEST(FavoritesWin, KeepsItsSizeAcrossSaveWithinTheLimits) {
     Folders f;
     Options o;
     o.settings = L"FavWinWidth=400\r\nFavWinHeight=200\r\n";
-    WriteSettingsFile(f.data, o);
-    auto p = MakeProgram(f.data, o);
+    auto p = f.Program(o);
     ShownWindow shown(*p, false);
     HWND w = shown.WaitReady();
     ASSERT_NE(w, nullptr);
@@ -507,16 +506,14 @@ TEST(FavoritesWin, NormalAndManageModeInBothLanguages) {
         o.language = language;
         o.favorites = {f.Folder(L"Projekte"), f.tree + L"\\Bericht.docx", f.tree + L"\\Tabelle.xlsx",
                        f.tree + L"\\verschoben.txt", L"C:\\"};
-        WriteSettingsFile(f.data, o);
-        auto p = MakeProgram(f.data, o);
+        auto p = f.Program(o);
         const C_LANGUAGE& t = p->Objects.Texts;
         ShownWindow shown(*p, false);
         HWND w = shown.WaitReady();
         ASSERT_NE(w, nullptr);
         EXPECT_EQ(ui::GetText(GetDlgItem(w, IDB_FAV_MANAGE)), t.GetText(txt::kManage));
         EXPECT_EQ(ui::GetText(GetDlgItem(w, IDB_FAV_CONTINUE)), t.GetText(txt::kContinue));
-        ASSERT_TRUE(ui::ClickById(w, IDB_FAV_SELECTALL));
-        ASSERT_TRUE(ui::WaitUntil([&] { return Enabled(w, IDB_FAV_CONTINUE); }));
+        SelectAll(w);
         Settle(w);
         ui::Screenshot(w, (L"favorites_normal_" + code).c_str());
         EnterManage(w);

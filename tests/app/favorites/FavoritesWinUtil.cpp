@@ -38,11 +38,13 @@ std::wstring Caption(HWND w) { return ui::GetText(w).value_or(L""); }
 
 }  // namespace
 
-void WriteSettingsFile(const std::wstring& folder, const Options& o) {
+std::vector<std::uint8_t> WriteSettingsFile(const std::wstring& folder, const Options& o) {
     std::wstring text = L"\xFEFF[Morvantide]\r\nViewMsgReady=0\r\nViewStatusMB=0\r\n" + o.settings;
     text += L"\r\n[Favorites]\r\n";
     for (const auto& f : o.favorites) text += f + L"\r\n";
-    testutil::WriteBytes(folder + L"\\mvt.ini", Utf16Le(text));
+    const std::vector<std::uint8_t> bytes = Utf16Le(text);
+    testutil::WriteBytes(folder + L"\\mvt.ini", bytes);
+    return bytes;
 }
 
 std::unique_ptr<MainProgram> MakeProgram(const std::wstring& dataFolder, const Options& o) {

@@ -25,8 +25,9 @@ struct Options {
     std::wstring programDrive;  // empty: the test program's own
 };
 
-// Writes mvt.ini (UTF-16 LE with its mark) into the folder.
-void WriteSettingsFile(const std::wstring& folder, const Options& o);
+// Writes mvt.ini (UTF-16 LE with its mark) into the folder; returns the
+// bytes written, for a test that the file stays as it was.
+std::vector<std::uint8_t> WriteSettingsFile(const std::wstring& folder, const Options& o);
 
 // A main program over the data folder, its settings file read, the default
 // PAD and a passphrase in channel A, the given channel active.
