@@ -28,9 +28,9 @@ class ActivationDialog final : public SuiteDialog {
   public:
     ActivationDialog(MainProgram& program, const PhraseWaits& waits, const cHtmlHelp* help)
         : SuiteDialog(program.State.Dialogs), s_(program.State), o_(program.Objects), dialogs_(program.State.Dialogs),
-          waits_(waits), help_(help) {
+          waits_(waits), help_(help), timeout_(program.State.Dialogs, kIdleTicks) {
         edit_.pasteItem = PasteItemText(o_.Texts);
-        edit_.userAction = [this] { ClearCounts(); };
+        edit_.userAction = [this] { timeout_.Action(); };
     }
 
   private:
@@ -42,15 +42,6 @@ class ActivationDialog final : public SuiteDialog {
     HWND Field() const { return GetDlgItem(dialog_, IDE_ACT_PHRASE); }
     int FieldLimit() const { return o_.Settings.P_PHRMAXLEN(); }
     int WipeLength() const { return o_.Settings.I_PHRASEMAXLEN(); }
-    void ClearCounts() {
-        idle_ = 0;
-        if (!timeoutRunning_) dialogs_.ResetIdle();
-    }
-    // A pause that a person sees: the dialog keeps painting, and the guard
-    // keeps its buttons and its close box still meanwhile.
-    void Pause(int ms) {
-        if (ms > 0) (void)Guard().Run([ms] { Sleep(static_cast<DWORD>(ms)); });
-    }
     int Box(const std::wstring& text, const std::wstring& caption, UINT style) {
         return CenteredMessageBox(dialog_, text, caption, style);
     }
@@ -77,11 +68,10 @@ class ActivationDialog final : public SuiteDialog {
     PhraseWaits waits_;
     const cHtmlHelp* help_;  // the program's help, for the tips
     PassphraseEditHost edit_;
+    FieldTimeout timeout_;
     HWND dialog_ = nullptr;
     platform::UniqueGdiObject<HFONT> bold_;
     int failures_ = 0;
-    int idle_ = 0;
-    bool timeoutRunning_ = false;
     bool shown_ = false;  // the field shows its text in clear ("***" on the toggle)
     bool ended_ = false;
 };
@@ -203,20 +193,16 @@ void ActivationDialog::Attempt() {
     }
     if (nonAnsi) Box(T(txt::kUnicodeDoNotEncrypt), suite::kProduct, MB_ICONWARNING);
 
-    Pause(waits_.settleMs);
+    Guard().Pause(waits_.settleMs);
     if (!s_.MainReady.load()) EnableWindow(GetDlgItem(dialog_, letter), TRUE);
     SetChannelBox(letter, ChannelBox::Active);
-    Pause(waits_.stepMs);
+    Guard().Pause(waits_.stepMs);
     End(0);
 }
 
 void ActivationDialog::IdleTick() {
     if (Guard().Busy()) return;  // the time-out's own pause
-    if (idle_ <= kIdleTicks) {
-        ++idle_;
-        return;
-    }
-    timeoutRunning_ = true;
+    if (!timeout_.Tick()) return;
     wchar_t prompt[129] = {};
     GetDlgItemTextW(dialog_, IDT_ACT_PROMPT, prompt, 129);
     HWND field = Field();
@@ -227,15 +213,14 @@ void ActivationDialog::IdleTick() {
         SetWindowTextW(field, noise.c_str());
         SetDlgItemTextW(dialog_, IDT_ACT_PROMPT, L"* TIMEOUT *");
         SetMasked();
-        Pause(waits_.timeoutShowMs);
+        Guard().Pause(waits_.timeoutShowMs);
         // A new field: the old one's undo buffer still held the text.
         field = RecreatePassphraseEdit(dialog_, IDE_ACT_PHRASE, edit_, FieldLimit());
         EnableWindow(GetDlgItem(dialog_, IDB_ACT_OK), FALSE);
         SetDlgItemTextW(dialog_, IDT_ACT_PROMPT, prompt);
     }
     SetFocus(field);
-    idle_ = 0;
-    timeoutRunning_ = false;
+    timeout_.Wiped();
 }
 
 INT_PTR ActivationDialog::Message(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
@@ -259,7 +244,7 @@ INT_PTR ActivationDialog::Message(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
             break;
         case WM_HELP: {
             const auto* info = reinterpret_cast<const HELPINFO*>(lp);
-            ClearCounts();
+            timeout_.Action();
             ShowHelpOrInfo(help_, o_.Texts.IsKoreanLanguage(), dialog, ActivationHelpText(o_.Texts, info->iCtrlId),
                            -1, -1);
             return TRUE;
@@ -268,21 +253,20 @@ INT_PTR ActivationDialog::Message(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
             const int id = LOWORD(wp);
             const int code = HIWORD(wp);
             if (id == IDE_ACT_PHRASE && code == EN_CHANGE) {
-                idle_ = 0;
-                if (!timeoutRunning_) dialogs_.ResetIdle();
+                timeout_.Action();
                 EnableWindow(GetDlgItem(dialog, IDB_ACT_OK), GetWindowTextLengthW(Field()) > 0);
                 return TRUE;
             }
             if (id == IDB_ACT_OK || (id == IDOK && IsWindowEnabled(GetDlgItem(dialog, IDB_ACT_OK)))) {
                 KillTimer(dialog, kIdleTimer);
-                ClearCounts();
+                timeout_.Action();
                 {
                     // Busy for the whole attempt, also between its workers.
                     const BusyGuard::Hold busy(Guard());
                     Attempt();
                 }
                 if (!ended_) {
-                    Pause(waits_.stepMs);
+                    Guard().Pause(waits_.stepMs);
                     SetFocus(Field());
                     if (failures_ >= kMaxFailures) {
                         PostMessageW(dialog, WM_CLOSE, 0, 0);
@@ -293,7 +277,7 @@ INT_PTR ActivationDialog::Message(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
                 return TRUE;
             }
             if (id == IDB_ACT_SHOW) {
-                ClearCounts();
+                timeout_.Action();
                 shown_ = !shown_;
                 SetDlgItemTextW(dialog, IDB_ACT_SHOW, shown_ ? L"***" : T(txt::kAbcButton).c_str());
                 SetPassphraseFieldMasked(Field(), !shown_);
@@ -302,7 +286,7 @@ INT_PTR ActivationDialog::Message(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
             }
             if (id >= IDX_ACT_BOX_A && id <= IDX_ACT_BOX_H) {
                 // Indicators only: a click puts the channel's state back.
-                ClearCounts();
+                timeout_.Action();
                 SetChannelBox(id, ChannelBoxFor(o_.PhraseFile, id));
                 SetFocus(Field());
                 return TRUE;
@@ -319,7 +303,7 @@ INT_PTR ActivationDialog::Message(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
         case WM_DESTROY:
             KillTimer(dialog, kShowTimer);
             KillTimer(dialog, kIdleTimer);
-            timeoutRunning_ = true;
+            timeout_.Closing();
             WipePassphraseField(Field(), WipeLength());
             WipePassphrase(s_.PassphraseString);
             return TRUE;

@@ -32,9 +32,9 @@ class ManagerDialog final : public SuiteDialog {
   public:
     ManagerDialog(MainProgram& program, const cHtmlHelp* help)
         : SuiteDialog(program.State.Dialogs), s_(program.State), o_(program.Objects), dialogs_(program.State.Dialogs),
-          help_(help) {
+          help_(help), timeout_(program.State.Dialogs, kIdleTicks) {
         edit_.pasteItem = PasteItemText(o_.Texts);
-        edit_.userAction = [this] { ClearCounts(); };
+        edit_.userAction = [this] { timeout_.Action(); };
     }
     PassphraseManagerResult result;
 
@@ -47,13 +47,6 @@ class ManagerDialog final : public SuiteDialog {
     HWND Item(int id) const { return GetDlgItem(dialog_, id); }
     HWND List() const { return Item(IDC_MGR_CHANNELS); }
     int MaxLength() const { return o_.Settings.I_PHRASEMAXLEN(); }
-    void ClearCounts() {
-        idle_ = 0;
-        if (!timeoutRunning_) dialogs_.ResetIdle();
-    }
-    void Pause(int ms) {
-        if (ms > 0) (void)Guard().Run([ms] { Sleep(static_cast<DWORD>(ms)); });
-    }
     int Box(const std::wstring& text, const std::wstring& caption, UINT style) {
         return CenteredMessageBox(dialog_, text, caption, style);
     }
@@ -76,13 +69,12 @@ class ManagerDialog final : public SuiteDialog {
     DialogState& dialogs_;
     const cHtmlHelp* help_;  // the program's help, for the tips
     PassphraseEditHost edit_;
+    FieldTimeout timeout_;
     HWND dialog_ = nullptr;
     bool deleteMode_ = false;
     bool entryMode_ = false;
     bool shown_ = false;  // the fields show their text in clear ("***" on the toggle)
     int letter_ = 0;      // the selected channel, 0 for none
-    int idle_ = 0;
-    bool timeoutRunning_ = false;
 };
 
 void ManagerDialog::Init() {
@@ -171,7 +163,7 @@ void ManagerDialog::SetMasked(bool masked) {
 
 void ManagerDialog::EnterEntryMode() {
     SetTimer(dialog_, kIdleTimer, 1000, nullptr);
-    ClearCounts();
+    timeout_.Action();
     EnableWindow(Item(IDB_MGR_OK), FALSE);
     SetMasked(true);
     ShowMode(true);
@@ -181,7 +173,7 @@ void ManagerDialog::EnterEntryMode() {
 // Back to the list: the fields wiped, New waiting for a row.
 void ManagerDialog::LeaveEntryMode() {
     KillTimer(dialog_, kIdleTimer);
-    ClearCounts();
+    timeout_.Action();
     deleteMode_ = false;
     WipePassphraseField(Item(IDE_MGR_PHRASE), MaxLength());
     WipePassphraseField(Item(IDE_MGR_CONFIRM), MaxLength());
@@ -200,7 +192,7 @@ void ManagerDialog::ClearEntry() {
 // OK in entry mode: the two entries checked, the check value computed on
 // the check thread and stored in the selected free channel.
 void ManagerDialog::Program() {
-    ClearCounts();
+    timeout_.Action();
     const int letter = letter_;
     if (!entryMode_ || letter == 0 || letter == o_.PhraseFile.GetActiveSlot()) return;
     std::wstring first = ReadPassphraseField(Item(IDE_MGR_PHRASE));
@@ -217,12 +209,12 @@ void ManagerDialog::Program() {
             ClearEntry();
             Box(CountMessage(o_.Texts, txt::kPassphraseTooShort, o_.Settings.I_PHRASEMINLEN()), T(txt::kNote),
                 MB_ICONINFORMATION);
-            ClearCounts();
+            timeout_.Action();
             return;
         case NewPhraseRefusal::NonAnsi:
             ClearEntry();
             Box(T(txt::kUnicodeNotSupported), suite::kProduct, MB_ICONWARNING);
-            ClearCounts();
+            timeout_.Action();
             return;
         case NewPhraseRefusal::None: break;
     }
@@ -248,7 +240,7 @@ void ManagerDialog::Program() {
         ClearEntry();
         Box(ChannelMessage(o_.Texts, txt::kPassphraseAlreadyOnChannel, holder), T(txt::kProgramming),
             MB_ICONINFORMATION);
-        ClearCounts();
+        timeout_.Action();
         return;
     }
     dialogs_.RunInProgress = true;
@@ -259,10 +251,10 @@ void ManagerDialog::Program() {
             T(txt::kProgramming), MB_ICONERROR);
         return;
     }
-    Pause(kStepMs);
+    Guard().Pause(kStepMs);
     SetRowState(letter, txt::kOccupied);
     KillTimer(dialog_, kIdleTimer);
-    Pause(kStepMs);
+    Guard().Pause(kStepMs);
     LeaveEntryMode();
     FillChannelList();
     letter_ = 0;
@@ -272,7 +264,7 @@ void ManagerDialog::Program() {
 }
 
 void ManagerDialog::Delete() {
-    ClearCounts();
+    timeout_.Action();
     const int letter = letter_;
     C_MVT_PHRFILE& phrases = o_.PhraseFile;
     if (letter == 0 || letter == phrases.GetActiveSlot()) return;
@@ -291,9 +283,9 @@ void ManagerDialog::Delete() {
             T(txt::kDelete), MB_ICONERROR);
         return;
     }
-    Pause(kStepMs);
+    Guard().Pause(kStepMs);
     SetRowState(letter, txt::kFree);
-    Pause(kStepMs);
+    Guard().Pause(kStepMs);
     SetFocus(List());
     EvaluateSelection();
     SetDlgItemTextW(dialog_, IDT_MGR_STATUS, ChannelMessage(o_.Texts, txt::kChannelDeleted, letter).c_str());
@@ -301,24 +293,19 @@ void ManagerDialog::Delete() {
 
 void ManagerDialog::IdleTick() {
     if (!entryMode_ || Guard().Busy()) return;
-    if (idle_ <= kIdleTicks) {
-        ++idle_;
-        return;
-    }
-    timeoutRunning_ = true;
+    if (!timeout_.Tick()) return;
     HWND first = Item(IDE_MGR_PHRASE), second = Item(IDE_MGR_CONFIRM);
     if (GetWindowTextLengthW(first) > 0 || GetWindowTextLengthW(second) > 0) {
         WipePassphraseField(first, MaxLength());
         WipePassphraseField(second, MaxLength());
         SetDlgItemTextW(dialog_, IDT_MGR_ENTER, L"* TIMEOUT *");
         SetDlgItemTextW(dialog_, IDT_MGR_CONFIRM, L"* TIMEOUT *");
-        Pause(kTimeoutShowMs);
+        Guard().Pause(kTimeoutShowMs);
         SetDlgItemTextW(dialog_, IDT_MGR_ENTER, T(txt::kEnterPassphrase).c_str());
         SetDlgItemTextW(dialog_, IDT_MGR_CONFIRM, T(txt::kConfirmPassphrase).c_str());
         SetFocus(first);
     }
-    idle_ = 0;
-    timeoutRunning_ = false;
+    timeout_.Wiped();
 }
 
 INT_PTR ManagerDialog::Message(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
@@ -363,8 +350,7 @@ INT_PTR ManagerDialog::Message(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
             const int id = LOWORD(wp);
             const int code = HIWORD(wp);
             if ((id == IDE_MGR_PHRASE || id == IDE_MGR_CONFIRM) && code == EN_CHANGE) {
-                idle_ = 0;
-                if (!timeoutRunning_) dialogs_.ResetIdle();
+                timeout_.Action();
                 EnableWindow(Item(IDB_MGR_OK), GetWindowTextLengthW(Item(IDE_MGR_PHRASE)) > 0 &&
                                                    GetWindowTextLengthW(Item(IDE_MGR_CONFIRM)) > 0);
                 return TRUE;
@@ -390,7 +376,7 @@ INT_PTR ManagerDialog::Message(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
                     Program();
                     return TRUE;
                 case IDB_MGR_SHOW:
-                    ClearCounts();
+                    timeout_.Action();
                     SetMasked(shown_);
                     SetFocus(Item(GetWindowTextLengthW(Item(IDE_MGR_PHRASE)) == 0 ? IDE_MGR_PHRASE : IDE_MGR_CONFIRM));
                     InvalidateRect(dialog, nullptr, TRUE);
@@ -414,7 +400,7 @@ INT_PTR ManagerDialog::Message(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
             return TRUE;
         case WM_DESTROY:
             KillTimer(dialog, kIdleTimer);
-            timeoutRunning_ = true;
+            timeout_.Closing();
             WipePassphrase(s_.PassphraseString);
             WipePassphraseField(Item(IDE_MGR_PHRASE), MaxLength());
             WipePassphraseField(Item(IDE_MGR_CONFIRM), MaxLength());

@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "engine/Random.h"  // RandomPrintableText
+#include "ui/DialogState.h"
 
 class C_LANGUAGE;
 class C_MVT_PHRFILE;
@@ -23,6 +24,43 @@ struct PhraseWaits {
     int settleMs = 150;      // before the activated channel's box is checked
     int stepMs = 250;        // after a box or a list row changed
     int timeoutShowMs = 700; // how long "* TIMEOUT *" stays
+};
+
+// The time-out of a dialog's passphrase fields, counted by a timer that
+// ticks once a second: once more than count + 1 ticks have passed without
+// a person's action, the next tick is due and the dialog wipes its fields.
+// An action starts the count again, and the program's idle count too; what
+// the dialog itself writes into its fields while it wipes them, or as it
+// goes, is no action.
+class FieldTimeout {
+  public:
+    FieldTimeout(DialogState& dialogs, int count) : dialogs_(dialogs), count_(count) {}
+    void Action() {
+        quiet_ = 0;
+        if (!wiping_) dialogs_.ResetIdle();
+    }
+    // One tick: true when the time-out is due; the dialog wipes, then
+    // calls Wiped.
+    bool Tick() {
+        if (quiet_ <= count_) {
+            ++quiet_;
+            return false;
+        }
+        wiping_ = true;
+        return true;
+    }
+    void Wiped() {
+        quiet_ = 0;
+        wiping_ = false;
+    }
+    // The dialog goes: the wipe of its fields is no action either.
+    void Closing() { wiping_ = true; }
+
+  private:
+    DialogState& dialogs_;
+    int count_;
+    int quiet_ = 0;
+    bool wiping_ = false;
 };
 
 // The maker's web address in the start-up form of the activation dialog.

@@ -49,6 +49,10 @@ class BusyGuard {
     // Runs work to its end with the guard up. A nested call (a worker that
     // would start while one runs) is refused: NotStarted, nothing runs.
     platform::WorkerOutcome Run(const std::function<void()>& work);
+    // A pause that a person sees (a change on screen that stays a moment):
+    // the window keeps painting, and the guard keeps its buttons and its
+    // close box still meanwhile.
+    void Pause(int ms);
 
     // A busy phase for one scope. Holds nest.
     class [[nodiscard]] Hold {

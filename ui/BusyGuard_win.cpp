@@ -36,6 +36,10 @@ platform::WorkerOutcome BusyGuard::Run(const std::function<void()>& work) {
     return platform::RunWorkerAndPump(work);
 }
 
+void BusyGuard::Pause(int ms) {
+    if (ms > 0) (void)Run([ms] { Sleep(static_cast<DWORD>(ms)); });
+}
+
 bool BusyGuard::Swallows(UINT msg, WPARAM wp) const {
     if (!Busy()) return false;
     switch (msg) {

@@ -135,4 +135,31 @@ TEST(PhraseDialogs, FieldNoiseIsPrintableOfTheAskedLength) {
     }
 }
 
+// The fields' time-out: due at the tick after count + 1 quiet ones; a
+// person's action starts the count again and the program's idle count too,
+// what the dialog writes into its fields while it wipes them or goes does not.
+TEST(PhraseDialogs, TheFieldTimeOutCountsQuietTicksAndOnlyAPersonsActions) {
+    DialogState dialogs;
+    FieldTimeout timeout(dialogs, 16);
+    const auto dueAt = [&] {
+        int tick = 1;
+        while (!timeout.Tick() && tick < 100) ++tick;
+        return tick;
+    };
+    EXPECT_EQ(dueAt(), 18);
+    dialogs.IdleSeconds = 5;
+    timeout.Action();  // the wipe's own change of the field
+    EXPECT_EQ(dialogs.IdleSeconds, 5);
+    timeout.Wiped();
+    for (int i = 0; i < 10; ++i) ASSERT_FALSE(timeout.Tick());
+    timeout.Action();
+    EXPECT_EQ(dialogs.IdleSeconds, 0);
+    EXPECT_EQ(dueAt(), 18);
+    timeout.Wiped();
+    timeout.Closing();
+    dialogs.IdleSeconds = 5;
+    timeout.Action();
+    EXPECT_EQ(dialogs.IdleSeconds, 5);
+}
+
 }  // namespace
