@@ -37,6 +37,7 @@ inline __m128i PrefixXor(__m128i v) {
 struct Renewal {
     const std::uint8_t* rows[kRenewalTables];
     __m128i acc[5];
+    bool finished;  // the segment finished it already
 };
 
 inline void StartRenewal(const std::uint8_t* tables, const Registers& regs, Renewal& rn) {
@@ -55,6 +56,7 @@ inline void StartRenewal(const std::uint8_t* tables, const Registers& regs, Rene
         _mm_prefetch(p + kStateBytes - 1, _MM_HINT_NTA);
     }
     for (auto& a : rn.acc) a = _mm_setzero_si128();
+    rn.finished = false;
 }
 
 inline void AccumulateRow(Renewal& rn, std::size_t k) {
@@ -106,7 +108,8 @@ inline std::size_t XorSse2(const std::uint8_t* const t[kOutputTables], std::uint
 
 // XORs one segment with its 8 output streams; when next is given, reads the
 // rows of the next renewal on the way, two every step of the main loop.
-void SegmentSse2(const std::uint8_t* tables, const std::uint32_t* o, std::uint8_t* d, std::size_t len, Renewal* next) {
+void SegmentSse2(const std::uint8_t* tables, const Registers& regs, std::uint8_t* d, std::size_t len, Renewal* next) {
+    const std::uint32_t* o = regs.output;
     const std::uint8_t* t[kOutputTables];
     for (std::size_t k = 0; k < kOutputTables; ++k) t[k] = tables + o[k];
     std::size_t j = 0, row = 0;
@@ -125,7 +128,8 @@ void SegmentSse2(const std::uint8_t* tables, const std::uint32_t* o, std::uint8_
 }
 
 __attribute__((target("avx2")))
-void SegmentAvx2(const std::uint8_t* tables, const std::uint32_t* o, std::uint8_t* d, std::size_t len, Renewal* next) {
+void SegmentAvx2(const std::uint8_t* tables, const Registers& regs, std::uint8_t* d, std::size_t len, Renewal* next) {
+    const std::uint32_t* o = regs.output;
     const std::uint8_t* t[kOutputTables];
     for (std::size_t k = 0; k < kOutputTables; ++k) t[k] = tables + o[k];
     std::size_t j = 0, row = 0;
@@ -154,18 +158,28 @@ inline void FoldRow512(const std::uint8_t* p, __m512i& lo, __m128i& hi) {
 
 // One 64-byte vector per output stream and step, the tail of a segment in
 // one masked step. The next renewal's 80-byte rows fold into two registers,
-// one row a step, which spreads their reads over more of the segment.
+// one row a step, which spreads their reads over more of the segment. The
+// renewal then finishes a few steps before the segment ends, and those
+// steps fetch the first lines of the next segment's output streams, which
+// would otherwise all miss at once when it begins.
 __attribute__((target("avx512f,avx512bw,avx512vl")))
-void SegmentAvx512(const std::uint8_t* tables, const std::uint32_t* o, std::uint8_t* d, std::size_t len, Renewal* next) {
+void SegmentAvx512(const std::uint8_t* tables, const Registers& regs, std::uint8_t* d, std::size_t len, Renewal* next) {
     const std::uint8_t* t[kOutputTables];
-    for (std::size_t k = 0; k < kOutputTables; ++k) t[k] = tables + o[k];
+    for (std::size_t k = 0; k < kOutputTables; ++k) t[k] = tables + regs.output[k];
     __m512i accLo = _mm512_setzero_si512();
     __m128i accHi = _mm_setzero_si128();
-    std::size_t j = 0, row = 0;
-    // The rows were only just asked for: fold them into the later steps,
-    // by when they have arrived.
+    std::size_t j = 0, row = 0, fetched = 0;
+    // The rows were only just asked for: fold them into later steps, by
+    // when they have arrived, but early enough to leave kLead steps for
+    // the fetches. The figures are the fastest of those measured.
+    constexpr std::size_t kLead = 12;
+    constexpr std::size_t kLinesAhead = 4;     // of each output stream
+    constexpr std::size_t kFetchesPerStep = 4;
     const std::size_t steps = len / 64;
-    const std::size_t firstFold = steps > kRenewalTables ? steps - kRenewalTables : 0;
+    const std::size_t firstFold = steps > kRenewalTables + kLead ? steps - kRenewalTables - kLead
+                                  : steps > kRenewalTables       ? steps - kRenewalTables
+                                                                 : 0;
+    const std::uint8_t* ahead[kOutputTables] = {};
     for (std::size_t step = 0; j + 64 <= len; j += 64, ++step) {
         _mm_prefetch(reinterpret_cast<const char*>(d + j + 512), _MM_HINT_NTA);
         __m512i a = _mm512_loadu_si512(d + j);
@@ -174,7 +188,22 @@ void SegmentAvx512(const std::uint8_t* tables, const std::uint32_t* o, std::uint
         for (std::size_t k = 0; k < kOutputTables; k += 2)
             a = _mm512_ternarylogic_epi64(a, _mm512_loadu_si512(t[k] + j), _mm512_loadu_si512(t[k + 1] + j), 0x96);
         _mm512_storeu_si512(d + j, a);
-        if (next && step >= firstFold && row < kRenewalTables) FoldRow512(next->rows[row++], accLo, accHi);
+        if (!next || step < firstFold) continue;
+        if (row < kRenewalTables) {
+            FoldRow512(next->rows[row++], accLo, accHi);
+            if (row == kRenewalTables) {
+                _mm512_storeu_si512(&next->acc[0], accLo);
+                next->acc[4] = accHi;
+                FinishRenewal(*next, regs);
+                next->finished = true;
+                for (std::size_t k = 0; k < kOutputTables; ++k) ahead[k] = tables + regs.output[k];
+            }
+        } else if (next->finished && fetched < kOutputTables * kLinesAhead) {
+            for (std::size_t q = 0; q < kFetchesPerStep && fetched < kOutputTables * kLinesAhead; ++q, ++fetched) {
+                const std::uint8_t* line = ahead[fetched % kOutputTables] + 64 * (fetched / kOutputTables);
+                _mm_prefetch(reinterpret_cast<const char*>(line), _MM_HINT_T0);
+            }
+        }
     }
     if (j < len) {
         // Masked lanes are neither read nor written, so the tail never
@@ -187,7 +216,7 @@ void SegmentAvx512(const std::uint8_t* tables, const std::uint32_t* o, std::uint
                                           _mm512_maskz_loadu_epi8(m, t[k + 1] + j), 0x96);
         _mm512_mask_storeu_epi8(d + j, m, a);
     }
-    if (next) {
+    if (next && !next->finished) {
         for (; row < kRenewalTables; ++row) FoldRow512(next->rows[row], accLo, accHi);
         // The other paths keep the sums as five 16-byte vectors; the
         // renewal finishes the same way for all.
@@ -196,7 +225,7 @@ void SegmentAvx512(const std::uint8_t* tables, const std::uint32_t* o, std::uint
     }
 }
 
-using SegmentFn = void (*)(const std::uint8_t*, const std::uint32_t*, std::uint8_t*, std::size_t, Renewal*);
+using SegmentFn = void (*)(const std::uint8_t*, const Registers&, std::uint8_t*, std::size_t, Renewal*);
 
 bool HaveAvx2() {
     __builtin_cpu_init();
@@ -249,9 +278,9 @@ void ApplyWith(Path p, const std::uint8_t* tables, const Registers& regs, std::u
         const std::size_t len = n - i < kPeriod ? n - i : kPeriod;
         const bool more = len < n - i;
         if (more) StartRenewal(tables, regs, rn);
-        segment(tables, regs.output, data + i, len, more ? &rn : nullptr);
+        segment(tables, regs, data + i, len, more ? &rn : nullptr);
         if (!more) break;
-        FinishRenewal(rn, regs);
+        if (!rn.finished) FinishRenewal(rn, regs);
         i += len;
     }
     std::memset(&rn, 0, sizeof rn);
