@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 
 #include "app/MainProgram.h"
 #include "app/MainStateWin.h"
@@ -50,6 +51,18 @@ struct MainApp {
     std::unique_ptr<SplashWindow> Splash;  // while start-up shows it
     bool SettingsBound = false;  // the settings object has been set up
     bool CleanedUp = false;
+    // Start-up reads and checks the PAD on this thread while it binds the
+    // settings and texts; joined before its results are read and before
+    // the key memory goes.
+    std::thread PadLoad;
+    struct PadLoadResult {
+        bool sizeOk = false;
+        int pad = 0;          // LoadPad's result
+        int phraseCheck = 0;  // the empty passphrase's check
+    } PadLoaded;
+    void JoinPadLoad() {
+        if (PadLoad.joinable()) PadLoad.join();
+    }
     const SelectionSeam* Selection = nullptr;  // null: the system's dialogs
     const TraySeam* Tray = nullptr;            // null: the system's taskbar
 

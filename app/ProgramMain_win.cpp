@@ -2,6 +2,8 @@
 #include <commctrl.h>
 
 #include <string>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "app/HandOverWin.h"
@@ -22,7 +24,7 @@
 using namespace mainrules;
 
 MainApp::MainApp() = default;
-MainApp::~MainApp() = default;
+MainApp::~MainApp() { JoinPadLoad(); }
 
 namespace {
 
@@ -66,6 +68,32 @@ void FillExcludedFiles(MainProgram& program) {
 }
 
 // Starts init with the whole command text; a start that fails is said.
+// Reads the PAD into the key memory and computes the check value of the
+// empty passphrase, which the passphrase file compares against; the check
+// takes microseconds once the PAD is there, so it comes along. It runs
+// beside the start's other steps: everything it reads or writes is handed
+// to it here, and nothing else touches the engine, the check values or the
+// passphrase until it is joined.
+void StartPadLoad(MainProgram& program, MainApp& app) {
+    MainState& s = program.State;
+    MainObjects& o = program.Objects;
+    WipePassphrase(s.PassphraseString);
+    s.PassphraseString.clear();
+    auto load = [&fileInfo = o.FileInfo, &engine = o.Engine, &phrase = s.PassphraseString, &out = app.PadLoaded,
+                 path = s.Paths.PadPath, size = static_cast<std::int64_t>(s.PadSize),
+                 padCheck = s.PadCheckValue.data(), phraseCheck = o.PhraseFile.GetPhraseCheckBuffer()] {
+        out.sizeOk = fileInfo.FileSize(path) == size;
+        if (!out.sizeOk) return;
+        out.pad = engine.LoadPad(path, padCheck);
+        if (out.pad == 1) out.phraseCheck = RunPhraseCheck(engine, phrase, nullptr, 0, phraseCheck, 0);
+    };
+    try {
+        app.PadLoad = std::thread(load);
+    } catch (const std::system_error&) {
+        load();  // no thread: in place
+    }
+}
+
 int StartInit(MainProgram& program, MainApp& app, const std::wstring& commandText) {
     const std::wstring init = program.State.Paths.InitProgramPath;
     const std::wstring failure = init + L"\r\r" + RoutineFailureMessage(program.Objects.Texts, L"Main.StartInit");
@@ -134,6 +162,12 @@ int ProgramMain(HINSTANCE module, const std::wstring& commandText, MainProgram& 
 
     FillMainPaths(s, module, options.programFile);
     s.PadProgramMissing = !o.FileInfo.FileExists(s.Paths.PadProgramPath);
+    FillEngineValues(s);  // the PAD's size
+
+    // The PAD is read while the settings and texts are made; a failure to
+    // get the key memory is said below, where it always was.
+    const bool keyMemory = o.Engine.AllocateKeyMemory() == 1;
+    if (keyMemory) StartPadLoad(program, app);
 
     // The texts, the settings object bound to its file, the engine's values.
     BindMainProgram(program);
@@ -145,8 +179,7 @@ int ProgramMain(HINSTANCE module, const std::wstring& commandText, MainProgram& 
     if (DataFileMissing(program) && o.FileInfo.FileExists(s.Paths.InitProgramPath))
         return StartInit(program, app, commandText);
 
-    if (o.Engine.AllocateKeyMemory() != 1)
-        return Fatal(program, app, KeyMemoryFailureMessage(o.Engine.GetLastWinError()));
+    if (!keyMemory) return Fatal(program, app, KeyMemoryFailureMessage(o.Engine.GetLastWinError()));
     if (const int r = o.IniFile.ReadIniFile(); r != 0)
         return Fatal(program, app, LoadFailureMessage(o.Texts, s.Paths.SettingsFilePath, r));
 
@@ -163,19 +196,11 @@ int ProgramMain(HINSTANCE module, const std::wstring& commandText, MainProgram& 
 
     FillExcludedFiles(program);
 
-    if (o.FileInfo.FileSize(s.Paths.PadPath) != static_cast<std::int64_t>(s.PadSize))
-        return Fatal(program, app, PadSizeMessage(o.Texts, s.Paths.PadPath));
-    if (o.Engine.LoadPad(s.Paths.PadPath, s.PadCheckValue.data()) != 1)
-        return Fatal(program, app, PadLoadMessage(o.Texts, s.Paths.PadPath));
-
-    // The check value of the empty passphrase, which the passphrase file
-    // compares against. It takes microseconds: a worker of its own would
-    // only cost the start a thread.
-    WipePassphrase(s.PassphraseString);
-    s.PassphraseString.clear();
-    if (RunPhraseCheck(o.Engine, s.PassphraseString, app.SplashOwner(), 0, o.PhraseFile.GetPhraseCheckBuffer(), 0) !=
-        1)
-        return Fatal(program, app, RoutineFailureMessage(o.Texts, L"Main.PhraseCheck"));
+    app.JoinPadLoad();
+    const MainApp::PadLoadResult& loaded = app.PadLoaded;
+    if (!loaded.sizeOk) return Fatal(program, app, PadSizeMessage(o.Texts, s.Paths.PadPath));
+    if (loaded.pad != 1) return Fatal(program, app, PadLoadMessage(o.Texts, s.Paths.PadPath));
+    if (loaded.phraseCheck != 1) return Fatal(program, app, RoutineFailureMessage(o.Texts, L"Main.PhraseCheck"));
     if (const int r = o.PhraseFile.LoadPhraseFile(s.PadCheckValue.data()); r != 0) {
         if (r == C_MVT_PHRFILE::PHRERR_PAD_MISMATCH())
             return Fatal(program, app, PadMismatchMessage(o.Texts, s.Paths.PadPath));
@@ -228,6 +253,7 @@ int ProgramMain(HINSTANCE module, const std::wstring& commandText, MainProgram& 
 void ShutdownCleanup(MainProgram& program, MainApp& app) {
     if (app.CleanedUp) return;
     app.CleanedUp = true;
+    app.JoinPadLoad();  // it writes into the key memory
     MainState& s = program.State;
     MainObjects& o = program.Objects;
     WipePassphrase(s.PassphraseString);
