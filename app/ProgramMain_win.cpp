@@ -20,6 +20,7 @@
 #include "ui/HtmlHelp.h"
 #include "ui/ProgramShellWin.h"
 #include "app/SplashWin.h"
+#include "engine/ScEngineConst.h"
 
 using namespace mainrules;
 
@@ -67,7 +68,6 @@ void FillExcludedFiles(MainProgram& program) {
     addStarters(kOtherStarter);
 }
 
-// Starts init with the whole command text; a start that fails is said.
 // Reads the PAD into the key memory and computes the check value of the
 // empty passphrase, which the passphrase file compares against; the check
 // takes microseconds once the PAD is there, so it comes along. It runs
@@ -80,7 +80,7 @@ void StartPadLoad(MainProgram& program, MainApp& app) {
     WipePassphrase(s.PassphraseString);
     s.PassphraseString.clear();
     auto load = [&fileInfo = o.FileInfo, &engine = o.Engine, &phrase = s.PassphraseString, &out = app.PadLoaded,
-                 path = s.Paths.PadPath, size = static_cast<std::int64_t>(s.PadSize),
+                 path = s.Paths.PadPath, size = static_cast<std::int64_t>(C_MVT_SC_ENGINE_CONST::GetPadSize()),
                  padCheck = s.PadCheckValue.data(), phraseCheck = o.PhraseFile.GetPhraseCheckBuffer()] {
         out.sizeOk = fileInfo.FileSize(path) == size;
         if (!out.sizeOk) return;
@@ -94,6 +94,7 @@ void StartPadLoad(MainProgram& program, MainApp& app) {
     }
 }
 
+// Starts init with the whole command text; a start that fails is said.
 int StartInit(MainProgram& program, MainApp& app, const std::wstring& commandText) {
     const std::wstring init = program.State.Paths.InitProgramPath;
     const std::wstring failure = init + L"\r\r" + RoutineFailureMessage(program.Objects.Texts, L"Main.StartInit");
@@ -162,7 +163,6 @@ int ProgramMain(HINSTANCE module, const std::wstring& commandText, MainProgram& 
 
     FillMainPaths(s, module, options.programFile);
     s.PadProgramMissing = !o.FileInfo.FileExists(s.Paths.PadProgramPath);
-    FillEngineValues(s);  // the PAD's size
 
     // The PAD is read while the settings and texts are made; a failure to
     // get the key memory is said below, where it always was.
