@@ -7,12 +7,13 @@
 
 #include "app/MainState.h"
 
-// The receiving side of a hand-over: the text of control 1010 becomes the
+// The receiving side of a hand-over: the text of CTL_HANDOVER_TEXT becomes the
 // parameter text of the next run, marked as handed over.
 void TakeHandedOverText(MainState& s, HWND mainWindow);
 
 // The parameter text, trimmed, shown in the main window's hidden controls
-// (1010, and 1012 checked while it is processed); false when there is none.
+// (CTL_HANDOVER_TEXT, and CTL_HANDOVER_BUSY checked while it is processed);
+// false when there is none.
 bool TakeHandedInText(MainState& s, HWND mainWindow);
 // Forgets the text, its hand-over mark and the run's scan results.
 void ClearHandedInRun(MainState& s, HWND mainWindow);

@@ -33,7 +33,8 @@ inline bool ChangesAllowed(bool masterActive, bool canOpenSettingsFile) {
 //// Check boxes ////
 
 // The setting a plain 0/1 box stands for; nullopt for the boxes with rules
-// of their own (8402, 8203) and for anything that is not a box.
+// of their own (IDX_SET_SILENTMB, IDX_SET_USBFAVORITES) and for anything
+// that is not a box.
 std::optional<IniSetting> CheckBoxSetting(int controlId);
 // Whether the box shows as checked.
 bool CheckBoxChecked(int controlId, const C_MVT_INI_DATA& s, const SettingsFacts& f);
@@ -43,8 +44,9 @@ bool StoreCheckBox(int controlId, bool checked, C_MVT_INI_DATA& s);
 
 //// Drop-down lists ////
 
-// The items of a list (8004, 8007, 8009, 8205, 8403); the language list is
-// filled by the text table itself.
+// The items of a list (IDC_SET_WIPEENCRYPT, IDC_SET_WIPEDECRYPT,
+// IDC_SET_WIPEDRIVE, IDC_SET_STARTERMODE, IDC_SET_SILENTMB); the language
+// list is filled by the text table itself.
 std::vector<std::wstring> ListItems(int controlId, const C_LANGUAGE& texts, const C_MVT_INI_DATA& s);
 // The item that shows the stored value, or -1 for none.
 int ListItemOf(int controlId, const C_MVT_INI_DATA& s);

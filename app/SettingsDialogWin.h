@@ -25,9 +25,10 @@ SettingsDialogResult ShowSettingsDialog(HWND owner, MainProgram& program, const 
 // skipped.
 struct MainWindowHooks {
     const cHtmlHelp* help = nullptr;  // the program's help object: tips, and closing open help
-    // Language or key length changed: labels 1120 to 1123, the buttons,
-    // label 1122 (and button 1129) made anew, the tray tip, the menus,
-    // redrawn. The passphrase file has its texts again before this runs.
+    // Language or key length changed: labels IDT_MAIN_VERSION to
+    // IDT_MAIN_DRAGDROP, the buttons, IDT_MAIN_PAD (and IDB_MAIN_PAD_INFO)
+    // made anew, the tray tip, the menus, redrawn. The passphrase file has
+    // its texts again before this runs.
     std::function<void()> retext;
     std::function<void(bool topmost)> setTopmost;
     std::function<void(bool withoutButtons)> relayout;

@@ -1,6 +1,8 @@
-// The one way the suite runs slow work off the GUI thread: start a worker,
-// keep the caller's windows answering while it runs, then hand back how it
-// ended. Every worker of every program goes through RunWorkerAndPump.
+// The way a window runs slow work off the GUI thread: start a worker, keep
+// the caller's windows answering while it runs, then hand back how it ended.
+// Every window's worker goes through RunWorkerAndPump; threads that no
+// window waits for (the start's PAD read, the flush pipeline, the engine's
+// block worker) are owned and joined by their objects.
 #pragma once
 #include <cstdint>
 #include <functional>

@@ -1,8 +1,8 @@
 // The figures of a processing or deletion run, carried between the scans,
 // the workers, the progress dialogs and the end report in the run session:
-// the run totals and the run statistics. Plain data: the workers
-// write them while the GUI thread waits for the worker, and the GUI thread
-// reads them after the worker's end, so no lock guards them.
+// the run totals and the run statistics. Plain data: the workers write
+// them while the GUI thread pumps its messages until the worker's end, and
+// the GUI thread reads them only after that end, so no lock guards them.
 #pragma once
 #include <cstdint>
 
