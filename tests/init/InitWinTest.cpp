@@ -1,6 +1,7 @@
 // The real init.exe under Wine, beside a stand-in mvt.exe that records how
 // it was started, driven through its dialog as a person would.
 #include <windows.h>
+#include <dbt.h>
 #include <shlobj.h>
 
 #include <gtest/gtest.h>
@@ -332,10 +333,20 @@ TEST_F(InitWin, ExistingDataFilesAreArchivedAndKept) {
     ASSERT_GE(log.size(), 2u);
     EXPECT_FALSE(log[0] == 0xFF && log[1] == 0xFE);  // no byte-order mark
     const std::wstring text(reinterpret_cast<const wchar_t*>(log.data()), log.size() / 2);
-    for (const wchar_t* line : {L"; MVTINIT; Checksum created; ", L"; MVTINIT; Folder created; ",
-                                L"; MVTINIT; File backuped; ", L"; MVTINIT; File comparison successful; "})
-        EXPECT_TRUE(Contains(text, line)) << Narrow(line);
-    EXPECT_TRUE(Contains(text, L">> " + digests[0] + L"\r\n"));
+    // The backup's lines in the order of its steps.
+    const std::wstring pad = init::Quoted(In(L"PAD")), copy = init::Quoted(In(L"archive\\" + digests[0] + L"\\PAD"));
+    std::size_t at = 0;
+    for (const std::wstring& line :
+         {L"; MVTINIT; Checksum created; " + pad + L" >> " + digests[0] + L"\r\n",
+          L"; MVTINIT; Folder created; " + init::Quoted(In(L"archive")) + L"\r\n",
+          L"; MVTINIT; Folder created; " + init::Quoted(In(L"archive\\" + digests[0])) + L"\r\n",
+          L"; MVTINIT; File backuped; " + pad + L" >> " + copy + L"\r\n",
+          L"; MVTINIT; Checksum created; " + copy + L" >> " + digests[0] + L"\r\n",
+          L"; MVTINIT; File comparison successful; " + pad + L" = " + copy + L"\r\n"}) {
+        const std::size_t found = text.find(line, at);
+        EXPECT_NE(found, std::wstring::npos) << Narrow(line) << "\n" << Narrow(text);
+        if (found != std::wstring::npos) at = found + line.size();
+    }
 }
 
 // An archived PAD that no longer hashes to its folder's name, or that
@@ -381,9 +392,9 @@ TEST_F(InitWin, ArchiveRefusalsKeepTheDialogAndAcceptWorksAgain) {
 }
 
 // Broken inputs that the dialog reports and survives: a PAD of the wrong
-// size, and a mvt.phr of another PAD (Cancel keeps it; OK deletes it and
-// asks for a new first passphrase).
-TEST_F(InitWin, WrongPadAndForeignPhraseFileAreReported) {
+// size, and a mvt.phr that cannot be read at all (Cancel keeps it; OK
+// deletes it and asks for a new first passphrase).
+TEST_F(InitWin, WrongPadAndDamagedPhraseFileAreReported) {
     WriteText(In(L"mvt.ini"), "Language=1\r\n");
     testutil::WriteBytes(In(L"PAD"), testutil::PatternBytes(1000, 3));
     testutil::WriteBytes(In(L"mvt.phr"), testutil::PatternBytes(84, 4));
@@ -398,29 +409,20 @@ TEST_F(InitWin, WrongPadAndForeignPhraseFileAreReported) {
     EXPECT_EQ(testutil::ReadBytes(In(L"PAD")), testutil::PatternBytes(1000, 3));
     init_.Kill();
 
-    // A real PAD of another passphrase file.
+    // A damaged passphrase file beside a good PAD.
     ASSERT_TRUE(DeleteFileW(In(L"PAD").c_str()));
     ASSERT_TRUE(DeleteFileW(In(L"mvt.phr").c_str()));
     Initialise();
-    testutil::TempDir other(L"mvt_init_other_");
-    {
-        C_MVT_SC_ENGINE engine;
-        ASSERT_EQ(engine.AllocateKeyMemory(), 1);
-        std::array<std::uint8_t, 8> padCheck{};
-        padCheck.fill(0x5A);  // not the default PAD's
-        C_MVT_PHRFILE phr;
-        phr.SetPhraseFileName(In(L"mvt.phr"));
-        ASSERT_EQ(phr.CreatePhraseFile(padCheck.data(), C_MVT_PHRFILE::PHR_SLOT_B()), 0);
-    }
-    const Bytes foreign = testutil::ReadBytes(In(L"mvt.phr"));
+    const Bytes damaged = testutil::PatternBytes(84, 4);
+    testutil::WriteBytes(In(L"mvt.phr"), damaged);
     d = StartAndAccept();
     ASSERT_TRUE(d);
     box = WaitBox();
     ASSERT_TRUE(box);
-    EXPECT_TRUE(Contains(box->text, InitText(1, itxt::kPhraseFileDeleted)));
+    EXPECT_TRUE(Contains(box->text, InitText(1, itxt::kPhraseFileDeleted))) << Narrow(box->text);
     Answer(*box, IDCANCEL);
     ASSERT_TRUE(WaitIdle(d));
-    EXPECT_EQ(testutil::ReadBytes(In(L"mvt.phr")), foreign);
+    EXPECT_EQ(testutil::ReadBytes(In(L"mvt.phr")), damaged);
 
     box = AcceptForBox(d);
     ASSERT_TRUE(box);
@@ -433,6 +435,100 @@ TEST_F(InitWin, WrongPadAndForeignPhraseFileAreReported) {
     phr.SetPhraseFileName(In(L"mvt.phr"));
     ASSERT_EQ(phr.LoadPhraseFile(k->pad.data()), 0);
     EXPECT_EQ(phr.FindSlot(k->phrase.data()), C_MVT_PHRFILE::PHR_SLOT_B());
+}
+
+// The PAD swapped for another file of its size: the user's mvt.phr is
+// whole and is never deleted. init says what the main program says and
+// what OK does; Cancel changes nothing, OK sets the file aside in the
+// archive, byte for byte, before a new one is made for the PAD as it is.
+TEST_F(InitWin, ASwappedPadKeepsTheUsersPhraseFile) {
+    const struct {
+        const char* name;
+        Bytes pad;
+        bool keys;  // zeros give no key that a channel could be stored under
+    } cases[] = {
+        {"random bytes", testutil::PatternBytes(3293184, 21), true},
+        {"zeros", Bytes(3293184, 0), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        testutil::TempDir dir(L"mvt_init_swap_");
+        Use(dir.path);
+        Initialise();
+        const auto own = ChecksFor(In(L"PAD"), kPassphrase);
+        ASSERT_TRUE(own);
+        StoreChannelC(In(L"mvt.phr"), own->pad);
+        const Bytes phrBefore = testutil::ReadBytes(In(L"mvt.phr"));
+        testutil::WriteBytes(In(L"PAD"), c.pad);
+
+        HWND d = StartAndAccept();
+        ASSERT_TRUE(d);
+        auto box = WaitBox();
+        ASSERT_TRUE(box);
+        EXPECT_TRUE(Contains(box->text, In(L"mvt.phr"))) << Narrow(box->text);
+        EXPECT_TRUE(Contains(box->text, InitText(1, itxt::kPadNotThePhraseFiles))) << Narrow(box->text);
+        EXPECT_TRUE(Contains(box->text, InitText(1, itxt::kPhraseFileSetAside))) << Narrow(box->text);
+        EXPECT_FALSE(Contains(box->text, InitText(1, itxt::kPhraseFileDeleted))) << Narrow(box->text);
+        Answer(*box, IDCANCEL);
+        ASSERT_TRUE(WaitIdle(d));
+        EXPECT_EQ(testutil::ReadBytes(In(L"mvt.phr")), phrBefore);
+        EXPECT_EQ(platform::FileNamesStartingWith(In(L"archive"), L"mvt.phr.").size(), 0u);
+
+        box = AcceptForBox(d);
+        ASSERT_TRUE(box);
+        Answer(*box, IDOK);
+        EnterPassphrase(L"another secret", L"another secret");
+        EXPECT_EQ(init_.WaitExit(kRunTimeout), std::optional<DWORD>(1));
+        ASSERT_TRUE(WaitStarted());
+
+        const auto kept = platform::FileNamesStartingWith(In(L"archive"), L"mvt.phr.");
+        ASSERT_EQ(kept.size(), 1u);
+        EXPECT_EQ(testutil::ReadBytes(In(L"archive\\" + kept[0])), phrBefore);
+        EXPECT_EQ(testutil::ReadBytes(In(L"PAD")), c.pad);
+        EXPECT_NE(testutil::ReadBytes(In(L"mvt.phr")), phrBefore);
+        if (c.keys) {
+            const auto fresh = ChecksFor(In(L"PAD"), L"another secret");
+            ASSERT_TRUE(fresh);
+            C_MVT_PHRFILE phr;
+            phr.SetPhraseFileName(In(L"mvt.phr"));
+            ASSERT_EQ(phr.LoadPhraseFile(fresh->pad.data()), 0);
+            EXPECT_EQ(phr.FindSlot(fresh->phrase.data()), C_MVT_PHRFILE::PHR_SLOT_B());
+        }
+        init_.Kill();
+    }
+}
+
+// The PAD missing beside the mvt.phr of the user's own PAD, and the copy of
+// that mvt.phr into the archive fails (a file holds the archive's name):
+// the run ends before the default PAD is written, so the next start still
+// sees the PAD missing, and mvt.phr stays as it was.
+TEST_F(InitWin, AFailedArchiveCopyOfMvtPhrComesBeforeTheDefaultPad) {
+    WriteText(In(L"mvt.ini"), "Language=1\r\n");
+    std::array<std::uint8_t, 8> ownPad{};
+    ownPad.fill(0x5A);  // not the default PAD's
+    {
+        C_MVT_PHRFILE phr;
+        phr.SetPhraseFileName(In(L"mvt.phr"));
+        ASSERT_EQ(phr.CreatePhraseFile(ownPad.data(), C_MVT_PHRFILE::PHR_SLOT_B()), 0);
+    }
+    const Bytes phrBefore = testutil::ReadBytes(In(L"mvt.phr"));
+    WriteText(In(L"archive"), "a file, not the archive");
+    HWND d = StartAndAccept();
+    ASSERT_TRUE(d);
+    EnterPassphrase(kPassphrase, kPassphrase);
+    auto box = WaitBox();
+    ASSERT_TRUE(box);
+    EXPECT_TRUE(Contains(box->text, InitText(1, itxt::kNotSuccessful))) << Narrow(box->text);
+    EXPECT_TRUE(Contains(box->text, InitText(1, itxt::kNoBackup))) << Narrow(box->text);
+    EXPECT_TRUE(Contains(box->text, In(L"mvt.phr"))) << Narrow(box->text);
+    Answer(*box, IDOK);
+    EXPECT_EQ(init_.WaitExit(), std::optional<DWORD>(2));
+    EXPECT_FALSE(platform::FileExists(In(L"PAD")));
+    EXPECT_EQ(testutil::ReadBytes(In(L"mvt.phr")), phrBefore);
+    EXPECT_FALSE(platform::FileExists(In(L"started.txt")));
+    const Bytes log = testutil::ReadBytes(In(L"archive.log"));
+    const std::wstring text(reinterpret_cast<const wchar_t*>(log.data()), log.size() / 2);
+    EXPECT_TRUE(Contains(text, L"; MVTINIT; Can't backup file (")) << Narrow(text);
 }
 
 // The default PAD deleted: init makes the same PAD again, and the mvt.phr
@@ -636,6 +732,7 @@ TEST_F(InitWin, DiskFullWhileWritingThePadLeavesNoPartialPad) {
             left -= written;
         }
     }
+    const Bytes ini = testutil::ReadBytes(In(L"mvt.ini"));
     HWND d = StartAndAccept();
     ASSERT_TRUE(d);
     EnterPassphrase(kPassphrase, kPassphrase);
@@ -643,6 +740,7 @@ TEST_F(InitWin, DiskFullWhileWritingThePadLeavesNoPartialPad) {
     ASSERT_TRUE(box);
     EXPECT_TRUE(Contains(box->text, InitText(1, itxt::kNotSuccessful)));
     EXPECT_TRUE(Contains(box->text, In(L"PAD")));
+    EXPECT_EQ(testutil::ReadBytes(In(L"mvt.ini")), ini);
     Answer(*box, IDOK);
     EXPECT_EQ(init_.WaitExit(), std::optional<DWORD>(2));
     EXPECT_FALSE(platform::FileExists(In(L"PAD")));
@@ -745,6 +843,120 @@ TEST_F(InitWin, InstalledModeMovesTheVirtualStoreAndCopiesDataFiles) {
     EXPECT_TRUE(Contains(text, store + L"\\sub")) << Narrow(text);
 }
 
+// An end asked for (the program's drive removed) while a check's worker
+// runs: no later check and no run starts, and init ends as declined.
+TEST_F(InitWin, AnEndThatComesDuringTheChecksStartsNothingMore) {
+    Initialise();
+    const Bytes phr = testutil::ReadBytes(In(L"mvt.phr")), ini = testutil::ReadBytes(In(L"mvt.ini"));
+    HWND d = StartAndAccept();
+    ASSERT_TRUE(d);
+    // Accept greyed: its checks are under way. The dialog's thread takes the
+    // message when it next pumps, for a check's worker.
+    ASSERT_TRUE(ui::WaitUntil([&] { return !IsWindowEnabled(ui::FindControl(d, IDB_INIT_ACCEPT)); }));
+    DEV_BROADCAST_VOLUME volume{};
+    volume.dbcv_size = sizeof(volume);
+    volume.dbcv_devicetype = DBT_DEVTYP_VOLUME;
+    volume.dbcv_unitmask = 1u << (towupper(folder_[0]) - L'A');
+    DWORD_PTR answer = 0;
+    ASSERT_TRUE(SendMessageTimeoutW(d, WM_DEVICECHANGE, DBT_DEVICEREMOVECOMPLETE, reinterpret_cast<LPARAM>(&volume),
+                                    SMTO_NORMAL, 10000, &answer));
+    // Taken before the checks were through: the run's bar never showed.
+    ASSERT_FALSE(IsWindowVisible(ui::FindControl(d, IDP_INIT_PROGRESS)));
+    EXPECT_EQ(init_.WaitExit(kRunTimeout), std::optional<DWORD>(2));
+    EXPECT_FALSE(platform::FileExists(In(L"started.txt")));
+    EXPECT_EQ(testutil::ReadBytes(In(L"mvt.phr")), phr);
+    EXPECT_EQ(testutil::ReadBytes(In(L"mvt.ini")), ini);
+}
+
+// From Accept to the end of the run the dialog is held: Decline, Esc and
+// the close box that reach it during the checks (here while the first
+// passphrase is asked for) or during the run do nothing.
+TEST_F(InitWin, TheChecksAndTheRunHoldOffDeclineAndTheCloseBox) {
+    WriteText(In(L"mvt.ini"), "Language=1\r\n");
+    HWND d = StartAndAccept();
+    ASSERT_TRUE(d);
+    HWND p = WaitPassphraseEntry();
+    ASSERT_TRUE(p);
+    const auto knock = [&] {
+        PostMessageW(d, WM_COMMAND, MAKEWPARAM(IDB_INIT_DECLINE, BN_CLICKED), 0);
+        PostMessageW(d, WM_COMMAND, IDCANCEL, 0);
+        PostMessageW(d, WM_SYSCOMMAND, SC_CLOSE, 0);
+    };
+    knock();
+    // The entry's OK is posted after them to the same thread: they come first.
+    EnterPassphrase(kPassphrase, kPassphrase);
+    ASSERT_TRUE(ui::WaitUntil([&] { return IsWindowVisible(ui::FindControl(d, IDP_INIT_PROGRESS)) != FALSE; },
+                              kRunTimeout));
+    knock();
+    EXPECT_EQ(init_.WaitExit(kRunTimeout), std::optional<DWORD>(1));
+    EXPECT_TRUE(WaitStarted());
+    EXPECT_TRUE(platform::FileExists(In(L"mvt.phr")));
+}
+
+// Each PAD and passphrase-file check reads the files as they are now and
+// forgets what an earlier Accept loaded: a mvt.phr gone since counts as
+// missing, one of another PAD is told apart from a damaged one.
+TEST_F(InitWin, EachPadAndPhraseFileCheckForgetsWhatTheLastOneLoaded) {
+    Initialise();
+    InitState s;
+    ASSERT_EQ(s.engine.AllocateKeyMemory(), 1);
+    s.Bind(init::BuildInitPaths(In(L"init.exe"), L"C:\\NoAppData", L"C:\\NoProgramFiles", L""));
+    BusyGuard guard;
+    EXPECT_EQ(RunPadPhraseCheckStep(s, guard, 0), 0);
+    EXPECT_TRUE(s.phrase.IsPhraseFileLoaded());
+    const Bytes phr = testutil::ReadBytes(In(L"mvt.phr"));
+    ASSERT_TRUE(DeleteFileW(In(L"mvt.phr").c_str()));
+    EXPECT_EQ(RunPadPhraseCheckStep(s, guard, 0), 0);
+    EXPECT_FALSE(s.phrase.IsPhraseFileLoaded());
+
+    testutil::WriteBytes(In(L"mvt.phr"), phr);
+    EXPECT_EQ(RunPadPhraseCheckStep(s, guard, 0), 0);
+    ASSERT_TRUE(s.phrase.IsPhraseFileLoaded());
+    std::array<std::uint8_t, 8> otherPad{};
+    otherPad.fill(0x5A);
+    {
+        C_MVT_PHRFILE other;
+        other.SetPhraseFileName(In(L"mvt.phr"));
+        ASSERT_EQ(other.CreatePhraseFile(otherPad.data(), C_MVT_PHRFILE::PHR_SLOT_B()), 0);
+    }
+    EXPECT_EQ(RunPadPhraseCheckStep(s, guard, 0), itxt::kPadNotThePhraseFiles);
+    EXPECT_FALSE(s.phrase.IsPhraseFileLoaded());
+    EXPECT_EQ(s.report, In(L"mvt.phr"));
+    EXPECT_EQ(PhraseFilePadCheck(In(L"mvt.phr")), std::optional<init::PadCheck>(otherPad));
+
+    testutil::WriteBytes(In(L"mvt.phr"), testutil::PatternBytes(84, 4));
+    EXPECT_EQ(RunPadPhraseCheckStep(s, guard, 0), itxt::kCantLoad);
+    EXPECT_FALSE(s.phrase.IsPhraseFileLoaded());
+    // Only one whole record is a passphrase file.
+    Bytes longer = phr;
+    longer.push_back(0);
+    for (const Bytes& bytes : {longer, Bytes(phr.begin(), phr.end() - 1), Bytes(1u << 20, 0x41)}) {
+        testutil::WriteBytes(In(L"mvt.phr"), bytes);
+        EXPECT_EQ(PhraseFilePadCheck(In(L"mvt.phr")), std::nullopt) << bytes.size();
+    }
+}
+
+// Where init runs decides where its data lie: a folder under either
+// Program Files folder that Windows names (the native one and the 32-bit
+// one) is an installation, with its data under the user's application
+// data and its virtual store named after that Program Files folder.
+TEST(InitPaths, AnInstallationUnderEitherProgramFilesFolderKeepsItsDataInTheProfile) {
+    for (int csidl : {CSIDL_PROGRAM_FILES, CSIDL_PROGRAM_FILESX86}) {
+        SCOPED_TRACE(csidl);
+        const std::wstring programFiles = ShellFolder(csidl);
+        ASSERT_FALSE(programFiles.empty());
+        const init::InitPaths p = SystemInitPaths(programFiles + L"\\Mvt\\init.exe");
+        EXPECT_TRUE(p.isInstalled);
+        EXPECT_EQ(p.dataFolder, ShellFolder(CSIDL_APPDATA) + L"\\Mvt\\");
+        EXPECT_EQ(p.virtualStoreFolder,
+                  ShellFolder(CSIDL_LOCAL_APPDATA) + L"\\VirtualStore\\" + NameOf(programFiles) + L"\\");
+    }
+    testutil::TempDir dir(L"mvt_init_paths_");
+    const init::InitPaths p = SystemInitPaths(dir / L"init.exe");
+    EXPECT_FALSE(p.isInstalled);
+    EXPECT_EQ(p.dataFolder, dir.path + L"\\");
+}
+
 // A data-folder step whose worker does not run to its end (it threw, or
 // never started) reports what was under way, never an empty report.
 TEST(InitSteps, ADataFolderStepThatDoesNotFinishSaysWhatWasUnderWay) {
@@ -809,6 +1021,32 @@ TEST(InitFiles, AFileDigestLeavesTheCallingThreadsMessagesAlone) {
     EXPECT_EQ(result, 0);
     EXPECT_EQ(digest, "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
     EXPECT_TRUE(kept);
+}
+
+// A fault ends init through its shell, whose wipe runs first: the first
+// passphrase and the PAD bytes are overwritten and the key memory freed.
+TEST(InitProgram, AFaultWipesThePassphraseThePadAndTheKeyMemory) {
+    testutil::TempDir dir(L"mvt_init_fault_");
+    testutil::WriteBytes(dir / L"PAD", testutil::PatternBytes(3293184, 5));
+    InitState s;
+    ASSERT_EQ(s.engine.AllocateKeyMemory(), 1);
+    std::array<std::uint8_t, 8> check{};
+    ASSERT_EQ(s.engine.LoadPad(dir / L"PAD", check.data()), 1);
+    s.padBuffer.assign(4096, 0xA5);
+    std::wstring entry = kPassphrase;
+    s.TakePassphrase(entry);
+    const ProgramShell shell = InitProgramShell();
+    ASSERT_TRUE(shell.wipe);
+    {
+        const InitFaultWipe armed(s);
+        shell.wipe();
+    }
+    EXPECT_EQ(s.passphrase, std::wstring(s.passphrase.size(), L'\0'));
+    EXPECT_FALSE(s.encMem.IsScrambled());
+    EXPECT_EQ(s.padBuffer, Bytes(4096, 0));
+    EXPECT_NE(s.engine.LoadPad(dir / L"PAD", check.data()), 1);  // no key memory left to load into
+    // Once init's state is gone, a fault finds nothing to wipe.
+    shell.wipe();
 }
 
 TEST(InitProgram, IsSmallAndCarriesItsVersionBlock) {
