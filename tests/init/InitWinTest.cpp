@@ -973,6 +973,48 @@ TEST(InitSteps, ADataFolderStepThatDoesNotFinishSaysWhatWasUnderWay) {
     EXPECT_FALSE(platform::DirectoryExists(dir / L"data"));
 }
 
+// A data-folder step that fails says which command failed: the move of the
+// virtual store (here a file there that can be read but not deleted) and
+// the copy of the data files beside the program (one that cannot be read).
+// Nothing of the failed file is lost.
+TEST(InitSteps, ADataFolderStepThatFailsNamesTheCommand) {
+    const struct {
+        const char* name;
+        bool inStore;  // the locked file lies in the virtual store, else beside the program
+        DWORD share;
+    } kCases[] = {
+        {"move", true, FILE_SHARE_READ},
+        {"copy", false, 0},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.name);
+        testutil::TempDir dir(L"mvt_init_move_");
+        InitState s;
+        s.paths.isInstalled = true;
+        s.paths.programFolder = dir / L"Mvt\\";
+        s.paths.programFolderName = L"Mvt";
+        s.paths.virtualStoreFolder = dir / L"store\\";
+        s.paths.dataFolder = dir / L"data\\";
+        s.paths.archiveFolder = dir / L"data\\archive\\";
+        std::uint32_t err = 0;
+        ASSERT_TRUE(platform::CreateDirectories(dir / L"Mvt", err));
+        ASSERT_TRUE(platform::CreateDirectories(dir / L"store\\Mvt", err));
+        const std::wstring source = c.inStore ? dir / L"store\\Mvt\\mvt.ini" : dir / L"Mvt\\mvt.bmp";
+        const std::wstring target = dir / (c.inStore ? L"data\\mvt.ini" : L"data\\mvt.bmp");
+        testutil::WriteBytes(source, testutil::AsBytes("kept"));
+        platform::UniqueHandle lock(CreateFileW(source.c_str(), GENERIC_READ, c.share, nullptr, OPEN_EXISTING,
+                                                FILE_ATTRIBUTE_NORMAL, nullptr));
+        ASSERT_TRUE(lock);
+        BusyGuard guard;
+        EXPECT_NE(RunDataFolderStep(s, guard), 0);
+        const std::wstring command = c.inStore ? L"del " + init::Quoted(source)
+                                               : L"copy " + init::Quoted(source) + L" " + init::Quoted(target);
+        EXPECT_EQ(s.report, command);
+        lock.reset();
+        EXPECT_EQ(testutil::ReadBytes(source), testutil::AsBytes("kept"));
+    }
+}
+
 // The small file routines: a file where a folder should be is an error,
 // never taken for the folder; an existing target is never copied over.
 TEST(InitFiles, FoldersAndCopiesNeverTakeAFileForSomethingElse) {
