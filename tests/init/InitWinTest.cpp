@@ -26,6 +26,7 @@
 #include "settings/FileVersionInfo.h"
 #include "settings/Language.h"
 #include "ui/BusyGuardWin.h"
+#include "ui/ModalDialogWin.h"
 #include "ui/UiDriver.h"
 #include "util/TestFiles.h"
 #include "util/TestStrings.h"
@@ -1089,6 +1090,43 @@ TEST(InitProgram, AFaultWipesThePassphraseThePadAndTheKeyMemory) {
     EXPECT_NE(s.engine.LoadPad(dir / L"PAD", check.data()), 1);  // no key memory left to load into
     // Once init's state is gone, a fault finds nothing to wipe.
     shell.wipe();
+}
+
+// A fault that ends the first-passphrase entry (its window's barrier took
+// an exception) wipes both fields, as OK and Cancel do, and takes nothing.
+TEST(InitEntry, AFaultEndingTheFirstPassphraseEntryWipesItsFields) {
+    InitState s;
+    s.texts.InitLanguages();
+    s.texts.LoadBuiltinTexts();
+    static int leftNew, leftConfirm;
+    static bool faulted;
+    leftNew = leftConfirm = -1;
+    faulted = false;
+    const UINT_PTR timer = SetTimer(nullptr, 0, 20, [](HWND, UINT, UINT_PTR id, DWORD) {
+        HWND entry = nullptr;
+        EnumThreadWindows(
+            GetCurrentThreadId(),
+            [](HWND w, LPARAM found) {
+                if (GetDlgItem(w, IDE_PHRASE_NEW)) *reinterpret_cast<HWND*>(found) = w;
+                return TRUE;
+            },
+            reinterpret_cast<LPARAM>(&entry));
+        if (!entry || faulted) return;
+        KillTimer(nullptr, id);
+        faulted = true;
+        SetDlgItemTextW(entry, IDE_PHRASE_NEW, L"typed secret");
+        SetDlgItemTextW(entry, IDE_PHRASE_CONFIRM, L"typed secret");
+        reinterpret_cast<SuiteDialog*>(GetWindowLongPtrW(entry, DWLP_USER))->Fault(entry);
+        leftNew = GetWindowTextLengthW(GetDlgItem(entry, IDE_PHRASE_NEW));
+        leftConfirm = GetWindowTextLengthW(GetDlgItem(entry, IDE_PHRASE_CONFIRM));
+    });
+    ASSERT_NE(timer, 0u);
+    EXPECT_EQ(ShowFirstPassphraseEntry(nullptr, s), 0);
+    KillTimer(nullptr, timer);
+    ASSERT_TRUE(faulted);
+    EXPECT_EQ(leftNew, 0);
+    EXPECT_EQ(leftConfirm, 0);
+    EXPECT_FALSE(s.passphraseEntered);
 }
 
 TEST(InitProgram, IsSmallAndCarriesItsVersionBlock) {
