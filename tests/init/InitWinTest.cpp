@@ -26,6 +26,7 @@
 #include "settings/FileVersionInfo.h"
 #include "settings/Language.h"
 #include "ui/BusyGuardWin.h"
+#include "ui/DialogHelpersWin.h"
 #include "ui/ModalDialogWin.h"
 #include "ui/UiDriver.h"
 #include "util/TestFiles.h"
@@ -842,6 +843,99 @@ TEST_F(InitWin, InstalledModeMovesTheVirtualStoreAndCopiesDataFiles) {
     const Bytes log = testutil::ReadBytes(data + L"\\archive.log");
     const std::wstring text(reinterpret_cast<const wchar_t*>(log.data()), log.size() / 2);
     EXPECT_TRUE(Contains(text, store + L"\\sub")) << Narrow(text);
+}
+
+// A control of the agreement that looks ready takes the click: at the
+// very moment Accept or Decline comes on (at the start, and after the
+// first-passphrase entry was cancelled), the dialog and its guard let a
+// click through. This test program runs as init.exe beside the stand-in
+// mvt.exe, so that its preparation passes, and runs the dialog inside.
+TEST_F(InitWin, AControlThatLooksReadyTakesTheClick) {
+    WriteText(In(L"mvt.ini"), "Language=1\r\n");
+    ASSERT_TRUE(CopyFileW(RunningProgramPath().c_str(), In(L"init.exe").c_str(), FALSE)) << GetLastError();
+    ASSERT_TRUE(SetEnvironmentVariableW(L"MVT_INIT_READY_INSIDE", L"1"));
+    ui::ChildProcess inside;
+    const DWORD started = inside.Start(In(L"init.exe"), {L"--gtest_filter=InitReadyInside.*"}, folder_);
+    SetEnvironmentVariableW(L"MVT_INIT_READY_INSIDE", nullptr);
+    ASSERT_EQ(started, 0u);
+    EXPECT_EQ(inside.WaitExit(kRunTimeout), std::optional<DWORD>(0));
+    EXPECT_TRUE(platform::FileExists(In(L"ready.txt")));
+}
+
+namespace ready {
+
+HWND gDialog = nullptr;
+int gPhase = 0;  // 0 start, 1 Accept clicked, 2 entry cancelled, 3 Decline clicked
+int gNotReady = 0;
+bool gTimedOut = false;
+
+// Every enabling of Accept or Decline, the moment it happens.
+LRESULT CALLBACK Watch(int code, WPARAM wp, LPARAM lp) {
+    const auto* m = reinterpret_cast<const CWPSTRUCT*>(lp);
+    if (code == HC_ACTION && m->message == WM_ENABLE && m->wParam) {
+        HWND dialog = GetParent(m->hwnd);
+        const int id = GetDlgCtrlID(m->hwnd);
+        if (dialog && GetDlgItem(dialog, IDE_INIT_AGREEMENT) && (id == IDB_INIT_ACCEPT || id == IDB_INIT_DECLINE)) {
+            gDialog = dialog;
+            const auto* d = reinterpret_cast<SuiteDialog*>(GetWindowLongPtrW(dialog, DWLP_USER));
+            if (!IsWindowEnabled(dialog) || (d && d->Guard().Busy())) ++gNotReady;
+            if (gPhase == 0 && id == IDB_INIT_ACCEPT) {
+                gPhase = 1;
+                PostMessageW(m->hwnd, BM_CLICK, 0, 0);
+            } else if (gPhase == 2 && id == IDB_INIT_DECLINE) {
+                gPhase = 3;
+                PostMessageW(m->hwnd, BM_CLICK, 0, 0);
+            }
+        }
+    }
+    return CallNextHookEx(nullptr, code, wp, lp);
+}
+
+}  // namespace ready
+
+TEST(InitReadyInside, AcceptAndDeclineTakeTheClickTheMomentTheyComeOn) {
+    if (GetEnvironmentVariableW(L"MVT_INIT_READY_INSIDE", nullptr, 0) == 0)
+        GTEST_SKIP() << "runs inside InitWin.AControlThatLooksReadyTakesTheClick";
+    InitState s;
+    s.texts.InitLanguages();
+    s.texts.LoadBuiltinTexts();
+    s.texts.FillMissingTexts();
+    ASSERT_EQ(s.engine.AllocateKeyMemory(), 1);
+    s.Bind(SystemInitPaths(RunningProgramPath()));
+    ASSERT_EQ(s.ReadSettings(), 0);
+    s.texts.SetCurrentLanguage(1);
+    HHOOK hook = SetWindowsHookExW(WH_CALLWNDPROC, ready::Watch, nullptr, GetCurrentThreadId());
+    ASSERT_TRUE(hook);
+    static std::uint64_t deadline;
+    deadline = GetTickCount64() + 20000;
+    // Cancels the first-passphrase entry that Accept brings; ends the
+    // dialog when a click was lost.
+    const UINT_PTR timer = SetTimer(nullptr, 0, 20, [](HWND, UINT, UINT_PTR, DWORD) {
+        if (ready::gPhase == 1) {
+            EnumThreadWindows(
+                GetCurrentThreadId(),
+                [](HWND w, LPARAM) {
+                    if (GetDlgItem(w, IDE_PHRASE_NEW) && IsWindowVisible(w)) {
+                        ready::gPhase = 2;
+                        PostMessageW(w, WM_COMMAND, IDCANCEL, 0);
+                    }
+                    return TRUE;
+                },
+                0);
+        }
+        if (GetTickCount64() > deadline && ready::gDialog && !ready::gTimedOut) {
+            ready::gTimedOut = true;
+            EndDialog(ready::gDialog, kInitDone);
+        }
+    });
+    const INT_PTR r = ShowInitDialog(s);
+    KillTimer(nullptr, timer);
+    UnhookWindowsHookEx(hook);
+    EXPECT_FALSE(ready::gTimedOut) << "a click was lost in phase " << ready::gPhase;
+    EXPECT_EQ(r, kInitNotDone);
+    EXPECT_EQ(ready::gPhase, 3);
+    EXPECT_EQ(ready::gNotReady, 0);
+    if (!HasFailure()) testutil::WriteBytes(FolderOf(RunningProgramPath()) + L"ready.txt", testutil::AsBytes("ok"));
 }
 
 // An end asked for (the program's drive removed) while a check's worker
