@@ -137,15 +137,19 @@ class InitWin : public testing::Test {
         ASSERT_TRUE(ui::SetText(ui::FindControl(p, IDE_PHRASE_CONFIRM), confirm));
         ASSERT_TRUE(ui::ClickById(p, IDOK));
     }
+    // A message box with its text and buttons. The closing first-passphrase
+    // entry, whose fields are gone before it is, is none.
     std::optional<ui::MessageBoxInfo> WaitBox() {
-        HWND box = nullptr;
+        std::optional<ui::MessageBoxInfo> box;
         ui::WaitUntil([&] {
-            for (HWND w : ui::FindDialogs(init_.Id()))
-                if (!ui::FindControl(w, IDE_INIT_AGREEMENT) && !ui::FindControl(w, IDE_PHRASE_NEW)) box = w;
-            return box != nullptr;
+            for (HWND w : ui::FindDialogs(init_.Id())) {
+                if (ui::FindControl(w, IDE_INIT_AGREEMENT) || ui::FindControl(w, IDE_PHRASE_NEW)) continue;
+                auto info = ui::ReadMessageBox(w);
+                if (info && !info->text.empty() && !info->buttons.empty()) box = std::move(info);
+            }
+            return box.has_value();
         }, kRunTimeout);
-        if (!box) return std::nullopt;
-        return ui::ReadMessageBox(box);
+        return box;
     }
     void Answer(const ui::MessageBoxInfo& box, int id) {
         for (const ui::Control& b : box.buttons)
