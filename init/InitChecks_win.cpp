@@ -15,6 +15,7 @@
 #include "ui/DialogHelpersWin.h"
 #include "platform/Clock.h"
 #include "platform/File.h"
+#include "platform/Memory.h"
 #include "platform/Path.h"
 #include "platform/WorkerThread.h"
 #include "resources/version/Version.h"
@@ -99,15 +100,34 @@ int RunPreparingStep(InitState& s, BusyGuard& guard, HWND, double minimumSeconds
 
 namespace {
 
-// The PAD check value that a mvt.phr holds, when it can be read.
-std::optional<init::PadCheck> PhraseFilePad(const std::wstring& phr) {
-    std::vector<std::uint8_t> bytes;
-    std::uint32_t err = 0;
+}  // namespace
+
+std::optional<init::PadCheck> PhraseFilePadCheck(const std::wstring& phr) {
+    // A valid mvt.phr is one record: a read never takes more than one byte
+    // beyond it, and the bytes are wiped before they are freed.
+    std::array<std::uint8_t, phrfile::kRecordSize + 1> bytes{};
+    std::size_t got = 0;
+    {
+        platform::File f;
+        std::uint32_t err = 0;
+        if (!f.Open(phr, platform::Access::Read, platform::Disposition::OpenExisting, platform::kShareRead,
+                    platform::kFlagNone, err))
+            return std::nullopt;
+        for (std::size_t n = 1; n != 0 && got < bytes.size();) {
+            if (!f.Read(bytes.data() + got, bytes.size() - got, n, err)) break;
+            got += n;
+        }
+    }
     phrfile::PhraseFileRecord record;
-    if (!platform::ReadWholeFile(phr, bytes, err) || phrfile::ParsePhraseFileRecord(bytes, record) != 0)
-        return std::nullopt;
-    return record.padCheck;
+    const bool ok = phrfile::ParsePhraseFileRecord(std::span<const std::uint8_t>(bytes.data(), got), record) == 0;
+    const init::PadCheck check = record.padCheck;
+    platform::SecureWipe(bytes.data(), bytes.size());
+    platform::SecureWipe(&record, sizeof(record));
+    if (!ok) return std::nullopt;
+    return check;
 }
+
+namespace {
 
 // The archived PADs that pass for one (a digest folder, a PAD of the right
 // size that loads), with their check values.
@@ -140,8 +160,14 @@ int RunPadPhraseCheckStep(InitState& s, BusyGuard& guard, double minimumSeconds)
         // Accept loaded never stands for the files as they are now. A
         // passphrase file written for another PAD fails here: its stored
         // PAD check value differs.
-        if (result == 0 && padExists && s.phrase.LoadPhraseFile(s.padCheckValue.data()) != 0 && phrExists)
-            result = itxt::kCantLoad, detail = phr;
+        if (result == 0 && padExists) {
+            const int e = s.phrase.LoadPhraseFile(s.padCheckValue.data());
+            // A whole mvt.phr that names another PAD is the user's, intact:
+            // the PAD beside it is what changed.
+            if (e != 0 && phrExists)
+                result = e == C_MVT_PHRFILE::PHRERR_PAD_MISMATCH() ? itxt::kPadNotThePhraseFiles : itxt::kCantLoad,
+                detail = phr;
+        }
         if (!padExists) {
             // The run makes the default PAD. A mvt.phr of the default PAD
             // loads with it and is kept; for any other the user hears where
@@ -150,7 +176,7 @@ int RunPadPhraseCheckStep(InitState& s, BusyGuard& guard, double minimumSeconds)
             (void)s.phrase.LoadPhraseFile(defaultPad.data());
             if (!s.phrase.IsPhraseFileLoaded())
                 s.ownPadCopies =
-                    init::OwnPadCopies(ArchivedPads(s), phrExists ? PhraseFilePad(phr) : std::nullopt);
+                    init::OwnPadCopies(ArchivedPads(s), phrExists ? PhraseFilePadCheck(phr) : std::nullopt);
         }
         WaitOutMinimum(start, minimumSeconds);
     });

@@ -53,6 +53,7 @@ class FirstPassphraseDialog final : public SuiteDialog {
     INT_PTR Message(HWND dialog, UINT msg, WPARAM wp, LPARAM) override {
         switch (msg) {
             case WM_INITDIALOG: {
+                window_ = dialog;
                 SetWindowTextW(dialog, init::kCaption);
                 SetText(dialog, IDT_PHRASE_HEAD, s_.texts.GetText(itxt::kEnterFirstPassphrase));
                 SetText(dialog, IDT_PHRASE_NEW, s_.texts.GetText(itxt::kNewPassphrase));
@@ -107,15 +108,23 @@ class FirstPassphraseDialog final : public SuiteDialog {
         return TRUE;
     }
     void Finish(HWND dialog, INT_PTR code) {
+        WipeFields(dialog);
+        EndDialog(dialog, code);
+    }
+    static void WipeFields(HWND dialog) {
         for (int id : {IDE_PHRASE_NEW, IDE_PHRASE_CONFIRM}) {
             HWND field = GetDlgItem(dialog, id);
             WipePassphraseField(field, GetWindowTextLengthW(field));
         }
-        EndDialog(dialog, code);
+    }
+    // A fault ends the entry: what was typed goes with it.
+    void Aborted() override {
+        if (window_ && IsWindow(window_)) WipeFields(window_);
     }
 
     InitState& s_;
     PassphraseEditHost edit_;
+    HWND window_ = nullptr;
 };
 
 constexpr DLGPROC FirstPassphraseProc = SuiteDialogProc<FirstPassphraseDialog>;
@@ -284,7 +293,9 @@ class InitDialog final : public SuiteDialog {
             Enable(dialog, id, false);
         RedrawWindow(dialog, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
         std::optional<BusyGuard::Hold> steps(std::in_place, Guard(), BusyGuard::Close::Dropped, false);
-        const Checks checks = RunChecks(dialog);
+        Checks checks = RunChecks(dialog);
+        // An end that came while a check ran starts nothing more.
+        if (checks == Checks::Passed && Dialogs().EndRequested) checks = Checks::Stopped;
         if (checks == Checks::Stopped) {
             // Let go first: what looks ready takes a click.
             steps.reset();
@@ -320,6 +331,7 @@ class InitDialog final : public SuiteDialog {
             EndDialog(dialog, kInitNotDone);
             return Checks::Failed;
         }
+        if (Dialogs().EndRequested) return Checks::Stopped;
         // Settings that were moved in are used; a file that is there but
         // cannot be read is never replaced by defaults.
         const int read = s_.ReadSettings();
@@ -346,6 +358,7 @@ class InitDialog final : public SuiteDialog {
         }
 
         int r = RunArchiveCheckStep(s_, Guard(), 0.2);
+        if (Dialogs().EndRequested) return Checks::Stopped;
         if (r > 0) {
             if (r == itxt::kInconsistentArchive)
                 s_.report = s_.paths.archiveFolder + CRLF + CRLF + CRLF + s_.texts.GetText(itxt::kOnlyIfSure);
@@ -353,11 +366,22 @@ class InitDialog final : public SuiteDialog {
             return Checks::Stopped;
         }
         r = RunBackupStep(s_, Guard(), 0.2);
+        if (Dialogs().EndRequested) return Checks::Stopped;
         if (r > 0) {
             Refuse(dialog, r);
             return Checks::Stopped;
         }
         r = RunPadPhraseCheckStep(s_, Guard(), 0.2);
+        if (Dialogs().EndRequested) return Checks::Stopped;
+        if (r == itxt::kPadNotThePhraseFiles) {
+            // The passphrase file is whole and the user's: never deleted. The
+            // run copies it into the archive before it writes the new one.
+            const std::wstring text = s_.phrase.GetPhraseFileName() + CR + CR +
+                                      s_.texts.GetText(itxt::kPadNotThePhraseFiles) + CR + CR +
+                                      s_.texts.GetText(itxt::kPhraseFileSetAside);
+            if (Box(dialog, text, MB_OKCANCEL | MB_ICONWARNING | MB_DEFBUTTON2) != IDOK) return Checks::Stopped;
+            return EnsurePassphrase(dialog) ? Checks::Passed : Checks::Stopped;
+        }
         if (r > 0) {
             const std::wstring phr = s_.phrase.GetPhraseFileName();
             if (s_.report != phr) {

@@ -1,19 +1,59 @@
 // init's main routine: one instance, the text table and the process-wide
 // objects, the dialog, then the failure message or the start of mvt.
 #include <windows.h>
+#include <commctrl.h>
 #include <shlobj.h>
 
+#include <atomic>
 #include <memory>
+#include <optional>
 
 #include "engine/ScEngineConst.h"
 #include "init/InitWin.h"
 #include "platform/CommandLine.h"
 #include "platform/File.h"
+#include "platform/Memory.h"
 #include "platform/Path.h"
 #include "platform/SingleInstanceWin.h"
 #include "ui/DialogHelpersWin.h"
 #include "settings/WindowsInfo.h"
 #include "ui/ProgramShellWin.h"
+
+namespace {
+
+// The state the shell's wipe reaches after a fault, on whichever thread.
+std::atomic<InitState*> gFaultState{nullptr};
+
+// Overwrites and frees only: the other threads may still run.
+void WipeAfterFault() noexcept {
+    InitState* s = gFaultState.load();
+    if (!s) return;
+    platform::SecureWipe(s->passphrase.data(), s->passphrase.capacity() * sizeof(wchar_t));
+    s->encMem.Clear();
+    platform::SecureWipe(s->padBuffer.data(), s->padBuffer.size());
+    platform::SecureWipe(s->padCheckValue.data(), s->padCheckValue.size());
+    s->engine.FreeKeyMemory();
+}
+
+}  // namespace
+
+InitFaultWipe::InitFaultWipe(InitState& s) { gFaultState.store(&s); }
+InitFaultWipe::~InitFaultWipe() { gFaultState.store(nullptr); }
+
+init::InitPaths SystemInitPaths(const std::wstring& programFile) {
+    const C_WINDOWS_INFO w;
+    return init::BuildInitPaths(programFile, w.ShellFolder(CSIDL_APPDATA), w.ShellFolder(CSIDL_PROGRAM_FILES),
+                                w.ShellFolder(CSIDL_LOCAL_APPDATA), w.ShellFolder(CSIDL_PROGRAM_FILESX86));
+}
+
+ProgramShell InitProgramShell() {
+    ProgramShell shell;
+    shell.caption = init::kCaption;
+    shell.wipe = WipeAfterFault;
+    shell.commonControls = ICC_STANDARD_CLASSES | ICC_PROGRESS_CLASS;
+    shell.faultExitCode = -1;
+    return shell;
+}
 
 int InitMain(HINSTANCE instance, const std::wstring& commandLine) {
     instance::InstanceLookup lookup =
@@ -25,10 +65,12 @@ int InitMain(HINSTANCE instance, const std::wstring& commandLine) {
     }
 
     auto s = std::make_unique<InitState>();
+    std::optional<InitFaultWipe> faultWipe(std::in_place, *s);
     s->texts.SetResourceModule(instance);
     s->texts.InitLanguages();
     s->texts.LoadBuiltinTexts();
     if (s->texts.LoadResourceLanguages() == 0) {
+        faultWipe.reset();
         s.reset();
         ShowCorruptProgramMessage();
         return -1;
@@ -36,19 +78,13 @@ int InitMain(HINSTANCE instance, const std::wstring& commandLine) {
     s->texts.FillMissingTexts();
     s->padBuffer.assign(C_MVT_SC_ENGINE_CONST::GetPadSize(), 0);
 
-    std::wstring appData, programFiles, localAppData;
-    {
-        C_WINDOWS_INFO w;
-        appData = w.ShellFolder(CSIDL_APPDATA);
-        programFiles = w.ShellFolder(CSIDL_PROGRAM_FILES);
-        localAppData = w.ShellFolder(CSIDL_LOCAL_APPDATA);
-    }
     if (s->engine.AllocateKeyMemory() != 1) {
+        faultWipe.reset();
         s.reset();
         ShowCorruptProgramMessage();
         return -1;
     }
-    s->Bind(init::BuildInitPaths(RunningProgramPath(), appData, programFiles, localAppData));
+    s->Bind(SystemInitPaths(RunningProgramPath()));
     if (s->ReadSettings() == 0) s->texts.SetCurrentLanguage(s->settings.I_LANGUAGE());
     s->report.clear();
     s->failed = 0;
@@ -63,6 +99,7 @@ int InitMain(HINSTANCE instance, const std::wstring& commandLine) {
     const std::wstring arguments = ArgumentsOf(commandLine);
     // Fetched now: the texts are gone when the start fails.
     const std::wstring failed = init::StartFailedMessage(s->texts.GetText(itxt::kStartFailed), mvt, arguments);
+    faultWipe.reset();
     s.reset();
     lookup.mutex.reset();
     if (end != kInitDone || !platform::FileExists(mvt)) return static_cast<int>(end);

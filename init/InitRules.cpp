@@ -20,9 +20,15 @@ int FileErrorOf(std::uint32_t winError) { return phrfile::FileErrorNumber(winErr
 std::wstring LastComponent(const std::wstring& folder) { return NameOf(StripTrailingBackslashes(folder)); }
 
 InitPaths BuildInitPaths(const std::wstring& programFile, const std::wstring& appData,
-                         const std::wstring& programFiles, const std::wstring& localAppData) {
+                         const std::wstring& nativeProgramFiles, const std::wstring& localAppData,
+                         const std::wstring& programFilesX86) {
     InitPaths p;
     p.programFolder = WithOneBackslash(FolderOf(programFile));
+    // Either Program Files folder makes an installation; the one that holds
+    // the program names its virtual store.
+    const bool inX86 = !StripTrailingBackslashes(programFilesX86).empty() &&
+                       PathIsUnder(p.programFolder, WithOneBackslash(programFilesX86));
+    const std::wstring& programFiles = inX86 ? programFilesX86 : nativeProgramFiles;
     p.mainProgramPath = p.programFolder + kMainProgramFile;
     p.programFolderName = LastComponent(p.programFolder);
     p.appDataFolder = WithOneBackslash(appData);

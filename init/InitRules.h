@@ -43,10 +43,11 @@ struct InitPaths {
     bool isInstalled = false;
     std::wstring dataFolder, archiveFolder, padPath, phrasePath, iniPath;
 };
-// programFile: init's own full path; the three shell folders as Windows
-// gives them (26, 38 and 28).
+// programFile: init's own full path; the shell folders as Windows gives
+// them (26, 38, 28 and the 32-bit Program Files, 42).
 InitPaths BuildInitPaths(const std::wstring& programFile, const std::wstring& appData,
-                         const std::wstring& programFiles, const std::wstring& localAppData);
+                         const std::wstring& nativeProgramFiles, const std::wstring& localAppData,
+                         const std::wstring& programFilesX86 = L"");
 // After the last "\" once trailing ones are gone.
 std::wstring LastComponent(const std::wstring& folder);
 

@@ -144,6 +144,13 @@ int RunInitialisation(InitState& s, HWND dialog) {
     // held were brought in before the checks, on Accept.
     const bool padMissing = !platform::FileExists(s.paths.padPath);
     if (padMissing) bar.SetTotal(kBaseUnits + 2ull * padSize);
+    // A mvt.phr that the run replaces goes into the archive before anything
+    // is written: a failed copy leaves the files as they were, and a default
+    // PAD never comes to lie beside it.
+    const std::wstring phr = s.phrase.GetPhraseFileName();
+    if (!s.phrase.IsPhraseFileLoaded() && platform::FileExists(phr)) {
+        if (const int e = KeepPhraseFile(s, phr); e != 0) return e;
+    }
     bar.At(170000);
     Pause(0.5);
 
@@ -200,7 +207,6 @@ int RunInitialisation(InitState& s, HWND dialog) {
         return init::kErrInternal;
     }
 
-    const std::wstring phr = s.phrase.GetPhraseFileName();
     if (!s.phrase.IsPhraseFileLoaded()) {
         s.report = L"Check new passphrase";
         // Only a passphrase that the user entered in this start becomes the
@@ -216,9 +222,6 @@ int RunInitialisation(InitState& s, HWND dialog) {
         if (r != 1) {
             s.report += std::wstring(CR) + CR + init::FileErrorDescription(init::kErrIllegalCall);
             return init::kErrInternal;
-        }
-        if (platform::FileExists(phr)) {
-            if (const int e = KeepPhraseFile(s, phr); e != 0) return e;
         }
         const int e = s.phrase.CreatePhraseFile(s.padCheckValue.data(), C_MVT_PHRFILE::PHR_SLOT_B());
         s.report = L"Create " + phr;

@@ -53,6 +53,16 @@ constexpr BuiltinText kInitTexts[] = {
     {itxt::kPassphraseInvalid, L"Passphrase ung\u00FCltig.", L"Passphrase invalid."},
     {itxt::kOk, L"OK", L"OK"},
     {itxt::kCancel, L"Abbrechen", L"Cancel"},
+    {itxt::kPadNotThePhraseFiles,
+     L"Dies ist nicht das PAD, zu dem die Passphrasendatei geh\u00F6rt: sein Pr\u00FCfwert stimmt nicht mehr. Stellen "
+     L"Sie das richtige PAD wieder her; die Passphrasendatei ist unver\u00E4ndert.",
+     L"This is not the PAD the passphrase file belongs to: its check value no longer matches. Restore the right PAD; "
+     L"the passphrase file is unchanged."},
+    {itxt::kPhraseFileSetAside,
+     L"Mit OK wird die Passphrasendatei ins Archiv gelegt und mit einer neuen ersten Passphrase eine neue f\u00FCr "
+     L"dieses PAD angelegt: Ihre bisherigen Passphrasen gelten dann nicht mehr. Abbrechen \u00E4ndert nichts.",
+     L"With OK the passphrase file is set aside in the archive, and a new one is made for this PAD from a new first "
+     L"passphrase: your passphrases then no longer apply. Cancel changes nothing."},
     {itxt::kEnterFirstPassphrase, L"Geben Sie hier Ihre erste Passphrase ein!", L"Enter your first passphrase here!"},
     {itxt::kNewPassphrase, L"Neue Passphrase eingeben:", L"Enter new passphrase:"},
     {itxt::kConfirmPassphrase, L"Passphrase best\u00E4tigen:", L"Confirm passphrase:"},

@@ -4,10 +4,12 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "init/InitState.h"
+#include "ui/ProgramShellWin.h"
 
 class BusyGuard;
 
@@ -46,6 +48,10 @@ int RunPadPhraseCheckStep(InitState& s, BusyGuard& guard, double minimumSeconds)
 int RunDataFolderStep(InitState& s, BusyGuard& guard);
 int RunInitStartStep(InitState& s, BusyGuard& guard, HWND dialog);
 
+// The PAD check value that a mvt.phr holds, read from one record at most
+// and wiped; none when the file is no whole passphrase file.
+std::optional<init::PadCheck> PhraseFilePadCheck(const std::wstring& phr);
+
 // Digest of one file through the list hasher: 0, 5 (cancelled) or 51.
 int FileSha256Hex(const std::wstring& path, std::string& digest);
 
@@ -70,5 +76,19 @@ constexpr INT_PTR kInitNotDone = 2;
 INT_PTR ShowInitDialog(InitState& s);
 // 1 when the user entered a first passphrase (then in s.passphrase, scrambled).
 int ShowFirstPassphraseEntry(HWND owner, InitState& s);
+
+// While it lives, a fault's wipe (the shell's) overwrites the state's
+// passphrase and PAD bytes and frees its key memory.
+class InitFaultWipe {
+  public:
+    explicit InitFaultWipe(InitState& s);
+    ~InitFaultWipe();
+    InitFaultWipe(const InitFaultWipe&) = delete;
+    InitFaultWipe& operator=(const InitFaultWipe&) = delete;
+};
+// init's paths from where it runs and the system's folders.
+init::InitPaths SystemInitPaths(const std::wstring& programFile);
+// init's program shell: its caption, controls and the wipe above.
+ProgramShell InitProgramShell();
 
 int InitMain(HINSTANCE instance, const std::wstring& commandLine);

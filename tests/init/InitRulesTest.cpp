@@ -41,9 +41,16 @@ TEST(InitPaths, InstalledUnderProgramFilesElsePortable) {
         EXPECT_EQ(p.archiveFolder, std::wstring(c.data) + L"archive\\");
         EXPECT_EQ(p.mainProgramPath, FolderOf(c.program) + L"mvt.exe");
     }
-    const InitPaths p = BuildInitPaths(L"C:\\Program Files (x86)\\Mvt\\init.exe", L"C:\\A", L"C:\\Program Files (x86)",
-                                       L"C:\\L");
+    // Both Program Files folders given: the one that holds the program names
+    // its virtual store.
+    const InitPaths p = BuildInitPaths(L"C:\\Program Files (x86)\\Mvt\\init.exe", L"C:\\A", L"C:\\Program Files",
+                                       L"C:\\L", L"C:\\Program Files (x86)");
+    EXPECT_TRUE(p.isInstalled);
     EXPECT_EQ(p.virtualStoreFolder, L"C:\\L\\VirtualStore\\Program Files (x86)\\");
+    const InitPaths native = BuildInitPaths(L"C:\\Program Files\\Mvt\\init.exe", L"C:\\A", L"C:\\Program Files",
+                                            L"C:\\L", L"C:\\Program Files (x86)");
+    EXPECT_TRUE(native.isInstalled);
+    EXPECT_EQ(native.virtualStoreFolder, L"C:\\L\\VirtualStore\\Program Files\\");
     EXPECT_EQ(p.programFolderName, L"Mvt");
     EXPECT_EQ(ArchiveLogPath(p.archiveFolder), L"C:\\A\\Mvt\\archive.log");
 }
@@ -156,7 +163,7 @@ TEST(InitTexts, BuiltInAndResourceLanguagesAreComplete) {
     C_LANGUAGE t(kInitLastTextId, InitProgramTexts());
     t.InitLanguages();
     t.LoadBuiltinTexts();
-    const auto empty = [](int id) { return (id >= 33 && id <= 35) || id == 42; };
+    const auto empty = [](int id) { return id == 35 || id == 42; };
     for (int id = 1; id < kInitLastTextId; ++id) {
         EXPECT_EQ(t.GetLanguageText(0, id).empty(), empty(id)) << id;
         EXPECT_EQ(t.GetLanguageText(1, id).empty(), empty(id)) << id;

@@ -1,6 +1,7 @@
 // The real init.exe under Wine, beside a stand-in mvt.exe that records how
 // it was started, driven through its dialog as a person would.
 #include <windows.h>
+#include <dbt.h>
 #include <shlobj.h>
 
 #include <gtest/gtest.h>
@@ -25,6 +26,8 @@
 #include "settings/FileVersionInfo.h"
 #include "settings/Language.h"
 #include "ui/BusyGuardWin.h"
+#include "ui/DialogHelpersWin.h"
+#include "ui/ModalDialogWin.h"
 #include "ui/UiDriver.h"
 #include "util/TestFiles.h"
 #include "util/TestStrings.h"
@@ -134,15 +137,19 @@ class InitWin : public testing::Test {
         ASSERT_TRUE(ui::SetText(ui::FindControl(p, IDE_PHRASE_CONFIRM), confirm));
         ASSERT_TRUE(ui::ClickById(p, IDOK));
     }
+    // A message box with its text and buttons. The closing first-passphrase
+    // entry, whose fields are gone before it is, is none.
     std::optional<ui::MessageBoxInfo> WaitBox() {
-        HWND box = nullptr;
+        std::optional<ui::MessageBoxInfo> box;
         ui::WaitUntil([&] {
-            for (HWND w : ui::FindDialogs(init_.Id()))
-                if (!ui::FindControl(w, IDE_INIT_AGREEMENT) && !ui::FindControl(w, IDE_PHRASE_NEW)) box = w;
-            return box != nullptr;
+            for (HWND w : ui::FindDialogs(init_.Id())) {
+                if (ui::FindControl(w, IDE_INIT_AGREEMENT) || ui::FindControl(w, IDE_PHRASE_NEW)) continue;
+                auto info = ui::ReadMessageBox(w);
+                if (info && !info->text.empty() && !info->buttons.empty()) box = std::move(info);
+            }
+            return box.has_value();
         }, kRunTimeout);
-        if (!box) return std::nullopt;
-        return ui::ReadMessageBox(box);
+        return box;
     }
     void Answer(const ui::MessageBoxInfo& box, int id) {
         for (const ui::Control& b : box.buttons)
@@ -332,10 +339,20 @@ TEST_F(InitWin, ExistingDataFilesAreArchivedAndKept) {
     ASSERT_GE(log.size(), 2u);
     EXPECT_FALSE(log[0] == 0xFF && log[1] == 0xFE);  // no byte-order mark
     const std::wstring text(reinterpret_cast<const wchar_t*>(log.data()), log.size() / 2);
-    for (const wchar_t* line : {L"; MVTINIT; Checksum created; ", L"; MVTINIT; Folder created; ",
-                                L"; MVTINIT; File backuped; ", L"; MVTINIT; File comparison successful; "})
-        EXPECT_TRUE(Contains(text, line)) << Narrow(line);
-    EXPECT_TRUE(Contains(text, L">> " + digests[0] + L"\r\n"));
+    // The backup's lines in the order of its steps.
+    const std::wstring pad = init::Quoted(In(L"PAD")), copy = init::Quoted(In(L"archive\\" + digests[0] + L"\\PAD"));
+    std::size_t at = 0;
+    for (const std::wstring& line :
+         {L"; MVTINIT; Checksum created; " + pad + L" >> " + digests[0] + L"\r\n",
+          L"; MVTINIT; Folder created; " + init::Quoted(In(L"archive")) + L"\r\n",
+          L"; MVTINIT; Folder created; " + init::Quoted(In(L"archive\\" + digests[0])) + L"\r\n",
+          L"; MVTINIT; File backuped; " + pad + L" >> " + copy + L"\r\n",
+          L"; MVTINIT; Checksum created; " + copy + L" >> " + digests[0] + L"\r\n",
+          L"; MVTINIT; File comparison successful; " + pad + L" = " + copy + L"\r\n"}) {
+        const std::size_t found = text.find(line, at);
+        EXPECT_NE(found, std::wstring::npos) << Narrow(line) << "\n" << Narrow(text);
+        if (found != std::wstring::npos) at = found + line.size();
+    }
 }
 
 // An archived PAD that no longer hashes to its folder's name, or that
@@ -381,9 +398,9 @@ TEST_F(InitWin, ArchiveRefusalsKeepTheDialogAndAcceptWorksAgain) {
 }
 
 // Broken inputs that the dialog reports and survives: a PAD of the wrong
-// size, and a mvt.phr of another PAD (Cancel keeps it; OK deletes it and
-// asks for a new first passphrase).
-TEST_F(InitWin, WrongPadAndForeignPhraseFileAreReported) {
+// size, and a mvt.phr that cannot be read at all (Cancel keeps it; OK
+// deletes it and asks for a new first passphrase).
+TEST_F(InitWin, WrongPadAndDamagedPhraseFileAreReported) {
     WriteText(In(L"mvt.ini"), "Language=1\r\n");
     testutil::WriteBytes(In(L"PAD"), testutil::PatternBytes(1000, 3));
     testutil::WriteBytes(In(L"mvt.phr"), testutil::PatternBytes(84, 4));
@@ -398,29 +415,20 @@ TEST_F(InitWin, WrongPadAndForeignPhraseFileAreReported) {
     EXPECT_EQ(testutil::ReadBytes(In(L"PAD")), testutil::PatternBytes(1000, 3));
     init_.Kill();
 
-    // A real PAD of another passphrase file.
+    // A damaged passphrase file beside a good PAD.
     ASSERT_TRUE(DeleteFileW(In(L"PAD").c_str()));
     ASSERT_TRUE(DeleteFileW(In(L"mvt.phr").c_str()));
     Initialise();
-    testutil::TempDir other(L"mvt_init_other_");
-    {
-        C_MVT_SC_ENGINE engine;
-        ASSERT_EQ(engine.AllocateKeyMemory(), 1);
-        std::array<std::uint8_t, 8> padCheck{};
-        padCheck.fill(0x5A);  // not the default PAD's
-        C_MVT_PHRFILE phr;
-        phr.SetPhraseFileName(In(L"mvt.phr"));
-        ASSERT_EQ(phr.CreatePhraseFile(padCheck.data(), C_MVT_PHRFILE::PHR_SLOT_B()), 0);
-    }
-    const Bytes foreign = testutil::ReadBytes(In(L"mvt.phr"));
+    const Bytes damaged = testutil::PatternBytes(84, 4);
+    testutil::WriteBytes(In(L"mvt.phr"), damaged);
     d = StartAndAccept();
     ASSERT_TRUE(d);
     box = WaitBox();
     ASSERT_TRUE(box);
-    EXPECT_TRUE(Contains(box->text, InitText(1, itxt::kPhraseFileDeleted)));
+    EXPECT_TRUE(Contains(box->text, InitText(1, itxt::kPhraseFileDeleted))) << Narrow(box->text);
     Answer(*box, IDCANCEL);
     ASSERT_TRUE(WaitIdle(d));
-    EXPECT_EQ(testutil::ReadBytes(In(L"mvt.phr")), foreign);
+    EXPECT_EQ(testutil::ReadBytes(In(L"mvt.phr")), damaged);
 
     box = AcceptForBox(d);
     ASSERT_TRUE(box);
@@ -433,6 +441,100 @@ TEST_F(InitWin, WrongPadAndForeignPhraseFileAreReported) {
     phr.SetPhraseFileName(In(L"mvt.phr"));
     ASSERT_EQ(phr.LoadPhraseFile(k->pad.data()), 0);
     EXPECT_EQ(phr.FindSlot(k->phrase.data()), C_MVT_PHRFILE::PHR_SLOT_B());
+}
+
+// The PAD swapped for another file of its size: the user's mvt.phr is
+// whole and is never deleted. init says what the main program says and
+// what OK does; Cancel changes nothing, OK sets the file aside in the
+// archive, byte for byte, before a new one is made for the PAD as it is.
+TEST_F(InitWin, ASwappedPadKeepsTheUsersPhraseFile) {
+    const struct {
+        const char* name;
+        Bytes pad;
+        bool keys;  // zeros give no key that a channel could be stored under
+    } cases[] = {
+        {"random bytes", testutil::PatternBytes(3293184, 21), true},
+        {"zeros", Bytes(3293184, 0), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        testutil::TempDir dir(L"mvt_init_swap_");
+        Use(dir.path);
+        Initialise();
+        const auto own = ChecksFor(In(L"PAD"), kPassphrase);
+        ASSERT_TRUE(own);
+        StoreChannelC(In(L"mvt.phr"), own->pad);
+        const Bytes phrBefore = testutil::ReadBytes(In(L"mvt.phr"));
+        testutil::WriteBytes(In(L"PAD"), c.pad);
+
+        HWND d = StartAndAccept();
+        ASSERT_TRUE(d);
+        auto box = WaitBox();
+        ASSERT_TRUE(box);
+        EXPECT_TRUE(Contains(box->text, In(L"mvt.phr"))) << Narrow(box->text);
+        EXPECT_TRUE(Contains(box->text, InitText(1, itxt::kPadNotThePhraseFiles))) << Narrow(box->text);
+        EXPECT_TRUE(Contains(box->text, InitText(1, itxt::kPhraseFileSetAside))) << Narrow(box->text);
+        EXPECT_FALSE(Contains(box->text, InitText(1, itxt::kPhraseFileDeleted))) << Narrow(box->text);
+        Answer(*box, IDCANCEL);
+        ASSERT_TRUE(WaitIdle(d));
+        EXPECT_EQ(testutil::ReadBytes(In(L"mvt.phr")), phrBefore);
+        EXPECT_EQ(platform::FileNamesStartingWith(In(L"archive"), L"mvt.phr.").size(), 0u);
+
+        box = AcceptForBox(d);
+        ASSERT_TRUE(box);
+        Answer(*box, IDOK);
+        EnterPassphrase(L"another secret", L"another secret");
+        EXPECT_EQ(init_.WaitExit(kRunTimeout), std::optional<DWORD>(1));
+        ASSERT_TRUE(WaitStarted());
+
+        const auto kept = platform::FileNamesStartingWith(In(L"archive"), L"mvt.phr.");
+        ASSERT_EQ(kept.size(), 1u);
+        EXPECT_EQ(testutil::ReadBytes(In(L"archive\\" + kept[0])), phrBefore);
+        EXPECT_EQ(testutil::ReadBytes(In(L"PAD")), c.pad);
+        EXPECT_NE(testutil::ReadBytes(In(L"mvt.phr")), phrBefore);
+        if (c.keys) {
+            const auto fresh = ChecksFor(In(L"PAD"), L"another secret");
+            ASSERT_TRUE(fresh);
+            C_MVT_PHRFILE phr;
+            phr.SetPhraseFileName(In(L"mvt.phr"));
+            ASSERT_EQ(phr.LoadPhraseFile(fresh->pad.data()), 0);
+            EXPECT_EQ(phr.FindSlot(fresh->phrase.data()), C_MVT_PHRFILE::PHR_SLOT_B());
+        }
+        init_.Kill();
+    }
+}
+
+// The PAD missing beside the mvt.phr of the user's own PAD, and the copy of
+// that mvt.phr into the archive fails (a file holds the archive's name):
+// the run ends before the default PAD is written, so the next start still
+// sees the PAD missing, and mvt.phr stays as it was.
+TEST_F(InitWin, AFailedArchiveCopyOfMvtPhrComesBeforeTheDefaultPad) {
+    WriteText(In(L"mvt.ini"), "Language=1\r\n");
+    std::array<std::uint8_t, 8> ownPad{};
+    ownPad.fill(0x5A);  // not the default PAD's
+    {
+        C_MVT_PHRFILE phr;
+        phr.SetPhraseFileName(In(L"mvt.phr"));
+        ASSERT_EQ(phr.CreatePhraseFile(ownPad.data(), C_MVT_PHRFILE::PHR_SLOT_B()), 0);
+    }
+    const Bytes phrBefore = testutil::ReadBytes(In(L"mvt.phr"));
+    WriteText(In(L"archive"), "a file, not the archive");
+    HWND d = StartAndAccept();
+    ASSERT_TRUE(d);
+    EnterPassphrase(kPassphrase, kPassphrase);
+    auto box = WaitBox();
+    ASSERT_TRUE(box);
+    EXPECT_TRUE(Contains(box->text, InitText(1, itxt::kNotSuccessful))) << Narrow(box->text);
+    EXPECT_TRUE(Contains(box->text, InitText(1, itxt::kNoBackup))) << Narrow(box->text);
+    EXPECT_TRUE(Contains(box->text, In(L"mvt.phr"))) << Narrow(box->text);
+    Answer(*box, IDOK);
+    EXPECT_EQ(init_.WaitExit(), std::optional<DWORD>(2));
+    EXPECT_FALSE(platform::FileExists(In(L"PAD")));
+    EXPECT_EQ(testutil::ReadBytes(In(L"mvt.phr")), phrBefore);
+    EXPECT_FALSE(platform::FileExists(In(L"started.txt")));
+    const Bytes log = testutil::ReadBytes(In(L"archive.log"));
+    const std::wstring text(reinterpret_cast<const wchar_t*>(log.data()), log.size() / 2);
+    EXPECT_TRUE(Contains(text, L"; MVTINIT; Can't backup file (")) << Narrow(text);
 }
 
 // The default PAD deleted: init makes the same PAD again, and the mvt.phr
@@ -636,6 +738,7 @@ TEST_F(InitWin, DiskFullWhileWritingThePadLeavesNoPartialPad) {
             left -= written;
         }
     }
+    const Bytes ini = testutil::ReadBytes(In(L"mvt.ini"));
     HWND d = StartAndAccept();
     ASSERT_TRUE(d);
     EnterPassphrase(kPassphrase, kPassphrase);
@@ -643,6 +746,7 @@ TEST_F(InitWin, DiskFullWhileWritingThePadLeavesNoPartialPad) {
     ASSERT_TRUE(box);
     EXPECT_TRUE(Contains(box->text, InitText(1, itxt::kNotSuccessful)));
     EXPECT_TRUE(Contains(box->text, In(L"PAD")));
+    EXPECT_EQ(testutil::ReadBytes(In(L"mvt.ini")), ini);
     Answer(*box, IDOK);
     EXPECT_EQ(init_.WaitExit(), std::optional<DWORD>(2));
     EXPECT_FALSE(platform::FileExists(In(L"PAD")));
@@ -745,6 +849,213 @@ TEST_F(InitWin, InstalledModeMovesTheVirtualStoreAndCopiesDataFiles) {
     EXPECT_TRUE(Contains(text, store + L"\\sub")) << Narrow(text);
 }
 
+// A control of the agreement that looks ready takes the click: at the
+// very moment Accept or Decline comes on (at the start, and after the
+// first-passphrase entry was cancelled), the dialog and its guard let a
+// click through. This test program runs as init.exe beside the stand-in
+// mvt.exe, so that its preparation passes, and runs the dialog inside.
+TEST_F(InitWin, AControlThatLooksReadyTakesTheClick) {
+    WriteText(In(L"mvt.ini"), "Language=1\r\n");
+    ASSERT_TRUE(CopyFileW(RunningProgramPath().c_str(), In(L"init.exe").c_str(), FALSE)) << GetLastError();
+    ASSERT_TRUE(SetEnvironmentVariableW(L"MVT_INIT_READY_INSIDE", L"1"));
+    ui::ChildProcess inside;
+    const DWORD started = inside.Start(In(L"init.exe"), {L"--gtest_filter=InitReadyInside.*"}, folder_);
+    SetEnvironmentVariableW(L"MVT_INIT_READY_INSIDE", nullptr);
+    ASSERT_EQ(started, 0u);
+    EXPECT_EQ(inside.WaitExit(kRunTimeout), std::optional<DWORD>(0));
+    EXPECT_TRUE(platform::FileExists(In(L"ready.txt")));
+}
+
+namespace ready {
+
+HWND gDialog = nullptr;
+int gPhase = 0;  // 0 start, 1 Accept clicked, 2 entry cancelled, 3 Decline clicked
+int gNotReady = 0;
+bool gTimedOut = false;
+
+// Every enabling of Accept or Decline, the moment it happens.
+LRESULT CALLBACK Watch(int code, WPARAM wp, LPARAM lp) {
+    const auto* m = reinterpret_cast<const CWPSTRUCT*>(lp);
+    if (code == HC_ACTION && m->message == WM_ENABLE && m->wParam) {
+        HWND dialog = GetParent(m->hwnd);
+        const int id = GetDlgCtrlID(m->hwnd);
+        if (dialog && GetDlgItem(dialog, IDE_INIT_AGREEMENT) && (id == IDB_INIT_ACCEPT || id == IDB_INIT_DECLINE)) {
+            gDialog = dialog;
+            const auto* d = reinterpret_cast<SuiteDialog*>(GetWindowLongPtrW(dialog, DWLP_USER));
+            if (!IsWindowEnabled(dialog) || (d && d->Guard().Busy())) ++gNotReady;
+            if (gPhase == 0 && id == IDB_INIT_ACCEPT) {
+                gPhase = 1;
+                PostMessageW(m->hwnd, BM_CLICK, 0, 0);
+            } else if (gPhase == 2 && id == IDB_INIT_DECLINE) {
+                gPhase = 3;
+                PostMessageW(m->hwnd, BM_CLICK, 0, 0);
+            }
+        }
+    }
+    return CallNextHookEx(nullptr, code, wp, lp);
+}
+
+}  // namespace ready
+
+TEST(InitReadyInside, AcceptAndDeclineTakeTheClickTheMomentTheyComeOn) {
+    if (GetEnvironmentVariableW(L"MVT_INIT_READY_INSIDE", nullptr, 0) == 0)
+        GTEST_SKIP() << "runs inside InitWin.AControlThatLooksReadyTakesTheClick";
+    InitState s;
+    s.texts.InitLanguages();
+    s.texts.LoadBuiltinTexts();
+    s.texts.FillMissingTexts();
+    ASSERT_EQ(s.engine.AllocateKeyMemory(), 1);
+    s.Bind(SystemInitPaths(RunningProgramPath()));
+    ASSERT_EQ(s.ReadSettings(), 0);
+    s.texts.SetCurrentLanguage(1);
+    HHOOK hook = SetWindowsHookExW(WH_CALLWNDPROC, ready::Watch, nullptr, GetCurrentThreadId());
+    ASSERT_TRUE(hook);
+    static std::uint64_t deadline;
+    deadline = GetTickCount64() + 20000;
+    // Cancels the first-passphrase entry that Accept brings; ends the
+    // dialog when a click was lost.
+    const UINT_PTR timer = SetTimer(nullptr, 0, 20, [](HWND, UINT, UINT_PTR, DWORD) {
+        if (ready::gPhase == 1) {
+            EnumThreadWindows(
+                GetCurrentThreadId(),
+                [](HWND w, LPARAM) {
+                    if (GetDlgItem(w, IDE_PHRASE_NEW) && IsWindowVisible(w)) {
+                        ready::gPhase = 2;
+                        PostMessageW(w, WM_COMMAND, IDCANCEL, 0);
+                    }
+                    return TRUE;
+                },
+                0);
+        }
+        if (GetTickCount64() > deadline && ready::gDialog && !ready::gTimedOut) {
+            ready::gTimedOut = true;
+            EndDialog(ready::gDialog, kInitDone);
+        }
+    });
+    const INT_PTR r = ShowInitDialog(s);
+    KillTimer(nullptr, timer);
+    UnhookWindowsHookEx(hook);
+    EXPECT_FALSE(ready::gTimedOut) << "a click was lost in phase " << ready::gPhase;
+    EXPECT_EQ(r, kInitNotDone);
+    EXPECT_EQ(ready::gPhase, 3);
+    EXPECT_EQ(ready::gNotReady, 0);
+    if (!HasFailure()) testutil::WriteBytes(FolderOf(RunningProgramPath()) + L"ready.txt", testutil::AsBytes("ok"));
+}
+
+// An end asked for (the program's drive removed) while a check's worker
+// runs: no later check and no run starts, and init ends as declined.
+TEST_F(InitWin, AnEndThatComesDuringTheChecksStartsNothingMore) {
+    Initialise();
+    const Bytes phr = testutil::ReadBytes(In(L"mvt.phr")), ini = testutil::ReadBytes(In(L"mvt.ini"));
+    HWND d = StartAndAccept();
+    ASSERT_TRUE(d);
+    // Accept greyed: its checks are under way. The dialog's thread takes the
+    // message when it next pumps, for a check's worker.
+    ASSERT_TRUE(ui::WaitUntil([&] { return !IsWindowEnabled(ui::FindControl(d, IDB_INIT_ACCEPT)); }));
+    DEV_BROADCAST_VOLUME volume{};
+    volume.dbcv_size = sizeof(volume);
+    volume.dbcv_devicetype = DBT_DEVTYP_VOLUME;
+    volume.dbcv_unitmask = 1u << (towupper(folder_[0]) - L'A');
+    DWORD_PTR answer = 0;
+    ASSERT_TRUE(SendMessageTimeoutW(d, WM_DEVICECHANGE, DBT_DEVICEREMOVECOMPLETE, reinterpret_cast<LPARAM>(&volume),
+                                    SMTO_NORMAL, 10000, &answer));
+    // Taken before the checks were through: the run's bar never showed.
+    ASSERT_FALSE(IsWindowVisible(ui::FindControl(d, IDP_INIT_PROGRESS)));
+    EXPECT_EQ(init_.WaitExit(kRunTimeout), std::optional<DWORD>(2));
+    EXPECT_FALSE(platform::FileExists(In(L"started.txt")));
+    EXPECT_EQ(testutil::ReadBytes(In(L"mvt.phr")), phr);
+    EXPECT_EQ(testutil::ReadBytes(In(L"mvt.ini")), ini);
+}
+
+// From Accept to the end of the run the dialog is held: Decline, Esc and
+// the close box that reach it during the checks (here while the first
+// passphrase is asked for) or during the run do nothing.
+TEST_F(InitWin, TheChecksAndTheRunHoldOffDeclineAndTheCloseBox) {
+    WriteText(In(L"mvt.ini"), "Language=1\r\n");
+    HWND d = StartAndAccept();
+    ASSERT_TRUE(d);
+    HWND p = WaitPassphraseEntry();
+    ASSERT_TRUE(p);
+    const auto knock = [&] {
+        PostMessageW(d, WM_COMMAND, MAKEWPARAM(IDB_INIT_DECLINE, BN_CLICKED), 0);
+        PostMessageW(d, WM_COMMAND, IDCANCEL, 0);
+        PostMessageW(d, WM_SYSCOMMAND, SC_CLOSE, 0);
+    };
+    knock();
+    // The entry's OK is posted after them to the same thread: they come first.
+    EnterPassphrase(kPassphrase, kPassphrase);
+    ASSERT_TRUE(ui::WaitUntil([&] { return IsWindowVisible(ui::FindControl(d, IDP_INIT_PROGRESS)) != FALSE; },
+                              kRunTimeout));
+    knock();
+    EXPECT_EQ(init_.WaitExit(kRunTimeout), std::optional<DWORD>(1));
+    EXPECT_TRUE(WaitStarted());
+    EXPECT_TRUE(platform::FileExists(In(L"mvt.phr")));
+}
+
+// Each PAD and passphrase-file check reads the files as they are now and
+// forgets what an earlier Accept loaded: a mvt.phr gone since counts as
+// missing, one of another PAD is told apart from a damaged one.
+TEST_F(InitWin, EachPadAndPhraseFileCheckForgetsWhatTheLastOneLoaded) {
+    Initialise();
+    InitState s;
+    ASSERT_EQ(s.engine.AllocateKeyMemory(), 1);
+    s.Bind(init::BuildInitPaths(In(L"init.exe"), L"C:\\NoAppData", L"C:\\NoProgramFiles", L""));
+    BusyGuard guard;
+    EXPECT_EQ(RunPadPhraseCheckStep(s, guard, 0), 0);
+    EXPECT_TRUE(s.phrase.IsPhraseFileLoaded());
+    const Bytes phr = testutil::ReadBytes(In(L"mvt.phr"));
+    ASSERT_TRUE(DeleteFileW(In(L"mvt.phr").c_str()));
+    EXPECT_EQ(RunPadPhraseCheckStep(s, guard, 0), 0);
+    EXPECT_FALSE(s.phrase.IsPhraseFileLoaded());
+
+    testutil::WriteBytes(In(L"mvt.phr"), phr);
+    EXPECT_EQ(RunPadPhraseCheckStep(s, guard, 0), 0);
+    ASSERT_TRUE(s.phrase.IsPhraseFileLoaded());
+    std::array<std::uint8_t, 8> otherPad{};
+    otherPad.fill(0x5A);
+    {
+        C_MVT_PHRFILE other;
+        other.SetPhraseFileName(In(L"mvt.phr"));
+        ASSERT_EQ(other.CreatePhraseFile(otherPad.data(), C_MVT_PHRFILE::PHR_SLOT_B()), 0);
+    }
+    EXPECT_EQ(RunPadPhraseCheckStep(s, guard, 0), itxt::kPadNotThePhraseFiles);
+    EXPECT_FALSE(s.phrase.IsPhraseFileLoaded());
+    EXPECT_EQ(s.report, In(L"mvt.phr"));
+    EXPECT_EQ(PhraseFilePadCheck(In(L"mvt.phr")), std::optional<init::PadCheck>(otherPad));
+
+    testutil::WriteBytes(In(L"mvt.phr"), testutil::PatternBytes(84, 4));
+    EXPECT_EQ(RunPadPhraseCheckStep(s, guard, 0), itxt::kCantLoad);
+    EXPECT_FALSE(s.phrase.IsPhraseFileLoaded());
+    // Only one whole record is a passphrase file.
+    Bytes longer = phr;
+    longer.push_back(0);
+    for (const Bytes& bytes : {longer, Bytes(phr.begin(), phr.end() - 1), Bytes(1u << 20, 0x41)}) {
+        testutil::WriteBytes(In(L"mvt.phr"), bytes);
+        EXPECT_EQ(PhraseFilePadCheck(In(L"mvt.phr")), std::nullopt) << bytes.size();
+    }
+}
+
+// Where init runs decides where its data lie: a folder under either
+// Program Files folder that Windows names (the native one and the 32-bit
+// one) is an installation, with its data under the user's application
+// data and its virtual store named after that Program Files folder.
+TEST(InitPaths, AnInstallationUnderEitherProgramFilesFolderKeepsItsDataInTheProfile) {
+    for (int csidl : {CSIDL_PROGRAM_FILES, CSIDL_PROGRAM_FILESX86}) {
+        SCOPED_TRACE(csidl);
+        const std::wstring programFiles = ShellFolder(csidl);
+        ASSERT_FALSE(programFiles.empty());
+        const init::InitPaths p = SystemInitPaths(programFiles + L"\\Mvt\\init.exe");
+        EXPECT_TRUE(p.isInstalled);
+        EXPECT_EQ(p.dataFolder, ShellFolder(CSIDL_APPDATA) + L"\\Mvt\\");
+        EXPECT_EQ(p.virtualStoreFolder,
+                  ShellFolder(CSIDL_LOCAL_APPDATA) + L"\\VirtualStore\\" + NameOf(programFiles) + L"\\");
+    }
+    testutil::TempDir dir(L"mvt_init_paths_");
+    const init::InitPaths p = SystemInitPaths(dir / L"init.exe");
+    EXPECT_FALSE(p.isInstalled);
+    EXPECT_EQ(p.dataFolder, dir.path + L"\\");
+}
+
 // A data-folder step whose worker does not run to its end (it threw, or
 // never started) reports what was under way, never an empty report.
 TEST(InitSteps, ADataFolderStepThatDoesNotFinishSaysWhatWasUnderWay) {
@@ -759,6 +1070,48 @@ TEST(InitSteps, ADataFolderStepThatDoesNotFinishSaysWhatWasUnderWay) {
     EXPECT_EQ(r, 5);
     EXPECT_EQ(s.report, L"Create directory " + dir / L"data" + L"\r\rIllegal function call");
     EXPECT_FALSE(platform::DirectoryExists(dir / L"data"));
+}
+
+// A data-folder step that fails says which command failed: the move of the
+// virtual store (here a file there that can be read but not deleted) and
+// the copy of the data files beside the program (one that cannot be read).
+// Nothing of the failed file is lost.
+TEST(InitSteps, ADataFolderStepThatFailsNamesTheCommand) {
+    const struct {
+        const char* name;
+        bool inStore;  // the locked file lies in the virtual store, else beside the program
+        DWORD share;
+    } kCases[] = {
+        {"move", true, FILE_SHARE_READ},
+        {"copy", false, 0},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.name);
+        testutil::TempDir dir(L"mvt_init_move_");
+        InitState s;
+        s.paths.isInstalled = true;
+        s.paths.programFolder = dir / L"Mvt\\";
+        s.paths.programFolderName = L"Mvt";
+        s.paths.virtualStoreFolder = dir / L"store\\";
+        s.paths.dataFolder = dir / L"data\\";
+        s.paths.archiveFolder = dir / L"data\\archive\\";
+        std::uint32_t err = 0;
+        ASSERT_TRUE(platform::CreateDirectories(dir / L"Mvt", err));
+        ASSERT_TRUE(platform::CreateDirectories(dir / L"store\\Mvt", err));
+        const std::wstring source = c.inStore ? dir / L"store\\Mvt\\mvt.ini" : dir / L"Mvt\\mvt.bmp";
+        const std::wstring target = dir / (c.inStore ? L"data\\mvt.ini" : L"data\\mvt.bmp");
+        testutil::WriteBytes(source, testutil::AsBytes("kept"));
+        platform::UniqueHandle lock(CreateFileW(source.c_str(), GENERIC_READ, c.share, nullptr, OPEN_EXISTING,
+                                                FILE_ATTRIBUTE_NORMAL, nullptr));
+        ASSERT_TRUE(lock);
+        BusyGuard guard;
+        EXPECT_NE(RunDataFolderStep(s, guard), 0);
+        const std::wstring command = c.inStore ? L"del " + init::Quoted(source)
+                                               : L"copy " + init::Quoted(source) + L" " + init::Quoted(target);
+        EXPECT_EQ(s.report, command);
+        lock.reset();
+        EXPECT_EQ(testutil::ReadBytes(source), testutil::AsBytes("kept"));
+    }
 }
 
 // The small file routines: a file where a folder should be is an error,
@@ -809,6 +1162,69 @@ TEST(InitFiles, AFileDigestLeavesTheCallingThreadsMessagesAlone) {
     EXPECT_EQ(result, 0);
     EXPECT_EQ(digest, "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
     EXPECT_TRUE(kept);
+}
+
+// A fault ends init through its shell, whose wipe runs first: the first
+// passphrase and the PAD bytes are overwritten and the key memory freed.
+TEST(InitProgram, AFaultWipesThePassphraseThePadAndTheKeyMemory) {
+    testutil::TempDir dir(L"mvt_init_fault_");
+    testutil::WriteBytes(dir / L"PAD", testutil::PatternBytes(3293184, 5));
+    InitState s;
+    ASSERT_EQ(s.engine.AllocateKeyMemory(), 1);
+    std::array<std::uint8_t, 8> check{};
+    ASSERT_EQ(s.engine.LoadPad(dir / L"PAD", check.data()), 1);
+    s.padBuffer.assign(4096, 0xA5);
+    std::wstring entry = kPassphrase;
+    s.TakePassphrase(entry);
+    const ProgramShell shell = InitProgramShell();
+    ASSERT_TRUE(shell.wipe);
+    {
+        const InitFaultWipe armed(s);
+        shell.wipe();
+    }
+    EXPECT_EQ(s.passphrase, std::wstring(s.passphrase.size(), L'\0'));
+    EXPECT_FALSE(s.encMem.IsScrambled());
+    EXPECT_EQ(s.padBuffer, Bytes(4096, 0));
+    EXPECT_NE(s.engine.LoadPad(dir / L"PAD", check.data()), 1);  // no key memory left to load into
+    // Once init's state is gone, a fault finds nothing to wipe.
+    shell.wipe();
+}
+
+// A fault that ends the first-passphrase entry (its window's barrier took
+// an exception) wipes both fields, as OK and Cancel do, and takes nothing.
+TEST(InitEntry, AFaultEndingTheFirstPassphraseEntryWipesItsFields) {
+    InitState s;
+    s.texts.InitLanguages();
+    s.texts.LoadBuiltinTexts();
+    static int leftNew, leftConfirm;
+    static bool faulted;
+    leftNew = leftConfirm = -1;
+    faulted = false;
+    const UINT_PTR timer = SetTimer(nullptr, 0, 20, [](HWND, UINT, UINT_PTR id, DWORD) {
+        HWND entry = nullptr;
+        EnumThreadWindows(
+            GetCurrentThreadId(),
+            [](HWND w, LPARAM found) {
+                if (GetDlgItem(w, IDE_PHRASE_NEW)) *reinterpret_cast<HWND*>(found) = w;
+                return TRUE;
+            },
+            reinterpret_cast<LPARAM>(&entry));
+        if (!entry || faulted) return;
+        KillTimer(nullptr, id);
+        faulted = true;
+        SetDlgItemTextW(entry, IDE_PHRASE_NEW, L"typed secret");
+        SetDlgItemTextW(entry, IDE_PHRASE_CONFIRM, L"typed secret");
+        reinterpret_cast<SuiteDialog*>(GetWindowLongPtrW(entry, DWLP_USER))->Fault(entry);
+        leftNew = GetWindowTextLengthW(GetDlgItem(entry, IDE_PHRASE_NEW));
+        leftConfirm = GetWindowTextLengthW(GetDlgItem(entry, IDE_PHRASE_CONFIRM));
+    });
+    ASSERT_NE(timer, 0u);
+    EXPECT_EQ(ShowFirstPassphraseEntry(nullptr, s), 0);
+    KillTimer(nullptr, timer);
+    ASSERT_TRUE(faulted);
+    EXPECT_EQ(leftNew, 0);
+    EXPECT_EQ(leftConfirm, 0);
+    EXPECT_FALSE(s.passphraseEntered);
 }
 
 TEST(InitProgram, IsSmallAndCarriesItsVersionBlock) {
