@@ -241,7 +241,8 @@ TEST(ProcessRunWin, CancelHalfWayLeavesTheFileInWorkWhole) {
 }
 
 // The key line takes the width of its text in the dialog's font: in German
-// "(1-fach)" ends it, and a fixed width wrapped the line and cut it off.
+// "(1-fach)" ends it, and a fixed width wrapped the line and cut it off
+// where the font ran wider.
 TEST(ProcessRunWin, TheKeyLineFitsItsTextInBothLanguages) {
     for (const bool german : {false, true}) {
         SCOPED_TRACE(german ? "de" : "en");
@@ -275,7 +276,10 @@ TEST(ProcessRunWin, TheKeyLineFitsItsTextInBothLanguages) {
         GetWindowRect(keyLine, &line);
         MapWindowPoints(nullptr, d, reinterpret_cast<POINT*>(&line), 2);
         GetClientRect(d, &client);
+        // Its text's width, not a width of its own that a longer line
+        // outgrows under other font metrics.
         EXPECT_GE(line.right - line.left, extent.cx);
+        EXPECT_LE(line.right - line.left, extent.cx + 4);
         EXPECT_LE(line.right, client.right);
         if (german) ui::Screenshot(d, L"runs_progress_work_de");
         PostMessageW(d, WM_SYSCOMMAND, SC_CLOSE, 0);
