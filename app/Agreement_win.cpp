@@ -18,8 +18,9 @@ bool Closes(HWND dialog, UINT msg, WPARAM wp) {
     return true;
 }
 
-void SetIcon(HWND dialog, int id, HICON icon) {
-    if (icon) SendDlgItemMessageW(dialog, id, STM_SETICON, reinterpret_cast<WPARAM>(icon), 0);
+// The program's icon at its slot's size, from the module of the template.
+HICON SetProgramIcon(HWND dialog, int id) {
+    return SetSlotIcon(dialog, id, reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(dialog, GWLP_HINSTANCE)), 500);
 }
 
 class AgreementViewer final : public SuiteDialog {
@@ -31,6 +32,7 @@ class AgreementViewer final : public SuiteDialog {
 
     MainProgram& program_;
     const MainResources& resources_;
+    platform::UniqueIcon icon_;
 };
 
 INT_PTR AgreementViewer::Message(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
@@ -42,7 +44,7 @@ INT_PTR AgreementViewer::Message(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
             if (program_.Objects.Settings.I_WINTOPMOST() == 1)
                 SetWindowPos(dialog, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
             CenterWindow(dialog);
-            SetIcon(dialog, IDI_AGREE_ICON, resources_.ProgramIcon32.get());
+            icon_.reset(SetProgramIcon(dialog, IDI_AGREE_ICON));
             SetWindowTextW(dialog, texts.GetText(txt::kLicenseTitle).c_str());
             SetDlgItemTextW(dialog, IDE_AGREE_TEXT, texts.LicenseAgreementText().c_str());
             SetDlgItemTextW(dialog, IDT_AGREE_PROMPT, texts.GetText(txt::kReadLicense).c_str());
@@ -82,6 +84,7 @@ class AboutBox final : public SuiteDialog {
     const MainResources& resources_;
     CheckValue programCheck_;
     bool detailsShown_ = false;
+    platform::UniqueIcon icon_;
 };
 
 constexpr int kDetailIds[] = {IDT_ABOUT_VERSIONLABEL, IDT_ABOUT_PADLABEL, IDT_ABOUT_PROGRAMLABEL,
@@ -119,7 +122,7 @@ INT_PTR AboutBox::Message(HWND dialog, UINT msg, WPARAM wp, LPARAM) {
         case WM_INITDIALOG:
             detailsShown_ = false;
             CenterWindow(dialog);
-            SetIcon(dialog, IDI_ABOUT_ICON, resources_.ProgramIcon32.get());
+            icon_.reset(SetProgramIcon(dialog, IDI_ABOUT_ICON));
             SetWindowTextW(dialog, T(txt::kAboutTitle).c_str());
             SetDlgItemTextW(dialog, IDT_ABOUT_TITLE, AboutTitleLine(texts).c_str());
             SetDlgItemTextW(dialog, IDT_ABOUT_ENGINE, EngineLine(texts, program_.State.KeyLengthText).c_str());

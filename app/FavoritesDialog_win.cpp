@@ -110,6 +110,12 @@ void ShowControl(HWND dialog, int id, bool show) { ShowWindow(GetDlgItem(dialog,
 void SizeColumns(HWND list) {
     const bool empty = ListView_GetItemCount(list) == 0;
     for (int c = 0; c < 2; ++c) ListView_SetColumnWidth(list, c, empty ? LVSCW_AUTOSIZE_USEHEADER : LVSCW_AUTOSIZE);
+    // The last column reaches the list's right edge: the header would
+    // otherwise show a third column without a title.
+    RECT client{};
+    GetClientRect(list, &client);
+    const int rest = client.right - ListView_GetColumnWidth(list, 0);
+    if (rest > ListView_GetColumnWidth(list, 1)) ListView_SetColumnWidth(list, 1, rest);
 }
 
 // The window's outer size for a client area of so many dialog units.
@@ -338,6 +344,7 @@ void FavoritesWindow::Layout(HWND dialog) {
     Place(dialog, IDB_FAV_CANCEL, 74, y, 63, 15);
     Place(dialog, IDB_FAV_REMOVE, 144, y, 63, 15);
     Place(dialog, IDB_FAV_ADD, 214, y, 63, 15);
+    SizeColumns(List(dialog));
     InvalidateRect(dialog, nullptr, TRUE);
 }
 

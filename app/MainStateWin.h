@@ -15,7 +15,7 @@ struct MainResources {
     platform::UniqueIcon ProgramIcon32;   // "#500"
     HICON ProgramIcon16 = nullptr;        // "#500", shared: the system releases it
     platform::UniqueIcon ProgressIcon16;  // "#906"
-    platform::UniqueIcon MainPicture32;   // "#904"
+    platform::UniqueIcon MainPicture32;   // "#904" at its slot's size, from the main window
     // Outcome icons by OutcomeIcon: the refused one exists only small.
     platform::UniqueIcon WarningIcon16, WarningIcon32;
     platform::UniqueIcon FatalIcon16, FatalIcon32;

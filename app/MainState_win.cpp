@@ -60,7 +60,6 @@ void LoadMainIcons(MainResources& r, HINSTANCE module) {
     r.ProgramIcon32.reset(LoadProgramIcon(module, 500, 32));
     r.ProgramIcon16 = LoadProgramIcon(module, 500, 16, LR_SHARED);
     r.ProgressIcon16.reset(LoadProgramIcon(module, 906, 16));
-    r.MainPicture32.reset(LoadProgramIcon(module, 904, 32));
     r.WarningIcon16.reset(StockIcon(IDI_WARNING, 16));
     r.WarningIcon32.reset(StockIcon(IDI_WARNING, 32));
     r.FatalIcon16.reset(StockIcon(IDI_ERROR, 16));

@@ -69,15 +69,17 @@ void MainWindowState::FocusPicture() {
 namespace {
 
 // The two layouts, in dialog units. Without buttons the client area ends
-// at 109: the drop picture moves up above the line at 100, and its label
-// below it, so that both lie inside; the buttons, which lie outside, are
-// hidden, so that Tab cannot reach them unseen.
+// at 109: the drop picture and its label stand side by side between the
+// group box and the line at 100, so that the line parts neither and the
+// label keeps a margin; the buttons, which lie outside, are hidden, so
+// that Tab cannot reach them unseen.
 struct Layout {
-    int clientW, clientH, groupW, groupH, lineX, lineY, timerX, timerY, pictureY, dragDropY;
+    int clientW, clientH, groupW, groupH, lineX, lineY, timerX, timerY, pictureY;
     bool buttons;
 };
-constexpr Layout kWithButtons{304, 164, 290, 129, 16, 72, 10, 120, 87, 109, true};
-constexpr Layout kWithoutButtons{181, 109, 166, 72, 16, 100, 16, 62, 77, 101, false};
+constexpr Layout kWithButtons{304, 164, 290, 129, 16, 72, 10, 120, 87, true};
+constexpr Layout kWithoutButtons{181, 109, 166, 72, 16, 100, 16, 62, 77, false};
+constexpr int kPictureW = 21, kPictureH = 20;
 
 RECT Units(HWND dialog, int x, int y, int w, int h) {
     RECT r{x, y, x + w, y + h};
@@ -103,15 +105,39 @@ void SetClientUnits(HWND dialog, int w, int h) {
     SetWindowPos(dialog, nullptr, 0, 0, r.right - r.left, r.bottom - r.top, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
+bool HasButtonLayout(HWND dialog) {
+    return (GetWindowLongPtrW(GetDlgItem(dialog, IDB_MAIN_ACTIVATE), GWL_STYLE) & WS_VISIBLE) != 0;
+}
+
+// The drop picture and its label; without buttons the pair, the label
+// fitted to its text in the language shown, is centred in the window.
+void PlaceDropPicture(HWND dialog, const Layout& l) {
+    const HWND label = GetDlgItem(dialog, IDT_MAIN_DRAGDROP);
+    int pictureX = 80, labelX = 18, labelY = 109;
+    if (l.buttons) {
+        const RECT r = Units(dialog, 0, 0, 146, 8);
+        SetWindowPos(label, nullptr, 0, 0, r.right, r.bottom, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    } else {
+        const int labelW = FitControlToText(dialog, IDT_MAIN_DRAGDROP, true);
+        pictureX = (l.clientW - (kPictureW + 3 + labelW)) / 2;
+        labelX = pictureX + kPictureW + 3;
+        labelY = l.pictureY + (kPictureH - 8) / 2;
+    }
+    PlaceSlotIcon(dialog, IDI_MAIN_PICTURE, Units(dialog, pictureX, l.pictureY, kPictureW, kPictureH));
+    MoveItem(dialog, IDT_MAIN_DRAGDROP, labelX, labelY);
+}
+
+// Repainted whole after every change: the group box draws only its own
+// edges, and the edges of the other layout would stay on screen.
 void ApplyLayout(HWND dialog, const Layout& l) {
     ResizeItem(dialog, IDC_MAIN_GROUP, l.groupW, l.groupH);
     MoveItem(dialog, IDC_MAIN_LINE, l.lineX, l.lineY);
     MoveItem(dialog, IDT_MAIN_TIMER, l.timerX, l.timerY);
-    MoveItem(dialog, IDI_MAIN_PICTURE, 80, l.pictureY);
-    MoveItem(dialog, IDT_MAIN_DRAGDROP, 18, l.dragDropY);
     for (int id : {IDB_MAIN_ACTIVATE, IDB_MAIN_MANAGE, IDB_MAIN_CRYPT_FILE, IDB_MAIN_CRYPT_FOLDER, IDB_MAIN_FAVORITES})
         ShowWindow(GetDlgItem(dialog, id), l.buttons ? SW_SHOWNA : SW_HIDE);
+    PlaceDropPicture(dialog, l);
     SetClientUnits(dialog, l.clientW, l.clientH);
+    RedrawWindow(dialog, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
 }
 
 bool WithoutButtons(MainWindowState& w) { return w.O().Settings.I_MAINWITHOUTBUTTONS() == 1; }
@@ -124,6 +150,7 @@ void SetButtonTexts(MainWindowState& w) {
     SetDlgItemTextW(w.window, IDB_MAIN_CRYPT_FOLDER, t.GetText(txt::kTrayCryptFolderOrDrive).c_str());
     SetDlgItemTextW(w.window, IDB_MAIN_FAVORITES, t.GetText(txt::kFavorites).c_str());
     SetDlgItemTextW(w.window, IDT_MAIN_DRAGDROP, t.GetText(txt::kDragDrop).c_str());
+    PlaceDropPicture(w.window, HasButtonLayout(w.window) ? kWithButtons : kWithoutButtons);
 }
 
 void SetVersionLine(MainWindowState& w) {
@@ -222,9 +249,8 @@ void InitMainWindow(MainWindowState& w) {
         SendMessageW(w.window, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(w.app.Resources.ProgramIcon32.get()));
     if (w.app.Resources.ProgramIcon16)
         SendMessageW(w.window, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(w.app.Resources.ProgramIcon16));
-    if (w.app.Resources.MainPicture32)
-        SendDlgItemMessageW(w.window, IDI_MAIN_PICTURE, STM_SETICON,
-                            reinterpret_cast<WPARAM>(w.app.Resources.MainPicture32.get()), 0);
+    w.app.Resources.MainPicture32.reset(
+        SetSlotIcon(w.window, IDI_MAIN_PICTURE, w.app.Module ? w.app.Module : GetModuleHandleW(nullptr), 904));
 
     if (o.Settings.I_WINTOPMOST() == 1) SetMainTopmost(w.window, true);
     const std::wstring target = s.Paths.ProgramPath;
@@ -551,9 +577,11 @@ void RetextMainWindow(HWND window, MainProgram& program, MainApp& app) {
     RedrawDialog(window);
 }
 
+// Centred on growing as on shrinking: the large window would otherwise
+// reach off the screen's edge from where the small one stood.
 void SetMainLayout(HWND window, bool withoutButtons) {
     ApplyLayout(window, withoutButtons ? kWithoutButtons : kWithButtons);
-    if (withoutButtons) CenterWindow(window);
+    CenterWindow(window);
 }
 
 void SetMainTopmost(HWND window, bool topmost) {

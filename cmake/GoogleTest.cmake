@@ -43,3 +43,13 @@ function(mvt_add_test_folder prefix)
     mvt_add_test(${prefix}_win_tests SOURCES ${_win} ${_helpers} LIBS ${T_LIBS} ${T_WIN_LIBS} LABELS win)
   endif()
 endfunction()
+
+# A test program that shows the programs' windows carries their manifest:
+# common controls 6 and the DPI declaration, so that the windows draw and
+# measure there as a user sees them in the programs.
+function(mvt_with_program_manifest target)
+  set(_rc ${PROJECT_SOURCE_DIR}/resources/manifest/asInvoker.rc)
+  target_sources(${target} PRIVATE ${_rc})
+  set_property(SOURCE ${_rc} TARGET_DIRECTORY ${target} APPEND PROPERTY OBJECT_DEPENDS
+               ${PROJECT_SOURCE_DIR}/resources/manifest/asInvoker.manifest)
+endfunction()

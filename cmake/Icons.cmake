@@ -1,8 +1,8 @@
-# The programs' icons and the setup's side picture, drawn at build time
+# The programs' icons and the motif of the setup's side picture, drawn at build time
 # from the motifs in resources/icons/ (cmake/MakeIcon.cmake): a motif is
 # changed in one place and every size and every program follows. The
 # resource scripts name them as "resources/icons/<motif>.ico" and
-# "resources/bitmaps/setup_side.bmp", found through MVT_GENERATED_DIR.
+# "resources/bitmaps/setup_side_motif.bgra", found through MVT_GENERATED_DIR.
 find_program(MVT_CONVERT convert REQUIRED)
 find_program(MVT_HOST_CXX NAMES c++ g++ REQUIRED)
 set(MVT_GENERATED_DIR ${CMAKE_BINARY_DIR}/generated)
@@ -18,30 +18,31 @@ add_custom_command(OUTPUT ${_pack}
   COMMENT "Host tool icopack"
   VERBATIM)
 
-# Every icon in the sizes Windows shows, 256 pixels included.
+# Every icon in the sizes Windows shows, 256 pixels included; the caption's
+# and the list's sizes with an outline.
 file(GLOB _motifs CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/resources/icons/*.mvg)
 set(_pictures)
 foreach(m ${_motifs})
   get_filename_component(_name ${m} NAME_WE)
   add_custom_command(OUTPUT ${MVT_ICON_DIR}/${_name}.ico
     COMMAND ${CMAKE_COMMAND} -DCONVERT=${MVT_CONVERT} -DPACK=${_pack} -DMOTIF=${m}
-      -DOUT=${MVT_ICON_DIR}/${_name}.ico -DSIZES=16,24,32,48,256 -P ${_script}
+      -DOUT=${MVT_ICON_DIR}/${_name}.ico -DSIZES=16,24,32,48,256 -DOUTLINE=24 -P ${_script}
     DEPENDS ${m} ${_script} ${_pack}
     COMMENT "Icon ${_name}"
     VERBATIM)
   list(APPEND _pictures ${MVT_ICON_DIR}/${_name}.ico)
 endforeach()
 
-# The side picture has its slot's size at 96 DPI (60 x 185 dialog units);
-# its control stretches it to the slot at any other DPI.
-set(MVT_SETUP_SIDE_BMP ${MVT_GENERATED_DIR}/resources/bitmaps/setup_side.bmp)
-add_custom_command(OUTPUT ${MVT_SETUP_SIDE_BMP}
+# The motif of the setup's side picture, as raw pixels: setup draws the
+# picture at its slot's size at run time, at whatever DPI, and scales the
+# motif down by area from these.
+set(MVT_SETUP_SIDE_MOTIF ${MVT_GENERATED_DIR}/resources/bitmaps/setup_side_motif.bgra)
+add_custom_command(OUTPUT ${MVT_SETUP_SIDE_MOTIF}
   COMMAND ${CMAKE_COMMAND} -DCONVERT=${MVT_CONVERT} -DMOTIF=${PROJECT_SOURCE_DIR}/resources/icons/mvt.mvg
-    -DOUT=${MVT_SETUP_SIDE_BMP} -DWIDTH=90 -DHEIGHT=300 -DTOP=2a5ea8 -DBOTTOM=0c2447
-    -DMOTIF_X=13 -DMOTIF_Y=36 -DMOTIF_SIZE=64 -P ${_script}
+    -DOUT=${MVT_SETUP_SIDE_MOTIF} -DRAW=128 -P ${_script}
   DEPENDS ${PROJECT_SOURCE_DIR}/resources/icons/mvt.mvg ${_script}
-  COMMENT "Setup's side picture"
+  COMMENT "Setup's side motif"
   VERBATIM)
-list(APPEND _pictures ${MVT_SETUP_SIDE_BMP})
+list(APPEND _pictures ${MVT_SETUP_SIDE_MOTIF})
 
 add_custom_target(mvt_icons DEPENDS ${_pictures})

@@ -4,7 +4,10 @@
 #
 # An icon, every size a PNG in 32-bit colour with alpha, joined by IcoPack:
 #   cmake -DCONVERT=<convert> -DPACK=<icopack> -DMOTIF=<x.mvg> -DOUT=<x.ico> -DSIZES=16,24,32,48,256
-#         -P MakeIcon.cmake
+#         [-DOUTLINE=24] -P MakeIcon.cmake
+# The motif alone as RAW x RAW pixels of four bytes (blue, green, red and
+# straight alpha), rows top down, no header:
+#   cmake -DCONVERT=<convert> -DMOTIF=<x.mvg> -DOUT=<x.bgra> -DRAW=128 -P MakeIcon.cmake
 # A bitmap of WIDTH x HEIGHT pixels (24-bit, no alpha), a vertical gradient
 # from TOP to BOTTOM (hex colours without "#", which make would take for a
 # comment) with the motif MOTIF_SIZE pixels wide at MOTIF_X,MOTIF_Y:
@@ -41,14 +44,24 @@ function(scale_for pixels out)
   set(${out} "${_whole}.${_frac}" PARENT_SCOPE)
 endfunction()
 
-if(DEFINED SIZES)
+if(DEFINED RAW)
+  scale_for(${RAW} _k)
+  run(${CONVERT} -size ${RAW}x${RAW} xc:none -affine ${_k},0,0,${_k},0,0 -draw "${_mvg}" -depth 8 "BGRA:${OUT}.new")
+elseif(DEFINED SIZES)
   string(REPLACE "," ";" _sizes "${SIZES}")
   set(_tmp "${OUT}.parts")
   file(MAKE_DIRECTORY "${_tmp}")
   set(_parts)
   foreach(s ${_sizes})
     scale_for(${s} _k)
-    run(${CONVERT} -size ${s}x${s} xc:none -affine ${_k},0,0,${_k},0,0 -draw "${_mvg}"
+    # Up to OUTLINE pixels a one-pixel white edge rings the motif: a blue
+    # padlock of 16 pixels would melt into a blue caption bar.
+    set(_outline)
+    if(DEFINED OUTLINE AND s LESS_EQUAL OUTLINE)
+      set(_outline ( +clone -channel A -morphology Dilate Square:1 +channel -fill white -colorize 100 )
+          +swap -background none -layers flatten)
+    endif()
+    run(${CONVERT} -size ${s}x${s} xc:none -affine ${_k},0,0,${_k},0,0 -draw "${_mvg}" ${_outline}
         ${_stable} "PNG32:${_tmp}/${s}.png")
     list(APPEND _parts "${_tmp}/${s}.png")
   endforeach()

@@ -218,8 +218,7 @@ class InitDialog final : public SuiteDialog {
     }
 
     void Prepare(HWND dialog) {
-        icon_ = static_cast<HICON>(LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDI_INIT), IMAGE_ICON, 32, 32, 0));
-        SendDlgItemMessageW(dialog, IDI_INIT_ICON, STM_SETIMAGE, IMAGE_ICON, reinterpret_cast<LPARAM>(icon_));
+        icon_ = SetSlotIcon(dialog, IDI_INIT_ICON, GetModuleHandleW(nullptr), IDI_INIT);
         Enable(dialog, IDE_INIT_AGREEMENT, false);
         const int r = RunPreparingStep(s_, Guard(), dialog, 0.01);
         if (r == 0) SetText(dialog, IDE_INIT_AGREEMENT, s_.AgreementTextForLanguage());

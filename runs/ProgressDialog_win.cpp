@@ -2,6 +2,7 @@
 #include <commctrl.h>
 #include <mmsystem.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <optional>
 
@@ -243,6 +244,52 @@ void ProgressDialog::ScanStage(HWND dialog) {
                      MAKEWPARAM(decidedMode == 1 ? IDB_RUN_ENCRYPT : IDB_RUN_DECRYPT, BN_CLICKED), 0);
 }
 
+// The key line is right-aligned at its template's right edge and takes the
+// width of its text, whichever language and passes the worker writes into
+// it: a fixed width wrapped a longer line and cut off its end. The fit
+// runs on the GUI thread, in the label's own WM_SETTEXT.
+constexpr wchar_t kKeyLineProc[] = L"MvtKeyLineProc";
+
+void FitKeyLine(HWND label) {
+    const HWND dialog = GetParent(label);
+    RECT edge{100 + 175, 104, 0, 104 + 12};
+    MapDialogRect(dialog, &edge);
+    const int len = GetWindowTextLengthW(label);
+    std::wstring text(static_cast<std::size_t>(len) + 1, L'\0');
+    text.resize(static_cast<std::size_t>(GetWindowTextW(label, text.data(), len + 1)));
+    SIZE extent{};
+    if (const HDC dc = GetDC(label)) {
+        const HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(label, WM_GETFONT, 0, 0)));
+        GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &extent);
+        SelectObject(dc, old);
+        ReleaseDC(label, dc);
+    }
+    const int width = std::min<int>(extent.cx + 2, edge.left);
+    SetWindowPos(label, nullptr, edge.left - width, edge.top, width, edge.bottom - edge.top,
+                 SWP_NOZORDER | SWP_NOACTIVATE);
+    InvalidateRect(dialog, nullptr, TRUE);
+}
+
+LRESULT CALLBACK KeyLineProc(HWND label, UINT msg, WPARAM wp, LPARAM lp) {
+    const auto old = reinterpret_cast<WNDPROC>(GetPropW(label, kKeyLineProc));
+    if (!old) return DefWindowProcW(label, msg, wp, lp);
+    if (msg == WM_NCDESTROY) {
+        SetWindowLongPtrW(label, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(old));
+        RemovePropW(label, kKeyLineProc);
+        return CallWindowProcW(old, label, msg, wp, lp);
+    }
+    const LRESULT r = CallWindowProcW(old, label, msg, wp, lp);
+    if (msg == WM_SETTEXT) FitKeyLine(label);
+    return r;
+}
+
+void FitKeyLineToItsText(HWND dialog) {
+    const HWND label = GetDlgItem(dialog, IDT_RUN_KEYLINE);
+    if (!label || GetPropW(label, kKeyLineProc)) return;
+    SetPropW(label, kKeyLineProc, reinterpret_cast<HANDLE>(GetWindowLongPtrW(label, GWLP_WNDPROC)));
+    SetWindowLongPtrW(label, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(KeyLineProc));
+}
+
 void ProgressDialog::WorkStage(HWND dialog, int action) {
     c_.IdleSeconds = 0;
     c_.RunInProgress = true;
@@ -258,6 +305,7 @@ void ProgressDialog::WorkStage(HWND dialog, int action) {
         false);
     for (int id : {IDC_RUN_FILEBAR, IDC_RUN_PHASEBAR})
         SendDlgItemMessageW(dialog, id, PBM_SETRANGE, 0, MAKELPARAM(0, 100));
+    FitKeyLineToItsText(dialog);
     ShowControls(dialog, {IDC_RUN_FILEBAR, IDC_RUN_PHASEBAR, IDT_RUN_PHASE, IDT_RUN_COUNTER, IDT_RUN_KEYLINE}, true);
     if (!ProcessCancelEnabled()) EnableCloseItem(dialog, false);
     if (c_.CancelRequested != 0) {

@@ -29,6 +29,12 @@ wine_env_start() {
   fi
   "$MVT_ROOT/scripts/wine-run" --init
   wine_drives_start
+  # The display's DPI (MVT_WINE_DPI, such as 144): set before Wine's services
+  # start, read by every program started after them.
+  if [ -n "${MVT_WINE_DPI:-}" ]; then
+    "$MVT_ROOT/scripts/wine-run" reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD \
+      /d "$MVT_WINE_DPI" /f >>"$MVT_WINE_DIR/logs/wineboot.log" 2>&1 </dev/null
+  fi
   # Drive types are read when Wine's services start: begin with a fresh server.
   HOME="$MVT_WINE_DIR/home" wineserver -k >/dev/null 2>&1 || true
   HOME="$MVT_WINE_DIR/home" wineserver -w >/dev/null 2>&1 || true

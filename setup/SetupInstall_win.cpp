@@ -146,23 +146,20 @@ int WriteLanguageToIni(const SetupState& s, const std::wstring& path, bool* ours
     return written;
 }
 
-void FinishOnHelper(SetupState& s, HWND dialog) {
-    for (int id : {IDC_SETUP_TARGET_HEAD, IDC_SETUP_TARGET, IDC_SETUP_BROWSE, IDC_SETUP_BACK, IDC_SETUP_START_MENU,
-                   IDC_SETUP_TEXT, IDCANCEL})
-        Show(dialog, id, false);
-    SetText(dialog, IDOK, s.T(sutxt::kFinish));
-    SetText(dialog, IDC_SETUP_FINISH_HEAD, s.T(s.existing ? sutxt::kUpdatedOk : sutxt::kInstalledOk));
-    Show(dialog, IDC_SETUP_FINISH_HEAD, true);
-    SetText(dialog, IDC_SETUP_FINISH_UPDATE, s.T(sutxt::kNowFinish));
-    Show(dialog, IDC_SETUP_FINISH_UPDATE, true);
-    Enable(dialog, IDOK, true);
-    SetShield(dialog, false);
+// While the helper works, and while its elevation prompt waits, the page
+// says so instead of showing the confirmation under a dead button.
+void ShowHelperWait(SetupState& s, HWND dialog, bool wait) {
+    for (int id : {IDC_SETUP_TARGET_HEAD, IDC_SETUP_TARGET, IDC_SETUP_BROWSE, IDC_SETUP_START_MENU, IDC_SETUP_TEXT})
+        Show(dialog, id, !wait);
+    SetText(dialog, IDC_SETUP_WAIT, s.T(sutxt::kPleaseWait));
+    Show(dialog, IDC_SETUP_WAIT, wait);
 }
 
 int RunInstallHelper(SetupState& s, BusyGuard& guard, HWND dialog) {
     const std::wstring name = LastComponent(s.installFolder);
     EnableWindow(dialog, FALSE);
     const std::wstring helper = s.tempFolder + L"install.exe";
+    ShowHelperWait(s, dialog, true);
     bool refused = false;
     // The helper runs elevated: it starts only when it is still exactly the
     // program this setup carries.
@@ -171,6 +168,7 @@ int RunInstallHelper(SetupState& s, BusyGuard& guard, HWND dialog) {
                                     SW_SHOWNORMAL, [&] { return HelperIsOurs(s); }, refused);
     if (!refused) SHChangeNotify(SHCNE_ASSOCCHANGED, SHCNF_FLUSHNOWAIT, nullptr, nullptr);
     EnableWindow(dialog, TRUE);
+    if (code != 1 || refused) ShowHelperWait(s, dialog, false);
     if (refused) {
         s.message = FillPlaceholders(s.T(sutxt::kHelperRefused), helper);
         return -12;
@@ -187,7 +185,9 @@ int RunInstallHelper(SetupState& s, BusyGuard& guard, HWND dialog) {
     std::uint32_t err = 0;
     (void)platform::CreateDirectories(StripTrailingBackslashes(data), err);
     (void)WriteLanguageToIni(s, data + L"mvt.ini");
-    FinishOnHelper(s, dialog);
+    Show(dialog, IDC_SETUP_WAIT, false);
+    // The same finish page as the own copy's, with its Explore box.
+    ShowFinishView(s, dialog, false);
     return 1;
 }
 

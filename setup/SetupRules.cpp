@@ -1,5 +1,6 @@
 #include "setup/SetupRules.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/Path.h"
@@ -175,6 +176,87 @@ bool IsSuiteStarter(const std::wstring& fileDescription, const std::wstring& int
 
 std::wstring DriveEntryText(wchar_t letter, const std::wstring& label) {
     return std::wstring(1, letter) + L":   " + label;
+}
+
+//// Side picture ////
+
+namespace {
+
+// The source pixels that cover target pixel t when n pixels map onto m,
+// each with its share of the target pixel's area.
+struct Cover {
+    int first = 0;
+    std::vector<double> weights;
+};
+
+std::vector<Cover> Covers(int n, int m) {
+    std::vector<Cover> out(static_cast<std::size_t>(m));
+    const double step = static_cast<double>(n) / m;
+    for (int t = 0; t < m; ++t) {
+        const double from = t * step, to = (t + 1) * step;
+        Cover& c = out[static_cast<std::size_t>(t)];
+        c.first = static_cast<int>(from);
+        for (int i = c.first; i < n && i < to; ++i) {
+            const double overlap = std::min<double>(to, i + 1) - std::max<double>(from, i);
+            if (overlap > 0) c.weights.push_back(overlap / step);
+        }
+    }
+    return out;
+}
+
+std::uint32_t Channel(std::uint32_t colour, int shift) { return (colour >> shift) & 0xFF; }
+
+}  // namespace
+
+std::vector<std::uint32_t> SidePicture(int w, int h, std::uint32_t top, std::uint32_t bottom,
+                                       const std::vector<std::uint8_t>& motif, int n) {
+    if (w <= 0 || h <= 0) return {};
+    std::vector<std::uint32_t> out(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
+    for (int y = 0; y < h; ++y) {
+        const double f = h > 1 ? static_cast<double>(y) / (h - 1) : 0.0;
+        std::uint32_t colour = 0xFF000000u;
+        for (int shift : {16, 8, 0}) {
+            const double a = Channel(top, shift), b = Channel(bottom, shift);
+            colour |= static_cast<std::uint32_t>(a + (b - a) * f + 0.5) << shift;
+        }
+        std::fill_n(out.begin() + static_cast<std::ptrdiff_t>(y) * w, w, colour);
+    }
+    if (n <= 0 || motif.size() < static_cast<std::size_t>(n) * static_cast<std::size_t>(n) * 4) return out;
+
+    const double k = w / 90.0;
+    const int m = std::max(1, static_cast<int>(64 * k + 0.5));
+    const int x0 = static_cast<int>(13 * k + 0.5), y0 = static_cast<int>(36 * k + 0.5);
+    const std::vector<Cover> covers = Covers(n, m);
+    for (int ty = 0; ty < m && y0 + ty < h; ++ty) {
+        const Cover& cy = covers[static_cast<std::size_t>(ty)];
+        for (int tx = 0; tx < m && x0 + tx < w; ++tx) {
+            const Cover& cx = covers[static_cast<std::size_t>(tx)];
+            // Colour weighted by alpha, so that transparent edges add none.
+            double sum[4] = {};
+            for (std::size_t j = 0; j < cy.weights.size(); ++j) {
+                for (std::size_t i = 0; i < cx.weights.size(); ++i) {
+                    const std::size_t at =
+                        (static_cast<std::size_t>(cy.first + static_cast<int>(j)) * static_cast<std::size_t>(n) +
+                         static_cast<std::size_t>(cx.first + static_cast<int>(i))) * 4;
+                    const double weight = cy.weights[j] * cx.weights[i], alpha = motif[at + 3] / 255.0;
+                    for (int c = 0; c < 3; ++c) sum[c] += weight * alpha * motif[at + static_cast<std::size_t>(c)];
+                    sum[3] += weight * alpha;
+                }
+            }
+            std::uint32_t& px = out[static_cast<std::size_t>(y0 + ty) * static_cast<std::size_t>(w) +
+                                    static_cast<std::size_t>(x0 + tx)];
+            const double a = std::min(1.0, sum[3]);
+            std::uint32_t blended = 0xFF000000u;
+            // BGRA bytes over the gradient's R, G and B.
+            const int shifts[3] = {0, 8, 16};
+            for (int c = 0; c < 3; ++c) {
+                const double v = sum[c] + Channel(px, shifts[c]) * (1.0 - a);
+                blended |= static_cast<std::uint32_t>(std::min(255.0, v + 0.5)) << shifts[c];
+            }
+            px = blended;
+        }
+    }
+    return out;
 }
 
 }  // namespace setup

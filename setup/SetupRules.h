@@ -112,4 +112,13 @@ bool IsSuiteStarter(const std::wstring& fileDescription, const std::wstring& int
 // The drive-list entry of a letter: "E:   label".
 std::wstring DriveEntryText(wchar_t letter, const std::wstring& label);
 
+// The wizard's side picture at its slot's size, w x h pixels, rows top
+// down as 0xAARRGGBB, opaque: a vertical gradient from `top` to `bottom`
+// (0xRRGGBB) under the motif, an n x n square of BGRA bytes with straight
+// alpha, averaged by area down to 64/90 of the width at 13/90, 36/90 of it.
+// Drawn, not stretched: a stretched bitmap shows stripes and specks.
+inline constexpr int kSideMotifSize = 128;
+std::vector<std::uint32_t> SidePicture(int w, int h, std::uint32_t top, std::uint32_t bottom,
+                                       const std::vector<std::uint8_t>& motif, int n);
+
 }  // namespace setup

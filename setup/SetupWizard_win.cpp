@@ -7,6 +7,7 @@
 #include <dbt.h>
 #include <shellapi.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <optional>
@@ -68,6 +69,7 @@ class Wizard final : public SuiteDialog {
     void Started(HWND d) override;
     void Ready(HWND d) override;
     int startResult_ = 0;
+    platform::UniqueGdiObject<HBITMAP> side_;  // shown by the side picture's control
 
     SetupState& s;
     HWND savedFocus = nullptr;
@@ -148,7 +150,38 @@ void Wizard::ShowAgreement(HWND d) {
     SetText(d, IDC_SETUP_TEXT, text);
 }
 
+// The side picture at its slot's size in this session's DPI, drawn here
+// rather than stretched by its control.
+HBITMAP DrawSidePicture(HWND d) {
+    const HWND control = GetDlgItem(d, IDC_SETUP_SIDE);
+    RECT slot{5, 10, 5 + 60, 10 + 185};
+    MapDialogRect(d, &slot);
+    const int w = slot.right - slot.left, h = slot.bottom - slot.top;
+    SetWindowPos(control, nullptr, slot.left, slot.top, w, h, SWP_NOZORDER | SWP_NOACTIVATE);
+    std::vector<std::uint8_t> motif;
+    // RT_RCDATA
+    if (const HRSRC res = FindResourceW(nullptr, MAKEINTRESOURCEW(IDB_SETUP_SIDE), MAKEINTRESOURCEW(10))) {
+        const auto* bytes = static_cast<const std::uint8_t*>(LockResource(LoadResource(nullptr, res)));
+        if (bytes) motif.assign(bytes, bytes + SizeofResource(nullptr, res));
+    }
+    const std::vector<std::uint32_t> pixels = SidePicture(w, h, 0x2a5ea8, 0x0c2447, motif, kSideMotifSize);
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof(info.bmiHeader);
+    info.bmiHeader.biWidth = w;
+    info.bmiHeader.biHeight = -h;  // top down
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
+    const HBITMAP bitmap = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    if (!bitmap || pixels.empty()) return bitmap;
+    std::copy(pixels.begin(), pixels.end(), static_cast<std::uint32_t*>(bits));
+    SendMessageW(control, STM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(bitmap));
+    return bitmap;
+}
+
 void Wizard::Init(HWND d) {
+    side_.reset(DrawSidePicture(d));
     s.target = TrimTargetText(s.defaultTarget);
     SetWindowIcons(d, IDI_SETUP);
     SetWindowTextW(d, kCaption);

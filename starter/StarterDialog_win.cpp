@@ -32,6 +32,7 @@ class StarterDialog final : public SuiteDialog {
     std::wstring T(int id) const { return s.texts.GetText(id); }
     void Init(HWND dialog);
     void ShowChoice(HWND dialog);
+    void ShowRefusal(HWND dialog);
     void Select(HWND dialog);
     void Allow(HWND dialog, starter::AllowedActions a);
     void Encrypt(HWND dialog) {
@@ -43,6 +44,7 @@ class StarterDialog final : public SuiteDialog {
     int refusal_ = 0;  // the preparation's
     starter::AllowedActions allowed;
     platform::UniqueGdiObject<HFONT> listFont;
+    platform::UniqueGdiObject<HFONT> headFont;
 };
 
 void StarterDialog::Allow(HWND dialog, starter::AllowedActions a) {
@@ -80,6 +82,7 @@ void StarterDialog::Ready(HWND dialog) {
         Show(dialog, IDC_STARTER_LIST, false);
         Show(dialog, IDT_STARTER_FOLDER, true);
         Enable(dialog, IDT_STARTER_FOLDER, true);
+        ShowRefusal(dialog);
         return;
     }
     if (s.startNow) {
@@ -87,6 +90,18 @@ void StarterDialog::Ready(HWND dialog) {
         return;
     }
     ShowChoice(dialog);
+}
+
+// Only the close box and Esc lead out of a refusal: disabled buttons
+// without a label would look like live ones. The reason is a sentence,
+// not a folder: it takes the dialog's font under a bold heading.
+void StarterDialog::ShowRefusal(HWND dialog) {
+    for (int id : {IDB_STARTER_ENCRYPT, IDB_STARTER_START}) Show(dialog, id, false);
+    const HFONT font = reinterpret_cast<HFONT>(SendMessageW(dialog, WM_GETFONT, 0, 0));
+    SendDlgItemMessageW(dialog, IDT_STARTER_FOLDER, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
+    headFont.reset(CreateBoldFont(font));
+    if (headFont)
+        SendDlgItemMessageW(dialog, IDT_STARTER_HEAD, WM_SETFONT, reinterpret_cast<WPARAM>(headFont.get()), TRUE);
 }
 
 void StarterDialog::ShowChoice(HWND dialog) {

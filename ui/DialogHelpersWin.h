@@ -60,6 +60,13 @@ void EmptyRecycleBin(HWND owner, const std::wstring& root, const RecycleBinSeam*
 
 BOOL AnimateWindowDynamic(HWND window, DWORD milliseconds, DWORD flags);
 void CenterWindow(HWND window);
+// Loads the icon at the size its slot, the SS_ICON control's rectangle as
+// the template made it, has at the session's DPI (48 pixels at 144 DPI,
+// not 32) and centres it there. The caller destroys the icon after the
+// window. PlaceSlotIcon centres the control's icon in another slot (in
+// the dialog's client pixels), when a layout moves it.
+HICON SetSlotIcon(HWND dialog, int controlId, HINSTANCE module, int iconId);
+void PlaceSlotIcon(HWND dialog, int controlId, const RECT& slot);
 // The program's own icon resource on the window's caption and task button,
 // at the sizes the system asks for.
 void SetWindowIcons(HWND window, int iconId);

@@ -4,6 +4,7 @@
 #include <commdlg.h>
 #include <shlobj.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "platform/MessagePump.h"
@@ -227,6 +228,39 @@ BOOL AnimateWindowDynamic(HWND window, DWORD milliseconds, DWORD flags) {
     SystemLibrary user(L"user32.dll");
     auto animate = user.Find<BOOL(WINAPI*)(HWND, DWORD, DWORD)>("AnimateWindow");
     return animate ? animate(window, milliseconds, flags) : FALSE;
+}
+
+HICON SetSlotIcon(HWND dialog, int controlId, HINSTANCE module, int iconId) {
+    const HWND control = GetDlgItem(dialog, controlId);
+    if (!control) return nullptr;
+    RECT slot{};
+    GetWindowRect(control, &slot);
+    MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&slot), 2);
+    const int w = slot.right - slot.left, h = slot.bottom - slot.top;
+    // A slot a rounding off a size the icons carry takes that size as drawn,
+    // rather than one stretched by a pixel.
+    int size = std::min(w, h);
+    for (int carried : {16, 24, 32, 48, 256})
+        if (std::abs(size - carried) <= 2) size = carried;
+    const HICON icon = static_cast<HICON>(LoadImageW(module, MAKEINTRESOURCEW(iconId), IMAGE_ICON, size, size, 0));
+    if (!icon) return nullptr;
+    SendMessageW(control, STM_SETIMAGE, IMAGE_ICON, reinterpret_cast<LPARAM>(icon));
+    PlaceSlotIcon(dialog, controlId, slot);
+    return icon;
+}
+
+void PlaceSlotIcon(HWND dialog, int controlId, const RECT& slot) {
+    const HWND control = GetDlgItem(dialog, controlId);
+    const HICON icon = reinterpret_cast<HICON>(SendMessageW(control, STM_GETICON, 0, 0));
+    ICONINFO info{};
+    if (!icon || !GetIconInfo(icon, &info)) return;
+    BITMAP bm{};
+    GetObjectW(info.hbmColor ? info.hbmColor : info.hbmMask, sizeof(bm), &bm);
+    const int size = bm.bmWidth;
+    if (info.hbmColor) DeleteObject(info.hbmColor);
+    if (info.hbmMask) DeleteObject(info.hbmMask);
+    SetWindowPos(control, nullptr, slot.left + (slot.right - slot.left - size) / 2,
+                 slot.top + (slot.bottom - slot.top - size) / 2, size, size, SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void SetWindowIcons(HWND window, int iconId) {

@@ -38,8 +38,10 @@ class HostRun {
   public:
     explicit HostRun(const std::wstring& data) : data_(data) {}
     void Start(const std::wstring& parameters, const std::wstring& phrase = L"correct horse",
-               bool handedOver = false) {
-        ASSERT_EQ(host_.Start(HostPath(), {data_, phrase, handedOver ? L"handover" : L"direct", parameters}), 0u);
+               bool handedOver = false, bool german = false) {
+        std::vector<std::wstring> args{data_, phrase, handedOver ? L"handover" : L"direct", parameters};
+        if (german) args.push_back(L"de");
+        ASSERT_EQ(host_.Start(HostPath(), args), 0u);
     }
     // The dialog once the scans are done and the buttons wait.
     HWND WaitForChoice() {
@@ -236,6 +238,61 @@ TEST(ProcessRunWin, CancelHalfWayLeavesTheFileInWorkWhole) {
     ASSERT_TRUE(r.Ended());
     EXPECT_FALSE(Exists(big + L".mvt"));
     EXPECT_TRUE(ReadBytes(big) == content);
+}
+
+// The key line takes the width of its text in the dialog's font: in German
+// "(1-fach)" ends it, and a fixed width wrapped the line and cut it off
+// where the font ran wider.
+TEST(ProcessRunWin, TheKeyLineFitsItsTextInBothLanguages) {
+    for (const bool german : {false, true}) {
+        SCOPED_TRACE(german ? "de" : "en");
+        Folders f;
+        const std::wstring big = f.tree + L"\\big.dat";
+        WriteBytes(big, PatternBytes(160 * 1048576, 23));
+        WriteIni(f.data, L"SaveDelAfterEncrypt=1\r\nSaveDelAfterEncryptRound=1\r\nViewMsgReady=0\r\nViewStatusMB=0\r\n");
+        HostRun r(f.data);
+        r.Start(Quoted(big), L"correct horse", false, german);
+        HWND d = r.WaitForChoice();
+        ASSERT_NE(d, nullptr);
+        ASSERT_TRUE(ui::ClickById(d, IDB_RUN_ENCRYPT));
+        const HWND keyLine = ui::FindControl(d, IDT_RUN_KEYLINE);
+        std::wstring text;
+        ASSERT_TRUE(ui::WaitUntil([&] {
+            text = ui::GetText(keyLine).value_or(L"");
+            return IsWindowVisible(keyLine) && text.find(L")") != std::wstring::npos;
+        }));
+        EXPECT_NE(text.find(german ? L"(1-fach)" : L"(1-pass)"), std::wstring::npos) << text;
+        // The dialog's font, 8-point MS Shell Dlg, measured here.
+        const HDC dc = GetDC(d);
+        const HFONT font = CreateFontW(-MulDiv(8, GetDeviceCaps(dc, LOGPIXELSY), 72), 0, 0, 0, FW_NORMAL, FALSE,
+                                       FALSE, FALSE, DEFAULT_CHARSET, 0, 0, 0, 0, L"MS Shell Dlg");
+        const HGDIOBJ old = SelectObject(dc, font);
+        SIZE extent{};
+        GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &extent);
+        SelectObject(dc, old);
+        DeleteObject(font);
+        ReleaseDC(d, dc);
+        RECT line{}, client{};
+        GetWindowRect(keyLine, &line);
+        MapWindowPoints(nullptr, d, reinterpret_cast<POINT*>(&line), 2);
+        GetClientRect(d, &client);
+        // Its text's width, not a width of its own that a longer line
+        // outgrows under other font metrics.
+        EXPECT_GE(line.right - line.left, extent.cx);
+        EXPECT_LE(line.right - line.left, extent.cx + 4);
+        EXPECT_LE(line.right, client.right);
+        if (german) ui::Screenshot(d, L"runs_progress_work_de");
+        PostMessageW(d, WM_SYSCOMMAND, SC_CLOSE, 0);
+        HWND box = nullptr;
+        ASSERT_TRUE(ui::WaitUntil([&] {
+            for (HWND w : ui::FindTopWindows({L"#32770", L"", r.Id()}))
+                if (w != d) box = w;
+            return box != nullptr;
+        }));
+        ASSERT_TRUE(ui::ClickById(box, IDOK));
+        ASSERT_TRUE(r.Ended());
+        EXPECT_FALSE(Exists(big + L".mvt"));
+    }
 }
 
 bool ScratchDriveU() { return GetDriveTypeW(L"U:\\") == DRIVE_FIXED && std::getenv("MVT_DRIVE_U") != nullptr; }

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <set>
 #include <string>
@@ -118,6 +120,55 @@ TEST(ProgramResources, EveryGroupHoldsEverySizeIn32BitColour) {
             }
             EXPECT_EQ(sizes, kSizes);
         }
+    }
+}
+
+// A program's 16-pixel icon on a caption bar of the padlock's own blue:
+// its outermost pixels are light, so that its outline stands out there.
+TEST(ProgramResources, SmallIconsStandOutOnABlueCaption) {
+    constexpr std::uint32_t kCaption = 0x2a6fd6;  // 0xRRGGBB
+    constexpr int kSize = 16;
+    for (const auto& p : kPrograms) {
+        SCOPED_TRACE(p.path);
+        Module m(Wide(p.path));
+        ASSERT_NE(m.h, nullptr) << GetLastError();
+        const HICON icon = static_cast<HICON>(
+            LoadImageW(m.h, MAKEINTRESOURCEW(p.groups.front()), IMAGE_ICON, kSize, kSize, 0));
+        ASSERT_NE(icon, nullptr);
+        BITMAPINFO info{};
+        info.bmiHeader = {sizeof(BITMAPINFOHEADER), kSize, -kSize, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+        void* bits = nullptr;
+        const HDC dc = CreateCompatibleDC(nullptr);
+        const HBITMAP bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+        ASSERT_NE(bitmap, nullptr);
+        const HGDIOBJ old = SelectObject(dc, bitmap);
+        auto* px = static_cast<std::uint32_t*>(bits);
+        std::fill(px, px + kSize * kSize, kCaption);
+        DrawIconEx(dc, 0, 0, icon, kSize, kSize, 0, nullptr, DI_NORMAL);
+        GdiFlush();
+        auto at = [&](int x, int y) {
+            return x < 0 || y < 0 || x >= kSize || y >= kSize ? kCaption : (px[y * kSize + x] & 0xFFFFFF);
+        };
+        // The icon's border: its pixels beside one of the caption's.
+        double light = 0;
+        int border = 0;
+        for (int y = 0; y < kSize; ++y) {
+            for (int x = 0; x < kSize; ++x) {
+                if (at(x, y) == kCaption) continue;
+                if (at(x - 1, y) != kCaption && at(x + 1, y) != kCaption && at(x, y - 1) != kCaption &&
+                    at(x, y + 1) != kCaption)
+                    continue;
+                const std::uint32_t c = at(x, y);
+                light += 0.299 * (c >> 16) + 0.587 * ((c >> 8) & 0xFF) + 0.114 * (c & 0xFF);
+                ++border;
+            }
+        }
+        SelectObject(dc, old);
+        DeleteObject(bitmap);
+        DeleteDC(dc);
+        DestroyIcon(icon);
+        ASSERT_GT(border, 0);
+        EXPECT_GT(light / border, 150.0) << border << " border pixels";  // the caption: 102
     }
 }
 

@@ -198,3 +198,51 @@ TEST(SetupTexts, BuiltInAndResourceLanguagesAreComplete) {
     EXPECT_EQ(t.GetLanguageText(3, sutxt::kCancel), L"Cancel");
     EXPECT_EQ(t.GetLanguageText(1, sutxt::kNotEnoughSpace), L"Not enough free storage available.\r\n## MB free space is needed.");
 }
+
+// The side picture is drawn at the slot's size, never stretched: each row
+// of the gradient is one colour from the top's to the bottom's, and an
+// opaque motif of one colour stays exactly that colour at every scale,
+// with no specks where a stretch would drop or double pixels.
+TEST(SetupSidePicture, DrawnAtItsSlotsSize) {
+    constexpr std::uint32_t kTop = 0x2a5ea8, kBottom = 0x0c2447;
+    const int n = 16;
+    std::vector<std::uint8_t> motif(static_cast<std::size_t>(n * n * 4));
+    for (std::size_t i = 0; i < motif.size(); i += 4) {
+        motif[i] = 0x3f;      // B
+        motif[i + 1] = 0xd2;  // G
+        motif[i + 2] = 0xff;  // R
+        motif[i + 3] = 0xff;  // opaque
+    }
+    const struct {
+        int w, h;
+    } slots[] = {{90, 300}, {90, 278}, {135, 417}, {112, 346}};
+    for (const auto& slot : slots) {
+        SCOPED_TRACE(std::to_string(slot.w) + "x" + std::to_string(slot.h));
+        const std::vector<std::uint32_t> px = SidePicture(slot.w, slot.h, kTop, kBottom, motif, n);
+        ASSERT_EQ(px.size(), static_cast<std::size_t>(slot.w * slot.h));
+        auto at = [&](int x, int y) { return px[static_cast<std::size_t>(y * slot.w + x)]; };
+        EXPECT_EQ(at(0, 0), 0xFF000000u | kTop);
+        EXPECT_EQ(at(slot.w - 1, slot.h - 1), 0xFF000000u | kBottom);
+        const double k = slot.w / 90.0;
+        const int m = static_cast<int>(64 * k + 0.5), x0 = static_cast<int>(13 * k + 0.5),
+                  y0 = static_cast<int>(36 * k + 0.5);
+        int motifPixels = 0, other = 0;
+        for (int y = 0; y < slot.h; ++y) {
+            for (int x = 0; x < slot.w; ++x) {
+                const bool inside = x >= x0 && x < x0 + m && y >= y0 && y < y0 + m;
+                if (inside) {
+                    motifPixels += at(x, y) == 0xFFFFD23Fu;
+                } else {
+                    other += at(x, y) != at(0, y);
+                }
+            }
+        }
+        EXPECT_EQ(motifPixels, m * m);
+        EXPECT_EQ(other, 0);
+        // Darker downwards, row after row.
+        for (int y = 1; y < slot.h; ++y) EXPECT_LE(at(0, y) & 0xFF, at(0, y - 1) & 0xFF) << y;
+    }
+    // A transparent motif leaves the gradient as it is.
+    const std::vector<std::uint8_t> clear(static_cast<std::size_t>(n * n * 4), 0);
+    EXPECT_EQ(SidePicture(90, 278, kTop, kBottom, clear, n), SidePicture(90, 278, kTop, kBottom, {}, 0));
+}

@@ -452,6 +452,13 @@ TEST_F(SetupWin, ProgramFilesRouteRunsTheInstallHelperAndUpdates) {
         } else {
             ExpectFinished(d, L"Installation completed successfully.");
         }
+        // The finish page of the own copy, with its Explore box, and the
+        // page's own controls gone.
+        EXPECT_TRUE(Visible(d, IDC_SETUP_EXPLORE));
+        EXPECT_NE(Text(d, IDC_SETUP_EXPLORE).find(L"MvtSetupPf"), std::wstring::npos);
+        EXPECT_TRUE(Visible(d, update ? IDC_SETUP_FINISH_UPDATE : IDC_SETUP_FINISH_NEW));
+        for (int id : {IDC_SETUP_WAIT, IDC_SETUP_TEXT, IDC_SETUP_TARGET, IDC_SETUP_BACK}) EXPECT_FALSE(Visible(d, id)) << id;
+        if (!update) ui::Screenshot(d, L"setup_finish_program_files");
         ASSERT_TRUE(ui::ClickById(d, IDOK));
         EXPECT_EQ(setup_.WaitExit(kSlow), std::optional<DWORD>(0));
 

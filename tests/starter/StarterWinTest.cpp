@@ -268,6 +268,16 @@ TEST_F(StarterWin, RefusalsShowTheirText) {
         EXPECT_FALSE(IsWindowVisible(ui::FindControl(d, IDC_STARTER_LIST)));
         EXPECT_FALSE(Enabled(d, IDB_STARTER_START));
         EXPECT_FALSE(Enabled(d, IDB_STARTER_ENCRYPT));
+        // No blank buttons that look live: the close box and Esc lead out.
+        // The reason, a sentence, is set in the dialog's font, not larger
+        // than its heading.
+        EXPECT_TRUE(ui::WaitUntil([&] {
+            return !IsWindowVisible(ui::FindControl(d, IDB_STARTER_START)) &&
+                   !IsWindowVisible(ui::FindControl(d, IDB_STARTER_ENCRYPT));
+        }));
+        const LRESULT dialogFont = SendMessageW(d, WM_GETFONT, 0, 0);
+        EXPECT_EQ(SendMessageW(ui::FindControl(d, IDT_STARTER_FOLDER), WM_GETFONT, 0, 0), dialogFont);
+        if (std::string(c.name) == "setup runs") ui::Screenshot(d, L"starter_refusal");
         ASSERT_TRUE(ui::PostCommand(d, IDCANCEL));
         ExpectEndedWithoutStart({folder});
         TearDown();

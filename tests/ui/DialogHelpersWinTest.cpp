@@ -323,6 +323,40 @@ TEST(FitControlToText, LongerTextGivesAWiderControl) {
     DestroyWindow(parent);
 }
 
+// A picture fills its slot at any DPI: a slot of 48 pixels (21 x 20 units
+// at 144 DPI) gets the 48-pixel icon, centred, not the 32-pixel one in its
+// corner; a slot one pixel off a carried size takes that size.
+TEST(SetSlotIcon, LoadsTheSlotsSizeCentred) {
+    const struct {
+        RECT slot;
+        int size;
+    } cases[] = {{{10, 10, 60, 59}, 48}, {{10, 10, 110, 70}, 60}, {{4, 6, 35, 38}, 32}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.size);
+        HWND parent = MakeTopWindow(L"slot", 50, 50, 300, 200);
+        CreateWindowExW(0, L"STATIC", L"", WS_CHILD | WS_VISIBLE | SS_ICON, c.slot.left, c.slot.top,
+                        c.slot.right - c.slot.left, c.slot.bottom - c.slot.top, parent,
+                        reinterpret_cast<HMENU>(8014), nullptr, nullptr);
+        const HICON icon = SetSlotIcon(parent, 8014, nullptr, 32512);  // IDI_APPLICATION
+        ASSERT_NE(icon, nullptr);
+        ICONINFO info{};
+        ASSERT_TRUE(GetIconInfo(icon, &info));
+        BITMAP bm{};
+        GetObjectW(info.hbmColor ? info.hbmColor : info.hbmMask, sizeof(bm), &bm);
+        EXPECT_EQ(bm.bmWidth, c.size);
+        if (info.hbmColor) DeleteObject(info.hbmColor);
+        DeleteObject(info.hbmMask);
+        RECT r{};
+        GetWindowRect(GetDlgItem(parent, 8014), &r);
+        MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&r), 2);
+        EXPECT_EQ(r.right - r.left, c.size);
+        EXPECT_NEAR(r.left + r.right, c.slot.left + c.slot.right, 1);
+        EXPECT_NEAR(r.top + r.bottom, c.slot.top + c.slot.bottom, 1);
+        DestroyWindow(parent);
+        DestroyIcon(icon);
+    }
+}
+
 TEST(BrowseForFolder, GreysOutOkForARefusedFolder) {
     TempDir dir;
     const std::wstring data = dir / L"Data";

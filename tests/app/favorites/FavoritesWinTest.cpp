@@ -495,6 +495,19 @@ TEST(FavoritesWin, KeepsItsSizeAcrossSaveWithinTheLimits) {
     ASSERT_TRUE(shown.WaitClosed());
 }
 
+// Every row's two columns, "name | folder", in list order.
+std::vector<std::wstring> RowTexts(HWND list) {
+    std::vector<std::wstring> out;
+    const int n = ListView_GetItemCount(list);
+    for (int i = 0; i < n; ++i) {
+        wchar_t name[MAX_PATH] = {}, folder[MAX_PATH] = {};
+        ListView_GetItemText(list, i, 0, name, MAX_PATH);
+        ListView_GetItemText(list, i, 1, folder, MAX_PATH);
+        out.push_back(std::wstring(name) + L" | " + folder);
+    }
+    return out;
+}
+
 TEST(FavoritesWin, NormalAndManageModeInBothLanguages) {
     for (const int language : {C_LANGUAGE::GermanIndex(), C_LANGUAGE::EnglishIndex()}) {
         const std::wstring code = language == C_LANGUAGE::GermanIndex() ? L"de" : L"en";
@@ -515,10 +528,22 @@ TEST(FavoritesWin, NormalAndManageModeInBothLanguages) {
         EXPECT_EQ(ui::GetText(GetDlgItem(w, IDB_FAV_CONTINUE)), t.GetText(txt::kContinue));
         SelectAll(w);
         Settle(w);
+        // The two columns fill the list: no third, untitled one in the header.
+        const HWND list = GetDlgItem(w, IDC_FAV_LIST);
+        auto columnsFill = [&] {
+            RECT client{};
+            GetClientRect(list, &client);
+            return ListView_GetColumnWidth(list, 0) + ListView_GetColumnWidth(list, 1) >= client.right;
+        };
+        EXPECT_TRUE(columnsFill());
+        const std::vector<std::wstring> normalRows = RowTexts(list);
         ui::Screenshot(w, (L"favorites_normal_" + code).c_str());
         EnterManage(w);
         EXPECT_EQ(ui::GetText(GetDlgItem(w, IDB_FAV_ADD)), t.GetText(txt::kAdd));
         EXPECT_EQ(ui::GetText(GetDlgItem(w, IDB_FAV_REMOVE)), t.GetText(txt::kRemove));
+        EXPECT_TRUE(columnsFill());
+        // The same rows in the same order as in the normal mode.
+        EXPECT_EQ(RowTexts(list), normalRows);
         ui::Screenshot(w, (L"favorites_manage_" + code).c_str());
         LeaveManage(w, IDB_FAV_CANCEL);
         ASSERT_TRUE(ui::PostCommand(w, IDCANCEL));

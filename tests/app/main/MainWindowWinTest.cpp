@@ -225,6 +225,51 @@ TEST_F(MainWindowWin, BothLayoutsInBothLanguages) {
     }
 }
 
+// Switching the layout, as the settings dialog does: the window stays
+// centred where it stood, growing as shrinking, and is repainted whole:
+// no edge of the small group box stays in the large window.
+TEST_F(MainWindowWin, TheLayoutSwitchRepaintsAndStaysCentred) {
+    Start(L"MainWithoutButtons=1\r\n");
+    Timer(TIMER_MAIN_STATUS);
+    auto centre = [&] {
+        RECT r{};
+        GetWindowRect(window_, &r);
+        return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+    };
+    SetMainLayout(window_, true);
+    const POINT small = centre();
+    // Where the small group box's lower edge ran, the large window has
+    // nothing: every pixel there is the window's own background.
+    auto edgeRowIsClear = [&] {
+        RECT probe{30, 74, 60, 80};  // the row at 74, and an empty spot at 80
+        MapDialogRect(window_, &probe);
+        POINT origin{0, 0};
+        ClientToScreen(window_, &origin);
+        const HDC screen = GetDC(nullptr);
+        const COLORREF background = GetPixel(screen, origin.x + probe.left, origin.y + probe.bottom);
+        bool clear = true;
+        for (int y = probe.top - 1; y <= probe.top + 2; ++y)
+            for (int x = probe.left; x < probe.right; ++x)
+                clear = clear && GetPixel(screen, origin.x + x, origin.y + y) == background;
+        ReleaseDC(nullptr, screen);
+        return clear;
+    };
+    SetForegroundWindow(window_);
+    SetMainLayout(window_, false);
+    EXPECT_NEAR(ClientUnits().cx, 304, 3);
+    const POINT large = centre();
+    EXPECT_NEAR(large.x, small.x, 2);
+    EXPECT_NEAR(large.y, small.y, 2);
+    EXPECT_TRUE(ui::WaitUntil(edgeRowIsClear, ui::Millis(3000)));
+    EXPECT_EQ(ui::ControlsOver(window_, IDI_MAIN_PICTURE), std::vector<int>{});
+    ui::Screenshot(window_, L"mvt_main_switched_large");
+    SetMainLayout(window_, true);
+    EXPECT_NEAR(centre().x, small.x, 2);
+    EXPECT_NEAR(centre().y, small.y, 2);
+    EXPECT_EQ(ui::ControlsOutsideClient(window_), std::vector<int>{});
+    ui::Screenshot(window_, L"mvt_main_switched_small");
+}
+
 TEST_F(MainWindowWin, WithoutButtonsOnlyTheMenuCommandsRemainAndPadInfoNamesTheFolder) {
     Start(L"MainWithoutButtons=1\r\nPADinfo=1\r\n");
     std::wstring folder = dir_.path;

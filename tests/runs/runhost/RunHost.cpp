@@ -2,7 +2,8 @@
 // program as start-up does, with its data folder given, the engine with the
 // default PAD and a passphrase, the settings of mvt.ini and the channel of
 // mvt.phr, then runs the given text through the real progress dialog.
-//   runs_host.exe DATAFOLDER PASSPHRASE direct|handover PARAMETERTEXT
+//   runs_host.exe DATAFOLDER PASSPHRASE direct|handover PARAMETERTEXT [de]
+// The texts are English, or German with "de".
 // Exit code 0 when the dialog ran, 2 for bad arguments, 3 when the key
 // material could not be set up.
 #include <windows.h>
@@ -25,6 +26,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     const std::wstring phrase = argv[2];
     const bool handedOver = std::wstring(argv[3]) == L"handover";
     const std::wstring parameters = argv[4];
+    const bool german = argc > 5 && std::wstring(argv[5]) == L"de";
     LocalFree(argv);
 
     INITCOMMONCONTROLSEX icc{sizeof(icc), ICC_PROGRESS_CLASS | ICC_LISTVIEW_CLASSES | ICC_STANDARD_CLASSES};
@@ -43,7 +45,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     o.Engine.DerivePassphraseKey(check);
 
     (void)o.IniFile.ReadIniFile();  // a missing file leaves the defaults
-    o.Texts.SetCurrentLanguage(C_LANGUAGE::EnglishIndex());
+    o.Texts.SetCurrentLanguage(german ? C_LANGUAGE::GermanIndex() : C_LANGUAGE::EnglishIndex());
 
     o.PhraseFile.SetSlotLabel(L"Channel ##");
     if (o.PhraseFile.LoadPhraseFile(padCheck) != 0) {
