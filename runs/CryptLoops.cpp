@@ -131,7 +131,7 @@ class Loop final : public JobOwner {
     // What the pipeline asks of the loop.
     int FlushTarget(const std::wstring& target) override {
         ResetIdle();
-        return r_.engine->FlushCompletedTarget(target);
+        return r_.flushTarget ? r_.flushTarget(target) : r_.engine->FlushCompletedTarget(target);
     }
     Record FinishJob(Job& job, int flushResult) override;
     Record DiscardJob(Job& job) override;

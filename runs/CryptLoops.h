@@ -57,6 +57,11 @@ struct CryptRun {
     // How a source or a failed target is removed; platform::RemoveFile when
     // empty. Called by one thread at a time, not always the loop's own.
     std::function<bool(const std::wstring& path)> removeFile;
+
+    // How a finished target is put on the disk before its source goes: 0 or
+    // the engine's code; the engine's flush when empty. Called by the flush
+    // workers, several at a time.
+    std::function<int(const std::wstring& target)> flushTarget;
 };
 
 // Encrypt (action 1) or decrypt (anything else): 1 when a fatal outcome
