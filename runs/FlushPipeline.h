@@ -70,7 +70,8 @@ class FlushPipeline {
     // A job for the workers.
     void Submit(std::unique_ptr<Job> job);
     // Applies ended records in order until at most maxJobs jobs are pending
-    // (0: all); after a stop, what follows is discarded.
+    // (0: all); after a stop, what follows is discarded, except files that
+    // the loop finished on its own.
     void Settle(std::size_t maxJobs);
     // Ends the workers once the jobs they hold have ended.
     void Stop();

@@ -197,6 +197,7 @@ TEST(CryptPipeline, AnExceptionOnAFlushWorkerStopsTheRunWithEveryFileKept) {
         }
     }
 }
+
 }  // namespace
 
 namespace {
@@ -378,6 +379,51 @@ TEST(CryptPipeline, ACancelWhileTargetsWaitForTheirFlushKeepsEveryFileWhole) {
     }
     EXPECT_EQ(h.stats.done, gone);
     EXPECT_EQ(h.stats.failed, 0);
+}
+
+// Two drives: files on a drive whose free space is wiped afterwards go to
+// the pipeline (their sources go), files on the other keep their sources
+// and end on the loop's thread. When a pipeline file fails, the files the
+// loop finished meanwhile are encrypted on the disk, and so in the report.
+TEST(CryptPipeline, FilesFinishedWhileAnEarlierOneFailsAreReported) {
+    Harness h;
+    std::vector<Item> items = SmallFiles(h, 8);
+    const std::wstring failing = items[0].path, last = items.back().path + L".mvt";
+    bool waited = false;
+    h.run.flushTarget = [&](const std::wstring& target) {
+        if (target == failing + L".mvt") waited = WaitFor([&] { return Exists(last); });
+        return h.engine.FlushCompletedTarget(target);
+    };
+    h.run.removeFile = [&](const std::wstring& path) {
+        std::uint32_t err = 0;
+        return path != failing && platform::RemoveFile(path, err);
+    };
+    h.run.flushWorkers = 2;
+    h.ini.I_KILLAFTERENCRYPTFILE(0);
+    h.Select(items);
+    h.objects.DIMOBJECTS(0, 1, 2);
+    h.objects.SETOBJECT(0, h.dir, 2, 0, 0, 0);
+    h.objects.SETOBJECT(1, h.dir, 2, 0, 1, 0);
+    h.drives.DIMDRIVES(0, 1, 2);
+    h.drives.SETDRIVE(0, L"C:", L"NTFS", 3, 4096, 0, 0);
+    h.drives.SETDRIVE(1, L"E:", L"NTFS", 3, 4096, /*wipeMark=*/1, 0);
+    for (std::int32_t d : {0, 1}) h.drives.SETFREEBYTES(d, INT64_C(1) << 40);
+    for (std::int32_t i = 0; i < static_cast<std::int32_t>(items.size()); ++i)
+        h.files.SETFILE(i, items[i].path, h.files.GETSIZE(i), 1, 0, i == 0 ? 1 : 0, 0);
+
+    EXPECT_EQ(h.Run(1), 1);
+    EXPECT_TRUE(waited);
+    EXPECT_EQ(h.files.GETMSGID(0), txt::kDeleteFailed);
+    std::int64_t bytes = 0;
+    for (std::size_t k = 1; k < items.size(); ++k) {
+        SCOPED_TRACE(k);
+        EXPECT_TRUE(Exists(items[k].path + L".mvt"));
+        EXPECT_EQ(h.files.GETMSGID(static_cast<std::int32_t>(k)), 0);
+        bytes += static_cast<std::int64_t>(ReadBytes(items[k].path).size());
+    }
+    EXPECT_EQ(h.stats.done, static_cast<std::int32_t>(items.size()) - 1);
+    EXPECT_EQ(h.stats.failed, 1);
+    EXPECT_GE(h.stats.bytesDone, bytes);
 }
 
 }  // namespace
