@@ -277,7 +277,8 @@ void Loop::DeleteSource(Record& rec, platform::File& source, const std::wstring&
         return;
     }
     // A source cut short by a cancel during its overwrite is deleted
-    // all the same: its target is complete and checked.
+    // all the same: its target is complete and checked, so the file is done
+    // and the run ends with it.
     if (!Remove(path)) {
         if (enc_)
             rec.Simple(Class::Fatal, txt::kOverwrittenNotDeleted, &RunStatistics::overwrittenNotDeleted, path);
@@ -285,11 +286,8 @@ void Loop::DeleteSource(Record& rec, platform::File& source, const std::wstring&
             rec.Simple(Class::Fatal, txt::kDeleteFailed, &RunStatistics::deleteFailed, path);
         return;
     }
-    if (Cancelled()) {
-        rec.stop = true;
-        return;
-    }
     rec.done = true;
+    if (Cancelled()) rec.stop = true;
 }
 
 void Loop::Entry(std::int32_t i, int passes) {

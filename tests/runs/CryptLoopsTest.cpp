@@ -258,6 +258,51 @@ TEST(CryptLoops, CancelLeavesTheFileInWorkWhole) {
     }
 }
 
+// Cancels once the overwrite of a source has written its first bytes.
+class CancelInOverwrite : public RecordingView {
+  public:
+    explicit CancelInOverwrite(Harness& h) : h_(h) {}
+    void SetBar(int control, int percent) override {
+        RecordingView::SetBar(control, percent);
+        if (h_.wipe.GetWipeBytesWritten() > 0) {
+            h_.cancel.store(1);
+            fired = true;
+        }
+    }
+    bool fired = false;
+
+  private:
+    Harness& h_;
+};
+
+// The target is complete and checked when the source's overwrite starts: a
+// source cut short by a cancel goes all the same, the run ends there, and
+// the report counts the file as done, as it is on the disk.
+TEST(CryptLoops, ACancelDuringTheSourcesOverwriteFinishesThatFileAndEndsTheRun) {
+    Harness h;
+    const Bytes big = PatternBytes(5 * 1048576, 9);
+    WriteBytes(In(h, L"big.dat"), big);
+    WriteBytes(In(h, L"later.txt"), PatternBytes(10, 1));
+    CancelInOverwrite view(h);
+    h.run.view = &view;
+    h.ini.I_KILLAFTERENCRYPTFILE(1);
+    h.ini.I_WIPEAFTERENCRYPTFILEPASS(2);
+    h.Select({{In(h, L"big.dat")}, {In(h, L"later.txt")}});
+    EXPECT_EQ(h.Run(1), 0);
+    EXPECT_TRUE(view.fired);
+    EXPECT_FALSE(Exists(In(h, L"big.dat")));
+    EXPECT_TRUE(Exists(In(h, L"later.txt")));
+    EXPECT_FALSE(Exists(In(h, L"later.txt.mvt")));
+    EXPECT_EQ(h.stats.done, 1);
+    EXPECT_EQ(h.stats.failed, 0);
+
+    h.cancel.store(0);
+    h.run.view = nullptr;
+    h.Select({{In(h, L"big.dat.mvt")}});
+    ASSERT_EQ(h.Run(2), 0);
+    EXPECT_EQ(ReadBytes(In(h, L"big.dat")), big);
+}
+
 TEST(CryptLoops, AFailedDeleteStopsTheRunWithTheSourceNamed) {
     Harness h;
     WriteBytes(In(h, L"a.txt"), PatternBytes(10, 1));
