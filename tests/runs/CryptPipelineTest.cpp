@@ -4,6 +4,7 @@
 // same run one file after the other gives: the same tree is run both ways.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <mutex>
@@ -335,6 +336,32 @@ TEST(CryptPipeline, NoSourceGoesBeforeItsOwnTargetsFlushHasReturned) {
         EXPECT_TRUE(early.empty()) << early.size() << " sources went before their targets were flushed";
         for (const Item& it : items) EXPECT_FALSE(Exists(it.path));
     }
+}
+
+// A flush that takes long (a large file's) holds one worker: the other
+// flushes the files behind it meanwhile, and their sources go once the long
+// one has gone, in list order.
+TEST(CryptPipeline, FilesBehindASlowFlushAreFlushedMeanwhile) {
+    Harness h;
+    constexpr int kCount = 12, kBehind = 5;
+    const std::vector<Item> items = SmallFiles(h, kCount);
+    const std::wstring slow = items[0].path + L".mvt";
+    std::atomic<int> others{0};
+    bool overtaken = false;
+    h.run.flushTarget = [&](const std::wstring& target) {
+        if (target == slow) overtaken = WaitFor([&] { return others.load() >= kBehind; });
+        const int res = h.engine.FlushCompletedTarget(target);
+        if (target != slow) ++others;
+        return res;
+    };
+    h.run.flushWorkers = 2;
+    h.ini.I_KILLAFTERENCRYPTFILE(1);
+    h.ini.I_WIPEAFTERENCRYPTFILEPASS(0);
+    h.Select(items);
+    EXPECT_EQ(h.Run(1), 0);
+    EXPECT_TRUE(overtaken);
+    EXPECT_EQ(h.stats.done, kCount);
+    for (const Item& it : items) EXPECT_FALSE(Exists(it.path));
 }
 
 // A cancel while finished targets wait in the flush pipeline: those that
