@@ -1,5 +1,6 @@
 #include "runs/CryptLoops.h"
 
+#include <algorithm>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -31,9 +32,10 @@ using E = C_MVT_SC_ENGINE_ERROR;
 constexpr std::uint64_t kDisplayMs = 150;
 constexpr std::uint64_t kPhaseTextMs = 100;
 
-// Finished files whose targets are still to be flushed at most; beyond, the
-// loop waits for the oldest.
-constexpr std::size_t kWindow = 8;
+// Finished files whose targets are still to be flushed at most: two per
+// flush worker, so that every worker has its next file while the loop hands
+// on more, and no fewer than eight; beyond, the loop waits for the oldest.
+std::size_t JobWindow(int workers) { return std::max<std::size_t>(8, 2 * static_cast<std::size_t>(workers)); }
 
 // What the classification of an entry found out for the engine and the
 // disposal of its source.
@@ -131,7 +133,7 @@ class Loop final : public JobOwner {
     // What the pipeline asks of the loop.
     int FlushTarget(const std::wstring& target) override {
         ResetIdle();
-        return r_.engine->FlushCompletedTarget(target);
+        return r_.flushTarget ? r_.flushTarget(target) : r_.engine->FlushCompletedTarget(target);
     }
     Record FinishJob(Job& job, int flushResult) override;
     Record DiscardJob(Job& job) override;
@@ -277,7 +279,8 @@ void Loop::DeleteSource(Record& rec, platform::File& source, const std::wstring&
         return;
     }
     // A source cut short by a cancel during its overwrite is deleted
-    // all the same: its target is complete and checked.
+    // all the same: its target is complete and checked, so the file is done
+    // and the run ends with it.
     if (!Remove(path)) {
         if (enc_)
             rec.Simple(Class::Fatal, txt::kOverwrittenNotDeleted, &RunStatistics::overwrittenNotDeleted, path);
@@ -285,11 +288,8 @@ void Loop::DeleteSource(Record& rec, platform::File& source, const std::wstring&
             rec.Simple(Class::Fatal, txt::kDeleteFailed, &RunStatistics::deleteFailed, path);
         return;
     }
-    if (Cancelled()) {
-        rec.stop = true;
-        return;
-    }
     rec.done = true;
+    if (Cancelled()) rec.stop = true;
 }
 
 void Loop::Entry(std::int32_t i, int passes) {
@@ -578,7 +578,7 @@ int Loop::Run() {
         ResetIdle();
         Entry(i, passes);
         if (pipe_.LastStops()) break;
-        pipe_.Settle(kWindow);
+        pipe_.Settle(JobWindow(r_.flushWorkers));
     }
     pipe_.Settle(0);
     pipe_.Stop();

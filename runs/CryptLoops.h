@@ -49,14 +49,22 @@ struct CryptRun {
     std::wstring programDrive;  // "E:"
     CryptView* view = nullptr;  // null: no progress shown
 
-    // Threads that put finished files on the disk and delete their
-    // sources while the loop works on the next file; 0 runs every file to
-    // its end before the next.
+    // Flushes in flight: threads that put finished targets on the disk, and
+    // behind them delete their sources, while the loop works on the next
+    // files; 0 runs every file to its end before the next. Two: on a tree of
+    // 1,000 files of 1 MiB, 1 to 32 measured against each other under Wine,
+    // every depth above two was slower, the more the deeper, on a disk that
+    // other work shares.
     int flushWorkers = 2;
 
     // How a source or a failed target is removed; platform::RemoveFile when
     // empty. Called by one thread at a time, not always the loop's own.
     std::function<bool(const std::wstring& path)> removeFile;
+
+    // How a finished target is put on the disk before its source goes: 0 or
+    // the engine's code; the engine's flush when empty. Called by the flush
+    // workers, several at a time.
+    std::function<int(const std::wstring& target)> flushTarget;
 };
 
 // Encrypt (action 1) or decrypt (anything else): 1 when a fatal outcome

@@ -1,10 +1,14 @@
 // The flush pipeline of a work loop: files that are encrypted or decrypted
-// and checked are handed to worker threads, which put each target on the
-// disk and then delete (or overwrite and delete) its source, while the loop
-// goes on with the next file. Records wait in list order and are applied in
-// it, so what a run reports and leaves is what the same run one file after
-// the other gives. A worker never lets an exception end its thread: the job
-// it was on ends in a fatal outcome, which stops the run. Portable.
+// and checked are handed to worker threads, which put the targets on the
+// disk, many at once and in any order, while the loop goes on with the next
+// file. Behind the flushes, sources are deleted (or overwritten and deleted)
+// in list order, each only after its own target's flush has succeeded, by
+// whichever worker finds the next one ready: no worker waits for an earlier
+// file's flush, so a small file's flush never waits for a large one's.
+// Records are applied in list order, so what a run reports and leaves is
+// what the same run one file after the other gives. A worker never lets an
+// exception end its thread: the job it was on ends in a fatal outcome, which
+// stops the run. Portable.
 #pragma once
 #include <condition_variable>
 #include <cstddef>
@@ -33,7 +37,8 @@ struct Job {
     std::uint64_t bytes = 0;
 
     // The pipeline's own.
-    std::uint64_t seq = 0;
+    bool flushed = false, threw = false;
+    int flushResult = 0;
     bool finished = false;
     Record result;
 };
@@ -70,7 +75,8 @@ class FlushPipeline {
     // A job for the workers.
     void Submit(std::unique_ptr<Job> job);
     // Applies ended records in order until at most maxJobs jobs are pending
-    // (0: all); after a stop, what follows is discarded.
+    // (0: all); after a stop, what follows is discarded, except files that
+    // the loop finished on its own.
     void Settle(std::size_t maxJobs);
     // Ends the workers once the jobs they hold have ended.
     void Stop();
@@ -87,6 +93,8 @@ class FlushPipeline {
 
   private:
     void Worker();
+    // Ends the flushed jobs at the front of the list, one thread at a time.
+    void FinishReady(std::unique_lock<std::mutex>& lock);
     Record Failed(const Job& job) const;
 
     struct Slot {
@@ -105,10 +113,11 @@ class FlushPipeline {
     bool stopped_ = false;
     std::uint64_t discardedBytes_ = 0;
 
-    std::mutex m_;  // guards what follows and every Job's finished and result
+    std::mutex m_;  // guards what follows and every Job's fields of the pipeline's own
     std::condition_variable cv_;
     std::deque<Job*> queue_;  // jobs no worker has taken yet
-    std::uint64_t nextSeq_ = 0, turn_ = 0;
+    std::deque<Job*> order_;  // jobs not yet ended, in list order
+    bool finishing_ = false;  // a worker ends the jobs at the front of order_
     bool halt_ = false, quit_ = false;
     std::vector<std::thread> workers_;
 };

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #ifndef _WIN32
+#include <fcntl.h>
 #include <unistd.h>
 #endif
 
@@ -256,6 +257,112 @@ TEST(CryptLoops, CancelLeavesTheFileInWorkWhole) {
         EXPECT_FALSE(Exists(In(h, L"later.txt.mvt")));
         EXPECT_EQ(h.stats.done, 0);
     }
+}
+
+// Cancels once the overwrite of a source has written its first bytes.
+class CancelInOverwrite : public RecordingView {
+  public:
+    explicit CancelInOverwrite(Harness& h) : h_(h) {}
+    void SetBar(int control, int percent) override {
+        RecordingView::SetBar(control, percent);
+        if (h_.wipe.GetWipeBytesWritten() > 0) {
+            h_.cancel.store(1);
+            fired = true;
+        }
+    }
+    bool fired = false;
+
+  private:
+    Harness& h_;
+};
+
+// The target is complete and checked when the source's overwrite starts: a
+// source cut short by a cancel goes all the same, the run ends there, and
+// the report counts the file as done, as it is on the disk.
+TEST(CryptLoops, ACancelDuringTheSourcesOverwriteFinishesThatFileAndEndsTheRun) {
+    Harness h;
+    const Bytes big = PatternBytes(5 * 1048576, 9);
+    WriteBytes(In(h, L"big.dat"), big);
+    WriteBytes(In(h, L"later.txt"), PatternBytes(10, 1));
+    CancelInOverwrite view(h);
+    h.run.view = &view;
+    h.ini.I_KILLAFTERENCRYPTFILE(1);
+    h.ini.I_WIPEAFTERENCRYPTFILEPASS(2);
+    h.Select({{In(h, L"big.dat")}, {In(h, L"later.txt")}});
+    EXPECT_EQ(h.Run(1), 0);
+    EXPECT_TRUE(view.fired);
+    EXPECT_FALSE(Exists(In(h, L"big.dat")));
+    EXPECT_TRUE(Exists(In(h, L"later.txt")));
+    EXPECT_FALSE(Exists(In(h, L"later.txt.mvt")));
+    EXPECT_EQ(h.stats.done, 1);
+    EXPECT_EQ(h.stats.failed, 0);
+
+    h.cancel.store(0);
+    h.run.view = nullptr;
+    h.Select({{In(h, L"big.dat.mvt")}});
+    ASSERT_EQ(h.Run(2), 0);
+    EXPECT_EQ(ReadBytes(In(h, L"big.dat")), big);
+}
+
+// A read that fails in the middle of a file: the source stays as it is,
+// the part of the target written so far goes, and the run ends there with
+// the source named.
+TEST(CryptLoops, AReadErrorInTheMiddleOfAFileKeepsItsSourceAndEndsTheRun) {
+#ifdef _WIN32
+    GTEST_SKIP() << "the source's handle cannot be swapped under Wine; the native build runs this";
+#else
+    // Once the first block is through, the source's descriptor is swapped
+    // for a folder's, whose reads fail.
+    class FailReads : public RecordingView {
+      public:
+        explicit FailReads(Harness& h) : h_(h) {}
+        void SetBar(int control, int percent) override {
+            RecordingView::SetBar(control, percent);
+            if (fired || control != IDC_RUN_FILEBAR || percent < 1) return;
+            const int folder = ::open(platform::ToNativePath(h_.dir).c_str(), O_RDONLY | O_DIRECTORY);
+            fired = folder >= 0 && ::dup2(folder, static_cast<int>(h_.engine.GetSourceHandle().NativeHandle())) >= 0;
+            if (folder >= 0) ::close(folder);
+        }
+        bool fired = false;
+
+      private:
+        Harness& h_;
+    };
+    for (int action : {1, 2}) {
+        SCOPED_TRACE(action);
+        Harness h;
+        const Bytes big = PatternBytes(40 * 1048576, 6);
+        WriteBytes(In(h, L"big.dat"), big);
+        WriteBytes(In(h, L"later.txt"), PatternBytes(10, 1));
+        std::wstring source = In(h, L"big.dat"), later = In(h, L"later.txt");
+        if (action == 2) {
+            h.Select({{source}, {later}});
+            ASSERT_EQ(h.Run(1), 0);
+            std::uint32_t err = 0;
+            platform::RemoveFile(source, err);
+            platform::RemoveFile(later, err);
+            source += L".mvt";
+            later += L".mvt";
+        }
+        const Bytes before = ReadBytes(source);
+        FailReads view(h);
+        h.run.view = &view;
+        h.ini.I_KILLAFTERENCRYPTFILE(1);
+        h.ini.I_WIPEAFTERENCRYPTFILEPASS(1);
+        h.ini.I_KILLAFTERDECRYPTFILE(1);
+        h.ini.I_WIPEAFTERDECRYPTFILEPASS(1);
+        h.Select({{source}, {later}});
+        EXPECT_EQ(h.Run(action), 1);
+        EXPECT_TRUE(view.fired);
+        EXPECT_EQ(ReadBytes(source), before);
+        EXPECT_FALSE(Exists(action == 1 ? source + L".mvt" : In(h, L"big.dat")));
+        EXPECT_EQ(h.files.GETMSGID(0), action == 1 ? txt::kEncryptError : txt::kDecryptError);
+        EXPECT_EQ(h.files.GETMSGEXTRA(0), source);
+        EXPECT_EQ(h.stats.fatal, 1);
+        EXPECT_EQ(h.stats.done, 0);
+        EXPECT_TRUE(Exists(later));  // never reached
+    }
+#endif
 }
 
 TEST(CryptLoops, AFailedDeleteStopsTheRunWithTheSourceNamed) {

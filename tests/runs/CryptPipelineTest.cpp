@@ -4,10 +4,16 @@
 // same run one file after the other gives: the same tree is run both ways.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <functional>
+#include <mutex>
+#include <set>
 #include <stdexcept>
+#include <thread>
 
 #include "CryptLoopTestUtil.h"
+#include "engine/ScEngineConst.h"
 #include "platform/File.h"
 #include "runs/ScanSystem.h"
 
@@ -191,6 +197,260 @@ TEST(CryptPipeline, AnExceptionOnAFlushWorkerStopsTheRunWithEveryFileKept) {
             EXPECT_FALSE(encrypted);
         }
     }
+}
+
+}  // namespace
+
+namespace {
+
+// Polls until ready() holds or a generous deadline passes: false then.
+bool WaitFor(const std::function<bool()>& ready) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!ready()) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
+std::wstring TargetOf(const std::wstring& source, int action) {
+    return action == 1 ? source + L".mvt" : source.substr(0, source.size() - 4);
+}
+
+// A flush that fails keeps its file's source whole and takes its target
+// away; a write error stops the run there, a full disk skips the file.
+TEST(CryptPipeline, AFailedFlushKeepsItsSource) {
+    struct Case {
+        const char* what;
+        int action, passes;
+        int result;  // the failed flush's
+        bool stops;
+    } kCases[] = {
+        {"encrypt, write error", 1, 0, C_MVT_SC_ENGINE_ERROR::SCERR_WRITE(), true},
+        {"encrypt with an overwrite, write error", 1, 1, C_MVT_SC_ENGINE_ERROR::SCERR_WRITE(), true},
+        {"encrypt, disk full", 1, 0, C_MVT_SC_ENGINE_ERROR::SCERR_DISK_FULL(), false},
+        {"decrypt, write error", 2, 0, C_MVT_SC_ENGINE_ERROR::SCERR_WRITE(), true},
+    };
+    constexpr int kFailing = 6, kCount = 14;
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.what);
+        Harness h;
+        std::vector<Item> items = SmallFiles(h, kCount);
+        std::vector<Bytes> sources;
+        if (c.action == 2) {
+            std::vector<std::wstring> names;
+            for (int k = 0; k < kCount; ++k) names.push_back(Small(k));
+            EncryptAhead(h, names);
+            for (Item& it : items) {
+                std::uint32_t err = 0;
+                platform::RemoveFile(it.path, err);
+                it.path += L".mvt";
+            }
+        }
+        for (const Item& it : items) sources.push_back(ReadBytes(it.path));
+        const std::wstring failing = TargetOf(items[kFailing].path, c.action);
+        h.run.flushTarget = [&](const std::wstring& target) {
+            return target == failing ? c.result : h.engine.FlushCompletedTarget(target);
+        };
+        h.run.flushWorkers = 4;
+        h.ini.I_KILLAFTERENCRYPTFILE(1);
+        h.ini.I_WIPEAFTERENCRYPTFILEPASS(c.passes);
+        h.ini.I_KILLAFTERDECRYPTFILE(1);
+        h.ini.I_WIPEAFTERDECRYPTFILEPASS(c.passes);
+        h.Select(items);
+        EXPECT_EQ(h.Run(c.action), c.stops ? 1 : 0);
+        EXPECT_EQ(ReadBytes(items[kFailing].path), sources[kFailing]);
+        EXPECT_FALSE(Exists(failing));
+        EXPECT_EQ(h.files.GETMSGEXTRA(kFailing), items[kFailing].path);
+        EXPECT_EQ(h.stats.done, c.stops ? kFailing : kCount - 1);
+        for (int k = 0; k < kCount; ++k) {
+            if (k == kFailing) continue;
+            SCOPED_TRACE(k);
+            const bool reached = k < kFailing || !c.stops;
+            EXPECT_EQ(Exists(items[k].path), !reached);
+            EXPECT_EQ(Exists(TargetOf(items[k].path, c.action)), reached);
+            if (!reached) {
+                EXPECT_EQ(ReadBytes(items[k].path), sources[k]);
+            }
+        }
+    }
+}
+
+// Flushes that take their time and return out of order: no source goes
+// before its own target's flush has returned, whichever worker holds it.
+TEST(CryptPipeline, NoSourceGoesBeforeItsOwnTargetsFlushHasReturned) {
+    struct Case {
+        const char* what;
+        int action, passes;
+    } kCases[] = {{"encrypt, delete", 1, 0}, {"encrypt, overwrite", 1, 2}, {"decrypt, delete", 2, 0}};
+    constexpr int kCount = 30;
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.what);
+        Harness h;
+        std::vector<Item> items = SmallFiles(h, kCount);
+        if (c.action == 2) {
+            std::vector<std::wstring> names;
+            for (int k = 0; k < kCount; ++k) names.push_back(Small(k));
+            EncryptAhead(h, names);
+            for (Item& it : items) {
+                std::uint32_t err = 0;
+                platform::RemoveFile(it.path, err);
+                it.path += L".mvt";
+            }
+        }
+        std::mutex m;
+        std::set<std::wstring> flushed;
+        std::vector<std::wstring> early;
+        int calls = 0;
+        h.run.flushTarget = [&](const std::wstring& target) {
+            int k = 0;
+            {
+                std::lock_guard<std::mutex> lock(m);
+                k = calls++;
+            }
+            // Later files often return first.
+            std::this_thread::sleep_for(std::chrono::milliseconds((k * 7) % 11));
+            const int res = h.engine.FlushCompletedTarget(target);
+            std::lock_guard<std::mutex> lock(m);
+            flushed.insert(target);
+            return res;
+        };
+        h.run.removeFile = [&](const std::wstring& path) {
+            {
+                std::lock_guard<std::mutex> lock(m);
+                const bool source = (c.action == 1) != (path.size() > 4 && path.substr(path.size() - 4) == L".mvt");
+                if (source && !flushed.count(TargetOf(path, c.action))) early.push_back(path);
+            }
+            std::uint32_t err = 0;
+            return platform::RemoveFile(path, err);
+        };
+        h.run.flushWorkers = 8;
+        h.ini.I_KILLAFTERENCRYPTFILE(1);
+        h.ini.I_WIPEAFTERENCRYPTFILEPASS(c.passes);
+        h.ini.I_KILLAFTERDECRYPTFILE(1);
+        h.ini.I_WIPEAFTERDECRYPTFILEPASS(c.passes);
+        h.Select(items);
+        EXPECT_EQ(h.Run(c.action), 0);
+        EXPECT_EQ(h.stats.done, kCount);
+        EXPECT_EQ(flushed.size(), static_cast<std::size_t>(kCount));
+        EXPECT_TRUE(early.empty()) << early.size() << " sources went before their targets were flushed";
+        for (const Item& it : items) EXPECT_FALSE(Exists(it.path));
+    }
+}
+
+// A flush that takes long (a large file's) holds one worker: the other
+// flushes the files behind it meanwhile, and their sources go once the long
+// one has gone, in list order.
+TEST(CryptPipeline, FilesBehindASlowFlushAreFlushedMeanwhile) {
+    Harness h;
+    constexpr int kCount = 12, kBehind = 5;
+    const std::vector<Item> items = SmallFiles(h, kCount);
+    const std::wstring slow = items[0].path + L".mvt";
+    std::atomic<int> others{0};
+    bool overtaken = false;
+    h.run.flushTarget = [&](const std::wstring& target) {
+        if (target == slow) overtaken = WaitFor([&] { return others.load() >= kBehind; });
+        const int res = h.engine.FlushCompletedTarget(target);
+        if (target != slow) ++others;
+        return res;
+    };
+    h.run.flushWorkers = 2;
+    h.ini.I_KILLAFTERENCRYPTFILE(1);
+    h.ini.I_WIPEAFTERENCRYPTFILEPASS(0);
+    h.Select(items);
+    EXPECT_EQ(h.Run(1), 0);
+    EXPECT_TRUE(overtaken);
+    EXPECT_EQ(h.stats.done, kCount);
+    for (const Item& it : items) EXPECT_FALSE(Exists(it.path));
+}
+
+// A cancel while finished targets wait in the flush pipeline: those that
+// had not yet gone on take their targets with them and keep their sources
+// whole; every file is whole in one form, and the report counts exactly
+// the sources that went.
+TEST(CryptPipeline, ACancelWhileTargetsWaitForTheirFlushKeepsEveryFileWhole) {
+    Harness h;
+    constexpr int kCount = 16, kCancelling = 3, kWaiting = 9;
+    const std::vector<Item> items = SmallFiles(h, kCount);
+    std::vector<Bytes> sources;
+    for (const Item& it : items) sources.push_back(ReadBytes(it.path));
+    const std::wstring cancelling = items[kCancelling].path + L".mvt";
+    const std::wstring waiting = items[kWaiting].path + L".mvt";
+    bool waited = false;
+    h.run.flushTarget = [&](const std::wstring& target) {
+        if (target == cancelling) {
+            // The files after it are finished and wait for their flush.
+            waited = WaitFor([&] { return Exists(waiting); });
+            h.cancel.store(1);
+        }
+        return h.engine.FlushCompletedTarget(target);
+    };
+    h.run.flushWorkers = 2;
+    h.ini.I_KILLAFTERENCRYPTFILE(1);
+    h.ini.I_WIPEAFTERENCRYPTFILEPASS(1);
+    h.Select(items);
+    h.Run(1);
+    EXPECT_TRUE(waited);
+    int gone = 0;
+    for (int k = 0; k < kCount; ++k) {
+        SCOPED_TRACE(k);
+        const bool plain = Exists(items[k].path), encrypted = Exists(items[k].path + L".mvt");
+        EXPECT_NE(plain, encrypted);
+        if (plain) {
+            EXPECT_EQ(ReadBytes(items[k].path), sources[k]);
+        }
+        if (k >= kCancelling) {
+            EXPECT_TRUE(plain);
+        }
+        if (!plain) ++gone;
+    }
+    EXPECT_EQ(h.stats.done, gone);
+    EXPECT_EQ(h.stats.failed, 0);
+}
+
+// Two drives: files on a drive whose free space is wiped afterwards go to
+// the pipeline (their sources go), files on the other keep their sources
+// and end on the loop's thread. When a pipeline file fails, the files the
+// loop finished meanwhile are encrypted on the disk, and so in the report.
+TEST(CryptPipeline, FilesFinishedWhileAnEarlierOneFailsAreReported) {
+    Harness h;
+    std::vector<Item> items = SmallFiles(h, 8);
+    const std::wstring failing = items[0].path, last = items.back().path + L".mvt";
+    bool waited = false;
+    h.run.flushTarget = [&](const std::wstring& target) {
+        if (target == failing + L".mvt") waited = WaitFor([&] { return Exists(last); });
+        return h.engine.FlushCompletedTarget(target);
+    };
+    h.run.removeFile = [&](const std::wstring& path) {
+        std::uint32_t err = 0;
+        return path != failing && platform::RemoveFile(path, err);
+    };
+    h.run.flushWorkers = 2;
+    h.ini.I_KILLAFTERENCRYPTFILE(0);
+    h.Select(items);
+    h.objects.DIMOBJECTS(0, 1, 2);
+    h.objects.SETOBJECT(0, h.dir, 2, 0, 0, 0);
+    h.objects.SETOBJECT(1, h.dir, 2, 0, 1, 0);
+    h.drives.DIMDRIVES(0, 1, 2);
+    h.drives.SETDRIVE(0, L"C:", L"NTFS", 3, 4096, 0, 0);
+    h.drives.SETDRIVE(1, L"E:", L"NTFS", 3, 4096, /*wipeMark=*/1, 0);
+    for (std::int32_t d : {0, 1}) h.drives.SETFREEBYTES(d, INT64_C(1) << 40);
+    for (std::int32_t i = 0; i < static_cast<std::int32_t>(items.size()); ++i)
+        h.files.SETFILE(i, items[i].path, h.files.GETSIZE(i), 1, 0, i == 0 ? 1 : 0, 0);
+
+    EXPECT_EQ(h.Run(1), 1);
+    EXPECT_TRUE(waited);
+    EXPECT_EQ(h.files.GETMSGID(0), txt::kDeleteFailed);
+    std::int64_t bytes = 0;
+    for (std::size_t k = 1; k < items.size(); ++k) {
+        SCOPED_TRACE(k);
+        EXPECT_TRUE(Exists(items[k].path + L".mvt"));
+        EXPECT_EQ(h.files.GETMSGID(static_cast<std::int32_t>(k)), 0);
+        bytes += static_cast<std::int64_t>(ReadBytes(items[k].path).size());
+    }
+    EXPECT_EQ(h.stats.done, static_cast<std::int32_t>(items.size()) - 1);
+    EXPECT_EQ(h.stats.failed, 1);
+    EXPECT_GE(h.stats.bytesDone, bytes);
 }
 
 }  // namespace
