@@ -50,6 +50,11 @@ struct SetupState {
     platform::UniqueHandle helperHold;
     // The drive probe; it runs on a worker, never on the wizard's thread.
     std::function<std::wstring()> listDrives;
+    // The preparation; tests put their own in.
+    std::function<int(SetupState&)> prepare;
+    // Told as the installation starts reading the target's drive (version
+    // blocks, the drive root); tests see on which thread.
+    std::function<void()> installProbe;
 
     // Wizard state.
     int page = 1;
@@ -99,6 +104,11 @@ std::wstring FillDriveCombo(SetupState& s, BusyGuard& guard, HWND dialog, int id
 void DriveBroadcast(SetupState& s, HWND dialog, WPARAM wp, LPARAM lp);
 wchar_t DriveLetterOfBroadcast(LPARAM lp);
 bool TestPathWritable(BusyGuard& guard, const std::wstring& path);
+
+// What an older setup's cut-off update left aside under "<name>.~old" goes
+// back to its name where that name holds nothing (the drive root's
+// starters too, when asked); on a worker.
+void RestoreCutOffFiles(const std::wstring& installFolder, bool withDriveRoot);
 
 // The installation run: 1 on success, 0 or a negative code.
 int RunSetupInstall(SetupState& s, BusyGuard& guard, HWND dialog);

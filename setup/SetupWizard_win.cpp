@@ -29,6 +29,27 @@ using namespace setup;
 constexpr UINT_PTR kTimerDetected = 820;
 constexpr UINT_PTR kTimerPicture = 821;
 
+// The short names of the folders that exist become long ones:
+// "C:\PROGRA~1\X" lies in Program Files, and only the long form says so.
+std::wstring LongPathOf(const std::wstring& full) {
+    std::wstring head = full, tail;
+    for (;;) {
+        const DWORD need = GetLongPathNameW(head.c_str(), nullptr, 0);
+        if (need != 0) {
+            std::wstring longer(need, L'\0');
+            const DWORD got = GetLongPathNameW(head.c_str(), longer.data(), need);
+            if (got != 0 && got < need) {
+                longer.resize(got);
+                return longer + tail;
+            }
+        }
+        const std::size_t at = head.find_last_of(L'\\');
+        if (at == std::wstring::npos || at < 3) return full;
+        tail = head.substr(at) + tail;
+        head.resize(at);
+    }
+}
+
 std::optional<std::wstring> FullPathOf(const std::wstring& path) {
     const DWORD need = GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
     if (need == 0) return std::nullopt;
@@ -36,7 +57,7 @@ std::optional<std::wstring> FullPathOf(const std::wstring& path) {
     const DWORD got = GetFullPathNameW(path.c_str(), need, full.data(), nullptr);
     if (got == 0 || got >= need) return std::nullopt;
     full.resize(got);
-    return full;
+    return LongPathOf(full);
 }
 
 using ctl::Show;
@@ -398,6 +419,10 @@ void Wizard::Page3Continue(HWND d) {
     Enable(d, IDC_SETUP_BACK, true);
     Enable(d, IDCANCEL, true);
     s.installFolder = StripTrailingBackslashes(s.installFolder);
+    if (!s.underProgramFiles) {
+        const std::wstring folder = s.installFolder;
+        (void)Guard().Run([&] { RestoreCutOffFiles(folder, true); });
+    }
     s.existing = platform::FileExists(s.installFolder + L"\\mvt.exe");
     SetText(d, IDOK, T(s.existing ? sutxt::kUpdate : sutxt::kInstall) + L" >");
     SetShield(d, s.underProgramFiles);
@@ -562,7 +587,7 @@ int RunSetupPreparing(SetupState& s, BusyGuard& guard, HWND dialog) {
     // Another window may have taken the front meanwhile: the wizard comes
     // to the front as the preparation starts and again as it ends.
     SetForegroundWindow(dialog);
-    const platform::WorkerOutcome outcome = guard.Run([&] { result = PrepareSetup(s); });
+    const platform::WorkerOutcome outcome = guard.Run([&] { result = s.prepare ? s.prepare(s) : PrepareSetup(s); });
     SetForegroundWindow(dialog);
     if (!outcome.Finished() && result == 0) result = sutxt::kPreparingFailed;
     return result;

@@ -9,16 +9,23 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <functional>
+#include <thread>
 #include <string>
 #include <vector>
 
 #include "platform/File.h"
+#include "platform/UniqueHandleWin.h"
 #include "settings/FileInfo.h"
 #include "settings/InstallEntry.h"
 #include "settings/WindowsInfo.h"
 #include "setup/SetupIds.h"
 #include "setup/SetupWin.h"
 #include "ui/UiDriver.h"
+#include "ui/BusyGuardWin.h"
+#include "uninstall/UninstallWin.h"
+#include "platform/SingleInstance.h"
 #include "uninstall/UninstallIds.h"
 #include "util/TestStrings.h"
 
@@ -107,6 +114,26 @@ void WriteIniText(const std::wstring& path, const std::wstring& text) {
 void WriteText(const std::wstring& path, const std::string& text) {
     std::uint32_t err = 0;
     ASSERT_TRUE(platform::WriteFileAtomic(path, {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()}, err));
+}
+
+std::wstring ShortPathOf(const std::wstring& path) {
+    wchar_t out[MAX_PATH] = {};
+    const DWORD n = GetShortPathNameW(path.c_str(), out, MAX_PATH);
+    return n > 0 && n < MAX_PATH ? std::wstring(out, n) : path;
+}
+
+// The names in a folder that an interrupted or failed copy leaves.
+std::vector<std::wstring> Leftovers(const std::wstring& folder) {
+    std::vector<std::wstring> found;
+    for (const wchar_t* pattern : {L"\\*.~old", L"\\*.~new"}) {
+        WIN32_FIND_DATAW fd;
+        HANDLE f = FindFirstFileW((folder + pattern).c_str(), &fd);
+        if (f == INVALID_HANDLE_VALUE) continue;
+        do found.push_back(fd.cFileName);
+        while (FindNextFileW(f, &fd));
+        FindClose(f);
+    }
+    return found;
 }
 
 std::vector<std::uint8_t> WithTail(const char* program) {
@@ -592,6 +619,8 @@ TEST_F(SetupWin, TargetIsDecidedOnTheWholePath) {
         {pf + L".", pf + L"Morvantide"},
         {pf + L"Vendor\\..\\..\\Tools\\.\\Mvt", L"C:\\Tools\\Mvt"},
         {L"Tools\\Mvt", L""},
+        // Program Files by its short name: taken as Program Files.
+        {ShortPathOf(pf) + L"Vendor\\Mvt", pf + L"Mvt"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(Narrow(c.typed));
@@ -680,6 +709,144 @@ TEST_F(SetupWin, UpdateOntoAFullDriveLeavesTheOldInstallation) {
     EXPECT_TRUE(DeleteFileW(filler.c_str()));
     ASSERT_TRUE(ui::ClickById(d, IDCANCEL));
     EXPECT_EQ(setup_.WaitExit(kSlow), std::optional<DWORD>(0));
+}
+
+// The commit fails part-way: the starter at the root of R: is open in
+// another program when every program file of the folder already has its
+// new version. Every old file comes back, the starter included, and no
+// second name stays.
+TEST_F(SetupWin, FailedCommitPutsEveryOldFileBack) {
+    if (GetDriveTypeW(L"R:\\") != DRIVE_REMOVABLE) GTEST_SKIP() << "no removable test drive R:";
+    const std::wstring folder = L"R:\\MvtCommit";
+    const std::wstring starter = L"R:\\Morvantide.exe";
+    made_.push_back(folder);
+    made_.push_back(starter);
+    std::uint32_t err = 0;
+    ASSERT_TRUE(platform::CreateDirectories(folder, err));
+    ASSERT_TRUE(CopyFileW(Wide(MVT_MVT_2_4_20_EXE).c_str(), (folder + L"\\mvt.exe").c_str(), FALSE));
+    ASSERT_TRUE(platform::WriteFileAtomic(folder + L"\\init.exe", WithTail(MVT_INIT_EXE), err));
+    ASSERT_TRUE(platform::WriteFileAtomic(folder + L"\\uninstall.exe", WithTail(MVT_UNINSTALL_EXE), err));
+    WriteText(folder + L"\\mvt_de.chm", "old help");
+    WriteText(folder + L"\\mvt_en.chm", "old help");
+    ASSERT_TRUE(platform::WriteFileAtomic(starter, WithTail(MVT_STARTER_EXE), err));
+    const auto before = Snapshot(folder);
+    const std::vector<std::uint8_t> oldStarter = Bytes(starter);
+
+    HWND d = Start();
+    ASSERT_TRUE(d);
+    ToTargetPage(d, IDC_SETUP_ROUTE_FOLDER);
+    ToConfirmPage(d, folder);
+    EXPECT_EQ(Text(d, IDOK), L"Update >");
+    {
+        // Readable, but its name cannot be taken while it is open.
+        platform::UniqueHandle open(
+            CreateFileW(starter.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
+        ASSERT_TRUE(open.get());
+        ASSERT_TRUE(ui::ClickById(d, IDOK));
+        EXPECT_NE(TakeWarning().find(L"is updated"), std::wstring::npos);
+        const std::wstring w = TakeWarning();
+        EXPECT_NE(w.find(L"Error when installing to"), std::wstring::npos) << Narrow(w);
+        ASSERT_TRUE(ui::WaitUntil([&] { return Enabled(d, IDOK); }, kSlow));
+    }
+    const auto after = Snapshot(folder);
+    ASSERT_EQ(after.size(), before.size());
+    for (std::size_t i = 0; i < after.size(); ++i) {
+        SCOPED_TRACE(Narrow(before[i].first));
+        EXPECT_EQ(after[i].first, before[i].first);
+        EXPECT_TRUE(after[i].second == before[i].second);
+    }
+    EXPECT_EQ(Bytes(starter), oldStarter);
+    EXPECT_TRUE(Leftovers(L"R:").empty());
+    ASSERT_TRUE(ui::ClickById(d, IDCANCEL));
+    EXPECT_EQ(setup_.WaitExit(kSlow), std::optional<DWORD>(0));
+}
+
+// What an older setup's cut-off update left: mvt.exe aside as mvt.exe.~old
+// and nothing under its name, the new files' temporary names, a read-only
+// copy aside; and a program file the user made read-only. The folder is
+// still an installation to update, and after the update every name holds
+// its new file and nothing else stays.
+TEST_F(SetupWin, CutOffUpdateAndReadOnlyFilesAreMended) {
+    const std::wstring folder = platform::MakeTempDirectory(L"mvtsetup") + L"\\Cut";
+    made_.push_back(folder.substr(0, folder.size() - 4));
+    std::uint32_t err = 0;
+    ASSERT_TRUE(platform::CreateDirectories(folder, err));
+    ASSERT_TRUE(CopyFileW(Wide(MVT_MVT_2_4_20_EXE).c_str(), (folder + L"\\mvt.exe.~old").c_str(), FALSE));
+    WriteText(folder + L"\\mvt.exe.~new", "half a new file");
+    WriteText(folder + L"\\init.exe.~new", "half a new file");
+    ASSERT_TRUE(platform::WriteFileAtomic(folder + L"\\init.exe", WithTail(MVT_INIT_EXE), err));
+    ASSERT_TRUE(SetFileAttributesW((folder + L"\\init.exe").c_str(), FILE_ATTRIBUTE_READONLY));
+    ASSERT_TRUE(platform::WriteFileAtomic(folder + L"\\uninstall.exe", WithTail(MVT_UNINSTALL_EXE), err));
+    ASSERT_TRUE(platform::WriteFileAtomic(folder + L"\\uninstall.exe.~old", WithTail(MVT_UNINSTALL_EXE), err));
+    ASSERT_TRUE(SetFileAttributesW((folder + L"\\uninstall.exe.~old").c_str(), FILE_ATTRIBUTE_READONLY));
+
+    HWND d = Start();
+    ASSERT_TRUE(d);
+    ToTargetPage(d, IDC_SETUP_ROUTE_FOLDER);
+    ToConfirmPage(d, folder);
+    EXPECT_EQ(Text(d, IDOK), L"Update >");
+    EXPECT_EQ(Bytes(folder + L"\\mvt.exe"), Bytes(Wide(MVT_MVT_2_4_20_EXE)));
+    ASSERT_TRUE(ui::ClickById(d, IDOK));
+    const std::wstring question = TakeWarning();
+    EXPECT_NE(question.find(L"installation v2.4.20 is updated"), std::wstring::npos) << Narrow(question);
+    ExpectFinished(d, L"Update completed successfully.");
+    ExpectCopied(folder, false);
+    EXPECT_TRUE(Leftovers(folder).empty());
+    ASSERT_TRUE(ui::ClickById(d, IDOK));
+    EXPECT_EQ(setup_.WaitExit(kSlow), std::optional<DWORD>(0));
+}
+
+// The copy stands but its record cannot be made: a settings file that
+// cannot be replaced still leaves install.log naming what was copied, and
+// a file of that name that cannot be read is not overwritten. Either way
+// the user learns that the installation failed.
+TEST_F(SetupWin, InstallLogIsWrittenFirstAndAnUnreadableOneStays) {
+    const std::wstring base = platform::MakeTempDirectory(L"mvtsetup");
+    made_.push_back(base);
+    const struct {
+        const char* name;
+        const wchar_t* held;  // open in another program while setup runs
+        DWORD share;
+    } cases[] = {
+        {"settings file in use", L"mvt.ini", FILE_SHARE_READ},
+        {"log that cannot be read", L"install.log", FILE_SHARE_DELETE},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::wstring folder = base + L"\\" + Wide(c.name);
+        std::uint32_t err = 0;
+        ASSERT_TRUE(platform::CreateDirectories(folder, err));
+        ASSERT_TRUE(CopyFileW(Wide(MVT_MVT_2_4_20_EXE).c_str(), (folder + L"\\mvt.exe").c_str(), FALSE));
+        // German stored: the English setup writes its language.
+        WriteIniText(folder + L"\\mvt.ini", L"[Morvantide]\r\nLanguage=0\r\n");
+        const bool heldLog = std::wstring(c.held) == L"install.log";
+        if (heldLog) WriteText(folder + L"\\install.log", "the user's own log");
+
+        HWND d = Start();
+        ASSERT_TRUE(d);
+        ToTargetPage(d, IDC_SETUP_ROUTE_FOLDER);
+        ToConfirmPage(d, folder);
+        {
+            platform::UniqueHandle open(CreateFileW((folder + L"\\" + c.held).c_str(), GENERIC_READ, c.share,
+                                                    nullptr, OPEN_EXISTING, 0, nullptr));
+            ASSERT_TRUE(open.get());
+            ASSERT_TRUE(ui::ClickById(d, IDOK));
+            EXPECT_NE(TakeWarning().find(L"is updated"), std::wstring::npos);
+            const std::wstring w = TakeWarning();
+            EXPECT_NE(w.find(L"Error when installing to"), std::wstring::npos) << Narrow(w);
+            ASSERT_TRUE(ui::WaitUntil([&] { return Enabled(d, IDOK); }, kSlow));
+        }
+        const std::vector<std::uint8_t> b = Bytes(folder + L"\\install.log");
+        const std::string text(b.begin(), b.end());
+        if (heldLog) {
+            EXPECT_EQ(text, "the user's own log");
+        } else {
+            for (const char* name : {"mvt.exe", "init.exe", "mvt.bmp", "mvt_en.chm"})
+                EXPECT_NE(text.find(name), std::string::npos) << name << "\n" << text;
+        }
+        ASSERT_TRUE(ui::ClickById(d, IDCANCEL));
+        EXPECT_EQ(setup_.WaitExit(kSlow), std::optional<DWORD>(0));
+    }
 }
 
 // The user's folder holds notes, a program of their own named init.exe and
@@ -799,6 +966,122 @@ TEST(SetupDrives, ArrivalProbesOnAWorker) {
     EXPECT_EQ(probes, 3);
     EXPECT_EQ(probesHere, 0);
     DestroyWindow(d);
+}
+
+// A window of this thread, on screen, for the in-process runs below.
+HWND ShownWindow(const wchar_t* title) {
+    return CreateWindowExW(0, L"STATIC", title, WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 300, 200, nullptr, nullptr,
+                           nullptr, nullptr);
+}
+
+// Setup's preparation and the uninstaller's checks: their window comes to
+// the front before the work starts (another window took it meanwhile), and
+// again when it ends.
+TEST(ProgramPreparation, BringsTheWindowToTheFrontBeforeItStarts) {
+    const struct {
+        const char* program;
+        std::function<void(HWND, BusyGuard&, const std::function<void()>&)> prepare;
+    } programs[] = {
+        {"setup",
+         [](HWND d, BusyGuard& guard, const std::function<void()>& seen) {
+             SetupState s;
+             s.prepare = [&](SetupState&) {
+                 seen();
+                 return 0;
+             };
+             EXPECT_EQ(RunSetupPreparing(s, guard, d), 0);
+         }},
+        {"uninstaller",
+         [](HWND d, BusyGuard& guard, const std::function<void()>& seen) {
+             UninstallState s;
+             s.check = [&](UninstallState&) {
+                 seen();
+                 return 0;
+             };
+             EXPECT_EQ(RunUninstallPreparing(s, guard, d, 0.0), 0);
+         }},
+    };
+    for (const auto& p : programs) {
+        SCOPED_TRACE(p.program);
+        HWND d = ShownWindow(L"program");
+        HWND other = ShownWindow(L"another window");
+        ASSERT_TRUE(d && other);
+        SetForegroundWindow(other);
+        ASSERT_EQ(GetForegroundWindow(), other);
+        BusyGuard guard;
+        HWND front = nullptr;
+        p.prepare(d, guard, [&] { front = GetForegroundWindow(); });
+        EXPECT_EQ(front, d);
+        SetForegroundWindow(other);
+        DestroyWindow(other);
+        DestroyWindow(d);
+    }
+}
+
+// Before Install changes anything, setup reads the target's version blocks
+// and the drive root on a worker: a slow stick never freezes the wizard.
+// Here a user's own init.exe stops the run.
+TEST(SetupInstallRun, ReadsTheTargetOnAWorker) {
+    const std::wstring folder = platform::MakeTempDirectory(L"mvtsetup");
+    ASSERT_TRUE(CopyFileW(Wide(MVT_INSTALL_EXE).c_str(), (folder + L"\\init.exe").c_str(), FALSE));
+    HWND d = ShownWindow(L"wizard");
+    ASSERT_TRUE(d);
+    SetupState s;
+    s.texts.InitLanguages();
+    s.texts.LoadBuiltinTexts();
+    s.route = setup::kRouteFolder;
+    s.installFolder = folder;
+    s.programFiles = C_WINDOWS_INFO().ShellFolder(CSIDL_PROGRAM_FILES);
+    int probes = 0, probesHere = 0;
+    s.installProbe = [&] {
+        ++probes;
+        if (GetCurrentThreadId() == GetWindowThreadProcessId(d, nullptr)) ++probesHere;
+    };
+    // The refusal's message box, answered from outside.
+    std::wstring said;
+    std::thread answer([&] {
+        HWND box = ui::WaitForMessageBox(GetCurrentProcessId(), setup::kCaption, kSlow);
+        if (!box) return;
+        said = ui::ReadMessageBox(box).value_or(ui::MessageBoxInfo{}).text;
+        ui::ClickById(box, IDOK);
+    });
+    BusyGuard guard;
+    EXPECT_EQ(RunSetupInstall(s, guard, d), -13);
+    answer.join();
+    EXPECT_NE(said.find(folder + L"\\init.exe"), std::wstring::npos) << Narrow(said);
+    EXPECT_EQ(probes, 1);
+    EXPECT_EQ(probesHere, 0);
+    DestroyWindow(d);
+    platform::RemoveTree(folder);
+}
+
+// Setup, the uninstaller and the starter each refuse to run without their
+// single-instance mutex (another object holds its name): a message, and
+// no window of theirs.
+TEST(ProgramInstance, AMutexThatCannotBeMadeStopsTheProgram) {
+    const struct {
+        const char* program;
+        const wchar_t* mutex;
+        const wchar_t* caption;
+    } programs[] = {
+        {MVT_SETUP_EXE, instance::kSetupMutexName, L"Morvantide Setup"},
+        {MVT_UNINSTALL_EXE, instance::kUninstallMutexName, L"Morvantide Uninstall"},
+        {MVT_STARTER_EXE, instance::kStarterMutexName, L"Morvantide-Starter"},
+    };
+    for (const auto& p : programs) {
+        SCOPED_TRACE(p.program);
+        const platform::UniqueHandle squatter(CreateEventW(nullptr, FALSE, FALSE, p.mutex));
+        ASSERT_TRUE(squatter.get());
+        ui::ChildProcess child;
+        ASSERT_EQ(child.Start(Wide(p.program), {}), 0u);
+        HWND box = ui::WaitForMessageBox(child.Id(), p.caption, kSlow);
+        ASSERT_TRUE(box);
+        EXPECT_EQ(ui::ReadMessageBox(box).value_or(ui::MessageBoxInfo{}).text,
+                  L"Initialization error or program is corrupt.");
+        for (HWND w : ui::FindDialogs(child.Id())) EXPECT_EQ(w, box);
+        ASSERT_TRUE(ui::ClickById(box, IDOK));
+        EXPECT_EQ(child.WaitExit(kSlow), std::optional<DWORD>(0));
+    }
 }
 
 // Every program but setup, which carries them all, stays below 1 MiB.
