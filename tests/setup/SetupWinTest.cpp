@@ -909,6 +909,27 @@ TEST_F(SetupWin, SetupAndUninstallerLeaveTheUsersFiles) {
         ASSERT_TRUE(cFileInfo().CreateShortcut(l.link, l.target, L"", L"", SW_SHOWNORMAL, L"", L"", -1)) << Narrow(l.link);
     }
 
+    // A user's program under the starter's name is met by the uninstaller's
+    // own version-block check, and so are the leftovers of a cut-off update.
+    ASSERT_TRUE(CopyFileW(Wide(MVT_INSTALL_EXE).c_str(), (folder + L"\\Morvantide.exe").c_str(), FALSE));
+    const struct {
+        const wchar_t* name;
+        const char* from;  // nullptr: text
+        bool stays;
+    } leftovers[] = {
+        {L"mvt.exe.~old", MVT_MVT_2_4_20_EXE, false},
+        {L"init.exe.~old", MVT_INIT_EXE, false},  // read-only
+        {L"init.exe.~new", MVT_INSTALL_EXE, true},  // not the suite's init
+        {L"mvt_en.chm.~new", nullptr, false},       // a name the log lists
+        {L"mvt_de.pdf.~old", nullptr, true},        // a name it does not
+    };
+    for (const auto& l : leftovers) {
+        const std::wstring path = folder + L"\\" + l.name;
+        if (l.from) ASSERT_TRUE(CopyFileW(Wide(l.from).c_str(), path.c_str(), FALSE));
+        else WriteText(path, "part of a file");
+    }
+    ASSERT_TRUE(SetFileAttributesW((folder + L"\\init.exe.~old").c_str(), FILE_ATTRIBUTE_READONLY));
+
     ui::ChildProcess u;
     ASSERT_EQ(u.Start(folder + L"\\uninstall.exe", {}), 0u);
     HWND ud = ui::WaitForTopWindow({L"#32770", L"", u.Id()}, kSlow);
@@ -926,6 +947,8 @@ TEST_F(SetupWin, SetupAndUninstallerLeaveTheUsersFiles) {
     for (const wchar_t* gone : {L"mvt.exe", L"init.exe", L"mvt.bmp", L"mvt_de.chm", L"mvt_en.chm", L"mvt.ini", L"install.log"})
         EXPECT_FALSE(platform::FileExists(folder + L"\\" + gone)) << Narrow(gone);
     EXPECT_TRUE(platform::FileExists(folder + L"\\uninstall.exe"));
+    EXPECT_EQ(Bytes(folder + L"\\Morvantide.exe"), Bytes(Wide(MVT_INSTALL_EXE)));
+    for (const auto& l : leftovers) EXPECT_EQ(platform::FileExists(folder + L"\\" + l.name), l.stays) << Narrow(l.name);
     for (const auto& l : links) EXPECT_EQ(platform::FileExists(l.link), l.stays) << Narrow(l.link);
 }
 
