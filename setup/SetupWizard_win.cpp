@@ -332,9 +332,11 @@ void Wizard::DeviceChange(HWND d, WPARAM wp, LPARAM lp) {
     if (wp != DBT_DEVICEARRIVAL && wp != DBT_DEVICEREMOVECOMPLETE) return;
     const wchar_t letter = DriveLetterOfBroadcast(lp);
     if (letter < L'A') return;
+    // Probed on workers: a slow drive never stalls the wizard.
     const std::wstring root = std::wstring(1, letter) + L":\\";
-    if (GetDriveTypeW(root.c_str()) == DRIVE_REMOTE) return;
-    // Probed on a worker: a slow drive never stalls the wizard.
+    bool remote = false;
+    (void)Guard().Run([&] { remote = (s.driveType ? s.driveType(root) : GetDriveTypeW(root.c_str())) == DRIVE_REMOTE; });
+    if (remote) return;
     const std::wstring previous = s.usbDrive;
     const std::wstring listed = FillDrives(d);
     const auto select = [&](wchar_t drive) {
@@ -596,11 +598,6 @@ int RunSetupPreparing(SetupState& s, BusyGuard& guard, HWND dialog) {
 std::wstring PageText(const SetupState& s, int page) {
     const std::wstring folder = s.route == kRouteUsb ? s.usbDrive + kUsbSubfolder : s.installFolder;
     return setup::PageText(page, s.T(sutxt::kCipherLine), s.T(sutxt::kSetupPurpose), s.T(sutxt::kDestination), folder);
-}
-
-void DriveBroadcast(SetupState& s, HWND dialog, WPARAM wp, LPARAM lp) {
-    Wizard wizard(s);
-    wizard.DeviceChange(dialog, wp, lp);
 }
 
 INT_PTR ShowSetupWizard(SetupState& s) {

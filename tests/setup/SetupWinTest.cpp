@@ -952,31 +952,89 @@ TEST_F(SetupWin, SetupAndUninstallerLeaveTheUsersFiles) {
     for (const auto& l : links) EXPECT_EQ(platform::FileExists(l.link), l.stays) << Narrow(l.link);
 }
 
-// The drive list is probed on a worker when a drive arrives, never on the
-// wizard's thread; a drive that is not fit for the suite keeps the choice,
-// and a removal clears it.
-TEST(SetupDrives, ArrivalProbesOnAWorker) {
+// The wizard in this process, on a thread of its own, with the test's
+// texts; its preparation is a stand-in that ends when the test lets it.
+class WizardThread {
+  public:
+    explicit WizardThread(SetupState& s) : s_(s) {
+        s_.texts.InitLanguages();
+        s_.texts.LoadBuiltinTexts();
+        s_.texts.FillMissingTexts();
+        s_.prepare = [this](SetupState& st) {
+            for (std::wstring& a : st.agreements) a.assign(2000, L'x');
+            ui::WaitUntil([&] { return release_.load(); }, kSlow);
+            return 0;
+        };
+        thread_ = std::thread([this] {
+            id_ = GetCurrentThreadId();
+            ShowSetupWizard(s_);
+        });
+        window_ = ui::WaitForTopWindow({L"#32770", kCaption, GetCurrentProcessId()}, kSlow);
+    }
+    ~WizardThread() {
+        release_ = true;
+        if (window_) ui::WaitUntil([&] { return !IsWindow(window_) || PostMessageW(window_, WM_COMMAND, IDCANCEL, 0) == 0; }, kSlow);
+        thread_.join();
+    }
+    HWND Window() const { return window_; }
+    DWORD ThreadId() const { return id_; }
+    void EndPreparation() { release_ = true; }
+
+  private:
+    SetupState& s_;
+    std::atomic<bool> release_{false};
+    std::atomic<DWORD> id_{0};
+    std::thread thread_;
+    HWND window_ = nullptr;
+};
+
+bool IsShown(HWND d, int id) { return IsWindowVisible(ui::FindControl(d, id)) != FALSE; }
+bool IsOn(HWND d, int id) { return IsWindowEnabled(ui::FindControl(d, id)) != FALSE; }
+
+// A drive that arrives or goes on the USB route's page reaches the wizard
+// through its own procedure; every probe of it, the drive list and the
+// drive's type, runs on a worker, never on the wizard's thread. A drive
+// that is not fit keeps the choice, and a removal clears it.
+TEST(SetupWizardInProcess, DriveArrivalIsProbedOnWorkers) {
     if (GetDriveTypeW(L"R:\\") != DRIVE_REMOVABLE) GTEST_SKIP() << "no removable test drive R:";
-    HWND d = CreateWindowExW(0, L"STATIC", L"wizard", WS_POPUP, 0, 0, 100, 100, nullptr, nullptr, nullptr, nullptr);
-    ASSERT_TRUE(d);
-    HWND combo = CreateWindowExW(0, L"COMBOBOX", L"", WS_CHILD | CBS_DROPDOWNLIST, 0, 0, 80, 80, d,
-                                 reinterpret_cast<HMENU>(static_cast<INT_PTR>(IDC_SETUP_DRIVES)), nullptr, nullptr);
-    ASSERT_TRUE(combo);
     SetupState s;
-    s.page = 3;
-    s.route = setup::kRouteUsb;
-    int probes = 0, probesHere = 0;
-    s.listDrives = [&] {
+    std::atomic<int> probes{0}, probesOnWizard{0};
+    std::atomic<DWORD> wizardThread{0};
+    const auto probe = [&] {
         ++probes;
-        if (GetCurrentThreadId() == GetWindowThreadProcessId(d, nullptr)) ++probesHere;
+        if (GetCurrentThreadId() == wizardThread) ++probesOnWizard;
+    };
+    s.listDrives = [&] {
+        probe();
         return std::wstring(L"R");
     };
+    s.driveType = [&](const std::wstring&) {
+        probe();
+        return UINT{DRIVE_REMOVABLE};
+    };
+    WizardThread wizard(s);
+    HWND d = wizard.Window();
+    ASSERT_TRUE(d);
+    wizardThread = wizard.ThreadId();
+    wizard.EndPreparation();
+    ASSERT_TRUE(ui::WaitUntil([&] { return IsShown(d, IDOK) && IsShown(d, IDC_SETUP_AGREED); }, kSlow));
+    ASSERT_TRUE(ui::SetCheck(ui::FindControl(d, IDC_SETUP_AGREED), true));
+    ASSERT_TRUE(ui::WaitUntil([&] { return IsOn(d, IDOK); }, kSlow));
+    ASSERT_TRUE(ui::ClickById(d, IDOK));
+    ASSERT_TRUE(ui::WaitUntil([&] { return IsShown(d, IDC_SETUP_ROUTE_USB); }, kSlow));
+    ASSERT_TRUE(ui::Click(ui::FindControl(d, IDC_SETUP_ROUTE_USB)));
+    ASSERT_TRUE(ui::WaitUntil([&] { return IsOn(d, IDOK); }, kSlow));
+    ASSERT_TRUE(ui::ClickById(d, IDOK));
+    HWND combo = ui::FindControl(d, IDC_SETUP_DRIVES);
+    ASSERT_TRUE(ui::WaitUntil([&] { return IsShown(d, IDC_SETUP_DRIVES) && ui::ComboSelection(combo) == 0; }, kSlow));
+    ASSERT_EQ(probes, 1);
+
     const auto broadcast = [&](WPARAM event, wchar_t letter) {
         DEV_BROADCAST_VOLUME v = {};
         v.dbcv_size = sizeof(v);
         v.dbcv_devicetype = DBT_DEVTYP_VOLUME;
         v.dbcv_unitmask = 1u << (letter - L'A');
-        DriveBroadcast(s, d, event, reinterpret_cast<LPARAM>(&v));
+        SendMessageW(d, WM_DEVICECHANGE, event, reinterpret_cast<LPARAM>(&v));
     };
     broadcast(DBT_DEVICEARRIVAL, L'R');
     EXPECT_EQ(s.usbDrive, L"R:");
@@ -986,9 +1044,34 @@ TEST(SetupDrives, ArrivalProbesOnAWorker) {
     EXPECT_EQ(ui::ComboSelection(combo), 1);
     broadcast(DBT_DEVICEREMOVECOMPLETE, L'R');
     EXPECT_EQ(s.usbDrive, L"");
-    EXPECT_EQ(probes, 3);
-    EXPECT_EQ(probesHere, 0);
-    DestroyWindow(d);
+    EXPECT_EQ(probes, 7);
+    EXPECT_EQ(probesOnWizard, 0);
+}
+
+// A control that looks ready takes the click: the agreement's box is
+// clicked the moment it is shown, and the click counts (its page's button
+// comes on). The click is posted while the wizard shows its page, so it
+// is handled the first time the wizard reads its messages after that.
+WNDPROC g_agreedProc = nullptr;
+LRESULT CALLBACK ClickWhenShown(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
+    if (msg == WM_SHOWWINDOW && wp) PostMessageW(w, BM_CLICK, 0, 0);
+    return CallWindowProcW(g_agreedProc, w, msg, wp, lp);
+}
+
+TEST(SetupWizardInProcess, APageThatLooksReadyTakesTheClick) {
+    SetupState s;
+    WizardThread wizard(s);
+    HWND d = wizard.Window();
+    ASSERT_TRUE(d);
+    HWND agreed = ui::FindControl(d, IDC_SETUP_AGREED);
+    ASSERT_TRUE(agreed);
+    ASSERT_FALSE(IsWindowVisible(agreed));
+    g_agreedProc = reinterpret_cast<WNDPROC>(
+        SetWindowLongPtrW(agreed, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&ClickWhenShown)));
+    ASSERT_TRUE(g_agreedProc);
+    wizard.EndPreparation();
+    ASSERT_TRUE(ui::WaitUntil([&] { return IsWindowVisible(agreed) && ui::GetCheck(agreed) == BST_CHECKED; }, kSlow));
+    EXPECT_TRUE(ui::WaitUntil([&] { return IsOn(d, IDOK); }, kSlow));
 }
 
 // A window of this thread, on screen, for the in-process runs below.
