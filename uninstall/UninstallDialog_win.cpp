@@ -74,7 +74,12 @@ void UninstallDialog::Init(HWND d) {
     StartAfterShow(d);
 }
 
-void UninstallDialog::Started(HWND d) { refusal_ = RunUninstallPreparing(s, Guard(), d, 1.5); }
+void UninstallDialog::Started(HWND d) {
+    // The question is seen while the checks run: a modal dialog shows
+    // itself only once its loop is idle, which is after them.
+    ShowWindow(d, SW_SHOW);
+    refusal_ = RunUninstallPreparing(s, Guard(), d, 1.5);
+}
 
 void UninstallDialog::Ready(HWND d) {
     const int refusal = refusal_;
