@@ -1,6 +1,8 @@
 #include "app/Favorites.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <string_view>
 
 #include "platform/Path.h"
 #include "runs/ScanText.h"
@@ -61,6 +63,16 @@ std::wstring FavoriteFromOutside(const std::wstring& path,
 }
 
 bool BreaksParameterText(const std::wstring& path) { return path.find_first_of(L"|\"") != std::wstring::npos; }
+
+bool HasUnkeepableCharacter(const std::wstring& fullPath) {
+    for (std::size_t i = 0; i < fullPath.size(); ++i) {
+        const wchar_t c = fullPath[i];
+        if (static_cast<std::uint32_t>(c) < 0x20 || c == 0x7F) return true;
+        if (std::wstring_view(L"<>\"|?*").find(c) != std::wstring_view::npos) return true;
+        if (c == L':' && i != 1) return true;
+    }
+    return false;
+}
 
 std::vector<std::wstring> FileChoicePaths(const std::wstring& chosen) {
     const auto first = chosen.find_first_not_of(std::wstring(L"\0 ", 2));

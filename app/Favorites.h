@@ -49,6 +49,11 @@ std::wstring FavoriteFromOutside(const std::wstring& path,
 // would reach the run as another path (and the settings file drops it at
 // the next start). A shortcut's stored target can hold them.
 bool BreaksParameterText(const std::wstring& path);
+// A full path (FavoriteFromOutside's) with a character that the settings
+// file cannot keep (a control character such as a TAB ends or bends its
+// line) or that no file name holds ("<>\"|?*", a ":" past the drive): the
+// favourite would be shown now and gone at the next start.
+bool HasUnkeepableCharacter(const std::wstring& fullPath);
 
 // What an open-file dialog returned: one path, or a folder followed by the
 // names chosen in it, separated by NUL characters. NULs and blanks at both

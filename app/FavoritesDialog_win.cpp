@@ -291,6 +291,10 @@ void FavoritesWindow::AddFromOutside(HWND dialog, const std::vector<std::wstring
         }
         path = fav::FavoriteFromOutside(path, ini::FullPathName);
         if (path.empty()) continue;
+        if (fav::HasUnkeepableCharacter(path)) {
+            unusable += path + L"\r";
+            continue;
+        }
         if (AddFavoriteToList(dialog, path))
             modified = true;
         else

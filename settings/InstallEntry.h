@@ -41,5 +41,7 @@ std::optional<std::string> UpdatedInstallLog(const std::optional<std::string>& e
                                              std::vector<std::wstring> names);
 
 // Writes the folder's install.log: what this installation put there, with
-// what an earlier log named. A failure leaves the earlier log.
-void WriteInstallLog(const std::wstring& folder, const std::vector<std::wstring>& names);
+// what an earlier log named. A user's file of that name stays (true); a
+// failure, or a file of that name that cannot be read, leaves the file as
+// it was (false).
+bool WriteInstallLog(const std::wstring& folder, const std::vector<std::wstring>& names);

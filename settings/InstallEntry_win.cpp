@@ -1,5 +1,7 @@
 #include "settings/InstallEntry.h"
 
+#include <windows.h>
+
 #include "platform/File.h"
 #include "platform/Path.h"
 #include "settings/FileVersionInfo.h"
@@ -10,7 +12,7 @@ bool CarriesSuiteBlock(const std::wstring& path) {
     return IsSuiteProgramBlock(NameOf(path), info.FileDescription(), info.InternalName(), info.OriginalFilename());
 }
 
-void WriteInstallLog(const std::wstring& folder, const std::vector<std::wstring>& names) {
+bool WriteInstallLog(const std::wstring& folder, const std::vector<std::wstring>& names) {
     std::wstring path = folder;
     if (!path.empty() && path.back() != L'\\') path += L'\\';
     path += kInstallLogName;
@@ -18,7 +20,9 @@ void WriteInstallLog(const std::wstring& folder, const std::vector<std::wstring>
     std::uint32_t err = 0;
     std::optional<std::string> earlier;
     if (platform::ReadWholeFile(path, old, err)) earlier = std::string(old.begin(), old.end());
+    // A file of that name that cannot be read may be the user's: it stays.
+    else if (err != ERROR_FILE_NOT_FOUND && err != ERROR_PATH_NOT_FOUND) return false;
     const std::optional<std::string> text = UpdatedInstallLog(earlier, names);
-    if (text)
-        (void)platform::WriteFileAtomic(path, {reinterpret_cast<const std::uint8_t*>(text->data()), text->size()}, err);
+    if (!text) return true;  // the user's own file of that name stays
+    return platform::WriteFileAtomic(path, {reinterpret_cast<const std::uint8_t*>(text->data()), text->size()}, err);
 }

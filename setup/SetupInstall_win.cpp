@@ -45,16 +45,74 @@ bool IsStarterFile(const std::wstring& path) {
     return info.LoadWithStrings(path) && IsSuiteStarter(info.FileDescription(), info.InternalName(), info.OriginalFilename());
 }
 
-// 0 to go on; -6 the user declined; -9 or -10 refused, message set.
-int CheckExistingInstallation(SetupState& s, HWND dialog) {
+// What the installation reads from the target's drive before it decides:
+// read on a worker, since a slow stick would freeze the wizard.
+struct InstallFacts {
+    bool freeKnown = false;
+    std::uint64_t freeBytes = 0;
+    InstalledVersion version;       // of mvt.exe, when there is one
+    std::wstring foreignProgram;    // a program file of a suite name that is not ours
+    std::wstring starterTarget;     // the copy route's starter at the drive root
+    std::vector<std::wstring> starters;  // our starters found there
+    bool foreignStarter = false;    // the starter target is someone else's file
+};
+
+InstalledVersion ReadInstalledVersion(const std::wstring& path) {
     C_FILE_VERSION_INFO info;
     InstalledVersion v;
-    v.loaded = info.LoadWithStrings(s.installFolder + L"\\mvt.exe");
+    v.loaded = info.LoadWithStrings(path);
     if (v.loaded && info.FileDescription().empty()) info.LoadFirstTranslation();
     v.fileDescription = info.FileDescription();
     v.major = info.FileVersionMajor();
     v.minor = info.FileVersionMinor();
     v.release = info.FileVersionRelease();
+    return v;
+}
+
+// A program file of a suite name that the route would replace must be the
+// suite's own; anything else is the user's and stops the run before any
+// change. mvt.exe has its own check. The copy route's starter at the drive
+// root the same way: a Morvantide.exe there that is not our starter is
+// someone else's file.
+InstallFacts GatherInstallFacts(const SetupState& s) {
+    if (s.installProbe) s.installProbe();
+    InstallFacts f;
+    ULARGE_INTEGER free = {};
+    const std::wstring root = VolumeRootOf(s.installFolder);
+    f.freeKnown = !root.empty() && GetDiskFreeSpaceExW(root.c_str(), &free, nullptr, nullptr);
+    f.freeBytes = free.QuadPart;
+    if (s.existing) f.version = ReadInstalledVersion(s.installFolder + L"\\mvt.exe");
+
+    std::vector<const wchar_t*> names = {L"init.exe"};
+    if (s.route == kRouteFolder) names.push_back(L"uninstall.exe");
+    if (s.underProgramFiles) names.push_back(kStarterFile);
+    for (const wchar_t* name : names) {
+        const std::wstring path = s.installFolder + L"\\" + name;
+        if (platform::FileExists(path) && !CarriesSuiteBlock(path)) {
+            f.foreignProgram = path;
+            break;
+        }
+    }
+    if (s.underProgramFiles || s.installFolder.size() < 2) return f;
+
+    const std::wstring drive = UpperPath(s.installFolder.substr(0, 2));
+    f.starterTarget = drive + L"\\" + kStarterFile;
+    if (s.route == kRouteUsb) {
+        std::vector<std::wstring> exes;
+        ListExeFiles(drive + L"\\", exes);
+        for (const std::wstring& e : exes) {
+            if (IsStarterFile(e)) f.starters.push_back(e);
+        }
+        if (f.starters.size() == 1) f.starterTarget = f.starters[0];
+    }
+    const bool writesStarter = s.route == kRouteUsb || LowerPath(drive) != LowerPath(s.programFiles.substr(0, 2));
+    f.foreignStarter = writesStarter && f.starters.size() != 1 && platform::FileExists(f.starterTarget) &&
+                       !IsStarterFile(f.starterTarget);
+    return f;
+}
+
+// 0 to go on; -6 the user declined; -9 or -10 refused, message set.
+int CheckExistingInstallation(SetupState& s, const InstalledVersion& v, HWND dialog) {
     const std::wstring where = L"\r\r" + s.installFolder;
     const std::wstring version = VersionText(v.major, v.minor, v.release);
     switch (DecideExisting(v)) {
@@ -73,23 +131,6 @@ int CheckExistingInstallation(SetupState& s, HWND dialog) {
     if (s.underProgramFiles) return 0;
     const std::wstring ask = FillPlaceholders(s.T(sutxt::kIsUpdated), version) + where;
     return MessageBoxW(dialog, ask.c_str(), kCaption, MB_OKCANCEL | MB_ICONINFORMATION) == IDOK ? 0 : -6;
-}
-
-// A program file of a suite name that the route would replace must be the
-// suite's own; anything else is the user's and stops the run before any
-// change. mvt.exe has its own check above.
-int CheckOwnProgramFiles(SetupState& s) {
-    std::vector<const wchar_t*> names = {L"init.exe"};
-    if (s.route == kRouteFolder) names.push_back(L"uninstall.exe");
-    if (s.underProgramFiles) names.push_back(kStarterFile);
-    for (const wchar_t* name : names) {
-        const std::wstring path = s.installFolder + L"\\" + name;
-        if (platform::FileExists(path) && !CarriesSuiteBlock(path)) {
-            s.message = FillPlaceholders(s.T(sutxt::kForeignProgramFile), path);
-            return -13;
-        }
-    }
-    return 0;
 }
 
 // Starts a program and waits for its end on a worker: its exit code, or 0
@@ -194,17 +235,32 @@ int RunInstallHelper(SetupState& s, BusyGuard& guard, HWND dialog) {
 //// The setup's own copy ////
 
 // One file the copy puts in place: written and checked under a temporary
-// name first, the old file kept under a second one until every new file
-// stands.
+// name first; at the commit a copy of the old file stands aside under a
+// second name until every new file stands.
 struct Placement {
     const CarriedFile* file;
     std::wstring target, shown, temp, backup;
+    DWORD oldAttributes = INVALID_FILE_ATTRIBUTES;
     bool backedUp = false, placed = false;
 };
 
+// A leftover of an earlier run may be read-only (a copy of a read-only
+// program file): its attribute goes first, or it stays for good.
 bool RemoveIfPresent(const std::wstring& path) {
-    if (GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES) return true;
+    const DWORD a = GetFileAttributesW(path.c_str());
+    if (a == INVALID_FILE_ATTRIBUTES) return true;
+    if (a & FILE_ATTRIBUTE_READONLY) SetFileAttributesW(path.c_str(), a & ~FILE_ATTRIBUTE_READONLY);
     return DeleteFileW(path.c_str()) != FALSE;
+}
+
+// A copy of the old file, on the disk before the new one takes the name.
+bool CopyAside(const std::wstring& from, const std::wstring& to) {
+    if (!CopyFileW(from.c_str(), to.c_str(), FALSE)) return false;
+    const DWORD a = GetFileAttributesW(to.c_str());
+    if (a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_READONLY))
+        SetFileAttributesW(to.c_str(), a & ~FILE_ATTRIBUTE_READONLY);
+    platform::UniqueHandle h(CreateFileW(to.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+    return h.get() && FlushFileBuffers(h.get());
 }
 
 struct CopyRun {
@@ -231,30 +287,54 @@ struct CopyRun {
     int CopyAndWriteIni();
 };
 
-// Every old file goes back to its place and no temporary name stays.
-void RollBack(std::vector<Placement>& plan) {
+// Every old file goes back to its name by one replacing rename, so the name
+// holds a whole file throughout; no temporary name stays. Where a rename
+// back fails, the new file keeps the name and the old one stays beside it
+// under its second name: false.
+bool RollBack(std::vector<Placement>& plan) {
+    bool whole = true;
     for (auto p = plan.rbegin(); p != plan.rend(); ++p) {
-        if (p->placed) DeleteFileW(p->target.c_str());
-        if (p->backedUp) MoveFileExW(p->backup.c_str(), p->target.c_str(), MOVEFILE_REPLACE_EXISTING);
-        DeleteFileW(p->temp.c_str());
+        if (p->placed && p->backedUp) {
+            if (MoveFileExW(p->backup.c_str(), p->target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+                SetFileAttributesW(p->target.c_str(), p->oldAttributes);
+            else
+                whole = false;
+        } else if (p->placed) {
+            DeleteFileW(p->target.c_str());  // there was none before
+        } else if (p->backedUp) {
+            RemoveIfPresent(p->backup);  // the old file never left its name
+            SetFileAttributesW(p->target.c_str(), p->oldAttributes);
+        }
+        if (!p->placed) DeleteFileW(p->temp.c_str());
     }
+    return whole;
 }
 
 // The new files replace the old ones only once all of them are written and
-// checked; the old ones step aside first and come back when any rename
-// fails (a help file open in a viewer, say).
+// checked. Each name holds a whole old or a whole new file at every moment,
+// whenever the run is cut off (a stick pulled out): a copy of the old file
+// goes aside first, then the new one takes the name in one replacing
+// rename. A failed step (a help file open in a viewer) puts the old ones
+// back.
 bool Commit(std::vector<Placement>& plan) {
     for (Placement& p : plan) {
-        if (GetFileAttributesW(p.target.c_str()) != INVALID_FILE_ATTRIBUTES) {
-            if (!MoveFileExW(p.target.c_str(), p.backup.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+        p.oldAttributes = GetFileAttributesW(p.target.c_str());
+        if (p.oldAttributes != INVALID_FILE_ATTRIBUTES) {
+            if (!CopyAside(p.target, p.backup)) {
+                RemoveIfPresent(p.backup);
                 return false;
+            }
             p.backedUp = true;
+            // A read-only program file is replaced all the same.
+            if (p.oldAttributes & FILE_ATTRIBUTE_READONLY)
+                SetFileAttributesW(p.target.c_str(), p.oldAttributes & ~FILE_ATTRIBUTE_READONLY);
         }
-        if (!MoveFileExW(p.temp.c_str(), p.target.c_str(), MOVEFILE_WRITE_THROUGH)) return false;
+        if (!MoveFileExW(p.temp.c_str(), p.target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+            return false;
         p.placed = true;
     }
     for (const Placement& p : plan) {
-        if (p.backedUp) DeleteFileW(p.backup.c_str());
+        if (p.backedUp) RemoveIfPresent(p.backup);
     }
     return true;
 }
@@ -307,7 +387,7 @@ int CopyRun::CopyProgramFiles() {
         Bar(95);
     }
     if (!Commit(plan)) {
-        RollBack(plan);
+        (void)RollBack(plan);
         return -1;
     }
     if (withStarter) {
@@ -336,14 +416,22 @@ int CopyRun::CopyAndWriteIni() {
         s.message = s.T(sutxt::kFolderNotCreated) + L"\r\r" + s.T(sutxt::kRestrictedRights);
         return -5;
     }
+    // The log first: the uninstaller takes only what it names, also when
+    // the settings file fails next.
+    if (!WriteInstallLog(s.installFolder, placedNames)) {
+        s.message = failed;
+        return -4;
+    }
     Log(L"\tmvt.ini ... ");
     bool iniOurs = false;
     if (WriteLanguageToIni(s, s.installFolder + L"\\mvt.ini", &iniOurs) != 0) {
         s.message = failed;
         return -4;
     }
-    if (iniOurs) placedNames.push_back(L"mvt.ini");
-    WriteInstallLog(s.installFolder, placedNames);
+    if (iniOurs && !WriteInstallLog(s.installFolder, {L"mvt.ini"})) {
+        s.message = failed;
+        return -4;
+    }
     Log(L"OK\r\n");
     Bar(100);
     return 0;
@@ -357,24 +445,11 @@ void ShowTargetControls(const SetupState& s, HWND d, bool show) {
     }
 }
 
-int InstallProgram(SetupState& s, BusyGuard& guard, HWND dialog) {
+int InstallProgram(SetupState& s, BusyGuard& guard, HWND dialog, const InstallFacts& facts) {
     CopyRun run{s, dialog, UpperPath(s.installFolder.substr(0, 2)), {}, {}, 0, 0, false, {}, {}};
-    run.starterTarget = run.drive + L"\\" + kStarterFile;
-    std::vector<std::wstring>& starters = run.starters;
-    if (s.route == kRouteUsb) {
-        std::vector<std::wstring> exes;
-        ListExeFiles(run.drive + L"\\", exes);
-        for (const std::wstring& e : exes) {
-            if (IsStarterFile(e)) starters.push_back(e);
-        }
-        if (starters.size() == 1) run.starterTarget = starters[0];
-    }
-    // A Morvantide.exe at the root that is not our starter is someone
-    // else's file: the route stops before anything is written.
-    const bool writesStarter =
-        s.route == kRouteUsb || LowerPath(run.drive) != LowerPath(s.programFiles.substr(0, 2));
-    if (writesStarter && starters.size() != 1 && platform::FileExists(run.starterTarget) &&
-        !IsStarterFile(run.starterTarget)) {
+    run.starterTarget = facts.starterTarget;
+    run.starters = facts.starters;
+    if (facts.foreignStarter) {
         s.message = FillPlaceholders(s.T(sutxt::kForeignStarter), run.starterTarget);
         return -4;
     }
@@ -415,6 +490,36 @@ int InstallProgram(SetupState& s, BusyGuard& guard, HWND dialog) {
 
 }  // namespace
 
+// An update that an older setup left cut off: the file aside under
+// "<name>.~old" and nothing under its name. It goes back before the folder
+// is looked at, or the installation would be taken for a new one and the
+// copy deleted. Runs on a worker (a slow stick).
+void RestoreCutOffFiles(const std::wstring& installFolder, bool withDriveRoot) {
+    const auto restore = [](const std::wstring& name) {
+        const std::wstring aside = name + L".~old";
+        if (GetFileAttributesW(name.c_str()) == INVALID_FILE_ATTRIBUTES &&
+            GetFileAttributesW(aside.c_str()) != INVALID_FILE_ATTRIBUTES)
+            MoveFileExW(aside.c_str(), name.c_str(), MOVEFILE_WRITE_THROUGH);
+    };
+    const std::wstring base = StripTrailingBackslashes(installFolder) + L"\\";
+    for (const wchar_t* name : {L"mvt.exe", L"init.exe", L"uninstall.exe", L"mvt.bmp", L"mvt_de.chm", L"mvt_en.chm"})
+        restore(base + name);
+    if (!withDriveRoot || installFolder.size() < 2) return;
+    // A starter at the drive root may carry any name: ours by its block.
+    const std::wstring root = UpperPath(installFolder.substr(0, 2)) + L"\\";
+    WIN32_FIND_DATAW fd;
+    HANDLE find = FindFirstFileW((root + L"*.exe.~old").c_str(), &fd);
+    if (find == INVALID_HANDLE_VALUE) return;
+    std::vector<std::wstring> aside;
+    do {
+        if (!(fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) aside.push_back(root + fd.cFileName);
+    } while (FindNextFileW(find, &fd));
+    FindClose(find);
+    for (const std::wstring& a : aside) {
+        if (IsStarterFile(a)) restore(a.substr(0, a.size() - 5));
+    }
+}
+
 void ShowFinishView(SetupState& s, HWND dialog, bool ownCopy) {
     (void)ownCopy;
     SetText(dialog, IDOK, s.T(sutxt::kFinish));
@@ -440,22 +545,24 @@ int RunSetupInstall(SetupState& s, BusyGuard& guard, HWND dialog) {
     for (int id : {IDOK, IDCANCEL, IDC_SETUP_BACK}) Enable(dialog, id, false);
     s.message.clear();
 
+    InstallFacts facts;
+    const platform::WorkerOutcome read = guard.Run([&] { facts = GatherInstallFacts(s); });
     int result = 0;
-    ULARGE_INTEGER free = {};
-    const std::wstring root = VolumeRootOf(s.installFolder);
-    if (root.empty() || !GetDiskFreeSpaceExW(root.c_str(), &free, nullptr, nullptr)) {
+    if (!read.Finished() || !facts.freeKnown) {
         // Unknown is not "too little": the user learns which it is.
         s.message = FillPlaceholders(s.T(sutxt::kFreeSpaceUnknown), s.installFolder);
         result = -11;
-    } else if (free.QuadPart < kRequiredFreeBytes) {
+    } else if (facts.freeBytes < kRequiredFreeBytes) {
         s.message = FillPlaceholders(s.T(sutxt::kNotEnoughSpace), std::to_wstring(kRequiredFreeBytes / 1024 / 1024));
         result = -8;
-    } else if (s.existing && (result = CheckExistingInstallation(s, dialog)) != 0) {
-    } else if ((result = CheckOwnProgramFiles(s)) != 0) {
+    } else if (s.existing && (result = CheckExistingInstallation(s, facts.version, dialog)) != 0) {
+    } else if (!facts.foreignProgram.empty()) {
+        s.message = FillPlaceholders(s.T(sutxt::kForeignProgramFile), facts.foreignProgram);
+        result = -13;
     } else if (s.underProgramFiles) {
         result = RunInstallHelper(s, guard, dialog);
     } else {
-        result = InstallProgram(s, guard, dialog);
+        result = InstallProgram(s, guard, dialog, facts);
     }
     if (result < 0 && !s.message.empty()) {
         Warn(dialog, s.message, MB_ICONWARNING);

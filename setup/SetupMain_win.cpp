@@ -48,6 +48,11 @@ int SetupMain(HINSTANCE instance) {
     instance::InstanceLookup lookup =
         instance::EnsureSingleInstance(instance::kSetupMutexName, instance::kSetupInstanceMarker, IDC_SETUP_INSTANCE);
     if (lookup.state == instance::InstanceState::Another) return 0;
+    // Without the mutex a second setup could not tell that this one runs.
+    if (lookup.state == instance::InstanceState::Failed) {
+        ShowCorruptProgramMessage();
+        return 0;
+    }
 
     // Declared first, gone last: the folder goes after the state that holds it.
     TempFolderOwner temp;
@@ -70,7 +75,8 @@ int SetupMain(HINSTANCE instance) {
         return 0;
     }
     s->texts.FillMissingTexts();
-    ShowSetupWizard(*s);
+    // The wizard is the program: a fault that ended it is said.
+    if (ShowSetupWizard(*s) == IDABORT) NoteUnexpectedError();
     for (HFONT& f : s->fonts) {
         if (f) DeleteObject(f);
         f = nullptr;

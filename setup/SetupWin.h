@@ -48,8 +48,15 @@ struct SetupState {
     // and the helper neither written nor deleted by anyone.
     platform::UniqueHandle tempFolderHold;
     platform::UniqueHandle helperHold;
-    // The drive probe; it runs on a worker, never on the wizard's thread.
+    // The drive probes; they run on a worker, never on the wizard's thread.
+    // Empty: the system's (ListUsbDrives, GetDriveTypeW).
     std::function<std::wstring()> listDrives;
+    std::function<UINT(const std::wstring&)> driveType;
+    // The preparation; tests put their own in.
+    std::function<int(SetupState&)> prepare;
+    // Told as the installation starts reading the target's drive (version
+    // blocks, the drive root); tests see on which thread.
+    std::function<void()> installProbe;
 
     // Wizard state.
     int page = 1;
@@ -94,11 +101,13 @@ void ReleaseTempFolder(SetupState& s);
 std::wstring ListUsbDrives();
 // Every worker of the wizard runs through the wizard's guard.
 std::wstring FillDriveCombo(SetupState& s, BusyGuard& guard, HWND dialog, int id);
-// A drive that came or went on the USB route's page 3: the list refilled
-// (probed on a worker) and the drive chosen or cleared.
-void DriveBroadcast(SetupState& s, HWND dialog, WPARAM wp, LPARAM lp);
 wchar_t DriveLetterOfBroadcast(LPARAM lp);
 bool TestPathWritable(BusyGuard& guard, const std::wstring& path);
+
+// What an older setup's cut-off update left aside under "<name>.~old" goes
+// back to its name where that name holds nothing (the drive root's
+// starters too, when asked); on a worker.
+void RestoreCutOffFiles(const std::wstring& installFolder, bool withDriveRoot);
 
 // The installation run: 1 on success, 0 or a negative code.
 int RunSetupInstall(SetupState& s, BusyGuard& guard, HWND dialog);

@@ -30,6 +30,27 @@ using namespace setup;
 constexpr UINT_PTR kTimerDetected = 820;
 constexpr UINT_PTR kTimerPicture = 821;
 
+// The short names of the folders that exist become long ones:
+// "C:\PROGRA~1\X" lies in Program Files, and only the long form says so.
+std::wstring LongPathOf(const std::wstring& full) {
+    std::wstring head = full, tail;
+    for (;;) {
+        const DWORD need = GetLongPathNameW(head.c_str(), nullptr, 0);
+        if (need != 0) {
+            std::wstring longer(need, L'\0');
+            const DWORD got = GetLongPathNameW(head.c_str(), longer.data(), need);
+            if (got != 0 && got < need) {
+                longer.resize(got);
+                return longer + tail;
+            }
+        }
+        const std::size_t at = head.find_last_of(L'\\');
+        if (at == std::wstring::npos || at < 3) return full;
+        tail = head.substr(at) + tail;
+        head.resize(at);
+    }
+}
+
 std::optional<std::wstring> FullPathOf(const std::wstring& path) {
     const DWORD need = GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
     if (need == 0) return std::nullopt;
@@ -37,7 +58,7 @@ std::optional<std::wstring> FullPathOf(const std::wstring& path) {
     const DWORD got = GetFullPathNameW(path.c_str(), need, full.data(), nullptr);
     if (got == 0 || got >= need) return std::nullopt;
     full.resize(got);
-    return full;
+    return LongPathOf(full);
 }
 
 using ctl::Show;
@@ -344,9 +365,11 @@ void Wizard::DeviceChange(HWND d, WPARAM wp, LPARAM lp) {
     if (wp != DBT_DEVICEARRIVAL && wp != DBT_DEVICEREMOVECOMPLETE) return;
     const wchar_t letter = DriveLetterOfBroadcast(lp);
     if (letter < L'A') return;
+    // Probed on workers: a slow drive never stalls the wizard.
     const std::wstring root = std::wstring(1, letter) + L":\\";
-    if (GetDriveTypeW(root.c_str()) == DRIVE_REMOTE) return;
-    // Probed on a worker: a slow drive never stalls the wizard.
+    bool remote = false;
+    (void)Guard().Run([&] { remote = (s.driveType ? s.driveType(root) : GetDriveTypeW(root.c_str())) == DRIVE_REMOTE; });
+    if (remote) return;
     const std::wstring previous = s.usbDrive;
     const std::wstring listed = FillDrives(d);
     const auto select = [&](wchar_t drive) {
@@ -431,6 +454,10 @@ void Wizard::Page3Continue(HWND d) {
     Enable(d, IDC_SETUP_BACK, true);
     Enable(d, IDCANCEL, true);
     s.installFolder = StripTrailingBackslashes(s.installFolder);
+    if (!s.underProgramFiles) {
+        const std::wstring folder = s.installFolder;
+        (void)Guard().Run([&] { RestoreCutOffFiles(folder, true); });
+    }
     s.existing = platform::FileExists(s.installFolder + L"\\mvt.exe");
     SetText(d, IDOK, T(s.existing ? sutxt::kUpdate : sutxt::kInstall) + L" >");
     SetShield(d, s.underProgramFiles);
@@ -595,7 +622,7 @@ int RunSetupPreparing(SetupState& s, BusyGuard& guard, HWND dialog) {
     // Another window may have taken the front meanwhile: the wizard comes
     // to the front as the preparation starts and again as it ends.
     SetForegroundWindow(dialog);
-    const platform::WorkerOutcome outcome = guard.Run([&] { result = PrepareSetup(s); });
+    const platform::WorkerOutcome outcome = guard.Run([&] { result = s.prepare ? s.prepare(s) : PrepareSetup(s); });
     SetForegroundWindow(dialog);
     if (!outcome.Finished() && result == 0) result = sutxt::kPreparingFailed;
     return result;
@@ -604,11 +631,6 @@ int RunSetupPreparing(SetupState& s, BusyGuard& guard, HWND dialog) {
 std::wstring PageText(const SetupState& s, int page) {
     const std::wstring folder = s.route == kRouteUsb ? s.usbDrive + kUsbSubfolder : s.installFolder;
     return setup::PageText(page, s.T(sutxt::kCipherLine), s.T(sutxt::kSetupPurpose), s.T(sutxt::kDestination), folder);
-}
-
-void DriveBroadcast(SetupState& s, HWND dialog, WPARAM wp, LPARAM lp) {
-    Wizard wizard(s);
-    wizard.DeviceChange(dialog, wp, lp);
 }
 
 INT_PTR ShowSetupWizard(SetupState& s) {

@@ -194,7 +194,7 @@ constexpr DLGPROC StarterDialogProc = SuiteDialogProc<StarterDialog>;
 
 int RunPreparingThread(StarterState& s, BusyGuard& guard) {
     int refusal = 0;
-    const platform::WorkerOutcome outcome = guard.Run([&] { refusal = PrepareStart(s); });
+    const platform::WorkerOutcome outcome = guard.Run([&] { refusal = s.prepare ? s.prepare(s) : PrepareStart(s); });
     // A preparation that did not run to its end is a failed start, never
     // taken for "nothing to refuse".
     return outcome.Finished() ? refusal : stxt::kStartFailed;

@@ -20,6 +20,12 @@ int StarterMain(HINSTANCE instance, const std::wstring& commandLine) {
     instance::InstanceLookup lookup = instance::EnsureSingleInstance(
         instance::kStarterMutexName, instance::kStarterInstanceMarker, CTL_INSTANCE_NAME);
     if (lookup.state == instance::InstanceState::Another) return 0;
+    // Without the mutex setup, init and the uninstaller could not tell
+    // that the starter runs.
+    if (lookup.state == instance::InstanceState::Failed) {
+        MessageBoxW(nullptr, kCorruptProgramText, starter::kCaption, MB_SYSTEMMODAL | MB_ICONWARNING);
+        return 0;
+    }
 
     auto s = std::make_unique<StarterState>();
     s->driveRoot = starter::DriveRootOfPath(FolderOf(RunningProgramPath()));

@@ -3,6 +3,7 @@
 #pragma once
 #include <windows.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,8 @@ struct StarterState {
     std::wstring parameters;          // for the main program, "/USB" still to come
     int startMode = 0;
     bool startNow = false, showChoice = false;
+    // The preparation; tests put their own in.
+    std::function<int(StarterState&)> prepare;
 };
 
 // What the dialog ends with.

@@ -74,14 +74,18 @@ void UninstallDialog::Init(HWND d) {
     StartAfterShow(d);
 }
 
-void UninstallDialog::Started(HWND) { refusal_ = RunUninstallPreparing(s, Guard(), 1.5); }
+void UninstallDialog::Started(HWND d) {
+    // The question is seen while the checks run: a modal dialog shows
+    // itself only once its loop is idle, which is after them.
+    ShowWindow(d, SW_SHOW);
+    refusal_ = RunUninstallPreparing(s, Guard(), d, 1.5);
+}
 
 void UninstallDialog::Ready(HWND d) {
     const int refusal = refusal_;
     Show(d, IDC_UNINSTALL_ICON, true);
     Enable(d, IDC_UNINSTALL_QUESTION, true);
     Enable(d, IDC_UNINSTALL_NOTICE, true);
-    SetForegroundWindow(d);
     if (refusal != 0) {
         SetText(d, IDC_UNINSTALL_QUESTION, s.T(utxt::kNotPossible));
         SetText(d, IDC_UNINSTALL_NOTICE, s.T(refusal));
@@ -130,16 +134,20 @@ constexpr DLGPROC UninstallDialogProc = SuiteDialogProc<UninstallDialog>;
 
 }  // namespace
 
-int RunUninstallPreparing(UninstallState& s, BusyGuard& guard, double seconds) {
+int RunUninstallPreparing(UninstallState& s, BusyGuard& guard, HWND dialog, double seconds) {
     int refusal = 0;
+    // Another window may have taken the front meanwhile: the dialog comes
+    // to the front before the checks and again after them.
+    SetForegroundWindow(dialog);
     const platform::WorkerOutcome outcome = guard.Run([&] {
         const auto start = std::chrono::steady_clock::now();
-        refusal = CheckUninstall(s);
+        refusal = s.check ? s.check(s) : CheckUninstall(s);
         // The question stays long enough to be read.
         const auto least = std::chrono::milliseconds(static_cast<int>(seconds * 1000));
         while (std::chrono::steady_clock::now() - start < least)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
     });
+    SetForegroundWindow(dialog);
     if (!outcome.Finished() && refusal == 0) refusal = utxt::kUninstallerCorrupt;
     return refusal;
 }

@@ -50,6 +50,7 @@ std::vector<std::wstring> Entries(const std::wstring& pattern, bool folders) {
 // the installation's log names them.
 void CollectRemovals(UninstallState& s) {
     s.removals.clear();
+    s.leftovers.clear();
     std::vector<std::uint8_t> bytes;
     std::uint32_t err = 0;
     const std::wstring logPath = s.programFolder + kInstallLogName;
@@ -64,6 +65,26 @@ void CollectRemovals(UninstallState& s) {
                              : uninstall::RemovesListedFile(name, IsSuiteProgramName(name) && CarriesSuiteBlock(path),
                                                             listed);
         if (own) s.removals.push_back(path);
+    }
+    // What a cut-off update of setup left beside a file: the old copy
+    // ("<name>.~old") and the new one not yet in place ("<name>.~new"),
+    // taken by the rule of the name they stand for.
+    std::vector<std::wstring> names = uninstall::FilesToRemove(!s.installed);
+    names.push_back(L"mvt.exe");
+    names.push_back(L"uninstall.exe");
+    for (const std::wstring& name : names) {
+        if (LowerPath(name) == LowerPath(kInstallLogName)) continue;
+        for (const wchar_t* suffix : {L".~old", L".~new"}) {
+            const std::wstring path = s.programFolder + name + suffix;
+            if (!platform::FileExists(path)) continue;
+            bool suiteBlock = false;
+            if (IsSuiteProgramName(name)) {
+                C_FILE_VERSION_INFO v;
+                suiteBlock = v.LoadWithStrings(path) &&
+                             IsSuiteProgramBlock(name, v.FileDescription(), v.InternalName(), v.OriginalFilename());
+            }
+            if (uninstall::RemovesListedFile(name, suiteBlock, listed)) s.leftovers.push_back(path);
+        }
     }
 }
 
@@ -148,6 +169,13 @@ int RemoveInstallation(UninstallState& s) {
     const std::wstring mvt = s.programFolder + L"mvt.exe";
     if (platform::FileExists(mvt) && !DeleteFileW(mvt.c_str())) return -4;
     for (const std::wstring& path : s.removals) DeleteFileW(path.c_str());
+    // A copy of a read-only program file is read-only too.
+    for (const std::wstring& path : s.leftovers) {
+        const DWORD a = GetFileAttributesW(path.c_str());
+        if (a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_READONLY))
+            SetFileAttributesW(path.c_str(), a & ~FILE_ATTRIBUTE_READONLY);
+        DeleteFileW(path.c_str());
+    }
     for (const std::wstring& link : s.shortcuts) DeleteFileW(link.c_str());
     if (s.installed) {
         const std::wstring menu = s.commonPrograms + kStartMenuFolderName;
@@ -165,6 +193,12 @@ int UninstallMain(HINSTANCE instance) {
     instance::InstanceLookup lookup = instance::EnsureSingleInstance(
         instance::kUninstallMutexName, instance::kUninstallInstanceMarker, IDC_UNINSTALL_INSTANCE);
     if (lookup.state == instance::InstanceState::Another) return 0;
+    // Without the mutex setup and a second uninstaller could not tell
+    // that this one runs.
+    if (lookup.state == instance::InstanceState::Failed) {
+        ShowCorruptProgramMessage();
+        return 0;
+    }
 
     auto s = std::make_unique<UninstallState>();
     s->texts.SetResourceModule(instance);
@@ -195,6 +229,7 @@ int UninstallMain(HINSTANCE instance) {
     bool read = false;
     const int stored = ReadStoredLanguage(*s, read);
     s->texts.SetCurrentLanguage(uninstall::ChooseLanguage(read, stored, s->texts.CurrentLanguage()));
-    ShowUninstallDialog(*s);
+    // The dialog is the program: a fault that ended it is said.
+    if (ShowUninstallDialog(*s) == IDABORT) NoteUnexpectedError();
     return 0;
 }

@@ -3,6 +3,7 @@
 #pragma once
 #include <windows.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -22,8 +23,11 @@ struct UninstallState {
     std::wstring desktop, sendTo, programs;
     std::wstring entryName, keyName;
     std::vector<std::wstring> removals;   // the suite's own files beside mvt.exe, full paths
+    std::vector<std::wstring> leftovers;  // what a cut-off update left beside the suite's files
     std::vector<std::wstring> shortcuts;  // found pointing at one of the suite's own files
     DialogState dialogs;
+    // The checks; tests put their own in.
+    std::function<int(UninstallState&)> check;
     std::wstring T(int id) const { return texts.GetText(id); }
 };
 
@@ -31,8 +35,9 @@ struct UninstallState {
 // worker; it reads files and asks for windows and mutexes, nothing more.
 int CheckUninstall(UninstallState& s);
 // CheckUninstall on its worker through the dialog's guard, taking at least
-// the seconds given; a worker that did not run to its end refuses.
-int RunUninstallPreparing(UninstallState& s, BusyGuard& guard, double seconds);
+// the seconds given, the dialog brought to the front before and after; a
+// worker that did not run to its end refuses.
+int RunUninstallPreparing(UninstallState& s, BusyGuard& guard, HWND dialog, double seconds);
 // 1 on success, -4 when mvt.exe could not be deleted, -5 when the
 // registry entry could not be removed.
 int RemoveInstallation(UninstallState& s);

@@ -9,16 +9,23 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <functional>
+#include <thread>
 #include <string>
 #include <vector>
 
 #include "platform/File.h"
+#include "platform/UniqueHandleWin.h"
 #include "settings/FileInfo.h"
 #include "settings/InstallEntry.h"
 #include "settings/WindowsInfo.h"
 #include "setup/SetupIds.h"
 #include "setup/SetupWin.h"
 #include "ui/UiDriver.h"
+#include "ui/BusyGuardWin.h"
+#include "uninstall/UninstallWin.h"
+#include "platform/SingleInstance.h"
 #include "uninstall/UninstallIds.h"
 #include "util/TestStrings.h"
 
@@ -107,6 +114,26 @@ void WriteIniText(const std::wstring& path, const std::wstring& text) {
 void WriteText(const std::wstring& path, const std::string& text) {
     std::uint32_t err = 0;
     ASSERT_TRUE(platform::WriteFileAtomic(path, {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()}, err));
+}
+
+std::wstring ShortPathOf(const std::wstring& path) {
+    wchar_t out[MAX_PATH] = {};
+    const DWORD n = GetShortPathNameW(path.c_str(), out, MAX_PATH);
+    return n > 0 && n < MAX_PATH ? std::wstring(out, n) : path;
+}
+
+// The names in a folder that an interrupted or failed copy leaves.
+std::vector<std::wstring> Leftovers(const std::wstring& folder) {
+    std::vector<std::wstring> found;
+    for (const wchar_t* pattern : {L"\\*.~old", L"\\*.~new"}) {
+        WIN32_FIND_DATAW fd;
+        HANDLE f = FindFirstFileW((folder + pattern).c_str(), &fd);
+        if (f == INVALID_HANDLE_VALUE) continue;
+        do found.push_back(fd.cFileName);
+        while (FindNextFileW(f, &fd));
+        FindClose(f);
+    }
+    return found;
 }
 
 std::vector<std::uint8_t> WithTail(const char* program) {
@@ -599,6 +626,8 @@ TEST_F(SetupWin, TargetIsDecidedOnTheWholePath) {
         {pf + L".", pf + L"Morvantide"},
         {pf + L"Vendor\\..\\..\\Tools\\.\\Mvt", L"C:\\Tools\\Mvt"},
         {L"Tools\\Mvt", L""},
+        // Program Files by its short name: taken as Program Files.
+        {ShortPathOf(pf) + L"Vendor\\Mvt", pf + L"Mvt"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(Narrow(c.typed));
@@ -689,6 +718,144 @@ TEST_F(SetupWin, UpdateOntoAFullDriveLeavesTheOldInstallation) {
     EXPECT_EQ(setup_.WaitExit(kSlow), std::optional<DWORD>(0));
 }
 
+// The commit fails part-way: the starter at the root of R: is open in
+// another program when every program file of the folder already has its
+// new version. Every old file comes back, the starter included, and no
+// second name stays.
+TEST_F(SetupWin, FailedCommitPutsEveryOldFileBack) {
+    if (GetDriveTypeW(L"R:\\") != DRIVE_REMOVABLE) GTEST_SKIP() << "no removable test drive R:";
+    const std::wstring folder = L"R:\\MvtCommit";
+    const std::wstring starter = L"R:\\Morvantide.exe";
+    made_.push_back(folder);
+    made_.push_back(starter);
+    std::uint32_t err = 0;
+    ASSERT_TRUE(platform::CreateDirectories(folder, err));
+    ASSERT_TRUE(CopyFileW(Wide(MVT_MVT_2_4_20_EXE).c_str(), (folder + L"\\mvt.exe").c_str(), FALSE));
+    ASSERT_TRUE(platform::WriteFileAtomic(folder + L"\\init.exe", WithTail(MVT_INIT_EXE), err));
+    ASSERT_TRUE(platform::WriteFileAtomic(folder + L"\\uninstall.exe", WithTail(MVT_UNINSTALL_EXE), err));
+    WriteText(folder + L"\\mvt_de.chm", "old help");
+    WriteText(folder + L"\\mvt_en.chm", "old help");
+    ASSERT_TRUE(platform::WriteFileAtomic(starter, WithTail(MVT_STARTER_EXE), err));
+    const auto before = Snapshot(folder);
+    const std::vector<std::uint8_t> oldStarter = Bytes(starter);
+
+    HWND d = Start();
+    ASSERT_TRUE(d);
+    ToTargetPage(d, IDC_SETUP_ROUTE_FOLDER);
+    ToConfirmPage(d, folder);
+    EXPECT_EQ(Text(d, IDOK), L"Update >");
+    {
+        // Readable, but its name cannot be taken while it is open.
+        platform::UniqueHandle open(
+            CreateFileW(starter.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
+        ASSERT_TRUE(open.get());
+        ASSERT_TRUE(ui::ClickById(d, IDOK));
+        EXPECT_NE(TakeWarning().find(L"is updated"), std::wstring::npos);
+        const std::wstring w = TakeWarning();
+        EXPECT_NE(w.find(L"Error when installing to"), std::wstring::npos) << Narrow(w);
+        ASSERT_TRUE(ui::WaitUntil([&] { return Enabled(d, IDOK); }, kSlow));
+    }
+    const auto after = Snapshot(folder);
+    ASSERT_EQ(after.size(), before.size());
+    for (std::size_t i = 0; i < after.size(); ++i) {
+        SCOPED_TRACE(Narrow(before[i].first));
+        EXPECT_EQ(after[i].first, before[i].first);
+        EXPECT_TRUE(after[i].second == before[i].second);
+    }
+    EXPECT_EQ(Bytes(starter), oldStarter);
+    EXPECT_TRUE(Leftovers(L"R:").empty());
+    ASSERT_TRUE(ui::ClickById(d, IDCANCEL));
+    EXPECT_EQ(setup_.WaitExit(kSlow), std::optional<DWORD>(0));
+}
+
+// What an older setup's cut-off update left: mvt.exe aside as mvt.exe.~old
+// and nothing under its name, the new files' temporary names, a read-only
+// copy aside; and a program file the user made read-only. The folder is
+// still an installation to update, and after the update every name holds
+// its new file and nothing else stays.
+TEST_F(SetupWin, CutOffUpdateAndReadOnlyFilesAreMended) {
+    const std::wstring folder = platform::MakeTempDirectory(L"mvtsetup") + L"\\Cut";
+    made_.push_back(folder.substr(0, folder.size() - 4));
+    std::uint32_t err = 0;
+    ASSERT_TRUE(platform::CreateDirectories(folder, err));
+    ASSERT_TRUE(CopyFileW(Wide(MVT_MVT_2_4_20_EXE).c_str(), (folder + L"\\mvt.exe.~old").c_str(), FALSE));
+    WriteText(folder + L"\\mvt.exe.~new", "half a new file");
+    WriteText(folder + L"\\init.exe.~new", "half a new file");
+    ASSERT_TRUE(platform::WriteFileAtomic(folder + L"\\init.exe", WithTail(MVT_INIT_EXE), err));
+    ASSERT_TRUE(SetFileAttributesW((folder + L"\\init.exe").c_str(), FILE_ATTRIBUTE_READONLY));
+    ASSERT_TRUE(platform::WriteFileAtomic(folder + L"\\uninstall.exe", WithTail(MVT_UNINSTALL_EXE), err));
+    ASSERT_TRUE(platform::WriteFileAtomic(folder + L"\\uninstall.exe.~old", WithTail(MVT_UNINSTALL_EXE), err));
+    ASSERT_TRUE(SetFileAttributesW((folder + L"\\uninstall.exe.~old").c_str(), FILE_ATTRIBUTE_READONLY));
+
+    HWND d = Start();
+    ASSERT_TRUE(d);
+    ToTargetPage(d, IDC_SETUP_ROUTE_FOLDER);
+    ToConfirmPage(d, folder);
+    EXPECT_EQ(Text(d, IDOK), L"Update >");
+    EXPECT_EQ(Bytes(folder + L"\\mvt.exe"), Bytes(Wide(MVT_MVT_2_4_20_EXE)));
+    ASSERT_TRUE(ui::ClickById(d, IDOK));
+    const std::wstring question = TakeWarning();
+    EXPECT_NE(question.find(L"installation v2.4.20 is updated"), std::wstring::npos) << Narrow(question);
+    ExpectFinished(d, L"Update completed successfully.");
+    ExpectCopied(folder, false);
+    EXPECT_TRUE(Leftovers(folder).empty());
+    ASSERT_TRUE(ui::ClickById(d, IDOK));
+    EXPECT_EQ(setup_.WaitExit(kSlow), std::optional<DWORD>(0));
+}
+
+// The copy stands but its record cannot be made: a settings file that
+// cannot be replaced still leaves install.log naming what was copied, and
+// a file of that name that cannot be read is not overwritten. Either way
+// the user learns that the installation failed.
+TEST_F(SetupWin, InstallLogIsWrittenFirstAndAnUnreadableOneStays) {
+    const std::wstring base = platform::MakeTempDirectory(L"mvtsetup");
+    made_.push_back(base);
+    const struct {
+        const char* name;
+        const wchar_t* held;  // open in another program while setup runs
+        DWORD share;
+    } cases[] = {
+        {"settings file in use", L"mvt.ini", FILE_SHARE_READ},
+        {"log that cannot be read", L"install.log", FILE_SHARE_DELETE},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::wstring folder = base + L"\\" + Wide(c.name);
+        std::uint32_t err = 0;
+        ASSERT_TRUE(platform::CreateDirectories(folder, err));
+        ASSERT_TRUE(CopyFileW(Wide(MVT_MVT_2_4_20_EXE).c_str(), (folder + L"\\mvt.exe").c_str(), FALSE));
+        // German stored: the English setup writes its language.
+        WriteIniText(folder + L"\\mvt.ini", L"[Morvantide]\r\nLanguage=0\r\n");
+        const bool heldLog = std::wstring(c.held) == L"install.log";
+        if (heldLog) WriteText(folder + L"\\install.log", "the user's own log");
+
+        HWND d = Start();
+        ASSERT_TRUE(d);
+        ToTargetPage(d, IDC_SETUP_ROUTE_FOLDER);
+        ToConfirmPage(d, folder);
+        {
+            platform::UniqueHandle open(CreateFileW((folder + L"\\" + c.held).c_str(), GENERIC_READ, c.share,
+                                                    nullptr, OPEN_EXISTING, 0, nullptr));
+            ASSERT_TRUE(open.get());
+            ASSERT_TRUE(ui::ClickById(d, IDOK));
+            EXPECT_NE(TakeWarning().find(L"is updated"), std::wstring::npos);
+            const std::wstring w = TakeWarning();
+            EXPECT_NE(w.find(L"Error when installing to"), std::wstring::npos) << Narrow(w);
+            ASSERT_TRUE(ui::WaitUntil([&] { return Enabled(d, IDOK); }, kSlow));
+        }
+        const std::vector<std::uint8_t> b = Bytes(folder + L"\\install.log");
+        const std::string text(b.begin(), b.end());
+        if (heldLog) {
+            EXPECT_EQ(text, "the user's own log");
+        } else {
+            for (const char* name : {"mvt.exe", "init.exe", "mvt.bmp", "mvt_en.chm"})
+                EXPECT_NE(text.find(name), std::string::npos) << name << "\n" << text;
+        }
+        ASSERT_TRUE(ui::ClickById(d, IDCANCEL));
+        EXPECT_EQ(setup_.WaitExit(kSlow), std::optional<DWORD>(0));
+    }
+}
+
 // The user's folder holds notes, a program of their own named init.exe and
 // a PDF of a suite name: setup refuses and changes nothing. Once the user's
 // program has another name setup installs beside their files, in French;
@@ -749,6 +916,27 @@ TEST_F(SetupWin, SetupAndUninstallerLeaveTheUsersFiles) {
         ASSERT_TRUE(cFileInfo().CreateShortcut(l.link, l.target, L"", L"", SW_SHOWNORMAL, L"", L"", -1)) << Narrow(l.link);
     }
 
+    // A user's program under the starter's name is met by the uninstaller's
+    // own version-block check, and so are the leftovers of a cut-off update.
+    ASSERT_TRUE(CopyFileW(Wide(MVT_INSTALL_EXE).c_str(), (folder + L"\\Morvantide.exe").c_str(), FALSE));
+    const struct {
+        const wchar_t* name;
+        const char* from;  // nullptr: text
+        bool stays;
+    } leftovers[] = {
+        {L"mvt.exe.~old", MVT_MVT_2_4_20_EXE, false},
+        {L"init.exe.~old", MVT_INIT_EXE, false},  // read-only
+        {L"init.exe.~new", MVT_INSTALL_EXE, true},  // not the suite's init
+        {L"mvt_en.chm.~new", nullptr, false},       // a name the log lists
+        {L"mvt_de.pdf.~old", nullptr, true},        // a name it does not
+    };
+    for (const auto& l : leftovers) {
+        const std::wstring path = folder + L"\\" + l.name;
+        if (l.from) ASSERT_TRUE(CopyFileW(Wide(l.from).c_str(), path.c_str(), FALSE));
+        else WriteText(path, "part of a file");
+    }
+    ASSERT_TRUE(SetFileAttributesW((folder + L"\\init.exe.~old").c_str(), FILE_ATTRIBUTE_READONLY));
+
     ui::ChildProcess u;
     ASSERT_EQ(u.Start(folder + L"\\uninstall.exe", {}), 0u);
     HWND ud = ui::WaitForTopWindow({L"#32770", L"", u.Id()}, kSlow);
@@ -766,34 +954,94 @@ TEST_F(SetupWin, SetupAndUninstallerLeaveTheUsersFiles) {
     for (const wchar_t* gone : {L"mvt.exe", L"init.exe", L"mvt.bmp", L"mvt_de.chm", L"mvt_en.chm", L"mvt.ini", L"install.log"})
         EXPECT_FALSE(platform::FileExists(folder + L"\\" + gone)) << Narrow(gone);
     EXPECT_TRUE(platform::FileExists(folder + L"\\uninstall.exe"));
+    EXPECT_EQ(Bytes(folder + L"\\Morvantide.exe"), Bytes(Wide(MVT_INSTALL_EXE)));
+    for (const auto& l : leftovers) EXPECT_EQ(platform::FileExists(folder + L"\\" + l.name), l.stays) << Narrow(l.name);
     for (const auto& l : links) EXPECT_EQ(platform::FileExists(l.link), l.stays) << Narrow(l.link);
 }
 
-// The drive list is probed on a worker when a drive arrives, never on the
-// wizard's thread; a drive that is not fit for the suite keeps the choice,
-// and a removal clears it.
-TEST(SetupDrives, ArrivalProbesOnAWorker) {
+// The wizard in this process, on a thread of its own, with the test's
+// texts; its preparation is a stand-in that ends when the test lets it.
+class WizardThread {
+  public:
+    explicit WizardThread(SetupState& s) : s_(s) {
+        s_.texts.InitLanguages();
+        s_.texts.LoadBuiltinTexts();
+        s_.texts.FillMissingTexts();
+        s_.prepare = [this](SetupState& st) {
+            for (std::wstring& a : st.agreements) a.assign(2000, L'x');
+            ui::WaitUntil([&] { return release_.load(); }, kSlow);
+            return 0;
+        };
+        thread_ = std::thread([this] {
+            id_ = GetCurrentThreadId();
+            ShowSetupWizard(s_);
+        });
+        window_ = ui::WaitForTopWindow({L"#32770", kCaption, GetCurrentProcessId()}, kSlow);
+    }
+    ~WizardThread() {
+        release_ = true;
+        if (window_) ui::WaitUntil([&] { return !IsWindow(window_) || PostMessageW(window_, WM_COMMAND, IDCANCEL, 0) == 0; }, kSlow);
+        thread_.join();
+    }
+    HWND Window() const { return window_; }
+    DWORD ThreadId() const { return id_; }
+    void EndPreparation() { release_ = true; }
+
+  private:
+    SetupState& s_;
+    std::atomic<bool> release_{false};
+    std::atomic<DWORD> id_{0};
+    std::thread thread_;
+    HWND window_ = nullptr;
+};
+
+bool IsShown(HWND d, int id) { return IsWindowVisible(ui::FindControl(d, id)) != FALSE; }
+bool IsOn(HWND d, int id) { return IsWindowEnabled(ui::FindControl(d, id)) != FALSE; }
+
+// A drive that arrives or goes on the USB route's page reaches the wizard
+// through its own procedure; every probe of it, the drive list and the
+// drive's type, runs on a worker, never on the wizard's thread. A drive
+// that is not fit keeps the choice, and a removal clears it.
+TEST(SetupWizardInProcess, DriveArrivalIsProbedOnWorkers) {
     if (GetDriveTypeW(L"R:\\") != DRIVE_REMOVABLE) GTEST_SKIP() << "no removable test drive R:";
-    HWND d = CreateWindowExW(0, L"STATIC", L"wizard", WS_POPUP, 0, 0, 100, 100, nullptr, nullptr, nullptr, nullptr);
-    ASSERT_TRUE(d);
-    HWND combo = CreateWindowExW(0, L"COMBOBOX", L"", WS_CHILD | CBS_DROPDOWNLIST, 0, 0, 80, 80, d,
-                                 reinterpret_cast<HMENU>(static_cast<INT_PTR>(IDC_SETUP_DRIVES)), nullptr, nullptr);
-    ASSERT_TRUE(combo);
     SetupState s;
-    s.page = 3;
-    s.route = setup::kRouteUsb;
-    int probes = 0, probesHere = 0;
-    s.listDrives = [&] {
+    std::atomic<int> probes{0}, probesOnWizard{0};
+    std::atomic<DWORD> wizardThread{0};
+    const auto probe = [&] {
         ++probes;
-        if (GetCurrentThreadId() == GetWindowThreadProcessId(d, nullptr)) ++probesHere;
+        if (GetCurrentThreadId() == wizardThread) ++probesOnWizard;
+    };
+    s.listDrives = [&] {
+        probe();
         return std::wstring(L"R");
     };
+    s.driveType = [&](const std::wstring&) {
+        probe();
+        return UINT{DRIVE_REMOVABLE};
+    };
+    WizardThread wizard(s);
+    HWND d = wizard.Window();
+    ASSERT_TRUE(d);
+    wizardThread = wizard.ThreadId();
+    wizard.EndPreparation();
+    ASSERT_TRUE(ui::WaitUntil([&] { return IsShown(d, IDOK) && IsShown(d, IDC_SETUP_AGREED); }, kSlow));
+    ASSERT_TRUE(ui::SetCheck(ui::FindControl(d, IDC_SETUP_AGREED), true));
+    ASSERT_TRUE(ui::WaitUntil([&] { return IsOn(d, IDOK); }, kSlow));
+    ASSERT_TRUE(ui::ClickById(d, IDOK));
+    ASSERT_TRUE(ui::WaitUntil([&] { return IsShown(d, IDC_SETUP_ROUTE_USB); }, kSlow));
+    ASSERT_TRUE(ui::Click(ui::FindControl(d, IDC_SETUP_ROUTE_USB)));
+    ASSERT_TRUE(ui::WaitUntil([&] { return IsOn(d, IDOK); }, kSlow));
+    ASSERT_TRUE(ui::ClickById(d, IDOK));
+    HWND combo = ui::FindControl(d, IDC_SETUP_DRIVES);
+    ASSERT_TRUE(ui::WaitUntil([&] { return IsShown(d, IDC_SETUP_DRIVES) && ui::ComboSelection(combo) == 0; }, kSlow));
+    ASSERT_EQ(probes, 1);
+
     const auto broadcast = [&](WPARAM event, wchar_t letter) {
         DEV_BROADCAST_VOLUME v = {};
         v.dbcv_size = sizeof(v);
         v.dbcv_devicetype = DBT_DEVTYP_VOLUME;
         v.dbcv_unitmask = 1u << (letter - L'A');
-        DriveBroadcast(s, d, event, reinterpret_cast<LPARAM>(&v));
+        SendMessageW(d, WM_DEVICECHANGE, event, reinterpret_cast<LPARAM>(&v));
     };
     broadcast(DBT_DEVICEARRIVAL, L'R');
     EXPECT_EQ(s.usbDrive, L"R:");
@@ -803,9 +1051,150 @@ TEST(SetupDrives, ArrivalProbesOnAWorker) {
     EXPECT_EQ(ui::ComboSelection(combo), 1);
     broadcast(DBT_DEVICEREMOVECOMPLETE, L'R');
     EXPECT_EQ(s.usbDrive, L"");
-    EXPECT_EQ(probes, 3);
+    EXPECT_EQ(probes, 7);
+    EXPECT_EQ(probesOnWizard, 0);
+}
+
+// A control that looks ready takes the click: the agreement's box is
+// clicked the moment it is shown, and the click counts (its page's button
+// comes on). The click is posted while the wizard shows its page, so it
+// is handled the first time the wizard reads its messages after that.
+WNDPROC g_agreedProc = nullptr;
+LRESULT CALLBACK ClickWhenShown(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
+    if (msg == WM_SHOWWINDOW && wp) PostMessageW(w, BM_CLICK, 0, 0);
+    return CallWindowProcW(g_agreedProc, w, msg, wp, lp);
+}
+
+TEST(SetupWizardInProcess, APageThatLooksReadyTakesTheClick) {
+    SetupState s;
+    WizardThread wizard(s);
+    HWND d = wizard.Window();
+    ASSERT_TRUE(d);
+    HWND agreed = ui::FindControl(d, IDC_SETUP_AGREED);
+    ASSERT_TRUE(agreed);
+    ASSERT_FALSE(IsWindowVisible(agreed));
+    g_agreedProc = reinterpret_cast<WNDPROC>(
+        SetWindowLongPtrW(agreed, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&ClickWhenShown)));
+    ASSERT_TRUE(g_agreedProc);
+    wizard.EndPreparation();
+    ASSERT_TRUE(ui::WaitUntil([&] { return IsWindowVisible(agreed) && ui::GetCheck(agreed) == BST_CHECKED; }, kSlow));
+    EXPECT_TRUE(ui::WaitUntil([&] { return IsOn(d, IDOK); }, kSlow));
+}
+
+// A window of this thread, on screen, for the in-process runs below.
+HWND ShownWindow(const wchar_t* title) {
+    return CreateWindowExW(0, L"STATIC", title, WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 300, 200, nullptr, nullptr,
+                           nullptr, nullptr);
+}
+
+// Setup's preparation and the uninstaller's checks: their window comes to
+// the front before the work starts (another window took it meanwhile), and
+// again when it ends.
+TEST(ProgramPreparation, BringsTheWindowToTheFrontBeforeItStarts) {
+    const struct {
+        const char* program;
+        std::function<void(HWND, BusyGuard&, const std::function<void()>&)> prepare;
+    } programs[] = {
+        {"setup",
+         [](HWND d, BusyGuard& guard, const std::function<void()>& seen) {
+             SetupState s;
+             s.prepare = [&](SetupState&) {
+                 seen();
+                 return 0;
+             };
+             EXPECT_EQ(RunSetupPreparing(s, guard, d), 0);
+         }},
+        {"uninstaller",
+         [](HWND d, BusyGuard& guard, const std::function<void()>& seen) {
+             UninstallState s;
+             s.check = [&](UninstallState&) {
+                 seen();
+                 return 0;
+             };
+             EXPECT_EQ(RunUninstallPreparing(s, guard, d, 0.0), 0);
+         }},
+    };
+    for (const auto& p : programs) {
+        SCOPED_TRACE(p.program);
+        HWND d = ShownWindow(L"program");
+        HWND other = ShownWindow(L"another window");
+        ASSERT_TRUE(d && other);
+        SetForegroundWindow(other);
+        ASSERT_EQ(GetForegroundWindow(), other);
+        BusyGuard guard;
+        HWND front = nullptr;
+        p.prepare(d, guard, [&] { front = GetForegroundWindow(); });
+        EXPECT_EQ(front, d);
+        SetForegroundWindow(other);
+        DestroyWindow(other);
+        DestroyWindow(d);
+    }
+}
+
+// Before Install changes anything, setup reads the target's version blocks
+// and the drive root on a worker: a slow stick never freezes the wizard.
+// Here a user's own init.exe stops the run.
+TEST(SetupInstallRun, ReadsTheTargetOnAWorker) {
+    const std::wstring folder = platform::MakeTempDirectory(L"mvtsetup");
+    ASSERT_TRUE(CopyFileW(Wide(MVT_INSTALL_EXE).c_str(), (folder + L"\\init.exe").c_str(), FALSE));
+    HWND d = ShownWindow(L"wizard");
+    ASSERT_TRUE(d);
+    SetupState s;
+    s.texts.InitLanguages();
+    s.texts.LoadBuiltinTexts();
+    s.route = setup::kRouteFolder;
+    s.installFolder = folder;
+    s.programFiles = C_WINDOWS_INFO().ShellFolder(CSIDL_PROGRAM_FILES);
+    int probes = 0, probesHere = 0;
+    s.installProbe = [&] {
+        ++probes;
+        if (GetCurrentThreadId() == GetWindowThreadProcessId(d, nullptr)) ++probesHere;
+    };
+    // The refusal's message box, answered from outside.
+    std::wstring said;
+    std::thread answer([&] {
+        HWND box = ui::WaitForMessageBox(GetCurrentProcessId(), setup::kCaption, kSlow);
+        if (!box) return;
+        said = ui::ReadMessageBox(box).value_or(ui::MessageBoxInfo{}).text;
+        ui::ClickById(box, IDOK);
+    });
+    BusyGuard guard;
+    EXPECT_EQ(RunSetupInstall(s, guard, d), -13);
+    answer.join();
+    EXPECT_NE(said.find(folder + L"\\init.exe"), std::wstring::npos) << Narrow(said);
+    EXPECT_EQ(probes, 1);
     EXPECT_EQ(probesHere, 0);
     DestroyWindow(d);
+    platform::RemoveTree(folder);
+}
+
+// Setup, the uninstaller and the starter each refuse to run without their
+// single-instance mutex (another object holds its name): a message, and
+// no window of theirs.
+TEST(ProgramInstance, AMutexThatCannotBeMadeStopsTheProgram) {
+    const struct {
+        const char* program;
+        const wchar_t* mutex;
+        const wchar_t* caption;
+    } programs[] = {
+        {MVT_SETUP_EXE, instance::kSetupMutexName, L"Morvantide Setup"},
+        {MVT_UNINSTALL_EXE, instance::kUninstallMutexName, L"Morvantide Uninstall"},
+        {MVT_STARTER_EXE, instance::kStarterMutexName, L"Morvantide-Starter"},
+    };
+    for (const auto& p : programs) {
+        SCOPED_TRACE(p.program);
+        const platform::UniqueHandle squatter(CreateEventW(nullptr, FALSE, FALSE, p.mutex));
+        ASSERT_TRUE(squatter.get());
+        ui::ChildProcess child;
+        ASSERT_EQ(child.Start(Wide(p.program), {}), 0u);
+        HWND box = ui::WaitForMessageBox(child.Id(), p.caption, kSlow);
+        ASSERT_TRUE(box);
+        EXPECT_EQ(ui::ReadMessageBox(box).value_or(ui::MessageBoxInfo{}).text,
+                  L"Initialization error or program is corrupt.");
+        for (HWND w : ui::FindDialogs(child.Id())) EXPECT_EQ(w, box);
+        ASSERT_TRUE(ui::ClickById(box, IDOK));
+        EXPECT_EQ(child.WaitExit(kSlow), std::optional<DWORD>(0));
+    }
 }
 
 // Every program but setup, which carries them all, stays below 1 MiB.

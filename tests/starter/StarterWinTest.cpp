@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <thread>
 #include <optional>
 #include <set>
 #include <string>
@@ -17,6 +19,7 @@
 #include "platform/UniqueHandleWin.h"
 #include "settings/FileVersionInfo.h"
 #include "starter/StarterIds.h"
+#include "starter/StarterWin.h"
 #include "ui/UiDriver.h"
 
 namespace {
@@ -399,6 +402,48 @@ TEST(StarterProgram, IsSmallAndCarriesItsVersionBlock) {
     EXPECT_EQ(v.ProductName(), L"Morvantide-Starter");
     EXPECT_EQ(v.InternalName(), L"mvtusb");
     EXPECT_EQ(v.OriginalFilename(), L"Morvantide.exe");
+}
+
+// A control that looks ready takes the click: the start button is clicked
+// the moment it comes on, and the starter starts. The click is posted as
+// the dialog enables the button, so it is handled the first time the
+// dialog reads its messages after that; one that came while the
+// preparation still held the dialog would be dropped.
+WNDPROC g_startProc = nullptr;
+LRESULT CALLBACK ClickWhenEnabled(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
+    if (msg == WM_ENABLE && wp) PostMessageW(w, BM_CLICK, 0, 0);
+    return CallWindowProcW(g_startProc, w, msg, wp, lp);
+}
+
+TEST(StarterInProcess, AButtonThatLooksReadyTakesTheClick) {
+    StarterState s;
+    s.driveRoot = L"R:";
+    s.texts.InitLanguages();
+    s.texts.LoadBuiltinTexts();
+    s.texts.FillMissingTexts();
+    std::atomic<bool> release{false};
+    s.prepare = [&](StarterState& st) {
+        st.installations = {L"R:\\Apps\\Morvantide"};
+        st.installationFolder = L"R:\\Apps\\Morvantide\\";
+        ui::WaitUntil([&] { return release.load(); }, std::chrono::milliseconds(15000));
+        return 0;
+    };
+    std::atomic<INT_PTR> result{-100};
+    std::thread gui([&] { result = ShowStarterDialog(s); });
+    HWND d = ui::WaitForTopWindow({L"#32770", L"Morvantide-Starter", GetCurrentProcessId()});
+    HWND start = d ? ui::FindControl(d, IDB_STARTER_START) : nullptr;
+    if (start) {
+        EXPECT_FALSE(IsWindowEnabled(start));
+        g_startProc = reinterpret_cast<WNDPROC>(
+            SetWindowLongPtrW(start, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&ClickWhenEnabled)));
+    }
+    release = true;
+    EXPECT_TRUE(ui::WaitUntil([&] { return result != -100; }, std::chrono::milliseconds(15000)));
+    if (d && result == -100) ui::WaitUntil([&] { return !IsWindow(d) || !PostMessageW(d, WM_COMMAND, IDCANCEL, 0); });
+    gui.join();
+    ASSERT_TRUE(d);
+    ASSERT_TRUE(start);
+    EXPECT_EQ(result, kStarterStart);
 }
 
 }  // namespace

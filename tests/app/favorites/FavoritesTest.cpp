@@ -145,6 +145,23 @@ TEST(FavoritesAdd, PathsFromOutsideAreFullAndCanonical) {
     for (const auto& c : cases) EXPECT_EQ(fav::FavoriteFromOutside(c.in, full), c.out) << c.in;
 }
 
+// What the settings file cannot keep or no file name holds is refused at
+// the door; the drive's colon and a share's backslashes are a path's own.
+TEST(FavoritesAdd, RefusesCharactersTheSettingsFileCannotKeep) {
+    const struct {
+        const wchar_t* path;
+        bool refused;
+    } cases[] = {
+        {L"T:\\a b\\c.txt", false}, {L"\\\\server\\share\\x", false}, {L"T:\\", false},
+        {L"T:\\caf\u00E9\\\u20AC", false},
+        {L"T:\\a\tb", true},         {L"T:\\a\rb", true},            {L"T:\\a\nb", true},
+        {L"T:\\a\x1F", true},        {L"T:\\a\x7F", true},           {L"T:\\a|b", true},
+        {L"T:\\a\"b", true},         {L"T:\\a<b", true},              {L"T:\\a>b", true},
+        {L"T:\\a?b", true},           {L"T:\\a*b", true},              {L"T:\\a:stream", true},
+    };
+    for (const auto& c : cases) EXPECT_EQ(fav::HasUnkeepableCharacter(c.path), c.refused) << c.path;
+}
+
 TEST(FavoritesTexts, FileDialogChoicesAndTheContinueText) {
     using V = std::vector<std::wstring>;
     const std::wstring nul(1, L'\0');

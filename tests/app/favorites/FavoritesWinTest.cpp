@@ -258,13 +258,15 @@ TEST(FavoritesWin, RefusesWhatLiesInsideAListedFolderOrDrive) {
     }
     EXPECT_EQ(Rows(w).back().name, L"Database");
 
-    // "|" and a double quote group the paths of a run's parameter text: a
-    // path holding one is refused where it enters, with its reason.
+    // "|" and a double quote group the paths of a run's parameter text, the
+    // settings file cannot keep a TAB, and no file name holds "<": a path
+    // holding one is refused where it enters, with its reason.
     const std::wstring bar = f.tree + L"\\a|b.txt", quote = f.tree + L"\\say \"x\".txt";
-    DropFiles(w, {bar, quote}, ListCentre(w));
+    const std::wstring tab = f.tree + L"\\a\tb.txt", less = f.tree + L"\\a<b.txt";
+    DropFiles(w, {bar, quote, tab, less}, ListCentre(w));
     const std::wstring said = AnswerBox(w, IDOK);
-    EXPECT_NE(said.find(bar), std::wstring::npos) << said;
-    EXPECT_NE(said.find(quote), std::wstring::npos) << said;
+    for (const std::wstring& refused : {bar, quote, tab, less})
+        EXPECT_NE(said.find(refused), std::wstring::npos) << said;
     EXPECT_NE(said.find(L"(| or \")"), std::wstring::npos) << said;
     EXPECT_EQ(Rows(w).size(), rows);
     LeaveManage(w, IDB_FAV_CANCEL);
