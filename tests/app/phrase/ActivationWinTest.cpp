@@ -135,7 +135,8 @@ TEST_F(ActivationWin, TheFormsSpeakTheCurrentLanguage) {
     Shot(d, L"activation_running_de");
 }
 
-// Nothing is activated: at start-up the program then ends.
+// Nothing is activated: at start-up the program then ends. Between the
+// attempts the emptied field leaves OK disabled, so that Enter tries nothing.
 TEST_F(ActivationWin, ThreeWrongPassphrasesCloseTheStartUpForm) {
     HWND d = Open();
     for (int i = 0; i < 3; ++i) {
@@ -143,6 +144,7 @@ TEST_F(ActivationWin, ThreeWrongPassphrasesCloseTheStartUpForm) {
         EXPECT_EQ(AnswerBox(T(txt::kActivatePassphrase)), T(txt::kPassphraseInvalid));
         if (i < 2) {
             ASSERT_TRUE(ui::WaitUntil([&] { return IsWindowEnabled(Field(d)) && ui::GetText(Field(d)) == L""; }));
+            EXPECT_FALSE(IsWindowEnabled(ui::FindControl(d, IDB_ACT_OK)));
             EXPECT_FALSE(gui.Done());
         }
     }
