@@ -295,7 +295,21 @@ TEST_F(MainWindowWin, WhileBusyCommandsDropsAndHandOversWait) {
     const std::wstring file = files_.path + L"\\wait.txt";
     WriteBytes(file, Bytes(10, 7));
     S().MainBusy = true;
+    // The dropped command still takes the focus to the picture and starts
+    // the idle count again.
+    const DWORD windowThread = GetWindowThreadProcessId(window_, nullptr);
+    ASSERT_TRUE(AttachThreadInput(GetCurrentThreadId(), windowThread, TRUE));
+    SetFocus(GetNextDlgTabItem(window_, Item(IDI_MAIN_PICTURE), FALSE));
+    AttachThreadInput(GetCurrentThreadId(), windowThread, FALSE);
+    GUITHREADINFO focus{};
+    focus.cbSize = sizeof(focus);
+    ASSERT_TRUE(GetGUIThreadInfo(windowThread, &focus));
+    ASSERT_NE(focus.hwndFocus, Item(IDI_MAIN_PICTURE));
+    S().Dialogs.IdleSeconds = 5;
     Command(kCmdCryptFile);
+    ASSERT_TRUE(GetGUIThreadInfo(windowThread, &focus));
+    EXPECT_EQ(focus.hwndFocus, Item(IDI_MAIN_PICTURE));
+    EXPECT_EQ(S().Dialogs.IdleSeconds, 0);
     // A drop is refused, and its memory freed all the same.
     const HDROP drop = MakeDrop({file});
     ui::SendBounded(window_, WM_DROPFILES, reinterpret_cast<WPARAM>(drop));
