@@ -634,7 +634,7 @@ TEST_F(MainWindowWin, AnExitRequestEndsTheWindowOnTheNextTickEvenWithoutATimer) 
     EXPECT_FALSE(S().Dialogs.ProgramTimerExpired);
     ui::SendBounded(window_, MSG_EXIT_REQUEST, instance::kExitCheckW, instance::kExitCheckL);
     EXPECT_TRUE(S().Dialogs.ProgramTimerExpired);
-    Timer(TIMER_MAIN_PROGRAM);
+    // The request starts the tick of its own: no tick is sent from here.
     EXPECT_TRUE(host_->WaitEnded());
 }
 
