@@ -30,6 +30,7 @@
 #include "platform/SingleInstanceWin.h"
 #include "runs/EndReportIds.h"
 #include "runs/ProgressDialogIds.h"
+#include "ui/HtmlHelp.h"
 #include "util/TestFiles.h"
 
 using namespace mvttest;
@@ -465,6 +466,68 @@ TEST_F(MainWindowWin, SettingsChangesReachTheWindow) {
     const SIZE units = ClientUnits();
     EXPECT_NEAR(units.cx, 181, 3);
     EXPECT_NEAR(units.cy, 109, 3);
+}
+
+// The program's help as its dialogs reach it: the tips they asked for.
+class RecordingHelp final : public cHtmlHelp {
+  public:
+    HWND ShowTextPopup(const std::wstring& text, int, int) const override {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        tips_.push_back(text);
+        return GetDesktopWindow();  // a popup was shown
+    }
+    std::vector<std::wstring> Tips() const {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        return tips_;
+    }
+
+  private:
+    mutable std::mutex mutex_;
+    mutable std::vector<std::wstring> tips_;
+};
+
+// F1 in the activation, the passphrase manager and the favourites, opened
+// by their commands, shows its tip through the program's help.
+TEST_F(MainWindowWin, HelpInTheDialogsReachesTheProgramsHelp) {
+    auto help = std::make_unique<RecordingHelp>();
+    const RecordingHelp& tips = *help;
+    bound_->app.Help = std::move(help);
+    Start(L"");
+    ASSERT_TRUE(bound_->app.Help->IsHelpAvailable());
+    const struct {
+        int command;
+        int control;  // the control under the pointer
+        int text;
+    } cases[] = {
+        {kCmdActivate, IDE_ACT_PHRASE, txt::kEnterExistingPassphrase},
+        {kCmdManage, IDC_MGR_CHANNELS, 0},
+        {kCmdFavorites, IDC_FAV_LIST, txt::kTipFavoriteSymbols},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.command);
+        PostMessageW(window_, WM_COMMAND, static_cast<WPARAM>(c.command), 0);
+        HWND d = nullptr;
+        ASSERT_TRUE(ui::WaitUntil([&] {
+            d = WaitOtherDialog(window_, ui::Millis(100));
+            return d && ui::FindControl(d, c.control);
+        }));
+        const std::size_t before = tips.Tips().size();
+        HELPINFO info{sizeof(HELPINFO), HELPINFO_WINDOW, c.control, ui::FindControl(d, c.control), 0, {0, 0}};
+        ui::SendBounded(d, WM_HELP, 0, reinterpret_cast<LPARAM>(&info));
+        const auto shown = tips.Tips();
+        ASSERT_EQ(shown.size(), before + 1);
+        if (c.text != 0) {
+            EXPECT_EQ(shown.back(), O().Texts.GetText(c.text));
+        } else {
+            EXPECT_FALSE(shown.back().empty());
+        }
+        ASSERT_TRUE(ui::WaitUntil([&] {
+            PostMessageW(d, WM_COMMAND, IDCANCEL, 0);
+            PostMessageW(d, WM_SYSCOMMAND, SC_CLOSE, 0);
+            return ui::WaitForWindowGone(d, ui::Millis(500));
+        }));
+        ASSERT_TRUE(ui::WaitUntil([&] { return !S().MainBusy; }));
+    }
 }
 
 // Each command of the menus opens its window over the main window, which
