@@ -30,6 +30,7 @@
 #include "platform/SingleInstanceWin.h"
 #include "runs/EndReportIds.h"
 #include "runs/ProgressDialogIds.h"
+#include "runs/SecDeleteIds.h"
 #include "ui/HtmlHelp.h"
 #include "util/TestFiles.h"
 
@@ -759,6 +760,73 @@ TEST_F(MainWindowWin, TheEndClosesTheSystemDialogsACommandOpenedAndWipesTheKey) 
             EXPECT_FALSE(EngineTestAccess::KeyStateAllocated(O().Engine));
             Reset();
         }
+    }
+}
+
+// A secure deletion and the program's end. The run is activity: an idle
+// count that was about to run out starts again, and the deletion ends
+// whole. The program timer run out (an exit request) or a pulled program
+// drive stop the run instead. Either way the window ends after the run's
+// dialog and the key is wiped.
+TEST_F(MainWindowWin, ASecureDeletionRunAndTheProgramsEnd) {
+    enum class End { IdleCount, ExitRequest, DriveRemoved };
+    const struct {
+        const char* name;
+        End end;
+        bool runEndsWhole;
+    } cases[] = {
+        {"idle count", End::IdleCount, true},
+        {"exit request", End::ExitRequest, false},
+        {"drive removed", End::DriveRemoved, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteDataFiles(dir_.path, L"ProgramTimer=10\r\nSaveDelMenuRound=7\r\n");
+        bound_->Bind(dir_.path, C_MVT_PHRFILE::PHR_SLOT_A());
+        bound_->app.Selection = &selection_.seam;
+        const std::wstring big = files_ / L"big.dat";
+        ASSERT_TRUE(WriteBytes(big, testutil::PatternBytes(48u << 20, 5)));
+        selection_.answer = files_.path + L'\0' + L"big.dat" + L'\0';
+        host_ = std::make_unique<HostedWindow>(*bound_, true);
+        window_ = host_->WaitReady();
+        ASSERT_NE(window_, nullptr);
+        S().PassphraseString = L"left behind";
+        PostMessageW(window_, WM_COMMAND, kCmdWipeFile, 0);
+        HWND d = ui::WaitForTopWindow({L"#32770", L"Permanent deletion", GetCurrentProcessId()});
+        ASSERT_NE(d, nullptr);
+        ASSERT_TRUE(ui::WaitUntil([&] { return ui::FindControl(d, IDB_SEC_DELETE) != nullptr; }));
+        ASSERT_TRUE(ui::PostCommand(d, IDB_SEC_DELETE));
+        HWND box = ui::WaitForMessageBox(GetCurrentProcessId(), L"Security question");
+        ASSERT_NE(box, nullptr);
+        ASSERT_TRUE(ui::ClickById(box, IDOK));
+        HWND bar = ui::FindControl(d, IDC_SEC_BAR);
+        ASSERT_TRUE(ui::WaitUntil([&] { return SendMessageW(bar, PBM_GETPOS, 0, 0) > 0; }));
+        switch (c.end) {
+            case End::IdleCount: S().Dialogs.IdleSeconds = 10; break;  // one tick short of the end
+            case End::ExitRequest:
+                ui::SendBounded(window_, MSG_EXIT_REQUEST, instance::kExitCheckW, instance::kExitCheckL);
+                Timer(TIMER_MAIN_PROGRAM);  // its tick now, before the run could end by itself
+                break;
+            case End::DriveRemoved: {
+                // Every top-level window of the program hears of it.
+                const wchar_t drive = S().Paths.ProgramDrive.empty() ? L'C' : S().Paths.ProgramDrive[0];
+                DEV_BROADCAST_VOLUME own{sizeof(own), DBT_DEVTYP_VOLUME, 0, 1u << (drive - L'A'), 0};
+                for (HWND w : {d, window_})
+                    ui::SendBounded(w, WM_DEVICECHANGE, DBT_DEVICEREMOVECOMPLETE, reinterpret_cast<LPARAM>(&own));
+                break;
+            }
+        }
+        EXPECT_TRUE(ui::WaitForWindowGone(d, ui::Millis(20000)));
+        EXPECT_EQ(platform::FileExists(big), !c.runEndsWhole);
+        if (c.runEndsWhole) {
+            EXPECT_FALSE(S().Dialogs.EndRequested);
+            ui::SendBounded(window_, MSG_EXIT_REQUEST, instance::kExitCheckW, instance::kExitCheckL);
+        }
+        ASSERT_TRUE(host_->WaitEnded(ui::Millis(20000)));
+        EXPECT_EQ(S().PassphraseString.find(L"left behind"), std::wstring::npos);
+        EXPECT_FALSE(EngineTestAccess::KeyStateAllocated(O().Engine));
+        Reset();
+        DeleteFileW(big.c_str());
     }
 }
 
