@@ -185,7 +185,13 @@ void ActivationDialog::Attempt() {
     // The program file is read for its check value on the worker too: the
     // dialog keeps answering and shows the wait cursor meanwhile.
     int computed = 0;
-    if (!Guard().Run([&] { computed = ComputeProgramCheckValues(s_, o_.Engine); }).Finished()) computed = 0;
+    if (!Guard()
+             .Run([&] {
+                 if (waits_.beforeProgramRead) waits_.beforeProgramRead();
+                 computed = ComputeProgramCheckValues(s_, o_.Engine);
+             })
+             .Finished())
+        computed = 0;
     if (computed != 1) {
         Box(UnexpectedErrorIn(o_.Texts, L"Phr.CheckSumFile"), T(txt::kActivatePassphrase), MB_ICONERROR);
         End(-3);

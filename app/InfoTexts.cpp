@@ -24,6 +24,14 @@ std::wstring ChecksumCaption(const C_LANGUAGE& texts, const std::wstring& progra
     return t + L")";
 }
 
+void TrimCheckPhrase(std::wstring& phrase) {
+    const std::size_t first = phrase.find_first_not_of(L' ');
+    const std::size_t length = first == std::wstring::npos ? 0 : phrase.find_last_not_of(L' ') - first + 1;
+    for (std::size_t i = 0; i < length; ++i) phrase[i] = phrase[first + i];
+    for (std::size_t i = length; i < phrase.size(); ++i) phrase[i] = L' ';
+    phrase.resize(length);  // shorter: the same buffer
+}
+
 CheckValue ProgramChecksum(const CheckValue& programFile, const CheckValue& padProgram, bool padProgramPresent) {
     CheckValue r = programFile;
     if (padProgramPresent)

@@ -30,6 +30,11 @@ std::wstring ChecksumCaption(const C_LANGUAGE& texts, const std::wstring& progra
 // program's when that takes part.
 CheckValue ProgramChecksum(const CheckValue& programFile, const CheckValue& padProgram, bool padProgramPresent);
 
+// The check phrase without the blanks around it, within its own buffer:
+// the characters that the shift leaves behind the new end are blanked, and
+// no trimmed copy exists that nobody would wipe.
+void TrimCheckPhrase(std::wstring& phrase);
+
 // About box: text 118 with the version; the engine line; the caption of
 // the program check value with the active channel's letter (65..72).
 std::wstring AboutTitleLine(const C_LANGUAGE& texts);

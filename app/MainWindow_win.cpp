@@ -507,10 +507,10 @@ class MainWindow final : public SuiteDialog {
         TakeParkedHandOver(w_);
         return result;
     }
-    // Help opens no modal window: it runs also while a command is busy.
-    bool PassesWhileBusy(UINT msg, WPARAM wp) const override {
-        return msg == WM_COMMAND && LOWORD(wp) == kCmdHelp;
-    }
+    // Commands reach the window also while another one is busy: each puts
+    // the focus back on the picture and restarts the idle count, and then
+    // refuses to run (but help, which opens no modal window).
+    bool PassesWhileBusy(UINT msg, WPARAM) const override { return msg == WM_COMMAND; }
     // A fault ends the program through the usual clean-up, then says why.
     void Aborted() override {
         NoteUnexpectedError();

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -24,6 +25,9 @@ struct PhraseWaits {
     int settleMs = 150;      // before the activated channel's box is checked
     int stepMs = 250;        // after a box or a list row changed
     int timeoutShowMs = 700; // how long "* TIMEOUT *" stays
+    // Runs on the worker just before the activation reads the program file
+    // for its check value: a test holds the read there.
+    std::function<void()> beforeProgramRead = {};
 };
 
 // The time-out of a dialog's passphrase fields, counted by a timer that

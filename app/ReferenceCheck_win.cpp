@@ -126,7 +126,7 @@ void ReferenceCheck::Open(HWND dialog) {
 void ReferenceCheck::PhraseChanged(HWND dialog) {
     S().Dialogs.ResetIdle();
     std::wstring text = ItemText(dialog, IDE_REF_PHRASE);
-    EnableWindow(GetDlgItem(dialog, IDB_REF_CALCULATE), !ini::TrimBlanks(text).empty());
+    EnableWindow(GetDlgItem(dialog, IDB_REF_CALCULATE), text.find_first_not_of(L' ') != std::wstring::npos);
     SetDlgItemTextW(dialog, IDE_REF_SUM, kNoChecksumText);
     Blank(text);
 }
@@ -136,8 +136,9 @@ void ReferenceCheck::Calculate(HWND dialog) {
     std::wstring typed = ItemText(dialog, IDE_REF_PHRASE);
     std::wstring& phrase = S().PassphraseString;
     WipePassphrase(phrase);
-    phrase = ini::TrimBlanks(typed);
+    phrase.assign(typed);  // into its own buffer, or a new one once the old is wiped
     Blank(typed);
+    TrimCheckPhrase(phrase);
     SetDlgItemTextW(dialog, IDE_REF_PHRASE, phrase.c_str());
     if (phrase.empty() || phrase.size() > static_cast<std::size_t>(MaxLength())) return;
     if (HasNonAnsiText(phrase) == 1) {

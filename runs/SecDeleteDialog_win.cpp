@@ -46,6 +46,10 @@ class SecDeleteDialog final : public SuiteDialog {
     // Only ever raises the cancel: an unrelated event keeps one the user confirmed.
     void DriveRemoved() override { c_.CancelRequested = 1; }
     LPCWSTR BusyCursor() const override { return IDC_APPSTARTING; }
+    // Esc is the close box's twin: during the run it asks to stop it too.
+    bool PassesWhileBusy(UINT msg, WPARAM wp) const override {
+        return msg == WM_COMMAND && LOWORD(wp) == IDCANCEL && HIWORD(wp) == BN_CLICKED && c_.RunInProgress;
+    }
 
     std::wstring T(int id) const { return s_.Text(id); }
     void Init(HWND dialog);

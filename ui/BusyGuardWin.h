@@ -73,8 +73,9 @@ class BusyGuard {
     void OnWaitChange(std::function<void()> changed) { waitChanged_ = std::move(changed); }
 
     // True for a message the window must drop while busy: every WM_COMMAND
-    // (buttons, menu items, accelerators, Enter and Esc), WM_CLOSE and the
-    // close box (but for the "close asks to cancel" form).
+    // (buttons, menu items, accelerators, Enter and Esc) but a field's
+    // change notice, WM_CLOSE and the close box (but for the "close asks to
+    // cancel" form).
     bool Swallows(UINT msg, WPARAM wp) const;
 
     // The end request is to be honoured now: asked and the guard idle.

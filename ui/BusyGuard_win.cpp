@@ -43,7 +43,10 @@ void BusyGuard::Pause(int ms) {
 bool BusyGuard::Swallows(UINT msg, WPARAM wp) const {
     if (!Busy()) return false;
     switch (msg) {
-        case WM_COMMAND:
+        // A field's change notice is no command: the window's own wipe of a
+        // field raises it while busy, and the window must learn that the
+        // field is empty (its OK follows the field).
+        case WM_COMMAND: return HIWORD(wp) != EN_CHANGE;
         case WM_CLOSE: return true;
         case WM_SYSCOMMAND: return (wp & 0xFFF0) == SC_CLOSE && asksCancel_ == 0;
     }

@@ -13,10 +13,12 @@
 
 class cHtmlHelp {
   public:
+    virtual ~cHtmlHelp() = default;
     bool IsHelpAvailable() const { return Control().IsLoaded(); }
     // A help-tip popup 25 pixels right of and below (x, y), or of the cursor
-    // when both are -1. The popup's window, or nullptr.
-    HWND ShowTextPopup(const std::wstring& text, int x, int y) const;
+    // when both are -1. The popup's window, or nullptr. Virtual: the tests
+    // see which tips reach the program's help.
+    virtual HWND ShowTextPopup(const std::wstring& text, int x, int y) const;
     // Opens the file's default topic owned by the window; x and y are not used.
     HWND ShowHelp(HWND owner, const std::wstring& path, int x, int y) const;
     // Closes every help window this process opened.

@@ -133,13 +133,18 @@ HWND RecreatePassphraseEdit(HWND dialog, int id, PassphraseEditHost& host, int l
     return field;
 }
 
+// One named result and one return: it is built where the caller keeps it.
+// A second return would move it out instead, and the move of a short text
+// clears only the first character of the string's own buffer on the stack.
 std::wstring ReadPassphraseField(HWND field) {
+    std::wstring text;
     const int n = GetWindowTextLengthW(field);
-    if (n <= 0) return {};
-    std::wstring text(static_cast<std::size_t>(n) + 1, L'\0');
-    const int got = GetWindowTextW(field, text.data(), n + 1);
-    // Shortened in place: a resize never moves the buffer to a smaller one.
-    text.resize(static_cast<std::size_t>(got < 0 ? 0 : got));
+    if (n > 0) {
+        text.resize(static_cast<std::size_t>(n) + 1);
+        const int got = GetWindowTextW(field, text.data(), n + 1);
+        // Shortened in place: a resize never moves the buffer to a smaller one.
+        text.resize(static_cast<std::size_t>(got < 0 ? 0 : got));
+    }
     return text;
 }
 

@@ -290,35 +290,45 @@ TEST_F(DialogFixture, ASelectedFolderLinkIsDeletedAloneAndItsTargetStays) {
     scanwin::RemoveLink(In(L"link"));
 }
 
+// The close box and Esc both ask whether to stop the run.
 TEST_F(DialogFixture, ConfirmedCancelHalfWayHoldsAgainstAnUnrelatedDeviceEvent) {
     h.ini.I_SAVEKILLMENUROUND(7);
-    const std::wstring big = In(L"a_big.dat"), later = In(L"z_later.txt");
-    WriteBytes(big, PatternBytes(48u << 20, 3));
-    WriteBytes(later, PatternBytes(100, 4));
-    OpenFor(L"\"" + big + L"\" \"" + later + L"\"");
-    HWND d = WaitDialog();
-    ASSERT_TRUE(d);
-    Press(d, IDB_SEC_DELETE, IDOK);
-    HWND bar = ui::FindControl(d, IDC_SEC_BAR);
-    ASSERT_TRUE(ui::WaitUntil([&] { return SendMessageW(bar, PBM_GETPOS, 0, 0) > 0; }));
-    PostMessageW(d, WM_SYSCOMMAND, SC_CLOSE, 0);
-    HWND box = nullptr;
-    ASSERT_TRUE(ui::WaitUntil([&] {
-        for (HWND w : ui::FindTopWindows({L"#32770", kCaption, GetCurrentProcessId()}))
-            if (w != d) box = w;
-        return box != nullptr;
-    }));
-    const auto info = ui::ReadMessageBox(box);
-    ASSERT_TRUE(info);
-    EXPECT_NE(info->text.find(L"Process stopped."), std::wstring::npos);
-    ASSERT_TRUE(ui::ClickById(box, IDOK));
-    ASSERT_TRUE(ui::WaitUntil([&] { return dialogs.CancelRequested.load() != 0; }));
-    ui::SendBounded(d, WM_DEVICECHANGE, DBT_DEVNODES_CHANGED, 0);
-    EXPECT_NE(dialogs.CancelRequested.load(), 0);
-    EXPECT_TRUE(ui::WaitForWindowGone(d));
-    gui.join();
-    EXPECT_TRUE(Exists(big));
-    EXPECT_TRUE(Exists(later));
+    for (const bool escape : {false, true}) {
+        SCOPED_TRACE(escape ? "Esc" : "close box");
+        const std::wstring big = In(L"a_big.dat"), later = In(L"z_later.txt");
+        WriteBytes(big, PatternBytes(48u << 20, 3));
+        WriteBytes(later, PatternBytes(100, 4));
+        guiDone = false;
+        dialogs.CancelRequested = 0;  // the cancel of the first way
+        OpenFor(L"\"" + big + L"\" \"" + later + L"\"");
+        HWND d = WaitDialog();
+        ASSERT_TRUE(d);
+        Press(d, IDB_SEC_DELETE, IDOK);
+        HWND bar = ui::FindControl(d, IDC_SEC_BAR);
+        ASSERT_TRUE(ui::WaitUntil([&] { return SendMessageW(bar, PBM_GETPOS, 0, 0) > 0; }));
+        if (escape) {
+            PostMessageW(d, WM_KEYDOWN, VK_ESCAPE, 0);
+        } else {
+            PostMessageW(d, WM_SYSCOMMAND, SC_CLOSE, 0);
+        }
+        HWND box = nullptr;
+        ASSERT_TRUE(ui::WaitUntil([&] {
+            for (HWND w : ui::FindTopWindows({L"#32770", kCaption, GetCurrentProcessId()}))
+                if (w != d) box = w;
+            return box != nullptr;
+        }));
+        const auto info = ui::ReadMessageBox(box);
+        ASSERT_TRUE(info);
+        EXPECT_NE(info->text.find(L"Process stopped."), std::wstring::npos);
+        ASSERT_TRUE(ui::ClickById(box, IDOK));
+        ASSERT_TRUE(ui::WaitUntil([&] { return dialogs.CancelRequested.load() != 0; }));
+        ui::SendBounded(d, WM_DEVICECHANGE, DBT_DEVNODES_CHANGED, 0);
+        EXPECT_NE(dialogs.CancelRequested.load(), 0);
+        EXPECT_TRUE(ui::WaitForWindowGone(d));
+        gui.join();
+        EXPECT_TRUE(Exists(big));
+        EXPECT_TRUE(Exists(later));
+    }
 }
 
 TEST_F(DialogFixture, RemovalOfTheProgramsDriveClosesTheWaitingDialog) {

@@ -85,4 +85,30 @@ TEST(SplashRules, MinimumTimeCountsDownOnTheMonotonicClock) {
     EXPECT_EQ(SplashTimeLeft(1h), 0ms);
 }
 
+// The phrase is trimmed within the buffer that is wiped after use, and
+// what the shift left behind the end holds no character of it: a short
+// phrase in the string's own buffer and a long one on the heap.
+TEST(CheckPhrase, IsTrimmedWithinItsOwnBufferAndLeavesNothingBehindItsEnd) {
+    struct {
+        const wchar_t* typed;
+        const wchar_t* trimmed;
+    } const cases[] = {
+        {L"  k\u00E6Z ", L"k\u00E6Z"},
+        {L"   Qa7 \u00DFw9 pL2 \u00F0rT5 xL8 mN4 vB6  ", L"Qa7 \u00DFw9 pL2 \u00F0rT5 xL8 mN4 vB6"},
+        {L"no blanks", L"no blanks"},
+        {L"    ", L""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << std::wstring(c.typed).size());
+        std::wstring phrase = c.typed;
+        const wchar_t* buffer = phrase.data();
+        const std::size_t typedLength = phrase.size();
+        TrimCheckPhrase(phrase);
+        EXPECT_EQ(phrase, c.trimmed);
+        EXPECT_EQ(phrase.data(), buffer);
+        // Behind the new end and its terminator: blanks only.
+        for (std::size_t i = phrase.size() + 1; i < typedLength; ++i) EXPECT_EQ(buffer[i], L' ') << i;
+    }
+}
+
 }  // namespace

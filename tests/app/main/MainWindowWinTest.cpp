@@ -30,6 +30,8 @@
 #include "platform/SingleInstanceWin.h"
 #include "runs/EndReportIds.h"
 #include "runs/ProgressDialogIds.h"
+#include "runs/SecDeleteIds.h"
+#include "ui/HtmlHelp.h"
 #include "util/TestFiles.h"
 
 using namespace mvttest;
@@ -340,7 +342,21 @@ TEST_F(MainWindowWin, WhileBusyCommandsDropsAndHandOversWait) {
     const std::wstring file = files_.path + L"\\wait.txt";
     WriteBytes(file, Bytes(10, 7));
     S().MainBusy = true;
+    // The dropped command still takes the focus to the picture and starts
+    // the idle count again.
+    const DWORD windowThread = GetWindowThreadProcessId(window_, nullptr);
+    ASSERT_TRUE(AttachThreadInput(GetCurrentThreadId(), windowThread, TRUE));
+    SetFocus(GetNextDlgTabItem(window_, Item(IDI_MAIN_PICTURE), FALSE));
+    AttachThreadInput(GetCurrentThreadId(), windowThread, FALSE);
+    GUITHREADINFO focus{};
+    focus.cbSize = sizeof(focus);
+    ASSERT_TRUE(GetGUIThreadInfo(windowThread, &focus));
+    ASSERT_NE(focus.hwndFocus, Item(IDI_MAIN_PICTURE));
+    S().Dialogs.IdleSeconds = 5;
     Command(kCmdCryptFile);
+    ASSERT_TRUE(GetGUIThreadInfo(windowThread, &focus));
+    EXPECT_EQ(focus.hwndFocus, Item(IDI_MAIN_PICTURE));
+    EXPECT_EQ(S().Dialogs.IdleSeconds, 0);
     // A drop is refused, and its memory freed all the same.
     const HDROP drop = MakeDrop({file});
     ui::SendBounded(window_, WM_DROPFILES, reinterpret_cast<WPARAM>(drop));
@@ -496,6 +512,68 @@ TEST_F(MainWindowWin, SettingsChangesReachTheWindow) {
     const SIZE units = ClientUnits();
     EXPECT_NEAR(units.cx, 181, 3);
     EXPECT_NEAR(units.cy, 109, 3);
+}
+
+// The program's help as its dialogs reach it: the tips they asked for.
+class RecordingHelp final : public cHtmlHelp {
+  public:
+    HWND ShowTextPopup(const std::wstring& text, int, int) const override {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        tips_.push_back(text);
+        return GetDesktopWindow();  // a popup was shown
+    }
+    std::vector<std::wstring> Tips() const {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        return tips_;
+    }
+
+  private:
+    mutable std::mutex mutex_;
+    mutable std::vector<std::wstring> tips_;
+};
+
+// F1 in the activation, the passphrase manager and the favourites, opened
+// by their commands, shows its tip through the program's help.
+TEST_F(MainWindowWin, HelpInTheDialogsReachesTheProgramsHelp) {
+    auto help = std::make_unique<RecordingHelp>();
+    const RecordingHelp& tips = *help;
+    bound_->app.Help = std::move(help);
+    Start(L"");
+    ASSERT_TRUE(bound_->app.Help->IsHelpAvailable());
+    const struct {
+        int command;
+        int control;  // the control under the pointer
+        int text;
+    } cases[] = {
+        {kCmdActivate, IDE_ACT_PHRASE, txt::kEnterExistingPassphrase},
+        {kCmdManage, IDC_MGR_CHANNELS, 0},
+        {kCmdFavorites, IDC_FAV_LIST, txt::kTipFavoriteSymbols},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.command);
+        PostMessageW(window_, WM_COMMAND, static_cast<WPARAM>(c.command), 0);
+        HWND d = nullptr;
+        ASSERT_TRUE(ui::WaitUntil([&] {
+            d = WaitOtherDialog(window_, ui::Millis(100));
+            return d && ui::FindControl(d, c.control);
+        }));
+        const std::size_t before = tips.Tips().size();
+        HELPINFO info{sizeof(HELPINFO), HELPINFO_WINDOW, c.control, ui::FindControl(d, c.control), 0, {0, 0}};
+        ui::SendBounded(d, WM_HELP, 0, reinterpret_cast<LPARAM>(&info));
+        const auto shown = tips.Tips();
+        ASSERT_EQ(shown.size(), before + 1);
+        if (c.text != 0) {
+            EXPECT_EQ(shown.back(), O().Texts.GetText(c.text));
+        } else {
+            EXPECT_FALSE(shown.back().empty());
+        }
+        ASSERT_TRUE(ui::WaitUntil([&] {
+            PostMessageW(d, WM_COMMAND, IDCANCEL, 0);
+            PostMessageW(d, WM_SYSCOMMAND, SC_CLOSE, 0);
+            return ui::WaitForWindowGone(d, ui::Millis(500));
+        }));
+        ASSERT_TRUE(ui::WaitUntil([&] { return !S().MainBusy; }));
+    }
 }
 
 // Each command of the menus opens its window over the main window, which
@@ -665,7 +743,7 @@ TEST_F(MainWindowWin, AnExitRequestEndsTheWindowOnTheNextTickEvenWithoutATimer) 
     EXPECT_FALSE(S().Dialogs.ProgramTimerExpired);
     ui::SendBounded(window_, MSG_EXIT_REQUEST, instance::kExitCheckW, instance::kExitCheckL);
     EXPECT_TRUE(S().Dialogs.ProgramTimerExpired);
-    Timer(TIMER_MAIN_PROGRAM);
+    // The request starts the tick of its own: no tick is sent from here.
     EXPECT_TRUE(host_->WaitEnded());
 }
 
@@ -727,6 +805,73 @@ TEST_F(MainWindowWin, TheEndClosesTheSystemDialogsACommandOpenedAndWipesTheKey) 
             EXPECT_FALSE(EngineTestAccess::KeyStateAllocated(O().Engine));
             Reset();
         }
+    }
+}
+
+// A secure deletion and the program's end. The run is activity: an idle
+// count that was about to run out starts again, and the deletion ends
+// whole. The program timer run out (an exit request) or a pulled program
+// drive stop the run instead. Either way the window ends after the run's
+// dialog and the key is wiped.
+TEST_F(MainWindowWin, ASecureDeletionRunAndTheProgramsEnd) {
+    enum class End { IdleCount, ExitRequest, DriveRemoved };
+    const struct {
+        const char* name;
+        End end;
+        bool runEndsWhole;
+    } cases[] = {
+        {"idle count", End::IdleCount, true},
+        {"exit request", End::ExitRequest, false},
+        {"drive removed", End::DriveRemoved, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteDataFiles(dir_.path, L"ProgramTimer=10\r\nSaveDelMenuRound=7\r\n");
+        bound_->Bind(dir_.path, C_MVT_PHRFILE::PHR_SLOT_A());
+        bound_->app.Selection = &selection_.seam;
+        const std::wstring big = files_ / L"big.dat";
+        ASSERT_TRUE(WriteBytes(big, testutil::PatternBytes(48u << 20, 5)));
+        selection_.answer = files_.path + L'\0' + L"big.dat" + L'\0';
+        host_ = std::make_unique<HostedWindow>(*bound_, true);
+        window_ = host_->WaitReady();
+        ASSERT_NE(window_, nullptr);
+        S().PassphraseString = L"left behind";
+        PostMessageW(window_, WM_COMMAND, kCmdWipeFile, 0);
+        HWND d = ui::WaitForTopWindow({L"#32770", L"Permanent deletion", GetCurrentProcessId()});
+        ASSERT_NE(d, nullptr);
+        ASSERT_TRUE(ui::WaitUntil([&] { return ui::FindControl(d, IDB_SEC_DELETE) != nullptr; }));
+        ASSERT_TRUE(ui::PostCommand(d, IDB_SEC_DELETE));
+        HWND box = ui::WaitForMessageBox(GetCurrentProcessId(), L"Security question");
+        ASSERT_NE(box, nullptr);
+        ASSERT_TRUE(ui::ClickById(box, IDOK));
+        HWND bar = ui::FindControl(d, IDC_SEC_BAR);
+        ASSERT_TRUE(ui::WaitUntil([&] { return SendMessageW(bar, PBM_GETPOS, 0, 0) > 0; }));
+        switch (c.end) {
+            case End::IdleCount: S().Dialogs.IdleSeconds = 10; break;  // one tick short of the end
+            case End::ExitRequest:
+                ui::SendBounded(window_, MSG_EXIT_REQUEST, instance::kExitCheckW, instance::kExitCheckL);
+                Timer(TIMER_MAIN_PROGRAM);  // its tick now, before the run could end by itself
+                break;
+            case End::DriveRemoved: {
+                // Every top-level window of the program hears of it.
+                const wchar_t drive = S().Paths.ProgramDrive.empty() ? L'C' : S().Paths.ProgramDrive[0];
+                DEV_BROADCAST_VOLUME own{sizeof(own), DBT_DEVTYP_VOLUME, 0, 1u << (drive - L'A'), 0};
+                for (HWND w : {d, window_})
+                    ui::SendBounded(w, WM_DEVICECHANGE, DBT_DEVICEREMOVECOMPLETE, reinterpret_cast<LPARAM>(&own));
+                break;
+            }
+        }
+        EXPECT_TRUE(ui::WaitForWindowGone(d, ui::Millis(20000)));
+        EXPECT_EQ(platform::FileExists(big), !c.runEndsWhole);
+        if (c.runEndsWhole) {
+            EXPECT_FALSE(S().Dialogs.EndRequested);
+            ui::SendBounded(window_, MSG_EXIT_REQUEST, instance::kExitCheckW, instance::kExitCheckL);
+        }
+        ASSERT_TRUE(host_->WaitEnded(ui::Millis(20000)));
+        EXPECT_EQ(S().PassphraseString.find(L"left behind"), std::wstring::npos);
+        EXPECT_FALSE(EngineTestAccess::KeyStateAllocated(O().Engine));
+        Reset();
+        DeleteFileW(big.c_str());
     }
 }
 

@@ -177,8 +177,27 @@ TEST(ProgramMainWin, ASplashClosedByTheUserSkipsTheActivation) {
     auto program = std::make_unique<MainProgram>();
     MainApp app;
     std::atomic<bool> ended{false};
+    // Every activation dialog the start makes is counted as its field is
+    // created, also one that would close again before anyone could see it.
+    static std::atomic<int> activations{0};
+    activations = 0;
     std::thread start([&] {
+        const HHOOK hook = SetWindowsHookExW(
+            WH_CBT,
+            [](int code, WPARAM wp, LPARAM lp) -> LRESULT {
+                if (code == HCBT_CREATEWND) {
+                    const CREATESTRUCTW* cs = reinterpret_cast<CBT_CREATEWNDW*>(lp)->lpcs;
+                    wchar_t name[16] = {};
+                    GetClassNameW(reinterpret_cast<HWND>(wp), name, 16);
+                    if ((cs->style & WS_CHILD) && cs->hMenu == reinterpret_cast<HMENU>(IDE_ACT_PHRASE) &&
+                        _wcsicmp(name, L"Edit") == 0)
+                        ++activations;
+                }
+                return CallNextHookEx(nullptr, code, wp, lp);
+            },
+            nullptr, GetCurrentThreadId());
         ProgramMain(GetModuleHandleW(nullptr), L"", *program, app, {dir / L"mvt.exe"});
+        if (hook) UnhookWindowsHookEx(hook);
         ended = true;
     });
     HWND splash = nullptr;
@@ -201,6 +220,7 @@ TEST(ProgramMainWin, ASplashClosedByTheUserSkipsTheActivation) {
     EXPECT_TRUE(ended.load());
     start.join();
     EXPECT_FALSE(activationShown);
+    EXPECT_EQ(activations.load(), 0);
     EXPECT_TRUE(program->State.Dialogs.EndRequested);
     EXPECT_EQ(program->Objects.PhraseFile.GetActiveSlot(), 0);
     EXPECT_FALSE(EngineTestAccess::KeyStateAllocated(program->Objects.Engine));

@@ -59,40 +59,38 @@ TEST_F(ActivationWin, TheRightPassphraseActivatesItsChannelAndTheProgramCheckVal
 }
 
 // The program file is read for its check value while the dialog keeps
-// answering, and a pointer over it sees the wait cursor.
+// answering, and a pointer over it sees the wait cursor. The read is held
+// until the test has asked often enough.
 TEST_F(ActivationWin, TheProgramFileIsReadWhileTheDialogAnswersUnderTheWaitCursor) {
-    {
-        // A large program file, quick to make: its bytes are holes.
-        const platform::UniqueHandle f(CreateFileW(folder.programFile.c_str(), GENERIC_WRITE, 0, nullptr,
-                                                   CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
-        ASSERT_TRUE(f);
-        LARGE_INTEGER size{};
-        size.QuadPart = 256LL << 20;
-        ASSERT_TRUE(SetFilePointerEx(f.get(), size, nullptr, FILE_BEGIN));
-        ASSERT_TRUE(SetEndOfFile(f.get()));
-    }
+    const platform::UniqueHandle reading(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+    const platform::UniqueHandle release(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+    ASSERT_TRUE(reading && release);
+    waits.beforeProgramRead = [&] {
+        SetEvent(reading.get());
+        WaitForSingleObject(release.get(), 60000);
+    };
     HWND d = Open();
     ASSERT_TRUE(d);
     const DWORD dialogThread = GetWindowThreadProcessId(d, nullptr);
     ASSERT_TRUE(AttachThreadInput(GetCurrentThreadId(), dialogThread, TRUE));
     Enter(d, kPhraseA);
-    ASSERT_TRUE(ui::WaitUntil([&] { return Active() == 'A'; }));
-    int unanswered = 0, answered = 0, waitCursor = 0;
+    ASSERT_EQ(WaitForSingleObject(reading.get(), 20000), WAIT_OBJECT_0);
     const HCURSOR wait = LoadCursorW(nullptr, IDC_WAIT);
-    while (!gui.Done() && IsWindow(d)) {
+    int answered = 0, waitCursor = 0;
+    for (int i = 0; i < 5; ++i) {
+        SetCursor(nullptr);
         DWORD_PTR r = 0;
         if (!SendMessageTimeoutW(d, WM_SETCURSOR, reinterpret_cast<WPARAM>(d), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE),
-                                 SMTO_NORMAL, 1000, &r)) {
-            if (IsWindow(d) && !gui.Done()) ++unanswered;
+                                 SMTO_NORMAL, 5000, &r))
             continue;
-        }
         ++answered;
         if (GetCursor() == wait) ++waitCursor;
     }
     AttachThreadInput(GetCurrentThreadId(), dialogThread, FALSE);
-    EXPECT_EQ(gui.WaitResult(ui::Millis(60000)), 0);
-    EXPECT_EQ(unanswered, 0);
-    EXPECT_GT(answered, 0);
+    EXPECT_FALSE(gui.Done());
+    SetEvent(release.get());
+    EXPECT_EQ(gui.WaitResult(), 0);
+    EXPECT_EQ(answered, 5);
     EXPECT_EQ(waitCursor, answered);
 }
 
@@ -135,7 +133,8 @@ TEST_F(ActivationWin, TheFormsSpeakTheCurrentLanguage) {
     Shot(d, L"activation_running_de");
 }
 
-// Nothing is activated: at start-up the program then ends.
+// Nothing is activated: at start-up the program then ends. Between the
+// attempts the emptied field leaves OK disabled, so that Enter tries nothing.
 TEST_F(ActivationWin, ThreeWrongPassphrasesCloseTheStartUpForm) {
     HWND d = Open();
     for (int i = 0; i < 3; ++i) {
@@ -143,6 +142,7 @@ TEST_F(ActivationWin, ThreeWrongPassphrasesCloseTheStartUpForm) {
         EXPECT_EQ(AnswerBox(T(txt::kActivatePassphrase)), T(txt::kPassphraseInvalid));
         if (i < 2) {
             ASSERT_TRUE(ui::WaitUntil([&] { return IsWindowEnabled(Field(d)) && ui::GetText(Field(d)) == L""; }));
+            EXPECT_FALSE(IsWindowEnabled(ui::FindControl(d, IDB_ACT_OK)));
             EXPECT_FALSE(gui.Done());
         }
     }

@@ -205,6 +205,26 @@ TEST_F(ManagerWin, TheFieldsLetNothingOutAndAPasteEmptiesTheClipboard) {
     EXPECT_EQ(ui::GetText(Item(d, IDB_MGR_SHOW)), T(txt::kAbcButton));
 }
 
+// The toggle follows what the fields show, not its caption: a caption
+// that says otherwise (a language whose text for it changed meanwhile)
+// still shows the text on the first click and masks it on the second.
+TEST_F(ManagerWin, TheShowToggleFollowsTheFieldsNotItsCaption) {
+    HWND d = Open();
+    StartNew(d, 'G');
+    HWND toggle = Item(d, IDB_MGR_SHOW);
+    ASSERT_TRUE(ui::SetText(toggle, L"***"));  // disagrees: the fields are masked
+    for (const bool clear : {true, false}) {
+        SCOPED_TRACE(clear ? "shown" : "masked");
+        ASSERT_TRUE(ui::ClickById(d, IDB_MGR_SHOW));
+        const wchar_t mask = clear ? 0 : L'*';
+        EXPECT_TRUE(ui::WaitUntil([&] {
+            return ui::SendBounded(Item(d, IDE_MGR_PHRASE), EM_GETPASSWORDCHAR) == mask &&
+                   ui::SendBounded(Item(d, IDE_MGR_CONFIRM), EM_GETPASSWORDCHAR) == mask;
+        }));
+        EXPECT_EQ(ui::GetText(toggle), clear ? L"***" : T(txt::kAbcButton));
+    }
+}
+
 // Without activity the typed passphrases go; the entry stays open.
 TEST_F(ManagerWin, TheTimeOutWipesBothFieldsAndStaysInEntryMode) {
     constexpr UINT_PTR kIdleTimer = 550;

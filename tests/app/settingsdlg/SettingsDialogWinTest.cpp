@@ -269,6 +269,40 @@ TEST_F(SettingsFixture, EveryPageShowsTheSettingsAndAChangeReachesTheFile) {
     EXPECT_EQ(file.I_WIPEAFTERENCRYPTHDPASS(), 3);
 }
 
+// Each kind of control marks the change on its own: a box, a list or the
+// name field changed alone still reaches mvt.ini.
+TEST_F(SettingsFixture, EachKindOfControlAloneMarksItsChange) {
+    state.UsbMode = true;  // the starter's list shows
+    const struct {
+        const char* kind;
+        int tab;
+        int id;
+        void (*change)(HWND item);
+        bool (*stored)(const C_MVT_INI_DATA& file);
+    } cases[] = {
+        {"box", 1, IDX_SET_ADFS, [](HWND item) { ASSERT_TRUE(ui::SetCheck(item, true)); },
+         [](const C_MVT_INI_DATA& f) { return f.I_ADFS() == 1; }},
+        {"list", 1, IDC_SET_STARTERMODE, [](HWND item) { ASSERT_TRUE(ui::SelectComboItem(item, 0)); },
+         [](const C_MVT_INI_DATA& f) { return f.I_STARTERMODE() == 0; }},
+        {"name field", 2, IDE_SET_LINKLABEL, [](HWND item) { ASSERT_TRUE(ui::SetText(item, L"Other Tool")); },
+         [](const C_MVT_INI_DATA& f) { return f.I_LINKLABEL() == L"Other Tool"; }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.kind);
+        ASSERT_FALSE(c.stored(ReadBack()));
+        guiDone = false;
+        RunCommand(MainWindowHooks{});
+        HWND d = WaitDialog();
+        ASSERT_TRUE(d);
+        ShowTab(d, c.tab);
+        c.change(Item(d, c.id));
+        CloseByEsc(d);
+        ASSERT_TRUE(Finish());
+        EXPECT_TRUE(result.changed);
+        EXPECT_TRUE(c.stored(ReadBack()));
+    }
+}
+
 // Filling the controls raises notifications (the name field's EN_CHANGE):
 // none of them is a change, so looking at every page and closing, by each
 // way out, leaves mvt.ini as it was.
