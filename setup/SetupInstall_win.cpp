@@ -162,7 +162,7 @@ void FinishOnHelper(SetupState& s, HWND dialog) {
 int RunInstallHelper(SetupState& s, BusyGuard& guard, HWND dialog) {
     const std::wstring name = LastComponent(s.installFolder);
     EnableWindow(dialog, FALSE);
-    const std::wstring helper = s.tempFolder + L"install.exe";
+    const std::wstring helper = HelperPath(s);
     bool refused = false;
     // The helper runs elevated: it starts only when it is still exactly the
     // program this setup carries.
