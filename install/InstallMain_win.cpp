@@ -1,10 +1,12 @@
-// The install helper: started by setup, elevated, from setup's temporary
-// folder. It copies the files beside it into Program Files\<name>, gives
-// the carried ".ex_" files their ".exe" name, registers the uninstaller
-// and creates or removes the start-menu link. Its whole answer is its exit
-// code. It runs with administrator rights on what another process handed
-// it, so it trusts nothing: the folder name is checked, and every file is
-// verified against the digests built into it before it gets its name.
+// The install helper: started by setup, elevated, from a folder of its own
+// inside setup's temporary folder. It copies the files of that temporary
+// folder into Program Files\<name>, gives the carried ".ex_" files their
+// ".exe" name, registers the uninstaller and creates or removes the
+// start-menu link. Its whole answer is its exit code. It runs with
+// administrator rights on what another process handed it, so it trusts
+// nothing: its own folder must hold nothing but itself, the folder name is
+// checked, and every file is verified against the digests built into it
+// before it gets its name.
 #include <windows.h>
 #include <shlobj.h>
 
@@ -56,16 +58,34 @@ const ExpectedFile* ExpectedByName(const std::wstring& name) {
     return nullptr;
 }
 
-// Every file beside the helper must be one it carries a digest of, every
-// such file must be there, and each must match before anything is copied.
-int ReadSources(const std::wstring& sourceFolder, const std::wstring& ownName, std::vector<SourceFile>& files) {
+// Nothing but the helper in its own folder: a file put beside it is what
+// a library search would take (the helper limits its search, but what a
+// system library loads by name is not its to decide), so it is refused
+// rather than lived with.
+bool HoldsOnly(const std::wstring& folder, const std::wstring& ownName) {
+    WIN32_FIND_DATAW fd;
+    HANDLE find = FindFirstFileW((folder + L"*").c_str(), &fd);
+    if (find == INVALID_HANDLE_VALUE) return false;
+    bool only = true;
+    do {
+        const std::wstring name = fd.cFileName;
+        if (name != L"." && name != L".." && !SameName(name, ownName)) only = false;
+    } while (only && FindNextFileW(find, &fd));
+    FindClose(find);
+    return only;
+}
+
+// Every file of the source folder must be one the helper carries a digest
+// of, every such file must be there, and each must match before anything
+// is copied.
+int ReadSources(const std::wstring& sourceFolder, std::vector<SourceFile>& files) {
     WIN32_FIND_DATAW fd;
     HANDLE find = FindFirstFileW((sourceFolder + L"*.*").c_str(), &fd);
     if (find == INVALID_HANDLE_VALUE) return kNoFiles;
     do {
         if (fd.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) continue;
         const std::wstring name = fd.cFileName;
-        if (SameName(name, ownName) || SameName(name, kDigestList)) continue;
+        if (SameName(name, kDigestList)) continue;
         if (files.size() >= 21) break;
         files.push_back({name, {}, ExpectedByName(name)});
     } while (FindNextFileW(find, &fd));
@@ -216,11 +236,15 @@ int InstallMain() {
     if (C_SETUP_INFO().IsUserAdmin() != 1) return kNotAdmin;
 
     const std::wstring own = RunningProgramPath();
-    const std::wstring sourceFolder = FolderOf(own);
+    const std::wstring ownFolder = FolderOf(own);
     // Started from the installation itself: there is nothing to copy.
-    if (SameName(sourceFolder, programFiles + a.folderName + L"\\")) return kDone;
+    if (SameName(ownFolder, programFiles + a.folderName + L"\\")) return kDone;
+    if (!HoldsOnly(ownFolder, NameOf(own))) return kUnexpectedFile;
+    // The files to install lie in the folder above the helper's.
+    const std::wstring sourceFolder = FolderOf(StripTrailingBackslashes(ownFolder));
+    if (sourceFolder.empty()) return kNoFiles;
     std::vector<SourceFile> files;
-    if (const int r = ReadSources(sourceFolder, NameOf(own), files)) return r;
+    if (const int r = ReadSources(sourceFolder, files)) return r;
     ComScope com;
     return Install(a, sourceFolder, programFiles, commonPrograms, files);
 }

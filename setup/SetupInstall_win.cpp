@@ -199,7 +199,7 @@ void ShowHelperWait(SetupState& s, HWND dialog, bool wait) {
 int RunInstallHelper(SetupState& s, BusyGuard& guard, HWND dialog) {
     const std::wstring name = LastComponent(s.installFolder);
     EnableWindow(dialog, FALSE);
-    const std::wstring helper = s.tempFolder + L"install.exe";
+    const std::wstring helper = HelperPath(s);
     ShowHelperWait(s, dialog, true);
     bool refused = false;
     // The helper runs elevated: it starts only when it is still exactly the

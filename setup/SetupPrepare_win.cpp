@@ -101,13 +101,27 @@ bool DigestThrough(HANDLE h, std::string& hex) {
     return true;
 }
 
-// The install helper under its runnable name, then held: opened for
-// reading with sharing that allows reading only, so nobody can write,
-// replace or delete it while setup runs, and checked through that handle.
-// Whoever opened it in the moment between writing and holding makes the
-// hold fail; whoever changed it makes the check fail.
+// A folder opened so that it cannot be renamed or removed while held.
+platform::UniqueHandle HoldFolder(const std::wstring& folder) {
+    return platform::UniqueHandle(CreateFileW(StripTrailingBackslashes(folder).c_str(), FILE_LIST_DIRECTORY,
+                                              FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                                              FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+}
+
+constexpr wchar_t kHelperFolder[] = L"helper";
+
+// The install helper under its runnable name, alone in a fresh folder of
+// its own, then held: opened for reading with sharing that allows reading
+// only, so nobody can write, replace or delete it while setup runs, and
+// checked through that handle. Whoever opened it in the moment between
+// writing and holding makes the hold fail; whoever changed it makes the
+// check fail.
 bool WriteHeldHelper(SetupState& s, const CarriedFile& f) {
-    const std::wstring path = s.tempFolder + f.name;
+    const std::wstring folder = s.tempFolder + kHelperFolder;
+    if (!CreateDirectoryW(folder.c_str(), nullptr)) return false;
+    s.helperFolderHold = HoldFolder(folder);
+    if (!s.helperFolderHold.get()) return false;
+    const std::wstring path = HelperPath(s);
     {
         platform::UniqueHandle out(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                                                FILE_ATTRIBUTE_NORMAL, nullptr));
@@ -235,24 +249,25 @@ int ExtractToTempFolder(SetupState& s) {
 bool HoldTempFolder(SetupState& s) {
     // No FILE_SHARE_DELETE: the folder cannot be renamed or removed while
     // held, so its path keeps naming the folder that setup made.
-    s.tempFolderHold = platform::UniqueHandle(CreateFileW(StripTrailingBackslashes(s.tempFolder).c_str(),
-                                                          FILE_LIST_DIRECTORY, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                                          nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    s.tempFolderHold = HoldFolder(s.tempFolder);
     return s.tempFolderHold.get() != nullptr;
 }
 
+std::wstring HelperPath(const SetupState& s) { return s.tempFolder + kHelperFolder + L"\\install.exe"; }
+
 void ReleaseTempFolder(SetupState& s) {
     s.helperHold = platform::UniqueHandle();
+    s.helperFolderHold = platform::UniqueHandle();
     s.tempFolderHold = platform::UniqueHandle();
 }
 
 bool HelperIsOurs(const SetupState& s) {
-    if (!s.helperHold.get() || !s.tempFolderHold.get()) return false;
+    if (!s.helperHold.get() || !s.helperFolderHold.get() || !s.tempFolderHold.get()) return false;
     // The path may have come to name another file (a parent folder renamed
     // and rebuilt): the file behind the path must be the held one, and its
     // content the carried helper's.
-    platform::UniqueHandle now(CreateFileW((s.tempFolder + L"install.exe").c_str(), GENERIC_READ, FILE_SHARE_READ,
-                                           nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    platform::UniqueHandle now(CreateFileW(HelperPath(s).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                           OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     BY_HANDLE_FILE_INFORMATION held = {}, named = {};
     if (!now.get() || !GetFileInformationByHandle(s.helperHold.get(), &held) ||
         !GetFileInformationByHandle(now.get(), &named))

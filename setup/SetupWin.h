@@ -43,10 +43,12 @@ struct SetupState {
     int preparePauseMs = 1500;
     int logPauseMs = 600;
     int finishPauseMs = 250;
-    // The install helper runs elevated from the temporary folder: from the
-    // moment it is written until setup ends, the folder cannot be renamed
-    // and the helper neither written nor deleted by anyone.
+    // The install helper runs elevated from a folder of its own inside the
+    // temporary folder: from the moment it is written until setup ends,
+    // neither folder can be renamed and the helper neither written nor
+    // deleted by anyone.
     platform::UniqueHandle tempFolderHold;
+    platform::UniqueHandle helperFolderHold;
     platform::UniqueHandle helperHold;
     // The drive probes; they run on a worker, never on the wizard's thread.
     // Empty: the system's (ListUsbDrives, GetDriveTypeW).
@@ -91,6 +93,10 @@ int WriteBufferToFile(bool keep, const std::wstring& path, const std::vector<std
 int WriteCheckedFile(const std::wstring& path, const std::vector<std::uint8_t>& bytes, const std::wstring& extension);
 // The temporary folder held against renaming; false when it cannot be.
 bool HoldTempFolder(SetupState& s);
+// Where the install helper is written: a folder inside the temporary one
+// that holds nothing but the helper, so that nothing lies beside it that
+// a library search could take, and the helper can refuse whatever does.
+std::wstring HelperPath(const SetupState& s);
 // Right before the helper starts: the file at its path is the one setup
 // wrote and holds, and its digest is the built-in one.
 bool HelperIsOurs(const SetupState& s);

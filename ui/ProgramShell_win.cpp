@@ -18,10 +18,15 @@ std::atomic<DWORD> g_reporter{0};
 // program's own folder (a downloads folder, a temporary folder) and the
 // current one are never searched. What the program imports is loaded
 // before this line can run, which is why no program imports a library
-// that is not a known system one.
+// that is not a known system one (comctl32 among them is delay-loaded).
 void LimitLibrarySearch() {
     SetDefaultDllDirectories(LOAD_LIBRARY_SEARCH_SYSTEM32);
     SetDllDirectoryW(L"");  // the current folder leaves the plain search too
+    // Wine resolves a system library's delay-loaded imports by the plain
+    // search order, the program's folder first, whatever the limit says:
+    // uxtheme, which the common controls load, takes msimg32 so. Loaded
+    // now from the system folder, that name is taken when it is asked for.
+    LoadLibraryExW(L"msimg32.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
 }
 
 // A 64-bit process has DEP for good and the call fails harmlessly.

@@ -1,5 +1,6 @@
 // The real install.exe and uninstall.exe in the Wine prefix: the helper
-// started as setup starts it, from a folder holding what setup extracts;
+// started as setup starts it, alone in a folder inside the one holding what
+// setup extracts;
 // its refusals, its verification, and an install and uninstall round trip
 // through Program Files, the registry and the start menu.
 #include <windows.h>
@@ -86,7 +87,9 @@ class InstallWin : public testing::Test {
   protected:
     void SetUp() override {
         source_ = platform::MakeTempDirectory(L"mvtinst") + L"\\";
-        ASSERT_TRUE(CopyFileW(Wide(MVT_INSTALL_EXE).c_str(), (source_ + L"install.exe").c_str(), FALSE));
+        helper_ = source_ + L"helper\\install.exe";
+        ASSERT_TRUE(CreateDirectoryW((source_ + L"helper").c_str(), nullptr));
+        ASSERT_TRUE(CopyFileW(Wide(MVT_INSTALL_EXE).c_str(), helper_.c_str(), FALSE));
         for (const auto& c : kCarried)
             ASSERT_TRUE(CopyFileW(Wide(c.source).c_str(), (source_ + c.name).c_str(), FALSE)) << Narrow(c.name);
         std::uint32_t err = 0;
@@ -102,13 +105,14 @@ class InstallWin : public testing::Test {
 
     DWORD RunInstall(const std::vector<std::wstring>& args) {
         ui::ChildProcess p;
-        EXPECT_EQ(p.Start(source_ + L"install.exe", args), 0u);
+        EXPECT_EQ(p.Start(helper_, args), 0u);
         const std::optional<DWORD> code = p.WaitExit(std::chrono::milliseconds(20000));
         EXPECT_TRUE(code.has_value());
         return code.value_or(0);
     }
 
     std::wstring source_;
+    std::wstring helper_;  // alone in a folder of its own inside source_
     std::vector<std::wstring> made_, keys_;
 };
 
@@ -155,9 +159,20 @@ TEST_F(InstallWin, RefusesAnAlteredOrExtraFileAndLeavesNothingUnverified) {
     EXPECT_EQ(static_cast<int>(RunInstall({name, L"1", L"1"})), -4);
     EXPECT_FALSE(platform::FileExists(target + L"\\mvt.exe"));
 
+    // Anything in the helper's own folder besides the helper, a library
+    // or a folder: refused, since a search could have taken it.
+    DeleteFileW((source_ + L"helper.dll").c_str());
+    for (const bool folder : {false, true}) {
+        const std::wstring beside = source_ + L"helper\\uxtheme.dll";
+        ASSERT_TRUE(folder ? CreateDirectoryW(beside.c_str(), nullptr) != FALSE
+                           : CopyFileW(Wide(MVT_INIT_EXE).c_str(), beside.c_str(), FALSE) != FALSE);
+        EXPECT_EQ(static_cast<int>(RunInstall({name, L"1", L"1"})), -4);
+        EXPECT_FALSE(platform::FileExists(target + L"\\mvt.exe"));
+        ASSERT_TRUE(folder ? RemoveDirectoryW(beside.c_str()) : DeleteFileW(beside.c_str()));
+    }
+
     // Another product's program named init.exe in the target: refused,
     // and nothing replaced.
-    DeleteFileW((source_ + L"helper.dll").c_str());
     ASSERT_TRUE(platform::CreateDirectories(target, err));
     ASSERT_TRUE(CopyFileW(Wide(MVT_INSTALL_EXE).c_str(), (target + L"\\init.exe").c_str(), FALSE));
     EXPECT_EQ(static_cast<int>(RunInstall({name, L"1", L"1"})), -17);

@@ -520,9 +520,9 @@ TEST_F(SetupWin, ProgramFilesRouteRunsTheInstallHelperAndUpdates) {
 }
 
 
-// The install helper that setup wrote is held: it cannot be written,
-// replaced, deleted or have its folder renamed while the wizard waits on
-// page 4. When the file at its path differs anyway (here: the parent folder
+// The install helper that setup wrote stands alone in its folder and is
+// held: it cannot be written, replaced, deleted or have its folders renamed
+// while the wizard waits on page 4. When the file at its path differs anyway (here: the parent folder
 // renamed and rebuilt, which this file system allows), setup refuses with a
 // message and never starts it. Cancel then removes the temporary folder.
 TEST_F(SetupWin, HelperReplacedAfterSetupWroteItIsNeverStarted) {
@@ -548,7 +548,19 @@ TEST_F(SetupWin, HelperReplacedAfterSetupWroteItIsNeverStarted) {
     const std::vector<std::wstring> folders = SetupTempFoldersIn(temp);
     ASSERT_EQ(folders.size(), 1u);
     const std::wstring folder = folders[0];
-    const std::wstring helper = folder + L"\\install.exe";
+    // The helper stands alone in a folder of its own: nothing that setup
+    // wrote lies beside it.
+    const std::wstring helperFolder = folder + L"\\helper";
+    const std::wstring helper = helperFolder + L"\\install.exe";
+    std::vector<std::wstring> beside;
+    WIN32_FIND_DATAW fd;
+    if (HANDLE find = FindFirstFileW((helperFolder + L"\\*").c_str(), &fd); find != INVALID_HANDLE_VALUE) {
+        do {
+            if (std::wstring(fd.cFileName) != L"." && std::wstring(fd.cFileName) != L"..") beside.push_back(fd.cFileName);
+        } while (FindNextFileW(find, &fd));
+        FindClose(find);
+    }
+    EXPECT_EQ(beside, std::vector<std::wstring>{L"install.exe"});
     const std::vector<std::uint8_t> written = Bytes(helper);
     ASSERT_EQ(written, Bytes(Wide(MVT_INSTALL_EXE)));
 
@@ -564,11 +576,12 @@ TEST_F(SetupWin, HelperReplacedAfterSetupWroteItIsNeverStarted) {
     EXPECT_FALSE(MoveFileExW(planted.c_str(), helper.c_str(), MOVEFILE_REPLACE_EXISTING));
     EXPECT_FALSE(CopyFileW(planted.c_str(), helper.c_str(), FALSE));
     EXPECT_FALSE(MoveFileW(folder.c_str(), (folder + L"x").c_str()));
+    EXPECT_FALSE(MoveFileW(helperFolder.c_str(), (helperFolder + L"x").c_str()));
     EXPECT_EQ(Bytes(helper), written);
 
     // The path made to name another file anyway: refused, never started.
     ASSERT_TRUE(MoveFileW(temp.c_str(), (temp + L"moved").c_str()));
-    ASSERT_TRUE(platform::CreateDirectories(folder, err));
+    ASSERT_TRUE(platform::CreateDirectories(helperFolder, err));
     ASSERT_TRUE(MoveFileW(planted.c_str(), helper.c_str()));
     ASSERT_TRUE(ui::ClickById(d, IDOK));
     const std::wstring refusal = TakeWarning();

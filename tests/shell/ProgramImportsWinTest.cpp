@@ -1,14 +1,17 @@
-// No program imports a library that the loader might take from beside the
-// program: every import is a known system library, or comctl32, which the
-// manifest binds side by side. Proven on the built programs' import tables,
-// and under Wine with a version.dll planted beside the programs that run
-// from folders that others can write to (a downloads folder, the temporary
-// folder that the elevated helper runs from).
+// No program loads a library from beside itself. At its start it imports
+// known system libraries only, which the loader maps from the system
+// folder whatever lies beside the program; the rest (comctl32, which the
+// manifest binds side by side, the shell, the file dialogs, COM) load
+// later, after the search is limited. Proven on the built programs' import
+// tables, and under Wine with a library planted beside each program under
+// every name the programs load.
 #include <windows.h>
+#include <psapi.h>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cwctype>
 #include <cstring>
 #include <set>
 #include <string>
@@ -121,13 +124,17 @@ bool BindsCommonControls6(const std::wstring& path) {
     return binds;
 }
 
-TEST(ProgramImports, EveryProgramImportsOnlyKnownSystemLibraries) {
+TEST(ProgramImports, EveryProgramImportsOnlyKnownSystemLibrariesAtItsStart) {
     for (const auto& p : kPrograms) {
         SCOPED_TRACE(testing::PrintToString(std::wstring(p.name)));
-        const std::vector<std::string> imports = ImportedLibraries(testutil::ReadBytes(p.path));
+        const testutil::Bytes file = testutil::ReadBytes(p.path);
+        const std::vector<std::string> atStart = LoadTimeLibraries(file);
         // A table read wrongly would pass every program.
-        EXPECT_NE(std::find(imports.begin(), imports.end(), "kernel32.dll"), imports.end());
-        for (const std::string& dll : imports) {
+        EXPECT_NE(std::find(atStart.begin(), atStart.end(), "kernel32.dll"), atStart.end());
+        for (const std::string& dll : atStart) EXPECT_TRUE(kKnownDlls.count(dll)) << dll << " is no known system library";
+        // Loaded later, from the system folder: comctl32 only as the
+        // manifest binds it, the version that the windows are made for.
+        for (const std::string& dll : ImportedLibraries(file)) {
             if (dll == "comctl32.dll")
                 EXPECT_TRUE(BindsCommonControls6(p.path)) << "comctl32 without the side-by-side binding";
             else
@@ -149,44 +156,87 @@ TEST(ProgramImports, NoProgramLoadsShellFileDialogsOrComAtItsStart) {
     }
 }
 
-// Wine's load order for the program: a native version.dll beside it wins
-// over Wine's own, as any DLL beside a program does on Windows (which
+// The libraries that the programs load under Wine up to their first window
+// or their end (the loader's trace) and that are no known system library:
+// a file of such a name beside a program must never be loaded. Not here:
+// kernelbase, ucrtbase, win32u and zlib1, which Wine's own known libraries
+// import as the process is made, before any code of the program (Windows
+// maps the first three as known libraries and has no zlib1); a plant of
+// them would only stand in for Wine itself. version.dll, which Wine's
+// user32 imports too, has a plant of its own that only the program's own
+// use marks.
+const wchar_t* const kLoadedByName[] = {
+    L"comctl32.dll", L"uxtheme.dll", L"msimg32.dll", L"wtsapi32.dll", L"winex11.drv",
+};
+
+// Wine's load order for the program: a native library beside it wins over
+// Wine's own, as any library beside a program does on Windows (which
 // ignores this key).
-class PreferNativeVersion {
+class PreferNative {
   public:
-    explicit PreferNativeVersion(const std::wstring& exeName)
-        : key_(L"Software\\Wine\\AppDefaults\\" + exeName) {
+    explicit PreferNative(const std::wstring& exeName) : key_(L"Software\\Wine\\AppDefaults\\" + exeName) {
+        const std::wstring overrides = key_ + L"\\DllOverrides";
         const wchar_t value[] = L"native,builtin";
-        EXPECT_EQ(RegSetKeyValueW(HKEY_CURRENT_USER, (key_ + L"\\DllOverrides").c_str(), L"version", REG_SZ, value,
-                                  sizeof(value)),
-                  ERROR_SUCCESS);
+        std::vector<std::wstring> names(std::begin(kLoadedByName), std::end(kLoadedByName));
+        names.push_back(L"version.dll");
+        for (std::wstring name : names) {
+            if (name.size() > 4 && name.compare(name.size() - 4, 4, L".dll") == 0) name.resize(name.size() - 4);
+            EXPECT_EQ(RegSetKeyValueW(HKEY_CURRENT_USER, overrides.c_str(), name.c_str(), REG_SZ, value, sizeof(value)),
+                      ERROR_SUCCESS);
+        }
     }
-    ~PreferNativeVersion() { RegDeleteTreeW(HKEY_CURRENT_USER, key_.c_str()); }
-    PreferNativeVersion(const PreferNativeVersion&) = delete;
-    PreferNativeVersion& operator=(const PreferNativeVersion&) = delete;
+    ~PreferNative() { RegDeleteTreeW(HKEY_CURRENT_USER, key_.c_str()); }
+    PreferNative(const PreferNative&) = delete;
+    PreferNative& operator=(const PreferNative&) = delete;
 
   private:
     std::wstring key_;
 };
 
-// A copy of the program beside the planted version.dll; it runs until it
-// shows a window or ends, and the mark tells whether it loaded the plant.
+// The file of the common controls loaded into the process; empty when
+// none is.
+std::wstring CommonControlsFile(HANDLE process) {
+    HMODULE modules[1024];
+    DWORD needed = 0;
+    if (!EnumProcessModulesEx(process, modules, sizeof(modules), &needed, LIST_MODULES_ALL)) return {};
+    for (DWORD i = 0; i < needed / sizeof(HMODULE) && i < std::size(modules); ++i) {
+        wchar_t path[MAX_PATH * 2] = {};
+        if (!GetModuleFileNameExW(process, modules[i], path, static_cast<DWORD>(std::size(path)))) continue;
+        std::wstring file = path;
+        std::transform(file.begin(), file.end(), file.begin(), [](wchar_t c) { return static_cast<wchar_t>(towlower(c)); });
+        if (file.size() > 13 && file.compare(file.size() - 13, 13, L"\\comctl32.dll") == 0) return file;
+    }
+    return {};
+}
+
+// Version 6 comes from its side-by-side assembly, not from the system
+// folder. (Wine's one comctl32 answers 5.81 to DllGetVersion from either.)
+bool IsCommonControls6(const std::wstring& file) {
+    return file.find(L"\\winsxs\\") != std::wstring::npos &&
+           file.find(L"_microsoft.windows.common-controls_6595b64144ccf1df_6.") != std::wstring::npos;
+}
+
+// A copy of the program beside the plants; it runs until it shows a window
+// or ends, and the marks tell which plants it loaded.
 struct PlantedRun {
     bool shown = false;
     std::optional<DWORD> exitCode;
-    bool planted = false;
+    std::wstring commonControls;  // the file loaded, once shown
+    std::vector<std::wstring> marks;
 };
 
-PlantedRun RunBesidePlant(const std::wstring& program, const std::wstring& name,
-                          const std::vector<std::wstring>& args = {}) {
+PlantedRun RunBesidePlants(const std::wstring& program, const std::wstring& name,
+                           const std::vector<std::wstring>& args = {}) {
     testutil::TempDir dir{L"mvt_plant_"};
     PlantedRun run;
-    EXPECT_TRUE(CopyFileW(program.c_str(), (dir / name).c_str(), FALSE));
-    EXPECT_TRUE(CopyFileW(MVT_PLANTED_VERSION_DLL, (dir / L"version.dll").c_str(), FALSE));
     // The uninstaller reads the version block of the main program beside it.
     EXPECT_TRUE(CopyFileW(MVT_MVT_EXE, (dir / L"mvt.exe").c_str(), FALSE));
+    EXPECT_TRUE(CopyFileW(program.c_str(), (dir / name).c_str(), FALSE));
+    EXPECT_TRUE(CopyFileW(MVT_PLANTED_VERSION_DLL, (dir / L"version.dll").c_str(), FALSE));
+    for (const wchar_t* plant : kLoadedByName)
+        EXPECT_TRUE(CopyFileW(MVT_PLANTED_LIBRARY_DLL, (dir / plant).c_str(), FALSE));
     {
-        const PreferNativeVersion native(name);
+        const PreferNative native(name);
         ui::ChildProcess child;
         EXPECT_EQ(child.Start(dir / name, args, dir.path), 0u);
         ui::WaitUntil([&] {
@@ -201,37 +251,62 @@ PlantedRun RunBesidePlant(const std::wstring& program, const std::wstring& name,
                     if (HWND field = ui::FindControl(w, 1011); field && IsWindowVisible(field)) return true;
                 return false;
             }, ui::Millis(name == L"uninstall.exe" ? 10000 : 0));
+            run.commonControls = CommonControlsFile(child.Handle());
         }
         run.exitCode = child.WaitExit(ui::Millis(run.shown ? 0 : 10000));
         child.Kill();
     }
-    run.planted = GetFileAttributesW((dir / L"planted-version.used").c_str()) != INVALID_FILE_ATTRIBUTES;
+    WIN32_FIND_DATAW fd;
+    const HANDLE find = FindFirstFileW((dir / L"planted-*.used").c_str(), &fd);
+    if (find != INVALID_HANDLE_VALUE) {
+        do run.marks.push_back(fd.cFileName);
+        while (FindNextFileW(find, &fd));
+        FindClose(find);
+    }
+    std::sort(run.marks.begin(), run.marks.end());
     return run;
 }
 
-TEST(ProgramImports, APlantedVersionLibraryBesideTheProgramIsNeverLoaded) {
-    // The plant works: a program that imports version.dll loads it.
-    const PlantedRun importer = RunBesidePlant(MVT_VERSION_IMPORTER_EXE, L"importer.exe");
-    ASSERT_TRUE(importer.planted) << "the planted library would not load even where it should";
+TEST(ProgramImports, NoLibraryPlantedBesideAProgramIsEverLoaded) {
+    // The plants work: a program that imports version.dll loads it, and
+    // one that loads the other names by the plain search loads each.
+    const PlantedRun importer = RunBesidePlants(MVT_VERSION_IMPORTER_EXE, L"importer.exe");
+    ASSERT_EQ(importer.marks, std::vector<std::wstring>{L"planted-version.used"})
+        << "the planted library would not load even where it should";
+    const std::vector<std::wstring> names(std::begin(kLoadedByName), std::end(kLoadedByName));
+    const PlantedRun loader = RunBesidePlants(MVT_PLANT_LOADER_EXE, L"loader.exe", names);
+    EXPECT_EQ(loader.exitCode, std::optional<DWORD>(0));
+    std::vector<std::wstring> every;
+    for (const std::wstring& n : names) every.push_back(L"planted-" + n + L".used");
+    std::sort(every.begin(), every.end());
+    ASSERT_EQ(loader.marks, every) << "a planted library would not load even where it should";
 
     const struct {
         const wchar_t* name;
         const wchar_t* path;
         std::vector<std::wstring> args;
-        bool window;  // it shows one; otherwise it ends by itself
+        std::optional<DWORD> exitCode;  // none: it shows a window
     } cases[] = {
-        {L"Morvantide2433f.exe", MVT_SETUP_EXE, {}, true},
-        {L"install.exe", MVT_INSTALL_EXE, {L"Morvantide"}, false},  // ends: a parameter is missing
-        {L"uninstall.exe", MVT_UNINSTALL_EXE, {}, true},
+        {L"mvt.exe", MVT_MVT_EXE, {}, std::nullopt},
+        {L"init.exe", MVT_INIT_EXE, {}, std::nullopt},
+        {L"Morvantide2433f.exe", MVT_SETUP_EXE, {}, std::nullopt},
+        // The helper as setup starts it: it ends, refusing the files beside it.
+        {L"install.exe", MVT_INSTALL_EXE, {L"MvtPlanted", L"0", L"0"}, static_cast<DWORD>(-4)},
+        {L"uninstall.exe", MVT_UNINSTALL_EXE, {}, std::nullopt},
+        {L"Morvantide.exe", MVT_STARTER_EXE, {}, std::nullopt},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::PrintToString(std::wstring(c.name)));
-        const PlantedRun run = RunBesidePlant(c.path, c.name, c.args);
-        EXPECT_EQ(run.shown, c.window);
-        if (!c.window) {
-            EXPECT_EQ(run.exitCode, std::optional<DWORD>(static_cast<DWORD>(-9)));
+        const PlantedRun run = RunBesidePlants(c.path, c.name, c.args);
+        EXPECT_EQ(run.shown, !c.exitCode.has_value());
+        if (c.exitCode) {
+            EXPECT_EQ(run.exitCode, c.exitCode);
+        } else {
+            // Loaded late, the common controls are still the version that
+            // the manifest binds.
+            EXPECT_TRUE(IsCommonControls6(run.commonControls)) << testing::PrintToString(run.commonControls);
         }
-        EXPECT_FALSE(run.planted);
+        EXPECT_EQ(run.marks, std::vector<std::wstring>{});
     }
 }
 

@@ -12,6 +12,16 @@ namespace ui {
 
 namespace {
 
+// Test programs host the suite's dialogs on threads of their own while
+// their main thread drives them. The common controls load at their first
+// call: made here, before any such thread, as each program's shell makes
+// it before its first window, so that no thread loads them while another
+// sends to its windows.
+const bool g_commonControlsLoaded = [] {
+    INITCOMMONCONTROLSEX icc{sizeof(icc), ICC_WIN95_CLASSES};
+    return InitCommonControlsEx(&icc) != FALSE;
+}();
+
 constexpr Millis kPollInterval{10};
 
 // Waits for at most one poll interval but wakes for the caller's own
