@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 
+#include "platform/ComScopeWin.h"
 #include "platform/MessagePump.h"
 #include "platform/UniqueHandleWin.h"
 #include "ui/HtmlHelp.h"
