@@ -225,6 +225,7 @@ int ProgramMain(HINSTANCE module, const std::wstring& commandText, MainProgram& 
             return maincalls::Activation(nullptr, program, app);
         }();
         if (activation < 0) {
+            NoteUnexpectedError();  // said once the clean-up has run
             ShutdownCleanup(program, app);
             return 0;
         }

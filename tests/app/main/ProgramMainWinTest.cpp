@@ -91,18 +91,22 @@ TEST(ProgramMainWin, EveryWayOutWipesThePassphraseAndFreesTheKeyMemory) {
     }
 }
 
-TEST(ProgramMainWin, AFaultInTheMainWindowWipesThenShowsTheOneMessage) {
+TEST(ProgramMainWin, AFaultInTheMainWindowOrTheActivationWipesThenShowsTheOneMessage) {
     constexpr auto kAccessViolation = static_cast<DWORD>(EXCEPTION_ACCESS_VIOLATION);
     const struct {
         const char* name;
         const wchar_t* mode;
         std::optional<DWORD> exitCode;  // nullopt: either way out
+        int command = mainrules::kCmdCryptFile;  // 0: the start faults by itself
     } cases[] = {
         {"C++ exception in a handler", L"throw", 0},
         // Wine hands a fault in a window procedure back as an exception
         // that the window's barrier catches; Windows leaves it to the filter.
         {"access violation in a handler", L"fault", std::nullopt},
         {"access violation on a worker", L"worker", kAccessViolation},
+        // The activation dialog's own barrier ends it with IDABORT.
+        {"out of memory in the activation of the command", L"activate", 0, mainrules::kCmdActivate},
+        {"out of memory in the activation of the start", L"activation", 0, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -112,18 +116,20 @@ TEST(ProgramMainWin, AFaultInTheMainWindowWipesThenShowsTheOneMessage) {
         ui::ChildProcess host;
         ASSERT_EQ(host.Start(MVT_FAULT_HOST_EXE, {dir.path, c.mode, report}), 0u);
         HWND main = nullptr;
-        ASSERT_TRUE(ui::WaitUntil([&] {
-            for (HWND w : ui::FindTopWindows({L"#32770", L"", host.Id(), false}))
-                if (ui::GetCheck(ui::FindControl(w, CTL_READY)) == BST_CHECKED) main = w;
-            return main != nullptr;
-        }));
-        PostMessageW(main, WM_COMMAND, mainrules::kCmdCryptFile, 0);
+        if (c.command != 0) {
+            ASSERT_TRUE(ui::WaitUntil([&] {
+                for (HWND w : ui::FindTopWindows({L"#32770", L"", host.Id(), false}))
+                    if (ui::GetCheck(ui::FindControl(w, CTL_READY)) == BST_CHECKED) main = w;
+                return main != nullptr;
+            }));
+            PostMessageW(main, WM_COMMAND, static_cast<WPARAM>(c.command), 0);
+        }
 
         // The message box, not the main window of the same caption.
         HWND box = nullptr;
         ui::WaitUntil([&] {
             for (HWND w : ui::FindTopWindows({L"#32770", L"Morvantide", host.Id()}))
-                if (w != main && !ui::FindControl(w, CTL_READY)) box = w;
+                if (w != main && !ui::FindControl(w, CTL_READY) && ui::ReadMessageBox(w)) box = w;
             return box != nullptr;
         });
         ASSERT_NE(box, nullptr) << "the program ended without a word";
