@@ -7,7 +7,10 @@
 // "activate" and "activation" run out of memory inside the activation
 // dialog, opened by the main window's command or, for "activation", by
 // the start itself (the whole start-up, with DATAFOLDER as the program's
-// folder). When the unexpected-error message
+// folder). "padread" runs out of memory on the start's thread while the
+// PAD's worker holds its read until the key memory goes (or 3 s have
+// passed), and writes into REPORTFILE.pad whether it stood meanwhile:
+// "held" or "freed". When the unexpected-error message
 // shows, a watcher writes what the wipe left into REPORTFILE:
 // "passphrase=N key=N", 1 where it is still there.
 #include <windows.h>
@@ -70,7 +73,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
     static BoundProgram bound;
     static MainProgram started;
     static MainApp startedApp;
-    const bool atStart = mode == L"activation";
+    const bool atStart = mode == L"activation" || mode == L"padread";
     if (!atStart) bound.Bind(folder, C_MVT_PHRFILE::PHR_SLOT_A());
     MainProgram& program = atStart ? started : *bound.program;
     MainApp& app = atStart ? startedApp : bound.app;
@@ -105,8 +108,22 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
         }
     }).detach();
 
+    StartupOptions options;
+    options.programFile = folder + L"\\mvt.exe";
+    if (mode == L"padread") {
+        options.beforePadRead = [&program, report, start = GetCurrentThreadId()] {
+            g_failOnThread = start;
+            ui::WaitUntil([&] { return !EngineTestAccess::KeyStateAllocated(program.Objects.Engine); },
+                          ui::Millis(3000));
+            const bool held = EngineTestAccess::KeyStateAllocated(program.Objects.Engine);
+            if (FILE* f = _wfopen((report + L".pad").c_str(), L"w")) {
+                std::fputs(held ? "held" : "freed", f);
+                std::fclose(f);
+            }
+        };
+    }
     return RunProgram(instance, MainProgramShell(program, app), [&] {
-        if (atStart) return ProgramMain(instance, L"", program, app, {folder + L"\\mvt.exe"});
+        if (atStart) return ProgramMain(instance, L"", program, app, options);
         ShowMainWindow(nullptr, program, app);
         ShutdownCleanup(program, app);
         return 0;
