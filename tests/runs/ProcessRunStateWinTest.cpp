@@ -125,7 +125,7 @@ TEST(ProcessRunState, ARemovedDriveAnswersTheCancelQuestionAndTheDialogEndsAfter
 // A run cancelled after it deleted a source unwiped on a drive whose free
 // space it was to wipe (the program's USB drive; no free-space engine
 // here, so the wipe cannot run): the end report names that drive although
-// the run was cancelled.
+// the run was cancelled. The report answers F1 and Enter.
 TEST(ProcessRunState, ACancelledRunStillReportsTheDriveLeftUnwiped) {
     INITCOMMONCONTROLSEX icc{sizeof(icc), ICC_PROGRESS_CLASS | ICC_LISTVIEW_CLASSES};
     InitCommonControlsEx(&icc);
@@ -171,7 +171,20 @@ TEST(ProcessRunState, ACancelledRunStillReportsTheDriveLeftUnwiped) {
         bool drive = false;
         for (const auto& r : *rows) drive = drive || (!r.cells.empty() && r.cells[0] == L"Drive " + h.dir.substr(0, 2));
         EXPECT_TRUE(drive);
-        ui::ClickById(report, IDB_REPORT_OK);
+        // The report's help is F1's; Enter ends it.
+        HELPINFO help{sizeof(HELPINFO), HELPINFO_WINDOW, IDC_REPORT_LIST, nullptr, 0, {0, 0}};
+        std::thread f1([&] { SendMessageW(report, WM_HELP, 0, reinterpret_cast<LPARAM>(&help)); });
+        const HWND info = ui::WaitForMessageBox(GetCurrentProcessId(), L"Info");
+        EXPECT_NE(info, nullptr);
+        if (info) {
+            const auto box = ui::ReadMessageBox(info);
+            EXPECT_TRUE(box && box->text == L"No help topic is assigned to this entry.");
+            ui::ClickById(info, IDOK);
+            EXPECT_TRUE(ui::WaitForWindowGone(info));
+        }
+        f1.join();
+        PostMessageW(ui::FindControl(report, IDC_REPORT_LIST), WM_KEYDOWN, VK_RETURN, 0);
+        EXPECT_TRUE(ui::WaitForWindowGone(report));
     }
     if (!ui::WaitUntil([&] { return !ui::FindTopWindow({L"#32770", L"", GetCurrentProcessId()}); })) {
         for (HWND w : ui::FindTopWindows({L"#32770", L"", GetCurrentProcessId()})) PostMessageW(w, WM_CLOSE, 0, 0);
