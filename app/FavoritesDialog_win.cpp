@@ -509,7 +509,8 @@ INT_PTR FavoritesWindow::Message(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
             break;
         case WM_HELP: {
             const auto* info = reinterpret_cast<const HELPINFO*>(lp);
-            const int text = info && info->iCtrlId == IDC_FAV_LIST ? txt::kTipFavoriteSymbols : txt::kNoHelpTopic;
+            const int text = info && info->iCtrlId == IDC_FAV_LIST ? static_cast<int>(txt::kTipFavoriteSymbols)
+                                                                   : static_cast<int>(txt::kNoHelpTopic);
             ShowHelpOrInfo(help, objects.Texts.IsKoreanLanguage(), dialog, T(text), -1, -1);
             return TRUE;
         }

@@ -6,8 +6,10 @@
 #include <windows.h>
 #include <shellapi.h>
 
+#include <atomic>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
@@ -60,9 +62,15 @@ struct MainApp {
         int pad = 0;          // LoadPad's result
         int phraseCheck = 0;  // the empty passphrase's check
     } PadLoaded;
+    // From any thread but the load's own (a fault there must not wait for
+    // itself); the lock keeps two threads from joining at once.
     void JoinPadLoad() {
+        if (std::this_thread::get_id() == PadLoadId.load()) return;
+        const std::lock_guard<std::mutex> lock(PadLoadJoin);
         if (PadLoad.joinable()) PadLoad.join();
     }
+    std::atomic<std::thread::id> PadLoadId{};
+    std::mutex PadLoadJoin;
     const SelectionSeam* Selection = nullptr;  // null: the system's dialogs
     const TraySeam* Tray = nullptr;            // null: the system's taskbar
 
@@ -73,6 +81,8 @@ struct MainApp {
 // Where start-up takes the program file from; empty: the running module.
 struct StartupOptions {
     std::wstring programFile;
+    // Runs on the PAD's worker before it reads; tests hold the read there.
+    std::function<void()> beforePadRead = {};
 };
 
 // The life of the main program on the calling (GUI) thread: single instance

@@ -12,6 +12,7 @@
 #include "app/MainWindowWin.h"
 #include "ui/DialogHelpersWin.h"
 #include "ui/HtmlHelp.h"
+#include "ui/ProgramShellWin.h"
 
 using namespace mainrules;
 
@@ -83,6 +84,7 @@ void SelectAndRun(MainWindowState& w, int command) {
 void Activate(MainWindowState& w) {
     const int result = maincalls::Activation(VisibleWindowOrZero(w.window), w.program, w.app);
     if (result < 0) {
+        NoteUnexpectedError();  // a fault inside the dialog: said as the main window's own
         DestroyWindow(w.window);
         return;
     }

@@ -174,7 +174,6 @@ enum MainText : int {
     kEnterExistingToChange = 276,
     kEnterExistingToActivate = 277,
     kDefaultPadInUse = 278,
-    kNoHelpTopic = 279,
     kAboutPassphrases = 280,
     kPassphraseExample = 281,
     kPassphraseIsKey = 282,

@@ -74,14 +74,17 @@ void FillExcludedFiles(MainProgram& program) {
 // beside the start's other steps: everything it reads or writes is handed
 // to it here, and nothing else touches the engine, the check values or the
 // passphrase until it is joined.
-void StartPadLoad(MainProgram& program, MainApp& app) {
+void StartPadLoad(MainProgram& program, MainApp& app, const std::function<void()>& beforeRead) {
     MainState& s = program.State;
     MainObjects& o = program.Objects;
     WipePassphrase(s.PassphraseString);
     s.PassphraseString.clear();
     auto load = [&fileInfo = o.FileInfo, &engine = o.Engine, &phrase = s.PassphraseString, &out = app.PadLoaded,
                  path = s.Paths.PadPath, size = static_cast<std::int64_t>(C_MVT_SC_ENGINE_CONST::GetPadSize()),
-                 padCheck = s.PadCheckValue.data(), phraseCheck = o.PhraseFile.GetPhraseCheckBuffer()] {
+                 padCheck = s.PadCheckValue.data(), phraseCheck = o.PhraseFile.GetPhraseCheckBuffer(), beforeRead,
+                 &self = app.PadLoadId] {
+        self = std::this_thread::get_id();
+        if (beforeRead) beforeRead();
         out.sizeOk = fileInfo.FileSize(path) == size;
         if (!out.sizeOk) return;
         out.pad = engine.LoadPad(path, padCheck);
@@ -109,8 +112,10 @@ int StartInit(MainProgram& program, MainApp& app, const std::wstring& commandTex
 // The error trap of ProgramMain, run by the program shell before its one
 // message: no passphrase or key left behind, though the rest of the
 // clean-up is skipped. It may run on any thread, even while the GUI
-// thread goes on: it only overwrites and frees.
-void UnexpectedErrorHandler(MainProgram& program) {
+// thread goes on: it only waits for the PAD's worker, which writes into
+// the key memory, then overwrites and frees.
+void UnexpectedErrorHandler(MainProgram& program, MainApp& app) {
+    app.JoinPadLoad();
     WipePassphrase(program.State.PassphraseString);
     program.Objects.Engine.FreeKeyMemory();
 }
@@ -121,7 +126,7 @@ ProgramShell MainProgramShell(MainProgram& program, MainApp& app) {
     ProgramShell shell;
     shell.caption = kCaption;
     shell.unexpectedText = kUnexpectedBugMessage;
-    shell.wipe = [&program] { UnexpectedErrorHandler(program); };
+    shell.wipe = [&program, &app] { UnexpectedErrorHandler(program, app); };
     shell.owner = [&app] { return app.SplashOwner(); };
     shell.commonControls = ICC_STANDARD_CLASSES | ICC_PROGRESS_CLASS | ICC_LISTVIEW_CLASSES | ICC_TAB_CLASSES |
                            ICC_BAR_CLASSES | ICC_WIN95_CLASSES;
@@ -167,7 +172,7 @@ int ProgramMain(HINSTANCE module, const std::wstring& commandText, MainProgram& 
     // The PAD is read while the settings and texts are made; a failure to
     // get the key memory is said below, where it always was.
     const bool keyMemory = o.Engine.AllocateKeyMemory() == 1;
-    if (keyMemory) StartPadLoad(program, app);
+    if (keyMemory) StartPadLoad(program, app, options.beforePadRead);
 
     // The texts, the settings object bound to its file, the engine's values.
     BindMainProgram(program);
@@ -225,6 +230,7 @@ int ProgramMain(HINSTANCE module, const std::wstring& commandText, MainProgram& 
             return maincalls::Activation(nullptr, program, app);
         }();
         if (activation < 0) {
+            NoteUnexpectedError();  // said once the clean-up has run
             ShutdownCleanup(program, app);
             return 0;
         }

@@ -191,7 +191,8 @@ void SaveFilesState::Save(HWND dialog) {
         // The bar and the greyed buttons show before the copy begins; the
         // guard holds the end request meanwhile.
         PauseWithMessages(program.State.Waits.saveFilesMs);
-        r = SaveProgramFiles(dialog, backupFolder);
+        // An end that came meanwhile starts no copy.
+        r = dialogs.EndRequested ? 1 : SaveProgramFiles(dialog, backupFolder);
         // After a failure the user may retry this folder; a new backup
         // always needs a new "Save as...", which dates a new folder.
         Enable(dialog, IDB_SAVEFILES_SAVEAS, true);

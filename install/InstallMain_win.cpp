@@ -19,6 +19,7 @@
 #include "install/InstallDigests.h"
 #include "install/InstallRules.h"
 #include "resources/version/Version.h"
+#include "platform/ComScopeWin.h"
 #include "platform/File.h"
 #include "platform/Path.h"
 #include "ui/DialogHelpersWin.h"

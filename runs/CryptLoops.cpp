@@ -1,6 +1,7 @@
 #include "runs/CryptLoops.h"
 
 #include <algorithm>
+#include <exception>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -113,6 +114,9 @@ class Loop final : public JobOwner {
     // The free-space wipe of marked drives; after an early stop only of those
     // where this run deleted sources without overwriting them.
     void WipeMarkedDrives(bool early);
+    // What follows the files on every way out: figures, the free-space wipe
+    // of marked drives and the wipe of the engine's buffers.
+    int Finish(bool faulted);
     void PlaintextLeft(std::int32_t drive);
 
     // One entry in three steps: classified (or refused), enciphered (tried
@@ -572,16 +576,40 @@ int Loop::Run() {
         e.ResetBytesDone();
     r_.wipe->ResetWipe();
 
-    for (std::int32_t i = files.P_LBOUND(); i <= files.P_UBOUND() && !pipe_.Stopped(); ++i) {
-        // A list without files keeps one blank entry: nothing to do there.
-        if (files.GETPATH(i).empty()) continue;
-        ResetIdle();
-        Entry(i, passes);
-        if (pipe_.LastStops()) break;
-        pipe_.Settle(JobWindow(r_.flushWorkers));
+    // A fault (a bug, no memory) stops the files like a fatal outcome; the
+    // protection of sources already deleted and the wipe of the buffers
+    // still run before it goes on to the thread's barrier.
+    std::exception_ptr fault;
+    try {
+        for (std::int32_t i = files.P_LBOUND(); i <= files.P_UBOUND() && !pipe_.Stopped(); ++i) {
+            // A list without files keeps one blank entry: nothing to do there.
+            if (files.GETPATH(i).empty()) continue;
+            ResetIdle();
+            Entry(i, passes);
+            if (pipe_.LastStops()) break;
+            pipe_.Settle(JobWindow(r_.flushWorkers));
+        }
+        pipe_.Settle(0);
+    } catch (...) {
+        fault = std::current_exception();
+        st.fatal = 1;
     }
-    pipe_.Settle(0);
     pipe_.Stop();
+    if (fault) {
+        Finish(true);
+        std::rethrow_exception(fault);
+    }
+    return Finish(false);
+}
+
+int Loop::Finish(bool faulted) {
+    C_MVT_SC_ENGINE& e = *r_.engine;
+    RunStatistics& st = *r_.stats;
+    // The buffers are wiped whatever happens below.
+    struct WipeBuffers {
+        C_MVT_SC_ENGINE& e;
+        ~WipeBuffers() { e.ClearBuffers(); }
+    } wipeBuffers{e};
 
     const std::uint64_t discarded = discardedBytes_ + pipe_.DiscardedBytes();
     const std::uint64_t bytes = e.GetCryptBytesDone() - discarded;
@@ -593,10 +621,15 @@ int Loop::Run() {
     // A stop ends the files, not the protection of those already deleted.
     if (enc_) {
         const bool early = st.fatal != 0 || Cancelled();
-        if (!early || !unwipedDeletes_.empty()) WipeMarkedDrives(early);
+        if (!early || !unwipedDeletes_.empty()) {
+            try {
+                WipeMarkedDrives(early);
+            } catch (...) {
+                if (!faulted) throw;  // the first fault is the one that goes on
+            }
+        }
     }
     if (enc_) st.bytesDone = static_cast<std::int64_t>(e.GetCryptBytesDone() - discarded);
-    e.ClearBuffers();
     return st.fatal;
 }
 

@@ -68,7 +68,8 @@ struct CryptRun {
 };
 
 // Encrypt (action 1) or decrypt (anything else): 1 when a fatal outcome
-// stopped the loop, else 0.
+// stopped the loop, else 0. An exception goes on to the caller after the
+// free-space wipe of marked drives and the wipe of the engine's buffers.
 int FileActionLoop1(CryptRun& run);
 int FileActionLoop0(CryptRun& run);
 int RunCryptLoop(CryptRun& run, int action);

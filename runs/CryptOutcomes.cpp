@@ -1,6 +1,6 @@
 #include "runs/CryptOutcomes.h"
 
-#include "app/MainTexts.h"
+#include "runs/RunTexts.h"
 #include "engine/ScEngineConst.h"
 
 namespace cryptloop {

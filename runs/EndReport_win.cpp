@@ -273,6 +273,10 @@ INT_PTR ReportState::Message(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
                 return TRUE;
             }
             break;
+        case WM_HELP:
+            c.ResetIdle();
+            ShowHelpOrInfo(nullptr, false, dialog, T(*this, txt::kNoHelpTopic), -1, -1);
+            return TRUE;
         case WM_CLOSE: EndDialog(dialog, IDOK); return TRUE;
         case WM_DESTROY:
             if (images) ImageList_Destroy(images);

@@ -1,6 +1,6 @@
 #include "runs/FreeSpaceRoute.h"
 
-#include "app/MainTexts.h"
+#include "runs/RunTexts.h"
 #include "engine/WipeFreeSpace.h"
 #include "platform/File.h"
 #include "settings/DialogHelpers.h"

@@ -319,16 +319,22 @@ void ProgressDialog::WorkStage(HWND dialog, int action) {
         return;
     }
     const std::uint64_t t0 = platform::MonotonicMilliseconds();
+    int crypt = 0;
     {
         const FineTimerPeriod fine;
-        RunCryptFiles(s_, dialog, true, action);
+        crypt = RunCryptFiles(s_, dialog, true, action);
     }
     const std::uint64_t elapsed = platform::MonotonicMilliseconds() - t0;
     if (!ProcessCancelEnabled()) EnableCloseItem(dialog, true);
     SetDlgItemTextW(dialog, IDT_RUN_PHASE, L"");
     // What the worker wrote into the controls shows before the report.
     (void)platform::PumpWaitingMessages();  // a WM_QUIT stays posted for the loop above
-    if (c_.CancelRequested != 0) {
+    const RunStatistics& st = s_.stats;
+    // A worker that failed, and deleted sources still readable on a drive,
+    // are told however the run ended.
+    const bool failed = crypt < 0;
+    const bool unwiped = st.plaintextLeft > 0;
+    if (c_.CancelRequested != 0 && !failed && !unwiped) {
         c_.RunInProgress = false;
         PostClose(dialog);
         return;
@@ -337,11 +343,11 @@ void ProgressDialog::WorkStage(HWND dialog, int action) {
     SetCursor(LoadCursorW(nullptr, IDC_ARROW));
     c_.RunInProgress = false;
     c_.IdleSeconds = 0;
-    const RunStatistics& st = s_.stats;
+    if (failed) MessageOn(dialog, T(txt::kUnexpectedError), L"Morvantide", MB_ICONERROR);
     const int n = st.skipped + st.failed + st.foreign + (s_.countRefused ? st.refused : 0);
     if (n > 0) {
         ShowEndReport(dialog, s_, 0, action);
-    } else if (s_.bound.settings->I_VIEWMSGREADY() == 1 && st.done > 0) {
+    } else if (!failed && c_.CancelRequested == 0 && s_.bound.settings->I_VIEWMSGREADY() == 1 && st.done > 0) {
         MessageOn(dialog,
                   T(action == 1 ? txt::kDataEncrypted : txt::kDataDecrypted) + L"\r\r" + T(txt::kExtentLabel) +
                       FormatByteSize(static_cast<std::uint64_t>(st.bytesDone)) + L"\r" + T(txt::kTimeLabel) +

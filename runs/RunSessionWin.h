@@ -22,7 +22,7 @@ int RunScanDrives(RunSession& s, HWND dialog);
 // nothing was shown.
 int ShowFirstRefusal(RunSession& s, HWND owner);
 // The work loops (action 1 encrypt, 2 decrypt): 1 when a fatal outcome
-// stopped them or the worker did not finish.
+// stopped them, -1 when their worker did not start or threw.
 int RunCryptFiles(RunSession& s, HWND dialog, bool progress, int action);
 
 // The end report of the session's run (action 1 encrypt, 2 decrypt,

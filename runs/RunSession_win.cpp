@@ -1,6 +1,7 @@
 #include "runs/RunSessionWin.h"
 
 #include "runs/RunTexts.h"
+#include "engine/ScEngine.h"
 #include "engine/ScEngineConst.h"
 #include "platform/WorkerThread.h"
 #include "runs/EndReportWin.h"
@@ -103,10 +104,13 @@ int RunCryptFiles(RunSession& s, HWND dialog, bool progress, int action) {
     run.view = progress && dialog ? &view : nullptr;
     int fatal = 0;
     const platform::WorkerOutcome out = platform::RunWorkerAndPump([&] { fatal = RunCryptLoop(run, action); });
-    // A loop that never ran or threw did not finish its files.
+    // A loop that never ran or threw did not finish its files. One that
+    // threw has wiped its buffers itself; one that never ran has nothing
+    // to protect but them.
     if (!out.Finished()) {
-        fatal = 1;
         s.stats.fatal = 1;
+        if (out.end == platform::WorkerEnd::NotStarted && s.bound.engine) s.bound.engine->ClearBuffers();
+        return -1;
     }
     return fatal;
 }

@@ -124,6 +124,7 @@ enum RunText : int {
     kProcessStopped = 268,
     kProcessCancelled = 269,
     kCleaningUp = 270,
+    kNoHelpTopic = 279,
 
     // Data safety
     kHardLinkKept = 301,

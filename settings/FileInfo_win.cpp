@@ -7,9 +7,9 @@
 
 #include <vector>
 
+#include "platform/ComScopeWin.h"
 #include "platform/Path.h"
 #include "platform/UniqueHandleWin.h"
-#include "ui/DialogHelpersWin.h"
 
 namespace {
 

@@ -16,21 +16,6 @@
 
 class cHtmlHelp;
 
-// COM for one call; uninitialised only when this call initialised it
-// (S_FALSE counts too), never when the thread runs another apartment model.
-class ComScope {
-  public:
-    ComScope() : hr_(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)) {}
-    ~ComScope() {
-        if (SUCCEEDED(hr_)) CoUninitialize();
-    }
-    ComScope(const ComScope&) = delete;
-    ComScope& operator=(const ComScope&) = delete;
-
-  private:
-    HRESULT hr_;
-};
-
 int GetListColumnWidth(HWND list, int column);
 LRESULT SetListColumnWidth(HWND list, int column, int width);
 std::wstring TimestampText();  // local time, yyyymmdd_hhmmss

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "platform/ComScopeWin.h"
 #include "platform/MessagePump.h"
 #include "platform/UniqueHandleWin.h"
 #include "ui/HtmlHelp.h"

@@ -8,7 +8,11 @@
 #include <unistd.h>
 #endif
 
+#include <algorithm>
+#include <stdexcept>
+
 #include "CryptLoopTestUtil.h"
+#include "engine/EngineTestAccess.h"
 #include "platform/File.h"
 #include "runs/EntryChecks.h"
 #include "runs/ScanSystem.h"
@@ -584,6 +588,32 @@ TEST(CryptLoops, AStoppedRunOnAMarkedDriveReportsTheDriveItCouldNotWipe) {
              4096, 3, 1, L"E:");
     h.Run(1);
     EXPECT_EQ(h.stats.plaintextLeft, 0);
+}
+
+// A fault on the loop's own thread (here the removal of the second source,
+// with no flush workers) goes on to the thread's barrier only after the
+// drive where the first source went unwiped is marked and the engine's
+// buffers are wiped.
+TEST(CryptLoops, AFaultOnTheLoopsThreadStillMarksTheUnwipedDriveAndWipesTheBuffers) {
+    Harness h;
+    WriteBytes(In(h, L"a.txt"), PatternBytes(5000, 1));
+    WriteBytes(In(h, L"b.txt"), PatternBytes(5000, 2));
+    h.ini.I_KILLAFTERENCRYPTFILE(0);
+    h.run.flushWorkers = 0;
+    int removals = 0;
+    h.run.removeFile = [&](const std::wstring& path) -> bool {
+        if (++removals == 2) throw std::runtime_error("removal");
+        std::uint32_t err = 0;
+        return platform::RemoveFile(path, err);
+    };
+    h.Select({{In(h, L"a.txt")}, {In(h, L"b.txt")}}, INT64_C(1) << 40, 4096, 3, /*wipeMark=*/1, L"E:");
+    EXPECT_THROW(h.Run(1), std::runtime_error);
+    EXPECT_EQ(h.stats.fatal, 1);
+    EXPECT_EQ(h.stats.plaintextLeft, 1);
+    EXPECT_EQ(h.drives.GETMSGID(0), txt::kPlaintextLeftOnDrive);
+    const auto zero = [](auto span) { return std::all_of(span.begin(), span.end(), [](auto v) { return v == 0; }); };
+    EXPECT_TRUE(zero(EngineTestAccess::DataBuffer(h.engine)));
+    EXPECT_TRUE(zero(EngineTestAccess::CipherState(h.engine)));
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 
 #include "CryptLoopTestUtil.h"
 #include "app/HandOverWin.h"
+#include "runs/EndReportIds.h"
 #include "runs/ProgressDialogIds.h"
 #include "ui/UiDriver.h"
 
@@ -119,6 +120,76 @@ TEST(ProcessRunState, ARemovedDriveAnswersTheCancelQuestionAndTheDialogEndsAfter
             EXPECT_TRUE(Exists(file + L".mvt"));
         }
     }
+}
+
+// A run cancelled after it deleted a source unwiped on a drive whose free
+// space it was to wipe (the program's USB drive; no free-space engine
+// here, so the wipe cannot run): the end report names that drive although
+// the run was cancelled. The report answers F1 and Enter.
+TEST(ProcessRunState, ACancelledRunStillReportsTheDriveLeftUnwiped) {
+    INITCOMMONCONTROLSEX icc{sizeof(icc), ICC_PROGRESS_CLASS | ICC_LISTVIEW_CLASSES};
+    InitCommonControlsEx(&icc);
+    Harness h;
+    const std::wstring small = h.dir + L"\\a.txt", big = h.dir + L"\\z.dat";
+    WriteBytes(small, PatternBytes(100, 1));
+    WriteBytes(big, PatternBytes(96u << 20, 2));
+    h.ini.I_VIEWSTATUSMB(0);
+    h.ini.I_VIEWMSGREADY(0);
+    h.ini.I_KILLAFTERENCRYPTFILE(0);
+    h.ini.I_ADFS(1);
+    MainState state;
+    h.Bind(state.Run);
+    state.Run.bound.usbMode = true;
+    state.Run.bound.programDrive = h.dir.substr(0, 2);
+    state.Run.SetParameterText(L"\"" + small + L"\" \"" + big + L"\"", RunOrigin::Direct);
+    std::thread gui([&] { ProcessHandedInPath(state, nullptr); });
+    HWND d = nullptr;
+    const bool waiting = ui::WaitUntil([&] {
+        d = ui::FindTopWindow({L"#32770", L"Morvantide", GetCurrentProcessId()});
+        return d && ui::FindControl(d, IDB_RUN_ENCRYPT) && IsWindowEnabled(ui::FindControl(d, IDB_RUN_ENCRYPT));
+    });
+    EXPECT_TRUE(waiting);
+    if (waiting) {
+        EXPECT_TRUE(ui::ClickById(d, IDB_RUN_ENCRYPT));
+    }
+    EXPECT_TRUE(ui::WaitUntil([&] { return !Exists(small); }, ui::Millis(30000)));
+    state.Dialogs.CancelRequested = 1;
+    HWND report = nullptr;
+    const bool shown = ui::WaitUntil(
+        [&] {
+            for (HWND w : ui::FindTopWindows({L"#32770", L"", GetCurrentProcessId()})) {
+                HWND list = ui::FindControl(w, IDC_REPORT_LIST);
+                if (list && IsWindowEnabled(list)) report = w;
+            }
+            return report != nullptr;
+        },
+        ui::Millis(30000));
+    EXPECT_TRUE(shown);
+    if (shown) {
+        const auto rows = ui::ListViewRows(ui::FindControl(report, IDC_REPORT_LIST));
+        ASSERT_TRUE(rows);
+        bool drive = false;
+        for (const auto& r : *rows) drive = drive || (!r.cells.empty() && r.cells[0] == L"Drive " + h.dir.substr(0, 2));
+        EXPECT_TRUE(drive);
+        // The report's help is F1's; Enter ends it.
+        HELPINFO help{sizeof(HELPINFO), HELPINFO_WINDOW, IDC_REPORT_LIST, nullptr, 0, {0, 0}};
+        std::thread f1([&] { SendMessageW(report, WM_HELP, 0, reinterpret_cast<LPARAM>(&help)); });
+        const HWND info = ui::WaitForMessageBox(GetCurrentProcessId(), L"Info");
+        EXPECT_NE(info, nullptr);
+        if (info) {
+            const auto box = ui::ReadMessageBox(info);
+            EXPECT_TRUE(box && box->text == L"No help topic is assigned to this entry.");
+            ui::ClickById(info, IDOK);
+            EXPECT_TRUE(ui::WaitForWindowGone(info));
+        }
+        f1.join();
+        PostMessageW(ui::FindControl(report, IDC_REPORT_LIST), WM_KEYDOWN, VK_RETURN, 0);
+        EXPECT_TRUE(ui::WaitForWindowGone(report));
+    }
+    if (!ui::WaitUntil([&] { return !ui::FindTopWindow({L"#32770", L"", GetCurrentProcessId()}); })) {
+        for (HWND w : ui::FindTopWindows({L"#32770", L"", GetCurrentProcessId()})) PostMessageW(w, WM_CLOSE, 0, 0);
+    }
+    gui.join();
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include "app/SplashIds.h"
 #include "platform/File.h"
 #include "platform/SingleInstanceWin.h"
+#include "platform/UniqueHandleWin.h"
 
 using namespace mvttest;
 
@@ -91,18 +92,24 @@ TEST(ProgramMainWin, EveryWayOutWipesThePassphraseAndFreesTheKeyMemory) {
     }
 }
 
-TEST(ProgramMainWin, AFaultInTheMainWindowWipesThenShowsTheOneMessage) {
+TEST(ProgramMainWin, AFaultInTheMainWindowOrTheActivationWipesThenShowsTheOneMessage) {
     constexpr auto kAccessViolation = static_cast<DWORD>(EXCEPTION_ACCESS_VIOLATION);
     const struct {
         const char* name;
         const wchar_t* mode;
         std::optional<DWORD> exitCode;  // nullopt: either way out
+        int command = mainrules::kCmdCryptFile;  // 0: the start faults by itself
     } cases[] = {
         {"C++ exception in a handler", L"throw", 0},
         // Wine hands a fault in a window procedure back as an exception
         // that the window's barrier catches; Windows leaves it to the filter.
         {"access violation in a handler", L"fault", std::nullopt},
         {"access violation on a worker", L"worker", kAccessViolation},
+        // The activation dialog's own barrier ends it with IDABORT.
+        {"out of memory in the activation of the command", L"activate", 0, mainrules::kCmdActivate},
+        {"out of memory in the activation of the start", L"activation", 0, 0},
+        // The wipe waits for the PAD's worker, which writes into the key memory.
+        {"out of memory on the start's thread while the PAD is read", L"padread", 0, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -112,18 +119,20 @@ TEST(ProgramMainWin, AFaultInTheMainWindowWipesThenShowsTheOneMessage) {
         ui::ChildProcess host;
         ASSERT_EQ(host.Start(MVT_FAULT_HOST_EXE, {dir.path, c.mode, report}), 0u);
         HWND main = nullptr;
-        ASSERT_TRUE(ui::WaitUntil([&] {
-            for (HWND w : ui::FindTopWindows({L"#32770", L"", host.Id(), false}))
-                if (ui::GetCheck(ui::FindControl(w, CTL_READY)) == BST_CHECKED) main = w;
-            return main != nullptr;
-        }));
-        PostMessageW(main, WM_COMMAND, mainrules::kCmdCryptFile, 0);
+        if (c.command != 0) {
+            ASSERT_TRUE(ui::WaitUntil([&] {
+                for (HWND w : ui::FindTopWindows({L"#32770", L"", host.Id(), false}))
+                    if (ui::GetCheck(ui::FindControl(w, CTL_READY)) == BST_CHECKED) main = w;
+                return main != nullptr;
+            }));
+            PostMessageW(main, WM_COMMAND, static_cast<WPARAM>(c.command), 0);
+        }
 
         // The message box, not the main window of the same caption.
         HWND box = nullptr;
         ui::WaitUntil([&] {
             for (HWND w : ui::FindTopWindows({L"#32770", L"Morvantide", host.Id()}))
-                if (w != main && !ui::FindControl(w, CTL_READY)) box = w;
+                if (w != main && !ui::FindControl(w, CTL_READY) && ui::ReadMessageBox(w)) box = w;
             return box != nullptr;
         });
         ASSERT_NE(box, nullptr) << "the program ended without a word";
@@ -144,12 +153,55 @@ TEST(ProgramMainWin, AFaultInTheMainWindowWipesThenShowsTheOneMessage) {
         ui::ClickById(box, IDOK);
         const std::optional<DWORD> exit = host.WaitExit();
         ASSERT_TRUE(exit);
+        if (std::wstring(c.mode) == L"padread") {
+            Bytes b;
+            std::uint32_t err = 0;
+            ASSERT_TRUE(platform::ReadWholeFile(report + L".pad", b, err));
+            EXPECT_EQ(std::string(b.begin(), b.end()), "held");
+        }
         if (c.exitCode) {
             EXPECT_EQ(*exit, *c.exitCode);
         } else {
             EXPECT_TRUE(*exit == 0 || *exit == kAccessViolation) << *exit;
         }
     }
+}
+
+// A fatal step (mvt.ini cannot be read) while the PAD's worker still
+// reads: the worker holds its read until the key memory goes (or 3 s have
+// passed), and the clean-up must wait for it before freeing that memory.
+TEST(ProgramMainWin, AFatalStepWaitsForThePadReadBeforeTheKeyMemoryGoes) {
+    testutil::TempDir dir{L"mvt_pm_"};
+    WriteDataFiles(dir.path, L"");
+    const platform::UniqueHandle lock(CreateFileW((dir / L"mvt.ini").c_str(), GENERIC_READ, 0, nullptr,
+                                                  OPEN_EXISTING, 0, nullptr));
+    ASSERT_NE(lock.get(), nullptr);
+    auto program = std::make_unique<MainProgram>();
+    MainApp app;
+    std::atomic<int> held{-1};
+    StartupOptions options;
+    options.programFile = dir / L"mvt.exe";
+    options.beforePadRead = [&] {
+        ui::WaitUntil([&] { return !EngineTestAccess::KeyStateAllocated(program->Objects.Engine); },
+                      ui::Millis(3000));
+        held = EngineTestAccess::KeyStateAllocated(program->Objects.Engine) ? 1 : 0;
+    };
+    std::atomic<bool> ended{false};
+    std::thread start([&] {
+        ProgramMain(GetModuleHandleW(nullptr), L"", *program, app, options);
+        ended = true;
+    });
+    const HWND box = ui::WaitForMessageBox(GetCurrentProcessId(), L"Morvantide");
+    EXPECT_NE(box, nullptr);
+    if (box) {
+        const auto info = ui::ReadMessageBox(box);
+        EXPECT_TRUE(info && info->text.find(L"mvt.ini") != std::wstring::npos);
+        ui::ClickById(box, IDOK);
+    }
+    EXPECT_TRUE(ui::WaitUntil([&] { return ended.load(); }));
+    start.join();
+    EXPECT_EQ(held.load(), 1);
+    EXPECT_FALSE(EngineTestAccess::KeyStateAllocated(program->Objects.Engine));
 }
 
 // A start with the splash on: Alt+F4 on the splash asks the end, and the

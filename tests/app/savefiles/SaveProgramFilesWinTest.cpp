@@ -260,6 +260,22 @@ TEST_F(SaveProgramFilesWin, AnEndRequestDuringTheCopyClosesOnceTheCopyIsDone) {
     EXPECT_FALSE(program->State.MainBusy);
 }
 
+// The program's end request in the moment before the copy: no copy starts.
+TEST_F(SaveProgramFilesWin, AnEndRequestBeforeTheCopyStartsNone) {
+    MakeInstallation();
+    program->State.Waits.saveFilesMs = 3000;
+    Open();
+    ASSERT_TRUE(ui::WaitUntil([&] { return Enabled(IDB_SAVEFILES_SAVEAS); }));
+    const std::wstring folder = ChooseFolder(backups);
+    ASSERT_FALSE(folder.empty());
+    ASSERT_TRUE(ui::PostCommand(dialog, IDB_SAVEFILES_OK));
+    ASSERT_TRUE(ui::WaitUntil([&] { return IsWindowVisible(Control(IDC_SAVEFILES_PROGRESS)) != FALSE; }));
+    program->State.Dialogs.EndRequested = true;
+    WaitClosed();
+    for (const auto& f : kFiles) EXPECT_FALSE(platform::FileExists(folder + L"\\" + f.second)) << f.second;
+    EXPECT_FALSE(program->State.MainBusy);
+}
+
 TEST_F(SaveProgramFilesWin, TheDialogSpeaksTheProgramsLanguage) {
     MakeInstallation();
     program->Objects.Texts.SetCurrentLanguage(C_LANGUAGE::GermanIndex());

@@ -1,24 +1,67 @@
 // Stands in for mvt.exe with a fault planted in its main window: the main
 // program bound to a data folder with channel A active, behind mvt's own
 // program shell, and the selection of the "encrypt files" command faulting.
-//   mvt_fault_host.exe DATAFOLDER throw|fault|worker REPORTFILE
+//   mvt_fault_host.exe DATAFOLDER throw|fault|worker|activate|activation REPORTFILE
 // "throw" throws a C++ exception in the main window's handler, "fault"
-// writes through a null pointer there, "worker" on a thread it starts. When the unexpected-error message
+// writes through a null pointer there, "worker" on a thread it starts.
+// "activate" and "activation" run out of memory inside the activation
+// dialog, opened by the main window's command or, for "activation", by
+// the start itself (the whole start-up, with DATAFOLDER as the program's
+// folder). "padread" runs out of memory on the start's thread while the
+// PAD's worker holds its read until the key memory goes (or 3 s have
+// passed), and writes into REPORTFILE.pad whether it stood meanwhile:
+// "held" or "freed". When the unexpected-error message
 // shows, a watcher writes what the wipe left into REPORTFILE:
 // "passphrase=N key=N", 1 where it is still there.
 #include <windows.h>
 #include <shellapi.h>
 
+#include <atomic>
 #include <cstdio>
+#include <cstdlib>
+#include <new>
 #include <stdexcept>
 #include <thread>
 
 #include "MvtWinFixture.h"
+#include "app/ActivationIds.h"
 #include "app/MainRules.h"
 #include "ui/ProgramShellWin.h"
 
 using namespace mvttest;
 using mainrules::kUnexpectedBugMessage;
+
+// The next allocation on this thread fails, as a system out of memory would;
+// the library's delete frees with free().
+std::atomic<DWORD> g_failOnThread{0};
+void* operator new(std::size_t size) {
+    DWORD self = GetCurrentThreadId();
+    if (g_failOnThread.load() == self && g_failOnThread.compare_exchange_strong(self, 0)) throw std::bad_alloc();
+    if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
+    throw std::bad_alloc();
+}
+
+namespace {
+
+// Once the activation dialog shows, its thread runs out of memory in the
+// dialog's handler of OK, as it reads the field.
+void FailInsideTheActivation() {
+    std::thread([] {
+        HWND dialog = nullptr;
+        ui::WaitUntil([&] {
+            for (HWND w : ui::FindTopWindows({L"#32770", L"", GetCurrentProcessId()}))
+                if (ui::FindControl(w, IDE_ACT_PHRASE)) dialog = w;
+            return dialog != nullptr;
+        }, ui::Millis(60000));
+        if (!dialog) return;
+        SendMessageW(ui::FindControl(dialog, IDE_ACT_PHRASE), WM_SETTEXT, 0,
+                     reinterpret_cast<LPARAM>(L"a passphrase longer than any inline buffer"));
+        g_failOnThread = GetWindowThreadProcessId(dialog, nullptr);
+        PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+    }).detach();
+}
+
+}  // namespace
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
     int argc = 0;
@@ -28,10 +71,15 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
     LocalFree(argv);
 
     static BoundProgram bound;
-    bound.Bind(folder, C_MVT_PHRFILE::PHR_SLOT_A());
-    MainProgram& program = *bound.program;
-    if (!EngineTestAccess::KeyStateAllocated(program.Objects.Engine)) return 3;
+    static MainProgram started;
+    static MainApp startedApp;
+    const bool atStart = mode == L"activation" || mode == L"padread";
+    if (!atStart) bound.Bind(folder, C_MVT_PHRFILE::PHR_SLOT_A());
+    MainProgram& program = atStart ? started : *bound.program;
+    MainApp& app = atStart ? startedApp : bound.app;
+    if (!atStart && !EngineTestAccess::KeyStateAllocated(program.Objects.Engine)) return 3;
     program.State.PassphraseString = kPhraseA;
+    if (atStart || mode == L"activate") FailInsideTheActivation();
 
     const SelectionSeam seam{[mode](HWND, const std::wstring&, bool) -> std::optional<std::wstring> {
         const auto fault = [] {
@@ -60,9 +108,24 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
         }
     }).detach();
 
-    return RunProgram(instance, MainProgramShell(program, bound.app), [&] {
-        ShowMainWindow(nullptr, program, bound.app);
-        ShutdownCleanup(program, bound.app);
+    StartupOptions options;
+    options.programFile = folder + L"\\mvt.exe";
+    if (mode == L"padread") {
+        options.beforePadRead = [&program, report, start = GetCurrentThreadId()] {
+            g_failOnThread = start;
+            ui::WaitUntil([&] { return !EngineTestAccess::KeyStateAllocated(program.Objects.Engine); },
+                          ui::Millis(3000));
+            const bool held = EngineTestAccess::KeyStateAllocated(program.Objects.Engine);
+            if (FILE* f = _wfopen((report + L".pad").c_str(), L"w")) {
+                std::fputs(held ? "held" : "freed", f);
+                std::fclose(f);
+            }
+        };
+    }
+    return RunProgram(instance, MainProgramShell(program, app), [&] {
+        if (atStart) return ProgramMain(instance, L"", program, app, options);
+        ShowMainWindow(nullptr, program, app);
+        ShutdownCleanup(program, app);
         return 0;
     });
 }
