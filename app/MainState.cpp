@@ -22,9 +22,10 @@ MainPaths BuildMainPaths(const PathSources& s) {
     p.DesktopFolder = UpperPath(WithOneBackslash(s.desktopFolder));
     p.SendToFolder = UpperPath(WithOneBackslash(s.sendToFolder));
     p.ProgramFilesFolder = LowerPath(WithOneBackslash(s.programFilesFolder));
+    p.ProgramFilesX86Folder = LowerPath(WithOneBackslash(s.programFilesX86Folder));
     p.ProgramFolderName = NameOf(StripTrailingBackslashes(p.ProgramFolder));
 
-    p.DataFolder = DataFolderOf(p.ProgramFolder, p.ProgramFilesFolder, s.appDataFolder).folder;
+    p.DataFolder = DataFolderOf(p.ProgramFolder, p.ProgramFilesFolder, p.ProgramFilesX86Folder, s.appDataFolder).folder;
     p.WindowsDrive = p.WindowsFolder.substr(0, 2);
     p.ProgramFolder = UpperPath(p.ProgramFolder);
     p.ProgramPath = LowerPath(s.programFile);

@@ -31,6 +31,7 @@ struct MainPaths {
     std::wstring DesktopFolder;      // upper case
     std::wstring SendToFolder;       // upper case
     std::wstring ProgramFilesFolder; // lower case
+    std::wstring ProgramFilesX86Folder;  // lower case; empty on a 32-bit Windows
     std::wstring WindowsDrive;       // "C:"
     std::wstring ProgramDriveRoot;   // "E:\"
     std::wstring ProgramDrive;       // "E:"
@@ -52,6 +53,7 @@ struct PathSources {
     std::wstring desktopFolder;       // shell folder 0
     std::wstring sendToFolder;        // shell folder 9
     std::wstring programFilesFolder;  // shell folder 38
+    std::wstring programFilesX86Folder;  // shell folder 42, the 32-bit Program Files
     std::wstring appDataFolder;       // shell folder 26
     std::wstring programDriveRoot;    // the root of the program file's path, without "\"
 };

@@ -124,6 +124,7 @@ void FillMainPaths(MainState& s, HMODULE module, const std::wstring& programFile
     src.desktopFolder = windows.ShellFolder(0x0000);       // CSIDL_DESKTOP
     src.sendToFolder = windows.ShellFolder(0x0009);        // CSIDL_SENDTO
     src.programFilesFolder = windows.ShellFolder(0x0026);  // CSIDL_PROGRAM_FILES
+    src.programFilesX86Folder = windows.ShellFolder(0x002A);  // CSIDL_PROGRAM_FILESX86
     src.appDataFolder = windows.ShellFolder(0x001A);       // CSIDL_APPDATA
     src.programDriveRoot = cFileInfo().PathRoot(src.programFile);
     s.Paths = BuildMainPaths(src);

@@ -36,7 +36,7 @@ InitPaths BuildInitPaths(const std::wstring& programFile, const std::wstring& ap
     p.virtualStoreFolder = localAppData.empty() || programFiles.empty()
                                ? std::wstring()
                                : WithOneBackslash(localAppData) + L"VirtualStore\\" + LastComponent(programFiles) + L"\\";
-    const DataFolderPlace data = DataFolderOf(p.programFolder, p.programFilesFolder, p.appDataFolder);
+    const DataFolderPlace data = DataFolderOf(p.programFolder, nativeProgramFiles, programFilesX86, p.appDataFolder);
     p.isInstalled = data.inAppData;
     p.dataFolder = data.folder;
     p.archiveFolder = p.dataFolder + L"archive\\";

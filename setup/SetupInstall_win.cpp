@@ -16,6 +16,7 @@
 
 #include "platform/File.h"
 #include "platform/Path.h"
+#include "settings/DataFolder.h"
 #include "settings/DialogHelpers.h"
 #include "ui/DialogHelpersWin.h"
 #include "settings/FileVersionInfo.h"
@@ -423,12 +424,18 @@ int CopyRun::CopyAndWriteIni() {
         return -4;
     }
     Log(L"\tmvt.ini ... ");
+    // The settings file lies in the installation's data folder: in the
+    // profile for a folder below the 32-bit Program Files, as the programs
+    // look for it there.
+    const DataFolderPlace data = DataFolderOf(s.installFolder, s.programFiles, s.programFilesX86, s.appData);
+    std::uint32_t err = 0;
+    if (data.inAppData) (void)platform::CreateDirectories(StripTrailingBackslashes(data.folder), err);
     bool iniOurs = false;
-    if (WriteLanguageToIni(s, s.installFolder + L"\\mvt.ini", &iniOurs) != 0) {
+    if (WriteLanguageToIni(s, data.folder + L"mvt.ini", &iniOurs) != 0) {
         s.message = failed;
         return -4;
     }
-    if (iniOurs && !WriteInstallLog(s.installFolder, {L"mvt.ini"})) {
+    if (iniOurs && !data.inAppData && !WriteInstallLog(s.installFolder, {L"mvt.ini"})) {
         s.message = failed;
         return -4;
     }

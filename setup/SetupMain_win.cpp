@@ -61,6 +61,7 @@ int SetupMain(HINSTANCE instance) {
         const C_WINDOWS_INFO windows;
         s->appData = windows.ShellFolder(CSIDL_APPDATA);
         s->programFiles = windows.ShellFolder(CSIDL_PROGRAM_FILES);
+        s->programFilesX86 = windows.ShellFolder(CSIDL_PROGRAM_FILESX86);
         s->defaultTarget = StripTrailingBackslashes(s->programFiles) + L"\\" + setup::kProduct;
         temp.folder = MakeFreshFolder(windows.TempFolder());
     }

@@ -32,6 +32,7 @@ struct SetupState {
     std::wstring tempFolder;      // fresh, random name, trailing "\"
     std::wstring appData;         // trailing "\"
     std::wstring programFiles;    // trailing "\"
+    std::wstring programFilesX86; // the 32-bit one; empty on a 32-bit Windows
     std::wstring defaultTarget;
     std::wstring ownFolder;       // of the setup program, trailing "\"
     std::vector<CarriedFile> carried;

@@ -62,7 +62,7 @@ void UninstallDialog::Init(HWND d) {
     SendDlgItemMessageW(d, IDC_UNINSTALL_ICON, STM_SETICON, reinterpret_cast<WPARAM>(icon), 0);
     SetWindowTextW(d, s.T(utxt::kCaption).c_str());
     SetText(d, IDC_UNINSTALL_QUESTION, s.T(utxt::kReallyRemove));
-    SetText(d, IDC_UNINSTALL_NOTICE, s.installed ? s.T(utxt::kPadNotice) + s.T(utxt::kPadKeptInProfile) + s.folderName
+    SetText(d, IDC_UNINSTALL_NOTICE, s.dataInProfile ? s.T(utxt::kPadNotice) + s.T(utxt::kPadKeptInProfile) + s.folderName
                                                  : s.T(utxt::kPadNotice) + s.T(utxt::kPadKeptPortable));
     SetText(d, IDC_UNINSTALL_YES, s.T(utxt::kYes));
     SetText(d, IDC_UNINSTALL_NO, s.T(utxt::kNo));

@@ -213,6 +213,7 @@ int UninstallMain(HINSTANCE instance) {
         const C_WINDOWS_INFO w;
         s->windowsFolder = w.WindowsFolder();
         s->programFiles = w.ShellFolder(CSIDL_PROGRAM_FILES);
+        s->programFilesX86 = w.ShellFolder(CSIDL_PROGRAM_FILESX86);
         s->appData = w.ShellFolder(CSIDL_APPDATA);
         s->commonPrograms = w.ShellFolder(CSIDL_COMMON_PROGRAMS);
         s->desktop = w.ShellFolder(CSIDL_DESKTOPDIRECTORY);
@@ -221,9 +222,10 @@ int UninstallMain(HINSTANCE instance) {
     }
     s->programFolder = FolderOf(RunningProgramPath());
     s->folderName = NameOf(StripTrailingBackslashes(s->programFolder));
-    const uninstall::Placement placement = uninstall::PlacementOf(s->programFolder, s->programFiles, s->appData);
+    const uninstall::Placement placement = uninstall::PlacementOf(s->programFolder, s->programFiles, s->programFilesX86, s->appData);
     s->installed = placement.installed;
     s->dataFolder = placement.dataFolder;
+    s->dataInProfile = placement.dataInProfile;
     s->entryName = InstallEntryName(s->folderName);
     s->keyName = InstallKeyName(s->folderName);
     bool read = false;

@@ -14,8 +14,9 @@ std::wstring Key(const std::wstring& folder) { return LowerPath(WithOneBackslash
 }  // namespace
 
 Placement PlacementOf(const std::wstring& programFolder, const std::wstring& programFiles,
-                      const std::wstring& appData) {
-    return {PathIsUnder(programFolder, programFiles), DataFolderOf(programFolder, programFiles, appData).folder};
+                      const std::wstring& programFilesX86, const std::wstring& appData) {
+    const DataFolderPlace data = DataFolderOf(programFolder, programFiles, programFilesX86, appData);
+    return {PathIsUnder(programFolder, programFiles), data.folder, data.inAppData};
 }
 
 bool IsRefusedProgramFolder(const std::wstring& programFolder, const SystemFolders& system) {

@@ -15,14 +15,17 @@ struct SystemFolders {
 };
 bool IsRefusedProgramFolder(const std::wstring& programFolder, const SystemFolders& system);
 
-// Installed: the program folder lies below Program Files (any case, whole
-// components). The data folder follows the suite's data-folder rule.
+// Installed: the program folder lies below the native Program Files, where
+// only the install helper puts the suite with its start-menu link and its
+// registry entry (any case, whole components). The data folder follows the
+// suite's data-folder rule, which takes the 32-bit Program Files as well.
 struct Placement {
     bool installed = false;
-    std::wstring dataFolder;  // trailing "\"
+    std::wstring dataFolder;     // trailing "\"
+    bool dataInProfile = false;  // the data folder lies in the user's profile
 };
 Placement PlacementOf(const std::wstring& programFolder, const std::wstring& programFiles,
-                      const std::wstring& appData);
+                      const std::wstring& programFilesX86, const std::wstring& appData);
 
 // Program files removed after mvt.exe (a portable copy's mvt.ini too).
 std::vector<std::wstring> FilesToRemove(bool portable);

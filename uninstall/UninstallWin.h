@@ -17,9 +17,10 @@ struct UninstallState {
     C_LANGUAGE texts;
     std::wstring programFolder;   // trailing "\"
     std::wstring folderName;
-    bool installed = false;       // below Program Files
+    bool installed = false;       // below the native Program Files
     std::wstring dataFolder;      // trailing "\"
-    std::wstring windowsFolder, programFiles, appData, commonPrograms;
+    bool dataInProfile = false;   // below either Program Files folder
+    std::wstring windowsFolder, programFiles, programFilesX86, appData, commonPrograms;
     std::wstring desktop, sendTo, programs;
     std::wstring entryName, keyName;
     std::vector<std::wstring> removals;   // the suite's own files beside mvt.exe, full paths

@@ -58,18 +58,25 @@ ProbePaths RunProbeIn(const std::wstring& folder) {
 
 std::wstring UniqueName() { return L"MvtProbe" + std::to_wstring(GetCurrentProcessId()); }
 
-TEST(DataFolder, InstalledBelowProgramFilesUsesTheApplicationDataFolder) {
+// Below either Program Files folder (the native one and the 32-bit one) the
+// program is installed: its data lie in the application-data folder, where
+// init puts them for the same folder.
+TEST(DataFolder, InstalledBelowEitherProgramFilesFolderUsesTheApplicationDataFolder) {
     const std::wstring programFiles = ShellFolder(CSIDL_PROGRAM_FILES);
     const std::wstring appData = ShellFolder(CSIDL_APPDATA);
-    ASSERT_FALSE(programFiles.empty());
     ASSERT_FALSE(appData.empty());
-    const std::wstring name = UniqueName();
-    const ProbePaths p = RunProbeIn(programFiles + name + L"\\");
-    EXPECT_EQ(p.programFolderName, name);
-    EXPECT_EQ(p.dataFolder, UpperPath(appData + name + L"\\"));
-    EXPECT_EQ(p.padPath, appData + name + L"\\PAD");
-    EXPECT_EQ(p.programFilesFolder, LowerPath(programFiles));
-    EXPECT_EQ(p.programPath, LowerPath(programFiles + name + L"\\mvt.exe"));
+    for (int csidl : {CSIDL_PROGRAM_FILES, CSIDL_PROGRAM_FILESX86}) {
+        SCOPED_TRACE(csidl);
+        const std::wstring under = ShellFolder(csidl);
+        ASSERT_FALSE(under.empty());
+        const std::wstring name = UniqueName();
+        const ProbePaths p = RunProbeIn(under + name + L"\\");
+        EXPECT_EQ(p.programFolderName, name);
+        EXPECT_EQ(p.dataFolder, UpperPath(appData + name + L"\\"));
+        EXPECT_EQ(p.padPath, appData + name + L"\\PAD");
+        EXPECT_EQ(p.programFilesFolder, LowerPath(programFiles));
+        EXPECT_EQ(p.programPath, LowerPath(under + name + L"\\mvt.exe"));
+    }
 }
 
 TEST(DataFolder, AnyOtherFolderIsPortable) {

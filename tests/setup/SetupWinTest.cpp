@@ -17,6 +17,7 @@
 
 #include "platform/File.h"
 #include "platform/UniqueHandleWin.h"
+#include "platform/Path.h"
 #include "settings/FileInfo.h"
 #include "settings/InstallEntry.h"
 #include "settings/WindowsInfo.h"
@@ -519,6 +520,32 @@ TEST_F(SetupWin, ProgramFilesRouteRunsTheInstallHelperAndUpdates) {
     RegCloseKey(key);
 }
 
+
+// The 32-bit Program Files takes the copy, but its data folder lies in the
+// profile, as init and the main program find it: the chosen language goes
+// into the settings file there, none beside the programs.
+TEST_F(SetupWin, CopyBelowThe32BitProgramFilesWritesTheSettingsIntoTheProfile) {
+    const C_WINDOWS_INFO windows;
+    const std::wstring x86 = windows.ShellFolder(CSIDL_PROGRAM_FILESX86);
+    ASSERT_FALSE(x86.empty());
+    const std::wstring name = L"MvtSetupX86_" + std::to_wstring(GetCurrentProcessId());
+    const std::wstring folder = WithOneBackslash(x86) + name;
+    const std::wstring data = WithOneBackslash(windows.ShellFolder(CSIDL_APPDATA)) + name;
+    made_.push_back(folder);
+    made_.push_back(data);
+
+    HWND d = Start();
+    ASSERT_TRUE(d);
+    ToTargetPage(d, IDC_SETUP_ROUTE_FOLDER, nullptr, 0);  // German
+    ToConfirmPage(d, folder);
+    ASSERT_TRUE(ui::ClickById(d, IDOK));
+    ASSERT_TRUE(WaitVisible(d, IDC_SETUP_FINISH_HEAD));
+    EXPECT_EQ(Bytes(folder + L"\\mvt.exe"), Bytes(Wide(MVT_MVT_EXE)));
+    EXPECT_NE(IniText(data + L"\\mvt.ini").find(L"\r\nLanguage=0\r\n"), std::wstring::npos);
+    EXPECT_FALSE(platform::FileExists(folder + L"\\mvt.ini"));
+    ASSERT_TRUE(ui::ClickById(d, IDOK));
+    EXPECT_EQ(setup_.WaitExit(kSlow), std::optional<DWORD>(0));
+}
 
 // The install helper that setup wrote stands alone in its folder and is
 // held: it cannot be written, replaced, deleted or have its folders renamed

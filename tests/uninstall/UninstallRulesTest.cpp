@@ -43,24 +43,29 @@ TEST(UninstallRules, RefusesDriveRootsAndSystemFolders) {
 }
 
 TEST(UninstallRules, InstalledFlagAndDataFolder) {
+    constexpr const wchar_t* kAppData = L"C:\\Users\\u\\AppData\\Roaming\\";
     const struct {
         const wchar_t *programFolder, *appData;
         bool installed;
         const wchar_t* dataFolder;
+        bool dataInProfile;
     } cases[] = {
-        {L"C:\\PROGRAM FILES\\Mvt\\", L"C:\\Users\\u\\AppData\\Roaming\\", true,
-         L"C:\\Users\\u\\AppData\\Roaming\\Mvt\\"},
-        {L"C:\\Program Files2\\Mvt\\", L"C:\\Users\\u\\AppData\\Roaming\\", false, L"C:\\Program Files2\\Mvt\\"},
-        {L"R:\\Mvt\\", L"C:\\Users\\u\\AppData\\Roaming\\", false, L"R:\\Mvt\\"},
+        {L"C:\\PROGRAM FILES\\Mvt\\", kAppData, true, L"C:\\Users\\u\\AppData\\Roaming\\Mvt\\", true},
+        // The 32-bit Program Files keeps its data in the profile as well, but
+        // it has no start-menu link or registry entry of the helper's.
+        {L"C:\\Program Files (x86)\\Mvt\\", kAppData, false, L"C:\\Users\\u\\AppData\\Roaming\\Mvt\\", true},
+        {L"C:\\Program Files2\\Mvt\\", kAppData, false, L"C:\\Program Files2\\Mvt\\", false},
+        {L"R:\\Mvt\\", kAppData, false, L"R:\\Mvt\\", false},
         // Installed all the same, but without an application-data folder the
         // data are looked for beside the program, never in a relative "Mvt\".
-        {L"C:\\Program Files\\Mvt\\", L"", true, L"C:\\Program Files\\Mvt\\"},
+        {L"C:\\Program Files\\Mvt\\", L"", true, L"C:\\Program Files\\Mvt\\", false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::PrintToString(std::wstring(c.programFolder) + L" " + c.appData));
-        const Placement p = PlacementOf(c.programFolder, L"C:\\Program Files\\", c.appData);
+        const Placement p = PlacementOf(c.programFolder, L"C:\\Program Files\\", L"C:\\Program Files (x86)\\", c.appData);
         EXPECT_EQ(p.installed, c.installed);
         EXPECT_EQ(p.dataFolder, c.dataFolder);
+        EXPECT_EQ(p.dataInProfile, c.dataInProfile);
     }
 }
 
