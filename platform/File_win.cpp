@@ -199,6 +199,22 @@ bool FileLinkCount(const std::wstring& path, std::uint32_t& links, std::uint32_t
     return ok;
 }
 
+bool FileIdentityOf(const std::wstring& path, FileIdentity& id) {
+    // No access asked: a file others hold open without sharing still
+    // answers. A drive needs its root's backslash, a folder none.
+    std::wstring p = StripTrailingBackslashes(path);
+    if (!p.empty() && p.back() == L':') p += L'\\';
+    if (p.empty()) return false;
+    const platform::UniqueHandle h(CreateFileW(p.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                                   nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    if (!h) return false;
+    BY_HANDLE_FILE_INFORMATION info;
+    if (!GetFileInformationByHandle(h.get(), &info)) return false;
+    id.volume = info.dwVolumeSerialNumber;
+    id.index = (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
+    return true;
+}
+
 std::vector<std::wstring> FileNamesStartingWith(const std::wstring& folder, const std::wstring& prefix) {
     std::vector<std::wstring> out;
     WIN32_FIND_DATAW fd;

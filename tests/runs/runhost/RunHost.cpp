@@ -2,7 +2,10 @@
 // program as start-up does, with its data folder given, the engine with the
 // default PAD and a passphrase, the settings of mvt.ini and the channel of
 // mvt.phr, then runs the given text through the real progress dialog.
-//   runs_host.exe DATAFOLDER PASSPHRASE direct|handover PARAMETERTEXT
+//   runs_host.exe DATAFOLDER PASSPHRASE direct|handover PARAMETERTEXT [PROGRAMFILE]
+// With PROGRAMFILE the paths come from it as if the program had been started
+// by that name: the data folder (DATAFOLDER is then not used) and the files
+// no run may touch, as start-up finds them.
 // Exit code 0 when the dialog ran, 2 for bad arguments, 3 when the key
 // material could not be set up.
 #include <windows.h>
@@ -12,6 +15,7 @@
 #include <string>
 
 #include "app/HandOverWin.h"
+#include "app/MainAppWin.h"
 #include "app/MainProgram.h"
 #include "app/MainStateWin.h"
 #include "engine/KeyBlock.h"
@@ -25,6 +29,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     const std::wstring phrase = argv[2];
     const bool handedOver = std::wstring(argv[3]) == L"handover";
     const std::wstring parameters = argv[4];
+    const std::wstring programFile = argc > 5 ? argv[5] : L"";
     LocalFree(argv);
 
     INITCOMMONCONTROLSEX icc{sizeof(icc), ICC_PROGRESS_CLASS | ICC_LISTVIEW_CLASSES | ICC_STANDARD_CLASSES};
@@ -33,9 +38,14 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     static MainProgram program;
     MainState& state = program.State;
     MainObjects& o = program.Objects;
-    FillMainPaths(state, nullptr);
-    SetDataFolder(state.Paths, data);
+    if (programFile.empty()) {
+        FillMainPaths(state, nullptr);
+        SetDataFolder(state.Paths, data);
+    } else {
+        FillMainPaths(state, nullptr, programFile);
+    }
     BindMainProgram(program);
+    if (!programFile.empty()) FillExcludedFiles(program);
 
     std::uint8_t padCheck[8], check[8];
     if (o.Engine.AllocateKeyMemory() != 1 || o.Engine.LoadPad(L"", padCheck) != 1) return 3;
