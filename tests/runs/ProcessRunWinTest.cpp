@@ -335,6 +335,35 @@ struct OwnSuite {
             drive.clear();
     }
     std::wstring OnDrive() const { return drive.empty() ? L"" : drive + L"\\base\\" + name; }
+    // The files as they were, but the channel file, which is the program's
+    // to write at each start: it must stay there, the same size, not
+    // encrypted away.
+    void ExpectUnchanged() const {
+        for (std::size_t i = 0; i < files.size(); ++i) {
+            SCOPED_TRACE(testutil::Narrow(files[i]));
+            const Bytes now = ReadBytes(suite + L"\\" + files[i]);
+            if (files[i] == L"mvt.phr")
+                EXPECT_EQ(now.size(), saved[i].size());
+            else
+                EXPECT_EQ(now, saved[i]);
+            EXPECT_FALSE(Exists(suite + L"\\" + files[i] + L".mvt"));
+        }
+    }
+    // The suite's files, and the channel file its first start writes.
+    void Prepare() {
+        WriteIni(suite, L"SaveDelAfterEncrypt=1\r\nSaveDelAfterEncryptRound=0\r\nViewMsgReady=0\r\nViewStatusMB=0\r\n");
+        WriteBytes(suite + L"\\PAD", PatternBytes(4096, 7));
+        WriteBytes(suite + L"\\mvt.exe", PatternBytes(3000, 8));
+        WriteBytes(suite + L"\\init.exe", PatternBytes(2000, 9));
+        HostRun first(L"");
+        first.StartAs(suite + L"\\mvt.exe", Quoted(suite + L"\\missing.txt"));
+        HWND box = ui::WaitForMessageBox(first.Id(), L"Note");
+        ASSERT_NE(box, nullptr);
+        ui::ClickById(box, IDOK);
+        ASSERT_TRUE(first.Ended());
+        for (const auto& f : files) saved.push_back(ReadBytes(suite + L"\\" + f));
+        ASSERT_FALSE(saved[1].empty());
+    }
     // Every file back as it was before a case ran, and nothing beside it.
     void Restore() {
         for (std::size_t i = 0; i < files.size(); ++i) WriteBytes(suite + L"\\" + files[i], saved[i]);
@@ -349,22 +378,7 @@ struct OwnSuite {
 // itself started by one. Each is refused, and each file stays as it was.
 TEST(ProcessRunWin, TheProgramsOwnFilesAreRefusedWhateverTheSpelling) {
     OwnSuite s;
-    WriteIni(s.suite, L"SaveDelAfterEncrypt=1\r\nSaveDelAfterEncryptRound=0\r\nViewMsgReady=0\r\nViewStatusMB=0\r\n");
-    WriteBytes(s.suite + L"\\PAD", PatternBytes(4096, 7));
-    WriteBytes(s.suite + L"\\mvt.exe", PatternBytes(3000, 8));
-    WriteBytes(s.suite + L"\\init.exe", PatternBytes(2000, 9));
-    const std::wstring plainProgram = s.suite + L"\\mvt.exe";
-    {
-        // The first start writes the channel file.
-        HostRun first(L"");
-        first.StartAs(plainProgram, Quoted(s.suite + L"\\missing.txt"));
-        HWND box = ui::WaitForMessageBox(first.Id(), L"Note");
-        ASSERT_NE(box, nullptr);
-        ui::ClickById(box, IDOK);
-        ASSERT_TRUE(first.Ended());
-    }
-    for (const auto& f : s.files) s.saved.push_back(ReadBytes(s.suite + L"\\" + f));
-    ASSERT_FALSE(s.saved[1].empty());
+    ASSERT_NO_FATAL_FAILURE(s.Prepare());
 
     // Each spelling of the suite's folder, with the program started from
     // the plain one and handed this spelling, or started from this one and
@@ -418,21 +432,49 @@ TEST(ProcessRunWin, TheProgramsOwnFilesAreRefusedWhateverTheSpelling) {
             ui::ClickById(box, IDOK);
         }
         ASSERT_TRUE(r.Ended());
-        for (std::size_t i = 0; i < s.files.size(); ++i) {
-            SCOPED_TRACE(std::string(s.files[i].begin(), s.files[i].end()));
-            // The channel file is the program's to write at each start: it
-            // must stay there, the same size, not encrypted away.
-            const Bytes now = ReadBytes(s.suite + L"\\" + s.files[i]);
-            if (s.files[i] == L"mvt.phr")
-                EXPECT_EQ(now.size(), s.saved[i].size());
-            else
-                EXPECT_EQ(now, s.saved[i]);
-            EXPECT_FALSE(Exists(s.suite + L"\\" + s.files[i] + L".mvt"));
-        }
+        s.ExpectUnchanged();
     }
     if (!skipped.empty()) {
         std::string list;
         for (const auto& k : skipped) list += std::string(list.empty() ? "" : ", ") + k;
         GTEST_SKIP() << "this system could not make: " << list;
+    }
+}
+
+// A folder above the suite's, under another name than the program's: the
+// walk meets the suite's folder on its way and leaves it as it is; the
+// other file of that folder is encrypted.
+TEST(ProcessRunWin, AWalkFromAboveLeavesTheProgramsFolderAlone) {
+    OwnSuite s;
+    if (s.drive.empty()) GTEST_SKIP() << "no second drive letter could be mapped here";
+    ASSERT_NO_FATAL_FAILURE(s.Prepare());
+    const std::wstring other = s.base + L"\\other.txt";
+    const std::wstring onDrive = s.drive + L"\\base";
+    const struct {
+        const char* spelling;
+        std::wstring started, handed;
+    } cases[] = {
+        {"handed in by the second drive", s.suite, onDrive},
+        {"started from the second drive", s.OnDrive(), s.base},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.spelling);
+        s.Restore();
+        WriteBytes(other, PatternBytes(500, 5));
+        DeleteFileW((other + L".mvt").c_str());
+        HostRun r(L"");
+        r.StartAs(c.started + L"\\mvt.exe", Quoted(c.handed) + L" /V");
+        HWND report = nullptr;
+        ui::WaitUntil(
+            [&] {
+                report = ui::FindTopWindow({L"#32770", L"Morvantide", r.Id()});
+                HWND list = report ? ui::FindControl(report, IDC_REPORT_LIST) : nullptr;
+                return (list && IsWindowEnabled(list)) || !r.Host().Running();
+            },
+            kRunTimeout);
+        if (report) ui::ClickById(report, IDB_REPORT_OK);
+        ASSERT_TRUE(r.Ended());
+        s.ExpectUnchanged();
+        EXPECT_TRUE(Exists(other + L".mvt"));
     }
 }
