@@ -108,6 +108,10 @@ struct FileIdentity {
 };
 // False when nothing by that name can be opened.
 bool FileIdentityOf(const std::wstring& path, FileIdentity& id);
+// Whether what the name opens is one of these. The file number is compared
+// first and the volume asked only when a number matches: asking the volume
+// costs several times the open.
+bool FileIsOneOf(const std::wstring& path, std::span<const FileIdentity> set);
 
 bool ReadWholeFile(const std::wstring& path, std::vector<std::uint8_t>& out, std::uint32_t& err);
 

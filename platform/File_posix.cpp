@@ -266,6 +266,14 @@ bool FileIdentityOf(const std::wstring& path, FileIdentity& id) {
     return true;
 }
 
+bool FileIsOneOf(const std::wstring& path, std::span<const FileIdentity> set) {
+    FileIdentity id;
+    if (set.empty() || !FileIdentityOf(path, id)) return false;
+    for (const FileIdentity& e : set)
+        if (e == id) return true;
+    return false;
+}
+
 bool RemoveLinkOnly(const std::wstring& path, std::uint32_t& err) {
     std::string p = ToNativePath(path);
     while (p.size() > 1 && p.back() == '/') p.pop_back();

@@ -4,12 +4,6 @@
 
 namespace {
 
-std::optional<platform::FileIdentity> IdentityOf(const std::wstring& path) {
-    platform::FileIdentity id;
-    if (path.empty() || !platform::FileIdentityOf(path, id)) return std::nullopt;
-    return id;
-}
-
 // The folder and each folder above it, up to the root, by name.
 template <class Visit>
 bool AnyFolderUpwards(const std::wstring& folder, Visit visit) {
@@ -29,9 +23,9 @@ void cMvtExcludedFiles::CLEAR() {
     paths_.clear();
     types_.clear();
     lengths_.clear();
-    ids_.clear();
+    folderIds_.clear();
+    fileIds_.clear();
     holderIds_.clear();
-    anyIdentity_ = false;
 }
 
 void cMvtExcludedFiles::ADDEXCLUDED(const std::wstring& path, std::int32_t type) {
@@ -39,10 +33,14 @@ void cMvtExcludedFiles::ADDEXCLUDED(const std::wstring& path, std::int32_t type)
     types_.push_back(type);
     lengths_.push_back(static_cast<std::int32_t>(path.size()));
     // An empty entry names nothing, so it stands for no file either.
-    const bool known = !path.empty() && (type == kFile || type == kFolder);
-    ids_.push_back(known ? IdentityOf(path) : std::nullopt);
-    holderIds_.push_back(known && type == kFile ? IdentityOf(FolderOf(path)) : std::nullopt);
-    anyIdentity_ = anyIdentity_ || ids_.back().has_value();
+    platform::FileIdentity id;
+    if (path.empty() || !platform::FileIdentityOf(path, id)) return;
+    if (type == kFolder) {
+        folderIds_.push_back(id);
+    } else if (type == kFile) {
+        fileIds_.push_back(id);
+        if (platform::FileIdentityOf(FolderOf(path), id)) holderIds_.push_back(id);
+    }
 }
 
 // An empty folder entry would be a prefix of every path and exclude
@@ -61,27 +59,9 @@ bool cMvtExcludedFiles::NameExcluded(const std::wstring& candidate, bool file) c
     return false;
 }
 
-bool cMvtExcludedFiles::IdentityIsFolderEntry(const platform::FileIdentity& id) const {
-    for (std::size_t i = 0; i < ids_.size(); ++i)
-        if (types_[i] == kFolder && ids_[i] && *ids_[i] == id) return true;
-    return false;
-}
-
 bool cMvtExcludedFiles::FolderOrAboveIsEntry(const std::wstring& folder) const {
-    if (!anyIdentity_) return false;
-    return AnyFolderUpwards(folder, [&](const std::wstring& p) {
-        const auto id = IdentityOf(p);
-        return id && IdentityIsFolderEntry(*id);
-    });
-}
-
-bool cMvtExcludedFiles::FileIdentityIsEntry(const std::wstring& path) const {
-    if (!anyIdentity_) return false;
-    const auto id = IdentityOf(path);
-    if (!id) return false;
-    for (std::size_t i = 0; i < ids_.size(); ++i)
-        if (types_[i] == kFile && ids_[i] && *ids_[i] == *id) return true;
-    return false;
+    if (folderIds_.empty()) return false;
+    return AnyFolderUpwards(folder, [&](const std::wstring& p) { return platform::FileIsOneOf(p, folderIds_); });
 }
 
 std::int32_t cMvtExcludedFiles::ISINEXCLUDEDFOLDER(const std::wstring& folder) const {
@@ -93,31 +73,21 @@ std::int32_t cMvtExcludedFiles::ISEXCLUDED(const std::wstring& path, std::int32_
     const bool file = objectType == kFile;
     const std::wstring candidate = file ? path : ScanFolderPath(path);
     if (NameExcluded(UpperPath(candidate), file)) return 1;
-    if (file && FileIdentityIsEntry(candidate)) return 1;
+    if (file && platform::FileIsOneOf(candidate, fileIds_)) return 1;
     return FolderOrAboveIsEntry(file ? FolderOf(candidate) : candidate) ? 1 : 0;
 }
 
 bool cMvtExcludedFiles::IsExcludedSubfolder(const std::wstring& folder) const {
     const std::wstring candidate = ScanFolderPath(folder);
-    if (NameExcluded(UpperPath(candidate), false)) return true;
-    if (!anyIdentity_) return false;
-    const auto id = IdentityOf(candidate);
-    return id && IdentityIsFolderEntry(*id);
+    return NameExcluded(UpperPath(candidate), false) || platform::FileIsOneOf(candidate, folderIds_);
 }
 
 bool cMvtExcludedFiles::MayHoldExcludedFile(const std::wstring& folder) const {
-    bool any = false;
-    for (const auto& h : holderIds_) any = any || h.has_value();
-    if (!any) return false;
-    const auto id = IdentityOf(folder);
-    if (!id) return false;
-    for (const auto& h : holderIds_)
-        if (h && *h == *id) return true;
-    return false;
+    return platform::FileIsOneOf(folder, holderIds_);
 }
 
 bool cMvtExcludedFiles::IsExcludedFileIn(const std::wstring& path, bool mayHold) const {
-    return NameExcluded(UpperPath(path), true) || (mayHold && FileIdentityIsEntry(path));
+    return NameExcluded(UpperPath(path), true) || (mayHold && platform::FileIsOneOf(path, fileIds_));
 }
 
 bool LiesInFolder(const std::wstring& path, std::int32_t objectType, const std::wstring& folder) {
@@ -125,11 +95,9 @@ bool LiesInFolder(const std::wstring& path, std::int32_t objectType, const std::
     const std::wstring dir = ScanFolderPath(folder);
     const std::wstring candidate = objectType == cMvtExcludedFiles::kFile ? path : ScanFolderPath(path);
     if (StartsWithNoCase(candidate, dir)) return true;
-    const auto target = IdentityOf(dir);
-    if (!target) return false;
+    platform::FileIdentity target;
+    if (!platform::FileIdentityOf(dir, target)) return false;
+    const platform::FileIdentity set[] = {target};
     return AnyFolderUpwards(objectType == cMvtExcludedFiles::kFile ? FolderOf(candidate) : candidate,
-                            [&](const std::wstring& p) {
-                                const auto id = IdentityOf(p);
-                                return id && *id == *target;
-                            });
+                            [&](const std::wstring& p) { return platform::FileIsOneOf(p, set); });
 }

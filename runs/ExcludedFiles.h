@@ -9,7 +9,6 @@
 // its way, matches. The name alone decides only where nothing can be opened.
 #pragma once
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -45,15 +44,13 @@ class cMvtExcludedFiles {
   private:
     bool FolderEntryMatches(std::size_t i, const std::wstring& candidate) const;
     bool NameExcluded(const std::wstring& candidate, bool file) const;
-    bool IdentityIsFolderEntry(const platform::FileIdentity& id) const;
     bool FolderOrAboveIsEntry(const std::wstring& folder) const;
-    bool FileIdentityIsEntry(const std::wstring& path) const;
     std::vector<std::wstring> paths_;
     std::vector<std::int32_t> types_;
     std::vector<std::int32_t> lengths_;
-    std::vector<std::optional<platform::FileIdentity>> ids_;
-    std::vector<std::optional<platform::FileIdentity>> holderIds_;  // the folder of a file entry
-    bool anyIdentity_ = false;
+    // What the entries that could be opened are.
+    std::vector<platform::FileIdentity> folderIds_, fileIds_;
+    std::vector<platform::FileIdentity> holderIds_;  // the folders of file entries
 };
 
 // Whether a file (objectType 1) or folder lies in folder, or is it: by name
