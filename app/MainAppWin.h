@@ -95,6 +95,10 @@ int ProgramMain(HINSTANCE module, const std::wstring& commandText, MainProgram& 
 // key memory (UnexpectedErrorHandler), then shows "Unexpected bug", owned
 // by the splash while it is shown.
 ProgramShell MainProgramShell(MainProgram& program, MainApp& app);
+// The files and folders no run may touch, from the paths start-up found:
+// the data folder, the Windows and program folders, the starters on the
+// program's drive.
+void FillExcludedFiles(MainProgram& program);
 // The clean-up of every way out: the passphrase overwritten, the key memory
 // freed, fonts, icons, menus and help released, the exit-time shortcuts
 // deleted as the settings say, the mutex closed. Runs once.

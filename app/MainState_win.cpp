@@ -4,7 +4,9 @@
 #include <vector>
 
 #include "platform/MessagePump.h"
+#include "platform/Path.h"
 #include "platform/SingleInstanceWin.h"
+#include "platform/UniqueHandleWin.h"
 #include "settings/FileInfo.h"
 #include "settings/WindowsInfo.h"
 #include "resources/version/Version.h"
@@ -114,12 +116,46 @@ std::wstring ModuleFileName(HMODULE module) {
     }
 }
 
+// The program file under the one name the disk gives it: full, 8.3 names
+// long, and each part in its case on disk. Started by another spelling, the
+// program would otherwise take its own folder for some other one. A part
+// that cannot be found keeps its spelling.
+std::wstring CanonicalProgramFile(const std::wstring& file) {
+    std::wstring p = file;
+    if (const DWORD need = GetFullPathNameW(file.c_str(), 0, nullptr, nullptr)) {
+        std::wstring full(need, L'\0');
+        const DWORD got = GetFullPathNameW(file.c_str(), need, full.data(), nullptr);
+        if (got > 0 && got < need) p = full.substr(0, got);
+    }
+    if (const DWORD need = GetLongPathNameW(p.c_str(), nullptr, 0)) {
+        std::wstring longer(need, L'\0');
+        const DWORD got = GetLongPathNameW(p.c_str(), longer.data(), need);
+        if (got > 0 && got < need) p = longer.substr(0, got);
+    }
+    const std::wstring root = VolumeRootOf(p);
+    if (root.empty() || p.find_first_of(L"*?") != std::wstring::npos) return p;
+    std::wstring out = root;
+    for (std::size_t from = root.size(); from < p.size();) {
+        const std::size_t end = std::min(p.find(L'\\', from), p.size());
+        std::wstring part = p.substr(from, end - from);
+        WIN32_FIND_DATAW fd;
+        if (!part.empty()) {
+            const platform::UniqueFindHandle f(FindFirstFileW((out + part).c_str(), &fd));
+            if (f) part = fd.cFileName;
+        }
+        out += part;
+        if (end < p.size()) out += L'\\';
+        from = end + 1;
+    }
+    return out;
+}
+
 }  // namespace
 
 void FillMainPaths(MainState& s, HMODULE module, const std::wstring& programFile) {
     const C_WINDOWS_INFO windows;
     PathSources src;
-    src.programFile = programFile.empty() ? ModuleFileName(module) : programFile;
+    src.programFile = CanonicalProgramFile(programFile.empty() ? ModuleFileName(module) : programFile);
     src.windowsFolder = windows.WindowsFolder();
     src.desktopFolder = windows.ShellFolder(0x0000);       // CSIDL_DESKTOP
     src.sendToFolder = windows.ShellFolder(0x0009);        // CSIDL_SENDTO

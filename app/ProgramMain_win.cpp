@@ -45,29 +45,6 @@ bool DataFileMissing(const MainProgram& program) {
     return !f.FileExists(p.PadPath) || !f.FileExists(p.PhraseFilePath) || !f.FileExists(p.SettingsFilePath);
 }
 
-void FillExcludedFiles(MainProgram& program) {
-    const MainPaths& p = program.State.Paths;
-    cMvtExcludedFiles& ex = program.Objects.Excluded;
-    ex.CLEAR();
-    ex.ADDEXCLUDED(p.DataFolder, cMvtExcludedFiles::kFolder);
-    ex.ADDEXCLUDED(p.WindowsFolder, cMvtExcludedFiles::kFolder);
-    ex.ADDEXCLUDED(p.ProgramFilesFolder, cMvtExcludedFiles::kFolder);
-    std::vector<std::wstring> exes;
-    if (!p.ProgramDriveRoot.empty()) ListExeFiles(p.ProgramDriveRoot, exes);
-    C_FILE_VERSION_INFO version;
-    const auto addStarters = [&](const StarterMarks& marks) {
-        for (const std::wstring& exe : exes) {
-            if (version.LoadWithStrings(exe) &&
-                MatchesStarter(marks, version.ProductName(), version.InternalName(), version.OriginalFilename()))
-                ex.ADDEXCLUDED(exe, cMvtExcludedFiles::kFile);
-        }
-    };
-    addStarters(kOwnStarter);
-    if (const auto other = PellomiraxFolderFor(p.DataFolder)) ex.ADDEXCLUDED(*other, cMvtExcludedFiles::kFolder);
-    version.SetPreferredLanguage(0x0407);
-    addStarters(kOtherStarter);
-}
-
 // Reads the PAD into the key memory and computes the check value of the
 // empty passphrase, which the passphrase file compares against; the check
 // takes microseconds once the PAD is there, so it comes along. It runs
@@ -121,6 +98,34 @@ void UnexpectedErrorHandler(MainProgram& program, MainApp& app) {
 }
 
 }  // namespace
+
+void FillExcludedFiles(MainProgram& program) {
+    const MainPaths& p = program.State.Paths;
+    cMvtExcludedFiles& ex = program.Objects.Excluded;
+    ex.CLEAR();
+    ex.ADDEXCLUDED(p.DataFolder, cMvtExcludedFiles::kFolder);
+    // Inside the folders above, but kept by identity too: another name
+    // (a hard link) reaches the same key or program.
+    for (const std::wstring* own : {&p.PadPath, &p.PhraseFilePath, &p.SettingsFilePath, &p.ProgramPath,
+                                    &p.InitProgramPath})
+        ex.ADDEXCLUDED(*own, cMvtExcludedFiles::kFile);
+    ex.ADDEXCLUDED(p.WindowsFolder, cMvtExcludedFiles::kFolder);
+    ex.ADDEXCLUDED(p.ProgramFilesFolder, cMvtExcludedFiles::kFolder);
+    std::vector<std::wstring> exes;
+    if (!p.ProgramDriveRoot.empty()) ListExeFiles(p.ProgramDriveRoot, exes);
+    C_FILE_VERSION_INFO version;
+    const auto addStarters = [&](const StarterMarks& marks) {
+        for (const std::wstring& exe : exes) {
+            if (version.LoadWithStrings(exe) &&
+                MatchesStarter(marks, version.ProductName(), version.InternalName(), version.OriginalFilename()))
+                ex.ADDEXCLUDED(exe, cMvtExcludedFiles::kFile);
+        }
+    };
+    addStarters(kOwnStarter);
+    if (const auto other = PellomiraxFolderFor(p.DataFolder)) ex.ADDEXCLUDED(*other, cMvtExcludedFiles::kFolder);
+    version.SetPreferredLanguage(0x0407);
+    addStarters(kOtherStarter);
+}
 
 ProgramShell MainProgramShell(MainProgram& program, MainApp& app) {
     ProgramShell shell;

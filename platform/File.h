@@ -97,6 +97,22 @@ bool FileSize(const std::wstring& path, std::uint64_t& size, std::uint32_t& err)
 // the content under every other.
 bool FileLinkCount(const std::wstring& path, std::uint32_t& links, std::uint32_t& err);
 
+// What a file or folder is, whatever name reaches it: the volume and the
+// file's number on it (on POSIX the device and inode). Two names with the
+// same identity are one file, through another case, a second drive letter,
+// an 8.3 name or a link; links are followed.
+struct FileIdentity {
+    std::uint64_t volume = 0;
+    std::uint64_t index = 0;
+    bool operator==(const FileIdentity&) const = default;
+};
+// False when nothing by that name can be opened.
+bool FileIdentityOf(const std::wstring& path, FileIdentity& id);
+// Whether what the name opens is one of these. The file number is compared
+// first and the volume asked only when a number matches: asking the volume
+// costs several times the open.
+bool FileIsOneOf(const std::wstring& path, std::span<const FileIdentity> set);
+
 bool ReadWholeFile(const std::wstring& path, std::vector<std::uint8_t>& out, std::uint32_t& err);
 
 // Written whole or not at all: a temporary file beside the target, flushed,

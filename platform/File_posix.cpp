@@ -258,6 +258,22 @@ bool FileLinkCount(const std::wstring& path, std::uint32_t& links, std::uint32_t
     return true;
 }
 
+bool FileIdentityOf(const std::wstring& path, FileIdentity& id) {
+    struct stat st {};
+    if (path.empty() || ::stat(ToNativePath(path).c_str(), &st) != 0) return false;
+    id.volume = static_cast<std::uint64_t>(st.st_dev);
+    id.index = static_cast<std::uint64_t>(st.st_ino);
+    return true;
+}
+
+bool FileIsOneOf(const std::wstring& path, std::span<const FileIdentity> set) {
+    FileIdentity id;
+    if (set.empty() || !FileIdentityOf(path, id)) return false;
+    for (const FileIdentity& e : set)
+        if (e == id) return true;
+    return false;
+}
+
 bool RemoveLinkOnly(const std::wstring& path, std::uint32_t& err) {
     std::string p = ToNativePath(path);
     while (p.size() > 1 && p.back() == '/') p.pop_back();

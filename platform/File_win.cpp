@@ -199,6 +199,67 @@ bool FileLinkCount(const std::wstring& path, std::uint32_t& links, std::uint32_t
     return ok;
 }
 
+namespace {
+
+// No access asked: a file others hold open without sharing still answers.
+// A drive needs its root's backslash, a folder none.
+platform::UniqueHandle OpenForIdentity(const std::wstring& path) {
+    std::wstring p = StripTrailingBackslashes(path);
+    if (!p.empty() && p.back() == L':') p += L'\\';
+    if (p.empty()) return platform::UniqueHandle();
+    return platform::UniqueHandle(CreateFileW(p.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                              nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+}
+
+bool WholeIdentity(HANDLE h, FileIdentity& id) {
+    BY_HANDLE_FILE_INFORMATION info;
+    if (!GetFileInformationByHandle(h, &info)) return false;
+    id.volume = info.dwVolumeSerialNumber;
+    id.index = (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
+    return true;
+}
+
+// The file number alone, without the volume query (FileInternalInformation).
+bool FileNumber(HANDLE h, std::uint64_t& index) {
+    struct IoStatus {
+        void* status;
+        ULONG_PTR information;
+    };
+    using Query = LONG(WINAPI*)(HANDLE, IoStatus*, void*, ULONG, int);
+    static const Query query = reinterpret_cast<Query>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "NtQueryInformationFile")));
+    if (!query) return false;
+    IoStatus io{};
+    LARGE_INTEGER number{};
+    if (query(h, &io, &number, sizeof(number), 6) < 0) return false;
+    index = static_cast<std::uint64_t>(number.QuadPart);
+    return true;
+}
+
+}  // namespace
+
+bool FileIdentityOf(const std::wstring& path, FileIdentity& id) {
+    const platform::UniqueHandle h = OpenForIdentity(path);
+    return h && WholeIdentity(h.get(), id);
+}
+
+bool FileIsOneOf(const std::wstring& path, std::span<const FileIdentity> set) {
+    if (set.empty()) return false;
+    const platform::UniqueHandle h = OpenForIdentity(path);
+    if (!h) return false;
+    std::uint64_t index = 0;
+    if (FileNumber(h.get(), index)) {
+        bool any = false;
+        for (const FileIdentity& e : set) any = any || e.index == index;
+        if (!any) return false;
+    }
+    FileIdentity id;
+    if (!WholeIdentity(h.get(), id)) return false;
+    for (const FileIdentity& e : set)
+        if (e == id) return true;
+    return false;
+}
+
 std::vector<std::wstring> FileNamesStartingWith(const std::wstring& folder, const std::wstring& prefix) {
     std::vector<std::wstring> out;
     WIN32_FIND_DATAW fd;

@@ -63,31 +63,20 @@ bool PathIsUnder(const std::wstring& path, const std::wstring& folder) {
     return p.size() >= f.size() && p.compare(0, f.size(), f) == 0;
 }
 
-// Latin-1 letters pair up 0x20 apart, except the signs U+00D7 and U+00F7 in
-// their middle; U+00DF and U+00FF have no partner inside Latin-1. Characters
-// above U+00FF stay as they are: the C library's "C" locale, which the
-// programs never leave, did the same, and no other locale may change it.
-static wchar_t UpperPathChar(wchar_t c) {
-    if ((c >= L'a' && c <= L'z') || (c >= 0xE0 && c <= 0xFE && c != 0xF7)) return static_cast<wchar_t>(c - 0x20);
-    return c;
-}
-
 std::wstring UpperPath(std::wstring s) {
     for (auto& c : s) c = UpperPathChar(c);
     return s;
 }
 
 std::wstring LowerPath(std::wstring s) {
-    for (auto& c : s) {
-        if ((c >= L'A' && c <= L'Z') || (c >= 0xC0 && c <= 0xDE && c != 0xD7)) c = static_cast<wchar_t>(c + 0x20);
-    }
+    for (auto& c : s) c = LowerPathChar(c);
     return s;
 }
 
 bool EqualsNoCase(std::wstring_view a, std::wstring_view b) {
     if (a.size() != b.size()) return false;
     for (std::size_t i = 0; i < a.size(); ++i)
-        if (UpperPathChar(a[i]) != UpperPathChar(b[i])) return false;
+        if (a[i] != b[i] && UpperPathChar(a[i]) != UpperPathChar(b[i])) return false;
     return true;
 }
 

@@ -24,8 +24,12 @@ bool PathIsUnder(const std::wstring& path, const std::wstring& folder);
 // Trailing backslashes removed, then exactly one appended ("" stays "").
 std::wstring WithOneBackslash(std::wstring folder);
 
-// Upper and lower case for paths: ASCII and Latin-1 by fixed rules, so that
-// no locale changes what a path compares equal to.
+// Upper and lower case for paths as the file system folds names: every
+// script, one character for one, and never by the user's language (a
+// Turkish "i" stays "I"). The POSIX side, which only tests and benchmarks
+// use, knows ASCII, Latin-1, Greek and Cyrillic.
+wchar_t UpperPathChar(wchar_t c);
+wchar_t LowerPathChar(wchar_t c);
 std::wstring UpperPath(std::wstring s);
 std::wstring LowerPath(std::wstring s);
 // Compared under the same case rules, without building a copy.

@@ -100,6 +100,9 @@ void cMvtScanObjects::AddFileEntry(const std::wstring& path) {
 }
 
 void cMvtScanObjects::ScanFolder(const std::wstring& folder) {
+    // Opened once per folder: its files are opened only where it holds an
+    // excluded file under some name.
+    const bool mayHoldExcluded = ex_ && ex_->MayHoldExcludedFile(folder);
     WIN32_FIND_DATAW fd;
     const std::wstring pattern = folder + L"*";
     const platform::UniqueFindHandle f(FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &fd, FindExSearchNameMatch,
@@ -124,7 +127,7 @@ void cMvtScanObjects::ScanFolder(const std::wstring& folder) {
                 code = cMvtScanObjectsError::FILE_HIDDEN();
             else if (folder.size() + name.size() > 255)
                 code = cMvtScanObjectsError::FILE_TOOLONG();
-            else if (ex_ && ex_->ISEXCLUDED(folder + name, 1) == 1)
+            else if (ex_ && ex_->IsExcludedFileIn(folder + name, mayHoldExcluded))
                 code = cMvtScanObjectsError::FILE_EXCLUDED();
             if (!(code == cMvtScanObjectsError::FILE_SYSTEM() && systemIgnore_)) {
                 Append(folder + name, FoundSize(fd), 1, a, code);
@@ -136,7 +139,7 @@ void cMvtScanObjects::ScanFolder(const std::wstring& folder) {
                 code = cMvtScanObjectsError::FILE_SYSTEM();
             else if (folder.size() + name.size() > 254)
                 code = cMvtScanObjectsError::FILE_TOOLONG();
-            else if (ex_ && ex_->ISINEXCLUDEDFOLDER(folder + name) == 1)
+            else if (ex_ && ex_->IsExcludedSubfolder(folder + name))
                 code = cMvtScanObjectsError::FILE_EXCLUDED();
             if (!(code == cMvtScanObjectsError::FILE_SYSTEM() && systemIgnore_)) {
                 if (code != 0)

@@ -151,12 +151,7 @@ std::int32_t cMvtScanParams::ObjectCode(const ScanSystem& sys, Object& o) {
     if (o.type == 0) return E::OBJ_NOTFOUND();
     if (o.type == 3 && winDriveCheck_ && !winDrive_.empty() && UpperPath(o.path) == UpperPath(winDrive_))
         return E::OBJ_WINDRIVE();
-    if (!dataDir_.empty()) {
-        const std::wstring dir = ScanFolderPath(dataDir_);
-        const std::wstring candidate = o.type == 1 ? o.path : ScanFolderPath(o.path);
-        if (StartsWithNoCase(candidate, dir))
-            return E::OBJ_DATADIR();
-    }
+    if (LiesInFolder(o.path, o.type, dataDir_)) return E::OBJ_DATADIR();
     if (ex_ && ex_->ISEXCLUDED(o.path, o.type) == 1) return E::OBJ_EXCLUDED();
     if (o.type == 3) return 0;
     bool selfLink = false;

@@ -5,6 +5,7 @@
 #include <windows.h>
 #include <shlobj.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -26,9 +27,11 @@ struct ProbePaths {
     std::wstring programFolder, programPath, programFolderName, dataFolder, programFilesFolder, driveRoot, padPath;
 };
 
-// Copies the probe into folder (created, removed afterwards), starts it and
-// reads back what it wrote.
-ProbePaths RunProbeIn(const std::wstring& folder) {
+// Copies the probe into folder (created, removed afterwards), starts it,
+// through the folder as spelled by `spell` when given, and reads back what
+// it wrote.
+ProbePaths RunProbeIn(const std::wstring& folder,
+                      const std::function<std::wstring(const std::wstring&)>& spell = {}) {
     ProbePaths out;
     std::uint32_t err = 0;
     EXPECT_TRUE(platform::CreateDirectories(folder, err)) << err;
@@ -37,7 +40,7 @@ ProbePaths RunProbeIn(const std::wstring& folder) {
     const std::wstring report = platform::MakeTempDirectory(L"mvtpaths") + L"\\paths.txt";
     SetEnvironmentVariableW(L"MVT_PROBE_PATHS_OUT", report.c_str());
     ui::ChildProcess probe;
-    const DWORD started = probe.Start(exe, {});
+    const DWORD started = probe.Start(spell ? spell(folder) + L"mvt.exe" : exe, {});
     SetEnvironmentVariableW(L"MVT_PROBE_PATHS_OUT", nullptr);
     EXPECT_EQ(started, 0u);
     EXPECT_EQ(probe.WaitExit(), std::optional<DWORD>(PROBE_EXIT_PATHS));
@@ -92,6 +95,42 @@ TEST(DataFolder, AnyOtherFolderIsPortable) {
     }
     platform::RemoveTree(programFiles.substr(0, programFiles.size() - 1) + L" Extra");
     platform::RemoveTree(temp.substr(0, temp.find_last_of(L'\\', temp.size() - 2)));
+}
+
+std::wstring ShortFolder(const std::wstring& folder) {
+    wchar_t buf[MAX_PATH] = {};
+    const DWORD n = GetShortPathNameW(folder.c_str(), buf, MAX_PATH);
+    return n > 0 && n < MAX_PATH ? std::wstring(buf, n) : folder;
+}
+
+// Started by another spelling of its folder, the program still finds its
+// folder as the disk names it: the data folder and the PAD beside it, and
+// below Program Files reached by its 8.3 name, the application data folder.
+TEST(DataFolder, TheSameWhateverSpellingStartedTheProgram) {
+    const std::wstring programFiles = ShellFolder(CSIDL_PROGRAM_FILES);
+    const std::wstring appData = ShellFolder(CSIDL_APPDATA);
+    ASSERT_FALSE(programFiles.empty());
+    const std::wstring temp = platform::MakeTempDirectory(L"mvtspell");
+    const std::wstring suite = temp + L"\\Suite \u0416\u0443\u03bb\\";
+    const std::wstring otherCase = temp + L"\\SUITE \u0436\u0423\u039b\\";
+    const std::wstring installed = programFiles + UniqueName() + L"\\";
+    const struct {
+        const char* spelling;
+        std::wstring folder;
+        std::function<std::wstring(const std::wstring&)> spell;
+        std::wstring data;
+    } cases[] = {
+        {"other case", suite, [&](const std::wstring&) { return otherCase; }, suite},
+        {"8.3 name", suite, ShortFolder, suite},
+        {"8.3 name below Program Files", installed, ShortFolder, appData + UniqueName() + L"\\"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.spelling);
+        const ProbePaths p = RunProbeIn(c.folder, c.spell);
+        EXPECT_EQ(p.dataFolder, UpperPath(c.data));
+        EXPECT_EQ(p.padPath, c.data + L"PAD");
+    }
+    platform::RemoveTree(temp);
 }
 
 // R: is the removable test drive when the test environment set it up.

@@ -66,10 +66,10 @@ TEST(Path, OneTrailingBackslash) {
     }
 }
 
-// Fixed rules whatever the locale: ASCII and the Latin-1 letters change,
-// the signs and the letters without a partner inside Latin-1 stay, and so
-// does everything above U+00FF.
-TEST(Path, CaseOfAsciiAndLatin1Letters) {
+// Names fold as the file system folds them, in every script a folder name
+// may use, one character for one; the signs and the letters without a
+// capital stay.
+TEST(Path, CaseOfLettersInEveryScript) {
     const struct {
         const wchar_t *in, *upper, *lower;
     } cases[] = {
@@ -77,8 +77,12 @@ TEST(Path, CaseOfAsciiAndLatin1Letters) {
         {L"@AZ[`az{", L"@AZ[`AZ{", L"@az[`az{"},
         {L"\u00e4\u00c4", L"\u00c4\u00c4", L"\u00e4\u00e4"},
         {L"\u00e0\u00fe\u00c0\u00de", L"\u00c0\u00de\u00c0\u00de", L"\u00e0\u00fe\u00e0\u00fe"},
-        {L"\u00ff\u00df\u00d7\u00f7\u00bf", L"\u00ff\u00df\u00d7\u00f7\u00bf", L"\u00ff\u00df\u00d7\u00f7\u00bf"},
-        {L"\u0101\u0100\u0178\u03b1\u0391", L"\u0101\u0100\u0178\u03b1\u0391", L"\u0101\u0100\u0178\u03b1\u0391"},
+        {L"\u00df\u00d7\u00f7\u00bf", L"\u00df\u00d7\u00f7\u00bf", L"\u00df\u00d7\u00f7\u00bf"},
+        {L"\u00ff\u0178", L"\u0178\u0178", L"\u00ff\u00ff"},
+        // Greek and Cyrillic, with the Cyrillic letters beyond the basic block.
+        {L"\u03b1\u0391\u03bb\u039b\u03c9", L"\u0391\u0391\u039b\u039b\u03a9", L"\u03b1\u03b1\u03bb\u03bb\u03c9"},
+        {L"\u0436\u0416\u044f\u0451\u0401\u045f", L"\u0416\u0416\u042f\u0401\u0401\u040f",
+         L"\u0436\u0436\u044f\u0451\u0451\u045f"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(Printable(c.in));
@@ -89,7 +93,9 @@ TEST(Path, CaseOfAsciiAndLatin1Letters) {
 
 TEST(Path, ComparedWithoutCaseUnderTheSameRules) {
     EXPECT_TRUE(EqualsNoCase(L"C:\\\u00c4pfel\\X.doc", L"c:\\\u00e4PFEL\\x.DOC"));
-    EXPECT_FALSE(EqualsNoCase(L"\u00ff", L"\u0178"));  // no partner inside Latin-1
+    EXPECT_TRUE(EqualsNoCase(L"C:\\Suite \u0416\u03bb\\PAD", L"c:\\SUITE \u0436\u039b\\pad"));
+    EXPECT_TRUE(PathIsUnder(L"C:\\SUITE \u0436\u039b\\mvt.ini", L"c:\\Suite \u0416\u03bb"));
+    EXPECT_FALSE(EqualsNoCase(L"\u0436", L"\u0437"));
     EXPECT_FALSE(EqualsNoCase(L"a", L"ab"));
     EXPECT_TRUE(StartsWithNoCase(L"r:\\Docs", L"R:"));
     EXPECT_FALSE(StartsWithNoCase(L"R", L"R:"));

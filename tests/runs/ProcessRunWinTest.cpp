@@ -6,14 +6,17 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <string>
 #include <vector>
 
 #include "CryptLoopTestUtil.h"
+#include "ScanWinTestUtil.h"
 #include "platform/File.h"
 #include "runs/EndReportIds.h"
 #include "runs/ProgressDialogIds.h"
 #include "ui/UiDriver.h"
+#include "util/TestStrings.h"
 
 using namespace looptest;
 
@@ -42,6 +45,11 @@ class HostRun {
         std::vector<std::wstring> args{data_, phrase, handedOver ? L"handover" : L"direct", parameters};
         if (german) args.push_back(L"de");
         ASSERT_EQ(host_.Start(HostPath(), args), 0u);
+    }
+    // As if the program had been started by this name: its data folder and
+    // the files no run may touch come from it.
+    void StartAs(const std::wstring& programFile, const std::wstring& parameters) {
+        ASSERT_EQ(host_.Start(HostPath(), {L"", L"correct horse", L"direct", parameters, programFile}), 0u);
     }
     // The dialog once the scans are done and the buttons wait.
     HWND WaitForChoice() {
@@ -332,3 +340,198 @@ TEST(ProcessRunWin, AFullDiskIsReportedAndTheSourceSurvives) {
 }
 
 }  // namespace
+
+namespace {
+
+// A suite folder with Greek and Cyrillic letters under an ASCII base, the
+// names it can be reached by, and its own files.
+struct OwnSuite {
+    scanwin::TempTree tree;
+    std::wstring base = tree / L"base";
+    std::wstring name = L"Suite \u0416\u0443\u03bb";
+    std::wstring suite = base + L"\\" + name;
+    std::wstring otherCase = base + L"\\SUITE \u0436\u0423\u039b";
+    std::wstring shortName, linked, drive;
+    std::vector<std::wstring> files = {L"PAD", L"mvt.phr", L"mvt.ini", L"mvt.exe", L"init.exe"};
+    std::vector<Bytes> saved;
+
+    OwnSuite() {
+        CreateDirectoryW(base.c_str(), nullptr);
+        CreateDirectoryW(suite.c_str(), nullptr);
+        wchar_t buf[MAX_PATH] = {};
+        if (GetShortPathNameW(suite.c_str(), buf, MAX_PATH) && std::wstring(buf) != suite) shortName = buf;
+        if (scanwin::MakeSiblingLink(tree.Root(), L"lnk", L"base")) linked = tree / L"lnk\\" + name;
+        MapSecondDrive();
+    }
+    ~OwnSuite() {
+        if (drive.empty()) return;
+        const std::string link = DeviceLink();
+        scanwin::HostCommand(L"Z:\\bin\\rm", "-f \"" + link + "\"",
+                             [&] { return GetFileAttributesW((drive + L"\\").c_str()) == INVALID_FILE_ATTRIBUTES; });
+    }
+    std::string DeviceLink() const {
+        char prefix[MAX_PATH] = {};
+        if (!GetEnvironmentVariableA("WINEPREFIX", prefix, MAX_PATH)) return {};
+        return std::string(prefix) + "/dosdevices/" + static_cast<char>(std::tolower(drive[0])) + ":";
+    }
+    // A second drive letter for the tree, as "subst" makes one: under Wine a
+    // link among the prefix's devices, read on each open.
+    void MapSecondDrive() {
+        const std::string host = scanwin::HostPath(tree.Root());
+        if (host.empty()) return;
+        const DWORD used = GetLogicalDrives();
+        for (wchar_t c = L'Q'; c <= L'Y' && drive.empty(); ++c)
+            if (!(used & (1u << (c - L'A')))) drive = std::wstring(1, c) + L":";
+        if (drive.empty() || DeviceLink().empty()) {
+            drive.clear();
+            return;
+        }
+        const std::wstring mapped = drive + L"\\base";
+        if (!scanwin::HostCommand(L"Z:\\bin\\ln", "-sfn \"" + host + "\" \"" + DeviceLink() + "\"",
+                                  [&] { return GetFileAttributesW(mapped.c_str()) != INVALID_FILE_ATTRIBUTES; }))
+            drive.clear();
+    }
+    std::wstring OnDrive() const { return drive.empty() ? L"" : drive + L"\\base\\" + name; }
+    // The files as they were, but the channel file, which is the program's
+    // to write at each start: it must stay there, the same size, not
+    // encrypted away.
+    void ExpectUnchanged() const {
+        for (std::size_t i = 0; i < files.size(); ++i) {
+            SCOPED_TRACE(testutil::Narrow(files[i]));
+            const Bytes now = ReadBytes(suite + L"\\" + files[i]);
+            if (files[i] == L"mvt.phr")
+                EXPECT_EQ(now.size(), saved[i].size());
+            else
+                EXPECT_EQ(now, saved[i]);
+            EXPECT_FALSE(Exists(suite + L"\\" + files[i] + L".mvt"));
+        }
+    }
+    // The suite's files, and the channel file its first start writes.
+    void Prepare() {
+        WriteIni(suite, L"SaveDelAfterEncrypt=1\r\nSaveDelAfterEncryptRound=0\r\nViewMsgReady=0\r\nViewStatusMB=0\r\n");
+        WriteBytes(suite + L"\\PAD", PatternBytes(4096, 7));
+        WriteBytes(suite + L"\\mvt.exe", PatternBytes(3000, 8));
+        WriteBytes(suite + L"\\init.exe", PatternBytes(2000, 9));
+        HostRun first(L"");
+        first.StartAs(suite + L"\\mvt.exe", Quoted(suite + L"\\missing.txt"));
+        HWND box = ui::WaitForMessageBox(first.Id(), L"Note");
+        ASSERT_NE(box, nullptr);
+        ui::ClickById(box, IDOK);
+        ASSERT_TRUE(first.Ended());
+        for (const auto& f : files) saved.push_back(ReadBytes(suite + L"\\" + f));
+        ASSERT_FALSE(saved[1].empty());
+    }
+    // Every file back as it was before a case ran, and nothing beside it.
+    void Restore() {
+        for (std::size_t i = 0; i < files.size(); ++i) WriteBytes(suite + L"\\" + files[i], saved[i]);
+        for (const auto& f : files) DeleteFileW((suite + L"\\" + f + L".mvt").c_str());
+    }
+};
+
+}  // namespace
+
+// The program's own files are refused by what they are, whatever the name:
+// handed in by another spelling of the suite's folder, or with the program
+// itself started by one. Each is refused, and each file stays as it was.
+TEST(ProcessRunWin, TheProgramsOwnFilesAreRefusedWhateverTheSpelling) {
+    OwnSuite s;
+    ASSERT_NO_FATAL_FAILURE(s.Prepare());
+
+    // Each spelling of the suite's folder, with the program started from
+    // the plain one and handed this spelling, or started from this one and
+    // handed the plain one; an empty file name hands in the folder itself.
+    const struct {
+        const char* spelling;
+        std::wstring folder;
+        bool startedBy;
+        const wchar_t* file;
+    } cases[] = {
+        {"plain", s.suite, false, L"mvt.phr"},
+        {"other case", s.otherCase, false, L"MVT.PHR"},
+        {"other case", s.otherCase, false, L""},
+        {"second drive", s.OnDrive(), false, L"PAD"},
+        {"second drive", s.OnDrive(), false, L""},
+        {"8.3 name", s.shortName, false, L"mvt.ini"},
+        {"link", s.linked, false, L"init.exe"},
+        {"other case", s.otherCase, true, L"mvt.phr"},
+        {"other case", s.otherCase, true, L""},
+        {"second drive", s.OnDrive(), true, L"PAD"},
+        {"second drive", s.OnDrive(), true, L""},
+        {"8.3 name", s.shortName, true, L"mvt.ini"},
+        {"link", s.linked, true, L"mvt.phr"},
+    };
+    std::vector<std::string> skipped;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.startedBy ? "started by: " : "handed in: ") + c.spelling + " " +
+                     testutil::Narrow(c.file));
+        if (c.folder.empty()) {
+            skipped.push_back(c.spelling);
+            continue;
+        }
+        const std::wstring started = (c.startedBy ? c.folder : s.suite) + L"\\mvt.exe";
+        const std::wstring handed = c.startedBy ? s.suite : c.folder;
+        const std::wstring object = *c.file ? handed + L"\\" + c.file : handed;
+        s.Restore();
+        HostRun r(L"");
+        r.StartAs(started, Quoted(object) + L" /V");
+        HWND box = nullptr;
+        ui::WaitUntil(
+            [&] {
+                box = ui::FindTopWindow({L"#32770", L"Note", r.Id()});
+                return box || !r.Host().Running();
+            },
+            kRunTimeout);
+        EXPECT_NE(box, nullptr) << "not refused";
+        if (box) {
+            const auto info = ui::ReadMessageBox(box);
+            ASSERT_TRUE(info);
+            EXPECT_NE(info->text.find(L"Selection not possible."), std::wstring::npos);
+            ui::ClickById(box, IDOK);
+        }
+        ASSERT_TRUE(r.Ended());
+        s.ExpectUnchanged();
+    }
+    if (!skipped.empty()) {
+        std::string list;
+        for (const auto& k : skipped) list += std::string(list.empty() ? "" : ", ") + k;
+        GTEST_SKIP() << "this system could not make: " << list;
+    }
+}
+
+// A folder above the suite's, under another name than the program's: the
+// walk meets the suite's folder on its way and leaves it as it is; the
+// other file of that folder is encrypted.
+TEST(ProcessRunWin, AWalkFromAboveLeavesTheProgramsFolderAlone) {
+    OwnSuite s;
+    if (s.drive.empty()) GTEST_SKIP() << "no second drive letter could be mapped here";
+    ASSERT_NO_FATAL_FAILURE(s.Prepare());
+    const std::wstring other = s.base + L"\\other.txt";
+    const std::wstring onDrive = s.drive + L"\\base";
+    const struct {
+        const char* spelling;
+        std::wstring started, handed;
+    } cases[] = {
+        {"handed in by the second drive", s.suite, onDrive},
+        {"started from the second drive", s.OnDrive(), s.base},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.spelling);
+        s.Restore();
+        WriteBytes(other, PatternBytes(500, 5));
+        DeleteFileW((other + L".mvt").c_str());
+        HostRun r(L"");
+        r.StartAs(c.started + L"\\mvt.exe", Quoted(c.handed) + L" /V");
+        HWND report = nullptr;
+        ui::WaitUntil(
+            [&] {
+                report = ui::FindTopWindow({L"#32770", L"Morvantide", r.Id()});
+                HWND list = report ? ui::FindControl(report, IDC_REPORT_LIST) : nullptr;
+                return (list && IsWindowEnabled(list)) || !r.Host().Running();
+            },
+            kRunTimeout);
+        if (report) ui::ClickById(report, IDB_REPORT_OK);
+        ASSERT_TRUE(r.Ended());
+        s.ExpectUnchanged();
+        EXPECT_TRUE(Exists(other + L".mvt"));
+    }
+}

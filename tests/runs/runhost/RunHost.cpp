@@ -2,8 +2,11 @@
 // program as start-up does, with its data folder given, the engine with the
 // default PAD and a passphrase, the settings of mvt.ini and the channel of
 // mvt.phr, then runs the given text through the real progress dialog.
-//   runs_host.exe DATAFOLDER PASSPHRASE direct|handover PARAMETERTEXT [de]
-// The texts are English, or German with "de".
+//   runs_host.exe DATAFOLDER PASSPHRASE direct|handover PARAMETERTEXT [de] [PROGRAMFILE]
+// The texts are English, or German with "de". With PROGRAMFILE the paths
+// come from it as if the program had been started by that name: the data
+// folder (DATAFOLDER is then not used) and the files no run may touch, as
+// start-up finds them.
 // Exit code 0 when the dialog ran, 2 for bad arguments, 3 when the key
 // material could not be set up.
 #include <windows.h>
@@ -13,6 +16,7 @@
 #include <string>
 
 #include "app/HandOverWin.h"
+#include "app/MainAppWin.h"
 #include "app/MainProgram.h"
 #include "app/MainStateWin.h"
 #include "engine/KeyBlock.h"
@@ -26,7 +30,10 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     const std::wstring phrase = argv[2];
     const bool handedOver = std::wstring(argv[3]) == L"handover";
     const std::wstring parameters = argv[4];
-    const bool german = argc > 5 && std::wstring(argv[5]) == L"de";
+    int extra = 5;
+    const bool german = argc > extra && std::wstring(argv[extra]) == L"de";
+    if (german) ++extra;
+    const std::wstring programFile = argc > extra ? argv[extra] : L"";
     LocalFree(argv);
 
     INITCOMMONCONTROLSEX icc{sizeof(icc), ICC_PROGRESS_CLASS | ICC_LISTVIEW_CLASSES | ICC_STANDARD_CLASSES};
@@ -35,9 +42,14 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     static MainProgram program;
     MainState& state = program.State;
     MainObjects& o = program.Objects;
-    FillMainPaths(state, nullptr);
-    SetDataFolder(state.Paths, data);
+    if (programFile.empty()) {
+        FillMainPaths(state, nullptr);
+        SetDataFolder(state.Paths, data);
+    } else {
+        FillMainPaths(state, nullptr, programFile);
+    }
     BindMainProgram(program);
+    if (!programFile.empty()) FillExcludedFiles(program);
 
     std::uint8_t padCheck[8], check[8];
     if (o.Engine.AllocateKeyMemory() != 1 || o.Engine.LoadPad(L"", padCheck) != 1) return 3;
