@@ -57,6 +57,11 @@ class Loop final : public JobOwner {
 
   private:
     bool Cancelled() const { return r_.cancel && r_.cancel->load() != 0; }
+    bool EndDue() const {
+        return (r_.endRequested && r_.endRequested->load()) ||
+               (r_.programTimerExpired && r_.programTimerExpired->load());
+    }
+    bool LiftRunCancel();
     void ResetIdle() {
         if (r_.idleSeconds && !(r_.programTimerExpired && r_.programTimerExpired->load())) r_.idleSeconds->store(0);
     }
@@ -602,14 +607,31 @@ int Loop::Run() {
     return Finish(false);
 }
 
+// The one look at the cancel once the files are over. A user's cancel that
+// stopped them is lifted, so that only a further one stops the protective
+// wipe of drives where sources went unwiped. One that came with the
+// program's end stays raised: the end must not wait for whole free-space
+// wipes. A cancel raised after this look stops whatever wipe follows.
+bool Loop::LiftRunCancel() {
+    if (!enc_ || !r_.cancel || EndDue()) return false;
+    return r_.cancel->exchange(0) != 0;
+}
+
 int Loop::Finish(bool faulted) {
     C_MVT_SC_ENGINE& e = *r_.engine;
     RunStatistics& st = *r_.stats;
-    // The buffers are wiped whatever happens below.
-    struct WipeBuffers {
+    // The buffers are wiped, and a lifted cancel raised again, whatever
+    // happens below.
+    struct Restore {
         C_MVT_SC_ENGINE& e;
-        ~WipeBuffers() { e.ClearBuffers(); }
-    } wipeBuffers{e};
+        CancelWord* liftedCancel;
+        ~Restore() {
+            if (liftedCancel) liftedCancel->store(1);
+            e.ClearBuffers();
+        }
+    } restore{e, nullptr};
+    const bool lifted = LiftRunCancel();
+    if (lifted) restore.liftedCancel = r_.cancel;
 
     const std::uint64_t discarded = discardedBytes_ + pipe_.DiscardedBytes();
     const std::uint64_t bytes = e.GetCryptBytesDone() - discarded;
@@ -620,7 +642,7 @@ int Loop::Finish(bool faulted) {
     }
     // A stop ends the files, not the protection of those already deleted.
     if (enc_) {
-        const bool early = st.fatal != 0 || Cancelled();
+        const bool early = st.fatal != 0 || lifted || Cancelled();
         if (!early || !unwipedDeletes_.empty()) {
             try {
                 WipeMarkedDrives(early);
@@ -643,16 +665,13 @@ void Loop::PlaintextLeft(std::int32_t k) {
 
 void Loop::WipeMarkedDrives(bool early) {
     cMvtScanDriveData& d = *r_.drives;
-    // After a cancel the word is cleared, so that only a new cancel stops
-    // this wipe; the run's own cancel is given back at the end.
-    const bool runCancelled = Cancelled();
-    if (runCancelled) r_.cancel->store(0);
     bool stopped = false;
     for (std::int32_t k = d.P_LBOUND(); k <= d.P_UBOUND(); ++k) {
         const std::int32_t mark = d.GETWIPEMARK(k);
         const bool exposed = unwipedDeletes_.count(k) != 0;
         if (mark <= 0 || (early && !exposed)) continue;
-        if (stopped || !r_.freeSpace) {
+        if (Cancelled()) stopped = true;
+        if (stopped || (!r_.freeSpace && !r_.wipeFreeSpace)) {
             if (exposed) PlaintextLeft(k);
             continue;
         }
@@ -664,9 +683,12 @@ void Loop::WipeMarkedDrives(bool early) {
             Bar(IDC_RUN_PHASEBAR, 0);
         }
         static const std::atomic<std::int32_t> kNever{0};
-        const int res = WipeDriveAndFreeSpace(*r_.freeSpace, *r_.texts, r_.view,
-                                              {IDI_RUN_ICON, IDC_RUN_PHASEBAR, IDT_RUN_COUNTER, IDT_RUN_PHASE},
-                                              d.GETROOTPATH(k), mark, r_.cancel ? *r_.cancel : kNever, r_.idleSeconds);
+        const int res = r_.wipeFreeSpace
+                            ? r_.wipeFreeSpace(d.GETROOTPATH(k), mark)
+                            : WipeDriveAndFreeSpace(*r_.freeSpace, *r_.texts, r_.view,
+                                                    {IDI_RUN_ICON, IDC_RUN_PHASEBAR, IDT_RUN_COUNTER, IDT_RUN_PHASE},
+                                                    d.GETROOTPATH(k), mark, r_.cancel ? *r_.cancel : kNever,
+                                                    r_.idleSeconds);
         if (Cancelled()) {
             stopped = true;
             if (exposed) PlaintextLeft(k);
@@ -681,7 +703,6 @@ void Loop::WipeMarkedDrives(bool early) {
             ++r_.stats->skipped;
         }
     }
-    if (runCancelled) r_.cancel->store(1);
 }
 
 }  // namespace

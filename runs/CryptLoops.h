@@ -45,6 +45,9 @@ struct CryptRun {
     CancelWord* cancel = nullptr;  // the cancel word; nonzero = stop
     std::atomic<int>* idleSeconds = nullptr;      // kept at 0 while the loop works
     const std::atomic<bool>* programTimerExpired = nullptr;
+    // The program must end (its drive pulled, its timer run out): a cancel
+    // that comes with it is never lifted for the protective free-space wipe.
+    const std::atomic<bool>* endRequested = nullptr;
     bool usbAdfs = false;
     std::wstring programDrive;  // "E:"
     CryptView* view = nullptr;  // null: no progress shown
@@ -65,6 +68,11 @@ struct CryptRun {
     // the engine's code; the engine's flush when empty. Called by the flush
     // workers, several at a time.
     std::function<int(const std::wstring& target)> flushTarget;
+
+    // How the free space of a marked drive is wiped after the files: 0 or
+    // the engine's negative code, stopping early when the cancel is raised;
+    // WipeDriveAndFreeSpace with freeSpace when empty.
+    std::function<int(const std::wstring& root, int passes)> wipeFreeSpace;
 };
 
 // Encrypt (action 1) or decrypt (anything else): 1 when a fatal outcome

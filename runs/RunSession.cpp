@@ -34,6 +34,7 @@ CryptRun MakeCryptRun(RunSession& s) {
     run.cancel = &s.dialogs.CancelRequested;
     run.idleSeconds = &s.dialogs.IdleSeconds;
     run.programTimerExpired = &s.dialogs.ProgramTimerExpired;
+    run.endRequested = &s.dialogs.EndRequested;
     run.usbAdfs = s.usbAdfs;
     run.programDrive = s.bound.programDrive;
     return run;

@@ -590,6 +590,67 @@ TEST(CryptLoops, AStoppedRunOnAMarkedDriveReportsTheDriveItCouldNotWipe) {
     EXPECT_EQ(h.stats.plaintextLeft, 0);
 }
 
+// Sources that went unwiped on a marked drive are protected by a free-space
+// wipe even after a cancel stopped the files; a further cancel stops that
+// wipe. A cancel that came with the program's end (its drive pulled), or
+// one that came only once the files were done, is never lifted for it: the
+// wipe does not start and the drive is reported.
+TEST(CryptLoops, OnlyTheCancelThatStoppedTheFilesIsLiftedForTheProtectiveWipe) {
+    enum Raise { None, UserCancel, DrivePulled };
+    struct Case {
+        const char* what;
+        Raise duringFiles;      // raised once the first source has gone
+        bool afterFiles;        // raised when the files are done, before the wipe
+        bool furtherCancel;     // raised by the user while the wipe works
+        int wipesStarted;
+        std::int32_t plaintextLeft;
+    } kCases[] = {
+        {"a user's cancel", UserCancel, false, false, 1, 0},
+        {"a user's cancel, then another", UserCancel, false, true, 1, 1},
+        {"the program's drive pulled", DrivePulled, false, false, 0, 1},
+        {"a cancel once the files are done", None, true, false, 0, 1},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.what);
+        Harness h;
+        std::atomic<bool> end{false};
+        h.run.endRequested = &end;
+        WriteBytes(In(h, L"a.txt"), PatternBytes(100, 1));
+        WriteBytes(In(h, L"b.txt"), PatternBytes(100, 2));
+        h.ini.I_KILLAFTERENCRYPTFILE(0);
+        h.run.flushWorkers = 0;
+        int removals = 0;
+        h.run.removeFile = [&](const std::wstring& path) {
+            std::uint32_t err = 0;
+            const bool removed = platform::RemoveFile(path, err);
+            if (++removals == 1 && c.duringFiles != None) {
+                if (c.duringFiles == DrivePulled) end = true;  // before its cancel, as the dialogs raise them
+                h.cancel.store(1);
+            }
+            return removed;
+        };
+        RecordingView view;
+        if (c.afterFiles) {
+            view.cancel = &h.cancel;
+            view.cancelOnBar = IDC_RUN_FILEBAR;
+            view.cancelAtPercent = 100;  // the last word on the files, before any wipe
+        }
+        h.run.view = &view;
+        int wipesStarted = 0;
+        h.run.wipeFreeSpace = [&](const std::wstring&, int) {
+            ++wipesStarted;
+            if (c.furtherCancel) h.cancel.fetch_add(1);
+            return h.cancel.load() != 0 ? -1 : 0;
+        };
+        h.Select({{In(h, L"a.txt")}, {In(h, L"b.txt")}}, INT64_C(1) << 40, 4096, 3, /*wipeMark=*/1, L"E:");
+        EXPECT_EQ(h.Run(1), 0);
+        EXPECT_EQ(wipesStarted, c.wipesStarted);
+        EXPECT_EQ(h.stats.plaintextLeft, c.plaintextLeft);
+        EXPECT_EQ(h.stats.freeSpaceWipeFailed, 0);
+        EXPECT_NE(h.cancel.load(), 0) << "the run's cancel stands when it ends";
+    }
+}
+
 // A fault on the loop's own thread (here the removal of the second source,
 // with no flush workers) goes on to the thread's barrier only after the
 // drive where the first source went unwiped is marked and the engine's
