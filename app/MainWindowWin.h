@@ -4,6 +4,8 @@
 #pragma once
 #include <windows.h>
 
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "app/MainAppWin.h"
@@ -17,7 +19,10 @@ struct MainWindowState {
     HFONT boldFont = nullptr;
     BusyGuard* guard = nullptr;  // the window's, which keeps MainBusy
     bool destroyed = false;
-    bool handOverParked = false;  // a hand-over came while busy: taken once idle
+    // A hand-over that came while a command was busy, taken once idle. Kept
+    // here, not in the hidden text control: a run the command starts writes
+    // and clears that control.
+    std::optional<std::wstring> parkedHandOver{};
 
     MainState& S() { return program.State; }
     // A command, drop or hand-over at work: the window is busy, without the

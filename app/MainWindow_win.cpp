@@ -334,10 +334,10 @@ bool ChannelActive(MainWindowState& w) { return w.O().PhraseFile.GetActiveSlot()
 
 void RunHandOver(MainWindowState& w) {
     MainState& s = w.S();
-    // While a command runs the text waits in 1010 and is taken once the
-    // window is idle again (TakeParkedHandOver).
+    // While a command runs the text is parked and taken once the window is
+    // idle again (TakeParkedHandOver).
     if (s.MainBusy) {
-        w.handOverParked = true;
+        w.parkedHandOver = instance::ReadHandOverText(w.window);
         return;
     }
     if (!ChannelActive(w) || !s.MainReady) return;  // the text stays in 1010, unprocessed
@@ -439,8 +439,9 @@ void Destroyed(MainWindowState& w) {
 }
 
 void TakeParkedHandOver(MainWindowState& w) {
-    if (!w.handOverParked || w.destroyed || w.S().MainBusy || w.S().Dialogs.EndRequested) return;
-    w.handOverParked = false;
+    if (!w.parkedHandOver || w.destroyed || w.S().MainBusy || w.S().Dialogs.EndRequested) return;
+    SetDlgItemTextW(w.window, CTL_HANDOVER_TEXT, w.parkedHandOver->c_str());
+    w.parkedHandOver.reset();
     PostMessageW(w.window, MSG_RUN_HANDOVER, 0, 0);
 }
 

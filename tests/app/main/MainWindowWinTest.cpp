@@ -367,6 +367,8 @@ TEST_F(MainWindowWin, WhileBusyCommandsDropsAndHandOversWait) {
     EXPECT_EQ(WaitOtherDialog(window_, ui::Millis(500)), nullptr);
     EXPECT_EQ(selection_.Count(), 0u);
     EXPECT_EQ(Text(CTL_HANDOVER_TEXT), L"\"" + file + L"\"");
+    // A run the busy command starts itself writes and clears that control.
+    ui::SetText(Item(CTL_HANDOVER_TEXT), L"");
     // Once the window is idle again the parked hand-over is taken: its run
     // opens and waits for the user.
     S().MainBusy = false;
