@@ -117,6 +117,7 @@ class ProgressDialog final : public SuiteDialog {
     DialogState& c_;
     bool waitingForChoice_ = false;
     int action_ = 0;
+    std::optional<DialogProgressView> view_;  // its drive icon shows until the dialog has gone
 };
 
 // The program's own pictures of the run ("#905") and of its status ("#906"),
@@ -322,7 +323,9 @@ void ProgressDialog::WorkStage(HWND dialog, int action) {
     int crypt = 0;
     {
         const FineTimerPeriod fine;
-        crypt = RunCryptFiles(s_, dialog, true, action);
+        // The view outlives the run: the drive icon it shows stays through the report and the dialog.
+        view_.emplace(dialog);
+        crypt = RunCryptFiles(s_, &*view_, action);
     }
     const std::uint64_t elapsed = platform::MonotonicMilliseconds() - t0;
     if (!ProcessCancelEnabled()) EnableCloseItem(dialog, true);

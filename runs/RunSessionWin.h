@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "runs/CryptView.h"
 #include "runs/RunSession.h"
 
 // The parameter scan of parameters into the session's object and drive
@@ -22,8 +23,9 @@ int RunScanDrives(RunSession& s, HWND dialog);
 // nothing was shown.
 int ShowFirstRefusal(RunSession& s, HWND owner);
 // The work loops (action 1 encrypt, 2 decrypt): 1 when a fatal outcome
-// stopped them, -1 when their worker did not start or threw.
-int RunCryptFiles(RunSession& s, HWND dialog, bool progress, int action);
+// stopped them, -1 when their worker did not start or threw. A null view
+// shows nothing.
+int RunCryptFiles(RunSession& s, CryptView* view, int action);
 
 // The end report of the session's run (action 1 encrypt, 2 decrypt,
 // 3 secure deletion), on this thread: no worker creates windows.

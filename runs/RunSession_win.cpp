@@ -5,7 +5,6 @@
 #include "engine/ScEngineConst.h"
 #include "platform/WorkerThread.h"
 #include "runs/EndReportWin.h"
-#include "runs/ProgressViewWin.h"
 #include "runs/RunDecisions.h"
 #include "runs/ScanDrives.h"
 #include "runs/ScanObjects.h"
@@ -98,10 +97,9 @@ int ShowFirstRefusal(RunSession& s, HWND owner) {
     return CenteredMessageBox(owner, m.text, s.bound.texts->GetText(txt::kNote), static_cast<UINT>(m.style) | MB_OK);
 }
 
-int RunCryptFiles(RunSession& s, HWND dialog, bool progress, int action) {
-    DialogProgressView view(dialog);
+int RunCryptFiles(RunSession& s, CryptView* view, int action) {
     CryptRun run = MakeCryptRun(s);
-    run.view = progress && dialog ? &view : nullptr;
+    run.view = view;
     int fatal = 0;
     const platform::WorkerOutcome out = platform::RunWorkerAndPump([&] { fatal = RunCryptLoop(run, action); });
     // A loop that never ran or threw did not finish its files. One that

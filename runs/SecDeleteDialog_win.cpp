@@ -2,6 +2,8 @@
 #include <commctrl.h>
 #include <shellapi.h>
 
+#include <string>
+
 #include "runs/RunTexts.h"
 #include "platform/Path.h"
 #include "platform/UniqueHandleWin.h"
@@ -102,12 +104,17 @@ void SecDeleteDialog::Init(HWND dialog) {
 
 void SecDeleteDialog::Confirm(HWND dialog, int button) {
     c_.ResetIdle();
-    wchar_t item[32] = {};
+    std::wstring item;
     const LRESULT sel = SendDlgItemMessageW(dialog, IDC_SEC_CYCLES, CB_GETCURSEL, 0, 0);
-    if (sel >= 0)
-        SendDlgItemMessageW(dialog, IDC_SEC_CYCLES, CB_GETLBTEXT, static_cast<WPARAM>(sel),
-                            reinterpret_cast<LPARAM>(item));
-    const int passes = _wtoi(item);
+    const LRESULT length =
+        sel >= 0 ? SendDlgItemMessageW(dialog, IDC_SEC_CYCLES, CB_GETLBTEXTLEN, static_cast<WPARAM>(sel), 0) : CB_ERR;
+    if (length > 0) {
+        item.resize(static_cast<std::size_t>(length) + 1);
+        const LRESULT got = SendDlgItemMessageW(dialog, IDC_SEC_CYCLES, CB_GETLBTEXT, static_cast<WPARAM>(sel),
+                                                reinterpret_cast<LPARAM>(item.data()));
+        item.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
+    }
+    const int passes = _wtoi(item.c_str());
     wchar_t shown[600] = {};
     GetDlgItemTextW(dialog, IDT_SEC_PATH, shown, 600);
     const std::wstring text = std::wstring(shown) + L"\r\r" +

@@ -15,9 +15,10 @@
 // - removal of the program's drive (WM_DEVICECHANGE) asks the program to end;
 // - once the end is asked for, the system dialogs and message boxes that
 //   the window opened (file and folder dialogs, a command's message box)
-//   are cancelled, and one close is posted to the window as soon as its
-//   busy guard is idle: a close that arrives while busy is dropped and
-//   posted again when the worker is done, so it is never lost;
+//   are cancelled, an open popup menu ends, and one close is posted to
+//   the window as soon as its busy guard is idle: a close that arrives
+//   while busy is dropped and posted again when the worker is done, so it
+//   is never lost;
 // - while the busy guard holds, buttons, Esc and the close box do nothing
 //   and the cursor over the window is the wait cursor, from the moment the
 //   guard rises to the moment it falls, whether or not the mouse moves;

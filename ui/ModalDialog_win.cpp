@@ -56,6 +56,14 @@ void RefreshCursor(HWND window) {
     SendMessageW(under, WM_SETCURSOR, reinterpret_cast<WPARAM>(under), MAKELPARAM(hit, WM_MOUSEMOVE));
 }
 
+// A popup menu (the tray's, a list's) runs its own loop on this thread,
+// which nothing but the menu's end leaves: it goes with the system dialogs.
+void EndOpenMenu() {
+    GUITHREADINFO info{};
+    info.cbSize = sizeof(info);
+    if (GetGUIThreadInfo(GetCurrentThreadId(), &info) && (info.flags & GUI_INMENUMODE) != 0) EndMenu();
+}
+
 }  // namespace
 
 bool CancelForeignPopups(HWND window, HWND root) {
@@ -163,7 +171,10 @@ void SuiteDialog::EndCheck(HWND dialog) {
     if (destroyed_) return;
     const bool end = state_.EndRequested.load();
     if (!end && !WantsEnd()) return;
-    if (end) CancelForeignPopups(dialog, state_.MainWindow.load());
+    if (end) {
+        EndOpenMenu();
+        CancelForeignPopups(dialog, state_.MainWindow.load());
+    }
     if (closePosted_ || guard_.Busy() || !MayEnd()) return;
     closePosted_ = true;
     EndForProgram(dialog);

@@ -192,4 +192,69 @@ TEST(ProcessRunState, ACancelledRunStillReportsTheDriveLeftUnwiped) {
     gui.join();
 }
 
+// The drive icon the final free-space wipe shows stays valid while the
+// message after the run still shows it. Only on the small scratch drive: a
+// free-space wipe fills the whole drive.
+TEST(ProcessRunState, TheWipedDrivesIconOutlivesTheRunWhileTheMessageShows) {
+    const wchar_t* root = L"T:\\";
+    ULARGE_INTEGER freeBytes{}, total{};
+    if (GetDriveTypeW(root) != DRIVE_FIXED || !GetDiskFreeSpaceExW(root, &freeBytes, &total, nullptr))
+        GTEST_SKIP() << "T: is not mapped in this Wine prefix (use a private prefix started by scripts/wine-env.sh)";
+    if (total.QuadPart > (64ull << 20)) GTEST_SKIP() << "T: is larger than the scratch drive; not wiped";
+    if (freeBytes.QuadPart < (1ull << 20)) GTEST_SKIP() << "T: lacks the room for a free-space wipe";
+    INITCOMMONCONTROLSEX icc{sizeof(icc), ICC_PROGRESS_CLASS | ICC_LISTVIEW_CLASSES};
+    InitCommonControlsEx(&icc);
+    Harness h;
+    const std::wstring file = std::wstring(root) + L"icon_" + std::to_wstring(GetCurrentProcessId()) + L".txt";
+    WriteBytes(file, PatternBytes(100, 1));
+    h.ini.I_VIEWSTATUSMB(0);
+    h.ini.I_VIEWMSGREADY(1);
+    h.ini.I_KILLAFTERENCRYPTFILE(0);
+    h.ini.I_ADFS(1);
+    MainState state;
+    h.Bind(state.Run);
+    state.Run.bound.freeSpace = &h.freeSpace;
+    state.Run.bound.usbMode = true;
+    state.Run.bound.programDrive = L"T:";
+    state.Run.SetParameterText(L"\"" + file + L"\"", RunOrigin::Direct);
+    std::thread gui([&] { ProcessHandedInPath(state, nullptr); });
+    HWND d = nullptr;
+    const bool waiting = ui::WaitUntil([&] {
+        d = ui::FindTopWindow({L"#32770", L"Morvantide", GetCurrentProcessId()});
+        return d && ui::FindControl(d, IDB_RUN_ENCRYPT) && IsWindowEnabled(ui::FindControl(d, IDB_RUN_ENCRYPT));
+    });
+    EXPECT_TRUE(waiting);
+    if (waiting) {
+        EXPECT_TRUE(ui::ClickById(d, IDB_RUN_ENCRYPT));
+    }
+    HWND box = nullptr;
+    EXPECT_TRUE(ui::WaitUntil(
+        [&] {
+            for (HWND w : ui::FindTopWindows({L"#32770", L"Morvantide", GetCurrentProcessId()})) {
+                const auto info = w != d ? ui::ReadMessageBox(w) : std::nullopt;
+                if (info && info->text.find(L"Data encrypted.") != std::wstring::npos) box = w;
+            }
+            return box != nullptr;
+        },
+        ui::Millis(60000)));
+    if (box) {
+        const HICON run = static_cast<HICON>(LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(905), IMAGE_ICON,
+                                                         0, 0, LR_SHARED | LR_DEFAULTSIZE));
+        const auto shown = reinterpret_cast<HICON>(SendMessageW(ui::FindControl(d, IDI_RUN_ICON), STM_GETICON, 0, 0));
+        EXPECT_NE(shown, run);  // the drive's, set by the wipe
+        ICONINFO icon{};
+        EXPECT_TRUE(shown && GetIconInfo(shown, &icon));
+        if (icon.hbmMask) DeleteObject(icon.hbmMask);
+        if (icon.hbmColor) DeleteObject(icon.hbmColor);
+        ui::ClickById(box, IDOK);
+    }
+    if (!ui::WaitUntil([&] { return !ui::FindTopWindow({L"#32770", L"", GetCurrentProcessId()}); })) {
+        for (HWND w : ui::FindTopWindows({L"#32770", L"", GetCurrentProcessId()})) PostMessageW(w, WM_CLOSE, 0, 0);
+    }
+    gui.join();
+    EXPECT_GT(h.freeSpace.GetReservedBytes(), 0u);
+    DeleteFileW(file.c_str());
+    DeleteFileW((file + L".mvt").c_str());
+}
+
 }  // namespace

@@ -209,6 +209,25 @@ TEST_F(DialogFixture, CyclesConfirmationAndDeletionOfAFolder) {
     EXPECT_TRUE(c.parameterText.empty());
 }
 
+// An item far longer than any cycle text is read whole, not into a fixed buffer.
+TEST_F(DialogFixture, ALongCyclesItemIsReadWhole) {
+    h.ini.I_SAVEKILLMENUROUND(7);
+    const std::wstring file = In(L"long.txt");
+    WriteBytes(file, PatternBytes(2000, 3));
+    OpenFor(L"\"" + file + L"\"");
+    HWND d = WaitDialog();
+    ASSERT_TRUE(d);
+    HWND combo = ui::FindControl(d, IDC_SEC_CYCLES);
+    const std::wstring item = L"3-pass" + std::wstring(6000, L'x');
+    ASSERT_EQ(SendMessageW(combo, CB_INSERTSTRING, 0, reinterpret_cast<LPARAM>(item.c_str())), 0);
+    ASSERT_TRUE(ui::SelectComboItem(combo, 0));
+    Press(d, IDB_SEC_DELETE, IDOK);
+    EXPECT_TRUE(ui::WaitForWindowGone(d));
+    gui.join();
+    EXPECT_FALSE(Exists(file));
+    EXPECT_EQ(h.ini.I_SAVEKILLMENUROUND(), 3);
+}
+
 TEST_F(DialogFixture, FolderWithoutFilesSaysSo) {
     std::uint32_t err = 0;
     ASSERT_TRUE(platform::CreateDirectories(In(L"hollow\\inner"), err));

@@ -466,6 +466,33 @@ TEST(FavoritesWin, UnsavedEditsAreAskedForUnlessTheStickIsPulled) {
     }
 }
 
+// The end does not wait for an open menu: pulling the stick closes the Add
+// menu and then the window.
+TEST(FavoritesWin, AnOpenMenuGoesWhenTheStickIsPulled) {
+    Folders f;
+    Options o;
+    o.favorites = {f.File(L"a.txt")};
+    o.usbMode = true;
+    o.programDrive = L"R:";
+    WriteSettingsFile(f.data, o);
+    auto p = MakeProgram(f.data, o);
+    ShownWindow shown(*p, false);
+    HWND w = shown.WaitReady();
+    ASSERT_NE(w, nullptr);
+    EnterManage(w);
+    ASSERT_TRUE(ui::ClickById(w, IDB_FAV_ADD));
+    HWND menu = nullptr;
+    ASSERT_TRUE(ui::WaitUntil([&] { return (menu = ui::FindTopWindow({L"#32768", L"", GetCurrentProcessId()})); }));
+    DEV_BROADCAST_VOLUME volume{};
+    volume.dbcv_size = sizeof(volume);
+    volume.dbcv_devicetype = DBT_DEVTYP_VOLUME;
+    volume.dbcv_unitmask = 1u << (L'R' - L'A');
+    ui::SendBounded(w, WM_DEVICECHANGE, DBT_DEVICEREMOVECOMPLETE, reinterpret_cast<LPARAM>(&volume));
+    EXPECT_TRUE(ui::WaitForWindowGone(menu));
+    EXPECT_TRUE(shown.WaitClosed());
+    if (IsWindow(menu)) PostMessageW(w, WM_CANCELMODE, 0, 0);
+}
+
 TEST(FavoritesWin, KeepsItsSizeAcrossSaveWithinTheLimits) {
     Folders f;
     Options o;

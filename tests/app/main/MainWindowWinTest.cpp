@@ -904,6 +904,19 @@ TEST_F(MainWindowWin, TrayModeStartsHiddenShowsOnAClickAndMinimisesIntoTheTray) 
     ASSERT_TRUE(ui::WaitUntil([&] { return IsWindowVisible(window_) != FALSE; }));
 }
 
+// The end does not wait for the tray menu: an exit request closes it and
+// then the program.
+TEST_F(MainWindowWin, AnOpenTrayMenuGoesWithTheEnd) {
+    Start(L"StartWinMode=0\r\nProgramTimer=0\r\n");
+    PostMessageW(window_, kTrayCallbackMessage, 0, WM_RBUTTONDOWN);
+    HWND menu = ui::WaitForTopWindow({L"#32768", L"", GetCurrentProcessId()});
+    ASSERT_NE(menu, nullptr);
+    ui::SendBounded(window_, MSG_EXIT_REQUEST, instance::kExitCheckW, instance::kExitCheckL);
+    EXPECT_TRUE(ui::WaitForWindowGone(menu));
+    EXPECT_TRUE(host_->WaitEnded());
+    if (IsWindow(menu)) PostMessageW(window_, WM_CANCELMODE, 0, 0);
+}
+
 // Tray mode before the taskbar exists: the icon cannot be added, so the
 // window shows (a hidden one would hold the key out of reach) and
 // minimises normally; the taskbar's start adds the icon, and every later

@@ -105,6 +105,8 @@ TEST(ProgramMainWin, AFaultInTheMainWindowOrTheActivationWipesThenShowsTheOneMes
         // that the window's barrier catches; Windows leaves it to the filter.
         {"access violation in a handler", L"fault", std::nullopt},
         {"access violation on a worker", L"worker", kAccessViolation},
+        // Not a worker of the pump's: the terminate handler is its barrier.
+        {"C++ exception that leaves a thread", L"escape", 3},
         // The activation dialog's own barrier ends it with IDABORT.
         {"out of memory in the activation of the command", L"activate", 0, mainrules::kCmdActivate},
         {"out of memory in the activation of the start", L"activation", 0, 0},

@@ -1,9 +1,10 @@
 // Stands in for mvt.exe with a fault planted in its main window: the main
 // program bound to a data folder with channel A active, behind mvt's own
 // program shell, and the selection of the "encrypt files" command faulting.
-//   mvt_fault_host.exe DATAFOLDER throw|fault|worker|activate|activation REPORTFILE
+//   mvt_fault_host.exe DATAFOLDER throw|fault|worker|escape|activate|activation REPORTFILE
 // "throw" throws a C++ exception in the main window's handler, "fault"
-// writes through a null pointer there, "worker" on a thread it starts.
+// writes through a null pointer there, "worker" on a thread it starts,
+// "escape" throws one that leaves a thread it starts.
 // "activate" and "activation" run out of memory inside the activation
 // dialog, opened by the main window's command or, for "activation", by
 // the start itself (the whole start-up, with DATAFOLDER as the program's
@@ -88,6 +89,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
         };
         if (mode == L"fault") fault();
         if (mode == L"worker") std::thread(fault).join();
+        if (mode == L"escape") std::thread([] { throw std::runtime_error("left its thread"); }).join();
         throw std::runtime_error("planted");
     }};
     bound.app.Selection = &seam;
