@@ -111,6 +111,7 @@ void FillExcludedFiles(MainProgram& program) {
         ex.ADDEXCLUDED(*own, cMvtExcludedFiles::kFile);
     ex.ADDEXCLUDED(p.WindowsFolder, cMvtExcludedFiles::kFolder);
     ex.ADDEXCLUDED(p.ProgramFilesFolder, cMvtExcludedFiles::kFolder);
+    ex.ADDEXCLUDED(p.ProgramFilesX86Folder, cMvtExcludedFiles::kFolder);
     std::vector<std::wstring> exes;
     if (!p.ProgramDriveRoot.empty()) ListExeFiles(p.ProgramDriveRoot, exes);
     C_FILE_VERSION_INFO version;

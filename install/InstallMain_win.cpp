@@ -217,7 +217,8 @@ int Install(const Arguments& a, const std::wstring& sourceFolder, const std::wst
         placed.push_back(InstalledName(f.name));
     }
     if (total == 0) return kCopyFailed;
-    WriteInstallLog(targetFolder, placed);
+    // Without the log a later uninstall would keep the files placed here.
+    if (!WriteInstallLog(targetFolder, placed)) return kCopyFailed;
     if (!WriteUninstallEntry(targetFolder, a.folderName, version, total, a.language)) return kRegistryFailed;
     UpdateStartMenu(commonPrograms, targetFolder, a.folderName, a.startMenu == 1);
     return kDone;

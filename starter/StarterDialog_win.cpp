@@ -146,8 +146,9 @@ void StarterDialog::Select(HWND dialog) {
     // The chosen installation's settings file may lie on a slow stick.
     const BusyGuard::Hold busy(Guard());
     s.installationFolder = *folder + L'\\';
-    const bool missing = starter::DataFilesMissing(WindowsDisk(), s.installationFolder);
-    s.startMode = missing ? 0 : starter::NormalStartMode(ReadStarterMode(s, s.installationFolder + L"mvt.ini"));
+    const std::wstring data = InstallationDataFolder(s, *folder);
+    const bool missing = starter::DataFilesMissing(WindowsDisk(), data);
+    s.startMode = missing ? 0 : starter::NormalStartMode(ReadStarterMode(s, data + L"mvt.ini"));
     Allow(dialog, starter::ActionsFor(s.startMode, s.parameters.empty(), missing));
 }
 

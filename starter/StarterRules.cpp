@@ -4,6 +4,7 @@
 
 #include "platform/CommandLine.h"
 #include "platform/Path.h"
+#include "settings/DataFolder.h"
 #include "settings/IniData.h"
 #include "starter/StarterTexts.h"
 
@@ -56,17 +57,26 @@ std::vector<std::wstring> FindInstallations(const StarterDisk& disk, const std::
 std::vector<std::wstring> ExcludedFolders(const SystemFolders& f) {
     const std::wstring users = FolderOf(StripTrailingBackslashes(f.profile));
     const std::wstring w6432 = f.programW6432.empty() ? std::wstring(L"\\") : WithOneBackslash(f.programW6432);
-    return {UpperPath(WithOneBackslash(f.windows)), UpperPath(WithOneBackslash(f.programFiles)),
-            UpperPath(WithOneBackslash(f.commonAppData)), UpperPath(w6432), UpperPath(WithOneBackslash(users))};
+    std::vector<std::wstring> excluded{UpperPath(WithOneBackslash(f.windows)),
+                                       UpperPath(WithOneBackslash(f.programFiles)),
+                                       UpperPath(WithOneBackslash(f.commonAppData)), UpperPath(w6432),
+                                       UpperPath(WithOneBackslash(users))};
+    const std::wstring x86 = WithOneBackslash(f.programFilesX86);
+    if (!x86.empty()) excluded.push_back(UpperPath(x86));
+    return excluded;
+}
+
+std::wstring DataFolderOfInstallation(const SystemFolders& f, const std::wstring& installation) {
+    return DataFolderOf(installation, f.programFiles, f.programFilesX86, f.appData).folder;
 }
 
 std::wstring DriveRootOfPath(const std::wstring& path) {
     return UpperPath(StripTrailingBackslashes(VolumeRootOf(path)));
 }
 
-bool DataFilesMissing(const StarterDisk& disk, const std::wstring& folder) {
+bool DataFilesMissing(const StarterDisk& disk, const std::wstring& dataFolder) {
     for (const wchar_t* name : {L"mvt.ini", L"mvt.phr", L"PAD"}) {
-        if (!disk.fileExists(folder + name)) return true;
+        if (!disk.fileExists(dataFolder + name)) return true;
     }
     return false;
 }

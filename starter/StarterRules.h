@@ -46,21 +46,29 @@ int CollectSubfolders(const StarterDisk& disk, const std::wstring& folder, std::
 std::vector<std::wstring> FindInstallations(const StarterDisk& disk, const std::wstring& root,
                                             const std::vector<std::wstring>& excluded);
 
-// The system's own folders, which a search never enters.
+// The system's own folders, which a search never enters, and the user's
+// application data, where an installed program keeps its data files.
 struct SystemFolders {
     std::wstring windows, programFiles, commonAppData, programW6432, profile;
+    std::wstring programFilesX86;  // empty on a 32-bit Windows
+    std::wstring appData;
 };
 // Upper case, one trailing backslash; an unset ProgramW6432 gives "\" and
-// the profile stands for its parent (the Users folder).
+// the profile stands for its parent (the Users folder). Both Program Files
+// folders are in it; an unknown 32-bit one adds nothing.
 std::vector<std::wstring> ExcludedFolders(const SystemFolders& f);
+
+// Where an installation's mvt.ini, mvt.phr and PAD lie, by the rule every
+// program of the suite follows; ends with "\".
+std::wstring DataFolderOfInstallation(const SystemFolders& f, const std::wstring& installation);
 
 // The drive letter and colon, or "\\server\share", upper case; empty when
 // the path has neither.
 std::wstring DriveRootOfPath(const std::wstring& path);
 
 // A missing mvt.ini, mvt.phr or PAD: the main program will run the
-// initialisation program first. folder ends with "\".
-bool DataFilesMissing(const StarterDisk& disk, const std::wstring& folder);
+// initialisation program first. dataFolder ends with "\".
+bool DataFilesMissing(const StarterDisk& disk, const std::wstring& dataFolder);
 
 // Start modes outside 0 to 2 count as 0.
 int NormalStartMode(int mode);

@@ -47,6 +47,10 @@ starter::StarterDisk WindowsDisk() {
     return {ListFolder, [](const std::wstring& path) { return platform::FileExists(path); }};
 }
 
+std::wstring InstallationDataFolder(const StarterState& s, const std::wstring& installation) {
+    return starter::DataFolderOfInstallation(s.system, installation);
+}
+
 int ReadStarterMode(StarterState& s, const std::wstring& iniPath) {
     return ReadSetting(s, iniPath, IniSetting::I_STARTERMODE);
 }
@@ -57,7 +61,8 @@ int ReadLanguageOfIni(StarterState& s, const std::wstring& iniPath) {
 
 int CommonLanguageOfInstallations(StarterState& s, int fallback) {
     std::vector<int> languages;
-    for (const std::wstring& folder : s.installations) languages.push_back(ReadLanguageOfIni(s, folder + L"\\mvt.ini"));
+    for (const std::wstring& folder : s.installations)
+        languages.push_back(ReadLanguageOfIni(s, InstallationDataFolder(s, folder) + L"mvt.ini"));
     return starter::CommonLanguage(languages, fallback);
 }
 
@@ -72,11 +77,15 @@ int PrepareStart(StarterState& s) {
         return stxt::kAlreadyStarted;
 
     const C_WINDOWS_INFO windows;
-    const starter::SystemFolders system{windows.WindowsFolder(), windows.ShellFolder(CSIDL_PROGRAM_FILES),
-                                        windows.ShellFolder(CSIDL_COMMON_APPDATA), Environment(L"ProgramW6432"),
-                                        windows.ShellFolder(CSIDL_PROFILE)};
+    s.system = {windows.WindowsFolder(),
+                windows.ShellFolder(CSIDL_PROGRAM_FILES),
+                windows.ShellFolder(CSIDL_COMMON_APPDATA),
+                Environment(L"ProgramW6432"),
+                windows.ShellFolder(CSIDL_PROFILE),
+                windows.ShellFolder(CSIDL_PROGRAM_FILESX86),
+                windows.ShellFolder(CSIDL_APPDATA)};
     const starter::StarterDisk disk = WindowsDisk();
-    s.installations = starter::FindInstallations(disk, s.driveRoot, starter::ExcludedFolders(system));
+    s.installations = starter::FindInstallations(disk, s.driveRoot, starter::ExcludedFolders(s.system));
     if (s.installations.empty()) return stxt::kNoInstallation;
 
     s.installationFolder = s.installations[0] + L'\\';
@@ -85,8 +94,9 @@ int PrepareStart(StarterState& s) {
     bool missing = false;
     s.startMode = 0;
     if (s.installations.size() == 1) {
-        missing = starter::DataFilesMissing(disk, s.installationFolder);
-        if (!missing) s.startMode = starter::NormalStartMode(ReadStarterMode(s, s.installationFolder + L"mvt.ini"));
+        const std::wstring data = InstallationDataFolder(s, s.installations[0]);
+        missing = starter::DataFilesMissing(disk, data);
+        if (!missing) s.startMode = starter::NormalStartMode(ReadStarterMode(s, data + L"mvt.ini"));
     }
     const starter::StartPlan plan =
         starter::PlanStart(s.installations.size(), missing, s.startMode, s.arguments, s.driveRoot);

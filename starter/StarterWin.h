@@ -25,6 +25,7 @@ struct StarterState {
     std::wstring arguments;   // the starter's own, trimmed
     std::vector<std::wstring> installations;
     std::wstring installationFolder;  // the chosen one, with a trailing "\"
+    starter::SystemFolders system;    // filled by the preparation
     std::wstring parameters;          // for the main program, "/USB" still to come
     int startMode = 0;
     bool startNow = false, showChoice = false;
@@ -37,6 +38,9 @@ constexpr INT_PTR kStarterStart = 1;
 constexpr INT_PTR kStarterNoStart = 2;
 
 starter::StarterDisk WindowsDisk();
+// Where the installation's data files lie; installation without a
+// trailing "\".
+std::wstring InstallationDataFolder(const StarterState& s, const std::wstring& installation);
 // I_STARTERMODE or I_LANGUAGE of that settings file, -1 when it cannot be read.
 int ReadStarterMode(StarterState& s, const std::wstring& iniPath);
 int ReadLanguageOfIni(StarterState& s, const std::wstring& iniPath);

@@ -188,6 +188,21 @@ TEST_F(InstallWin, RefusesAnAlteredOrExtraFileAndLeavesNothingUnverified) {
     EXPECT_FALSE(platform::FileExists(target + L"\\mvt.exe"));
 }
 
+// A log the helper cannot write would leave the placed files to a later
+// uninstall unlisted: the install fails before it registers anything.
+TEST_F(InstallWin, AnInstallLogItCannotWriteFailsTheInstall) {
+    const std::wstring name = L"MvtInstallNoLog";
+    const std::wstring target = ProgramFiles() + name;
+    const std::wstring key = std::wstring(kUninstallKeyRoot) + L"Morvantide_" + name;
+    made_.push_back(target);
+    keys_.push_back(key);
+    std::uint32_t err = 0;
+    ASSERT_TRUE(platform::CreateDirectories(target + L"\\install.log", err));
+    EXPECT_EQ(static_cast<int>(RunInstall({name, L"0", L"1"})), install::kCopyFailed);
+    EXPECT_FALSE(KeyExists(key));
+    EXPECT_TRUE(platform::DirectoryExists(target + L"\\install.log"));
+}
+
 // Install into Program Files with a start-menu link, then the installed
 // uninstaller removes it again, driven through its dialog.
 TEST_F(InstallWin, InstallAndUninstallRoundTrip) {

@@ -3,6 +3,7 @@
 // Encrypt or Decrypt, answers its messages and reads the end report.
 #include <windows.h>
 #include <commctrl.h>
+#include <shlobj.h>
 
 #include <gtest/gtest.h>
 
@@ -495,6 +496,45 @@ TEST(ProcessRunWin, TheProgramsOwnFilesAreRefusedWhateverTheSpelling) {
         std::string list;
         for (const auto& k : skipped) list += std::string(list.empty() ? "" : ", ") + k;
         GTEST_SKIP() << "this system could not make: " << list;
+    }
+}
+
+// A file below either Program Files folder, the native one and the 32-bit
+// one, is another program's: refused, and left as it was.
+TEST(ProcessRunWin, AFileBelowEitherProgramFilesFolderIsRefused) {
+    OwnSuite s;
+    ASSERT_NO_FATAL_FAILURE(s.Prepare());
+    for (const int csidl : {CSIDL_PROGRAM_FILES, CSIDL_PROGRAM_FILESX86}) {
+        SCOPED_TRACE(csidl);
+        wchar_t folder[MAX_PATH] = {};
+        ASSERT_EQ(SHGetFolderPathW(nullptr, csidl, nullptr, SHGFP_TYPE_CURRENT, folder), S_OK);
+        const std::wstring app = std::wstring(folder) + L"\\MvtRunRefusal";
+        const std::wstring file = app + L"\\tool.dll";
+        CreateDirectoryW(app.c_str(), nullptr);
+        const Bytes content = PatternBytes(700, 3);
+        WriteBytes(file, content);
+        HostRun r(L"");
+        r.StartAs(s.suite + L"\\mvt.exe", Quoted(file) + L" /V");
+        HWND box = nullptr;
+        ui::WaitUntil(
+            [&] {
+                box = ui::FindTopWindow({L"#32770", L"Note", r.Id()});
+                return box || !r.Host().Running();
+            },
+            kRunTimeout);
+        EXPECT_NE(box, nullptr) << "not refused";
+        if (box) {
+            const auto info = ui::ReadMessageBox(box);
+            ASSERT_TRUE(info);
+            EXPECT_NE(info->text.find(L"Selection not possible."), std::wstring::npos);
+            ui::ClickById(box, IDOK);
+        }
+        ASSERT_TRUE(r.Ended());
+        EXPECT_EQ(ReadBytes(file), content);
+        EXPECT_FALSE(Exists(file + L".mvt"));
+        DeleteFileW(file.c_str());
+        DeleteFileW((file + L".mvt").c_str());
+        RemoveDirectoryW(app.c_str());
     }
 }
 

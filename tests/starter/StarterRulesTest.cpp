@@ -113,11 +113,41 @@ TEST(StarterSearch, SubfoldersLeaveOutFilesLinksAndSystemFolders) {
 }
 
 TEST(StarterSearch, ExcludedFoldersAreUpperCaseWithOneBackslash) {
-    const SystemFolders set{L"C:\\windows", L"C:\\Program Files\\", L"C:\\ProgramData", L"", L"C:\\users\\anna\\"};
+    const SystemFolders set{L"C:\\windows", L"C:\\Program Files\\", L"C:\\ProgramData", L"", L"C:\\users\\anna\\",
+                            L"", L""};
     EXPECT_EQ(ExcludedFolders(set), (std::vector<std::wstring>{L"C:\\WINDOWS\\", L"C:\\PROGRAM FILES\\",
                                                                L"C:\\PROGRAMDATA\\", L"\\", L"C:\\USERS\\"}));
-    const SystemFolders w6432{L"C:\\Windows\\", L"", L"", L"C:\\Program Files", L""};
+    const SystemFolders w6432{L"C:\\Windows\\", L"", L"", L"C:\\Program Files", L"", L"", L""};
     EXPECT_EQ(ExcludedFolders(w6432)[3], L"C:\\PROGRAM FILES\\");
+
+    // The 32-bit Program Files folder is the system's too: an installation
+    // below it is never found.
+    SystemFolders both = set;
+    both.programFilesX86 = L"C:\\Program Files (x86)";
+    FakeDisk disk{L"C:\\Program Files (x86)\\", L"C:\\Program Files (x86)\\Mvt\\",
+                  L"C:\\Program Files (x86)\\Mvt\\mvt.exe", L"C:\\Apps\\", L"C:\\Apps\\mvt.exe"};
+    EXPECT_EQ(FindInstallations(disk.Disk(), L"C:", ExcludedFolders(both)), std::vector<std::wstring>{L"C:\\Apps"});
+}
+
+// An installation's data files lie where mvt and init take them: in the
+// application data for one below either Program Files folder, beside the
+// programs anywhere else.
+TEST(StarterRules, DataFolderOfAnInstallationFollowsTheSuitesRule) {
+    SystemFolders f;
+    f.programFiles = L"C:\\Program Files\\";
+    f.programFilesX86 = L"C:\\Program Files (x86)\\";
+    f.appData = L"C:\\Users\\anna\\AppData\\Roaming\\";
+    const struct {
+        const wchar_t* installation;
+        const wchar_t* want;
+    } cases[] = {
+        {L"R:\\Apps\\Morvantide", L"R:\\Apps\\Morvantide\\"},
+        {L"C:\\Program Files (x86)\\Morvantide", L"C:\\Users\\anna\\AppData\\Roaming\\Morvantide\\"},
+        {L"c:\\PROGRAM FILES (X86)\\Mvt", L"C:\\Users\\anna\\AppData\\Roaming\\Mvt\\"},
+        {L"C:\\Program Files\\Mvt", L"C:\\Users\\anna\\AppData\\Roaming\\Mvt\\"},
+        {L"C:\\Program Files (x86)x\\Mvt", L"C:\\Program Files (x86)x\\Mvt\\"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(DataFolderOfInstallation(f, c.installation), c.want);
 }
 
 TEST(StarterRules, DriveRootOfPath) {

@@ -3,6 +3,7 @@
 // started; every installation says Language=1, so the texts are English.
 #include <windows.h>
 #include <dbt.h>
+#include <shlobj.h>
 
 #include <gtest/gtest.h>
 
@@ -402,6 +403,39 @@ TEST(StarterProgram, IsSmallAndCarriesItsVersionBlock) {
     EXPECT_EQ(v.ProductName(), L"Morvantide-Starter");
     EXPECT_EQ(v.InternalName(), L"mvtusb");
     EXPECT_EQ(v.OriginalFilename(), L"Morvantide.exe");
+}
+
+// On the system drive the search skips both Program Files folders, the
+// native one and the 32-bit one; the preparation takes the folders that
+// place an installed program's data files in the user's application data.
+TEST(StarterInProcess, NoInstallationBelowEitherProgramFilesFolderIsFound) {
+    const auto shellFolder = [](int csidl) {
+        wchar_t path[MAX_PATH] = {};
+        return SHGetFolderPathW(nullptr, csidl, nullptr, SHGFP_TYPE_CURRENT, path) == S_OK ? std::wstring(path)
+                                                                                             : std::wstring();
+    };
+    const std::wstring x86 = shellFolder(CSIDL_PROGRAM_FILESX86);
+    const std::wstring appData = shellFolder(CSIDL_APPDATA);
+    if (x86.empty() || x86 == shellFolder(CSIDL_PROGRAM_FILES)) GTEST_SKIP() << "no 32-bit Program Files folder";
+    const std::vector<std::wstring> folders = {x86 + L"\\MvtStarterSearch",
+                                               shellFolder(CSIDL_PROGRAM_FILES) + L"\\MvtStarterSearch"};
+    for (const std::wstring& f : folders) {
+        ASSERT_TRUE(CreateDirectoryW(f.c_str(), nullptr) || GetLastError() == ERROR_ALREADY_EXISTS);
+        ASSERT_TRUE(CopyFileW(L"" MVT_STUB_EXE, (f + L"\\mvt.exe").c_str(), FALSE));
+    }
+    StarterState s;
+    s.driveRoot = starter::DriveRootOfPath(x86);
+    s.texts.InitLanguages();
+    s.texts.LoadBuiltinTexts();
+    s.texts.FillMissingTexts();
+    PrepareStart(s);
+    for (const std::wstring& f : folders) {
+        for (const std::wstring& found : s.installations)
+            EXPECT_NE(CompareStringOrdinal(found.c_str(), -1, f.c_str(), -1, TRUE), CSTR_EQUAL)
+                << std::string(found.begin(), found.end());
+    }
+    EXPECT_EQ(InstallationDataFolder(s, folders[0]), appData + L"\\MvtStarterSearch\\");
+    for (const std::wstring& f : folders) EXPECT_TRUE(platform::RemoveTree(f));
 }
 
 // A control that looks ready takes the click: the start button is clicked
