@@ -1097,14 +1097,7 @@ TEST(SetupWizardInProcess, DriveArrivalIsProbedOnWorkers) {
 
 // A control that looks ready takes the click: the agreement's box is
 // clicked the moment it is shown, and the click counts (its page's button
-// comes on). The click is posted while the wizard shows its page, so it
-// is handled the first time the wizard reads its messages after that.
-WNDPROC g_agreedProc = nullptr;
-LRESULT CALLBACK ClickWhenShown(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
-    if (msg == WM_SHOWWINDOW && wp) PostMessageW(w, BM_CLICK, 0, 0);
-    return CallWindowProcW(g_agreedProc, w, msg, wp, lp);
-}
-
+// comes on).
 TEST(SetupWizardInProcess, APageThatLooksReadyTakesTheClick) {
     SetupState s;
     WizardThread wizard(s);
@@ -1113,9 +1106,7 @@ TEST(SetupWizardInProcess, APageThatLooksReadyTakesTheClick) {
     HWND agreed = ui::FindControl(d, IDC_SETUP_AGREED);
     ASSERT_TRUE(agreed);
     ASSERT_FALSE(IsWindowVisible(agreed));
-    g_agreedProc = reinterpret_cast<WNDPROC>(
-        SetWindowLongPtrW(agreed, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&ClickWhenShown)));
-    ASSERT_TRUE(g_agreedProc);
+    ASSERT_TRUE(ui::ClickWhen(agreed, WM_SHOWWINDOW));
     wizard.EndPreparation();
     ASSERT_TRUE(ui::WaitUntil([&] { return IsWindowVisible(agreed) && ui::GetCheck(agreed) == BST_CHECKED; }, kSlow));
     EXPECT_TRUE(ui::WaitUntil([&] { return IsOn(d, IDOK); }, kSlow));

@@ -439,16 +439,8 @@ TEST(StarterInProcess, NoInstallationBelowEitherProgramFilesFolderIsFound) {
 }
 
 // A control that looks ready takes the click: the start button is clicked
-// the moment it comes on, and the starter starts. The click is posted as
-// the dialog enables the button, so it is handled the first time the
-// dialog reads its messages after that; one that came while the
-// preparation still held the dialog would be dropped.
-WNDPROC g_startProc = nullptr;
-LRESULT CALLBACK ClickWhenEnabled(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
-    if (msg == WM_ENABLE && wp) PostMessageW(w, BM_CLICK, 0, 0);
-    return CallWindowProcW(g_startProc, w, msg, wp, lp);
-}
-
+// the moment it comes on, and the starter starts; a click that came while
+// the preparation still held the dialog would be dropped.
 TEST(StarterInProcess, AButtonThatLooksReadyTakesTheClick) {
     StarterState s;
     s.driveRoot = L"R:";
@@ -468,8 +460,7 @@ TEST(StarterInProcess, AButtonThatLooksReadyTakesTheClick) {
     HWND start = d ? ui::FindControl(d, IDB_STARTER_START) : nullptr;
     if (start) {
         EXPECT_FALSE(IsWindowEnabled(start));
-        g_startProc = reinterpret_cast<WNDPROC>(
-            SetWindowLongPtrW(start, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&ClickWhenEnabled)));
+        EXPECT_TRUE(ui::ClickWhen(start, WM_ENABLE));
     }
     release = true;
     EXPECT_TRUE(ui::WaitUntil([&] { return result != -100; }, std::chrono::milliseconds(15000)));

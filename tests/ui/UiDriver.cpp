@@ -249,6 +249,36 @@ bool PostCommand(HWND window, int id) {
     return PostMessageW(window, WM_COMMAND, MAKEWPARAM(id, 0), 0) != FALSE;
 }
 
+namespace {
+
+const wchar_t kClickWhenProc[] = L"UiDriver.ClickWhen.Proc";
+const wchar_t kClickWhenMessage[] = L"UiDriver.ClickWhen.Message";
+
+LRESULT CALLBACK ClickWhenProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
+    const auto old = reinterpret_cast<WNDPROC>(GetPropW(w, kClickWhenProc));
+    const auto wanted = static_cast<UINT>(reinterpret_cast<UINT_PTR>(GetPropW(w, kClickWhenMessage)));
+    if (msg == wanted && wp) PostMessageW(w, BM_CLICK, 0, 0);
+    if (msg == WM_NCDESTROY) {
+        SetWindowLongPtrW(w, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(old));
+        RemovePropW(w, kClickWhenProc);
+        RemovePropW(w, kClickWhenMessage);
+    }
+    return CallWindowProcW(old, w, msg, wp, lp);
+}
+
+}  // namespace
+
+bool ClickWhen(HWND control, UINT message) {
+    if (!control || GetPropW(control, kClickWhenProc)) return false;
+    // The old procedure is stored before the new one is set: the control's
+    // thread may call the new one at once.
+    const LONG_PTR old = GetWindowLongPtrW(control, GWLP_WNDPROC);
+    if (!old || !SetPropW(control, kClickWhenProc, reinterpret_cast<HANDLE>(old)) ||
+        !SetPropW(control, kClickWhenMessage, reinterpret_cast<HANDLE>(static_cast<UINT_PTR>(message))))
+        return false;
+    return SetWindowLongPtrW(control, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&ClickWhenProc)) != 0;
+}
+
 //// List boxes, combo boxes and list views ////
 
 namespace {

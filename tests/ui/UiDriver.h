@@ -94,6 +94,12 @@ int GetCheck(HWND button);
 bool SetCheck(HWND button, bool checked, Millis timeout = kWaitTimeout);
 // Posts WM_COMMAND with `id` to `window`, as a menu item or accelerator does.
 bool PostCommand(HWND window, int id);
+// Posts the control a click the moment it gets `message` with a true wParam
+// (WM_SHOWWINDOW as it is shown, WM_ENABLE as it comes on), every time, for
+// the control's life: its window handles the click the first time it reads
+// its messages after that, as it would a person's quickest click. The
+// control must belong to this process.
+bool ClickWhen(HWND control, UINT message);
 
 //// List boxes, combo boxes and list views ////
 

@@ -16,18 +16,10 @@ namespace {
 
 constexpr auto kSlow = std::chrono::milliseconds(15000);
 
-// The click is posted as the dialog enables the button, so it is handled
-// the first time the dialog reads its messages after that; one that came
-// while the checks still held the dialog would be dropped.
-WNDPROC g_noProc = nullptr;
-LRESULT CALLBACK ClickWhenEnabled(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
-    if (msg == WM_ENABLE && wp) PostMessageW(w, BM_CLICK, 0, 0);
-    return CallWindowProcW(g_noProc, w, msg, wp, lp);
-}
-
 // The dialog is on screen while its checks run, and a button that looks
 // ready takes the click: No, clicked the moment the checks let it come on,
-// ends the dialog.
+// ends the dialog; one that came while the checks still held the dialog
+// would be dropped.
 TEST(UninstallInProcess, AButtonThatLooksReadyTakesTheClick) {
     UninstallState s;
     s.texts.InitLanguages();
@@ -44,7 +36,7 @@ TEST(UninstallInProcess, AButtonThatLooksReadyTakesTheClick) {
     HWND no = d ? ui::FindControl(d, IDC_UNINSTALL_NO) : nullptr;
     if (no) {
         EXPECT_FALSE(IsWindowEnabled(no));
-        g_noProc = reinterpret_cast<WNDPROC>(SetWindowLongPtrW(no, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&ClickWhenEnabled)));
+        EXPECT_TRUE(ui::ClickWhen(no, WM_ENABLE));
     }
     release = true;
     EXPECT_TRUE(ui::WaitUntil([&] { return result != -100; }, kSlow));
