@@ -94,6 +94,9 @@ TEST(ProgramMainWin, EveryWayOutWipesThePassphraseAndFreesTheKeyMemory) {
 
 TEST(ProgramMainWin, AFaultInTheMainWindowOrTheActivationWipesThenShowsTheOneMessage) {
     constexpr auto kAccessViolation = static_cast<DWORD>(EXCEPTION_ACCESS_VIOLATION);
+    // A whole start comes before the message, and the PAD's worker may hold
+    // 3 s: on a busy machine that is well over the driver's usual wait.
+    constexpr ui::Millis kSlowStart{60000};
     const struct {
         const char* name;
         const wchar_t* mode;
@@ -136,7 +139,7 @@ TEST(ProgramMainWin, AFaultInTheMainWindowOrTheActivationWipesThenShowsTheOneMes
             for (HWND w : ui::FindTopWindows({L"#32770", L"Morvantide", host.Id()}))
                 if (w != main && !ui::FindControl(w, CTL_READY) && ui::ReadMessageBox(w)) box = w;
             return box != nullptr;
-        });
+        }, kSlowStart);
         ASSERT_NE(box, nullptr) << "the program ended without a word";
         const auto info = ui::ReadMessageBox(box);
         ASSERT_TRUE(info);
@@ -150,7 +153,7 @@ TEST(ProgramMainWin, AFaultInTheMainWindowOrTheActivationWipesThenShowsTheOneMes
             if (!platform::ReadWholeFile(report, b, err)) return false;
             left.assign(b.begin(), b.end());
             return left.size() >= 18;
-        });
+        }, kSlowStart);
         EXPECT_EQ(left, "passphrase=0 key=0");
         ui::ClickById(box, IDOK);
         const std::optional<DWORD> exit = host.WaitExit();
