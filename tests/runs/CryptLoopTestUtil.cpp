@@ -13,10 +13,14 @@ namespace looptest {
 
 bool Exists(const std::wstring& path) { return platform::FileExists(path); }
 
-void RecordingView::SetText(int control, const std::wstring& text) { texts.emplace_back(control, text); }
+void RecordingView::SetText(int control, const std::wstring& text) {
+    texts.emplace_back(control, text);
+    if (!cancelAfterText.empty() && text == cancelAfterText) textShown = true;
+}
 void RecordingView::SetBar(int control, int percent) {
     bars.emplace_back(control, percent);
-    if (cancel && control == cancelOnBar && percent >= cancelAtPercent) cancel->store(1);
+    const bool armed = cancelAfterText.empty() || textShown;
+    if (cancel && armed && control == cancelOnBar && percent >= cancelAtPercent) cancel->store(1);
 }
 
 Harness::Harness(const std::wstring& phrase) {

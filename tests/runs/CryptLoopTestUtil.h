@@ -45,6 +45,9 @@ class RecordingView : public CryptView {
     std::vector<std::pair<int, int>> bars;
     std::atomic<std::int32_t>* cancel = nullptr;
     int cancelOnBar = 0, cancelAtPercent = 101;
+    // When set, the bar cancels only once the loop has shown this text.
+    std::wstring cancelAfterText;
+    bool textShown = false;
 };
 
 class Harness {

@@ -210,6 +210,7 @@ TEST(CryptLoopsWin, AStoppedRunStillWipesTheFreeSpaceWhereItDeletedASource) {
             view.cancel = &h.cancel;
             view.cancelOnBar = IDC_RUN_PHASEBAR;
             view.cancelAtPercent = 1;
+            view.cancelAfterText = h.texts.GetText(99);  // during the wipe, not before it
         }
         int removals = 0;
         h.run.removeFile = [&](const std::wstring& path) {
