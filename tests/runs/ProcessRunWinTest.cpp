@@ -429,6 +429,24 @@ struct OwnSuite {
     }
 };
 
+// The stand-in program refuses its selection with "Selection not possible.";
+// the note is answered so that the program can end.
+void ExpectRefused(HostRun& r) {
+    HWND box = nullptr;
+    ui::WaitUntil(
+        [&] {
+            box = ui::FindTopWindow({L"#32770", L"Note", r.Id()});
+            return box || !r.Host().Running();
+        },
+        kRunTimeout);
+    EXPECT_NE(box, nullptr) << "not refused";
+    if (!box) return;
+    const auto info = ui::ReadMessageBox(box);
+    ASSERT_TRUE(info);
+    EXPECT_NE(info->text.find(L"Selection not possible."), std::wstring::npos);
+    ui::ClickById(box, IDOK);
+}
+
 }  // namespace
 
 // The program's own files are refused by what they are, whatever the name:
@@ -475,20 +493,7 @@ TEST(ProcessRunWin, TheProgramsOwnFilesAreRefusedWhateverTheSpelling) {
         s.Restore();
         HostRun r(L"");
         r.StartAs(started, Quoted(object) + L" /V");
-        HWND box = nullptr;
-        ui::WaitUntil(
-            [&] {
-                box = ui::FindTopWindow({L"#32770", L"Note", r.Id()});
-                return box || !r.Host().Running();
-            },
-            kRunTimeout);
-        EXPECT_NE(box, nullptr) << "not refused";
-        if (box) {
-            const auto info = ui::ReadMessageBox(box);
-            ASSERT_TRUE(info);
-            EXPECT_NE(info->text.find(L"Selection not possible."), std::wstring::npos);
-            ui::ClickById(box, IDOK);
-        }
+        ExpectRefused(r);
         ASSERT_TRUE(r.Ended());
         s.ExpectUnchanged();
     }
@@ -515,20 +520,7 @@ TEST(ProcessRunWin, AFileBelowEitherProgramFilesFolderIsRefused) {
         WriteBytes(file, content);
         HostRun r(L"");
         r.StartAs(s.suite + L"\\mvt.exe", Quoted(file) + L" /V");
-        HWND box = nullptr;
-        ui::WaitUntil(
-            [&] {
-                box = ui::FindTopWindow({L"#32770", L"Note", r.Id()});
-                return box || !r.Host().Running();
-            },
-            kRunTimeout);
-        EXPECT_NE(box, nullptr) << "not refused";
-        if (box) {
-            const auto info = ui::ReadMessageBox(box);
-            ASSERT_TRUE(info);
-            EXPECT_NE(info->text.find(L"Selection not possible."), std::wstring::npos);
-            ui::ClickById(box, IDOK);
-        }
+        ExpectRefused(r);
         ASSERT_TRUE(r.Ended());
         EXPECT_EQ(ReadBytes(file), content);
         EXPECT_FALSE(Exists(file + L".mvt"));
