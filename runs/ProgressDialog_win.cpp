@@ -170,9 +170,15 @@ void ProgressDialog::ScanStage(HWND dialog) {
     const bool allFiles = s_.objects.P_ALLFILES() != 0, allNetwork = s_.objects.P_ALLREMOTE() != 0;
     RunTotals& totals = s_.totals;
     totals = {};
+    int listed = 0;
     {
         const FineTimerPeriod fine;
-        RunScanObjects(s_, dialog, IDT_RUN_PATH, IDT_RUN_COUNT, IDT_RUN_TOTAL, !(allFiles && !allNetwork));
+        listed = RunScanObjects(s_, dialog, IDT_RUN_PATH, IDT_RUN_COUNT, IDT_RUN_TOTAL, !(allFiles && !allNetwork));
+    }
+    if (!ProcessCancelEnabled()) EnableCloseItem(dialog, true);
+    if (listed < 0) {
+        WorkerFailed(dialog);
+        return;
     }
     if (c_.CancelRequested == 0 && allFiles) {
         totals.countEncrypted = s_.objects.P_COUNTENCRYPT();
@@ -180,7 +186,6 @@ void ProgressDialog::ScanStage(HWND dialog) {
         totals.bytesEncrypted = s_.objects.P_BYTESENCRYPT();
         totals.bytesPlain = s_.objects.P_BYTESDECRYPT();
     }
-    if (!ProcessCancelEnabled()) EnableCloseItem(dialog, true);
     c_.RunInProgress = false;
     if (c_.CancelRequested != 0) {
         PostClose(dialog);

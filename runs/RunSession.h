@@ -7,6 +7,7 @@
 // count) are the program's DialogState, which the session refers to.
 // Portable: the dialogs are in ProgressDialogWin.h and SecDeleteWin.h.
 #pragma once
+#include <functional>
 #include <string>
 
 #include "runs/CryptLoops.h"
@@ -24,6 +25,7 @@ class C_LANGUAGE;
 class C_MVT_PHRFILE;
 class cFileInfo;
 class cMvtExcludedFiles;
+class cMvtScanObjects;
 struct RecycleBinSeam;
 struct FormatDriveSeam;
 
@@ -47,6 +49,9 @@ struct RunBindings {
     // reaches; null: the shell's own. Tests put their own in place.
     const RecycleBinSeam* recycleBin = nullptr;
     const FormatDriveSeam* format = nullptr;
+    // How the object scan lists its files on its worker: the scan's own walk
+    // when empty. Tests put a failing one in place.
+    std::function<void(cMvtScanObjects& scan)> listObjects;
 };
 
 // Where the parameter text of the next run came from. A text that another

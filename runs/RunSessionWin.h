@@ -15,8 +15,8 @@
 // selectedLinks lets a link that is itself selected through (secure deletion).
 int RunScanParams(RunSession& s, HWND dialog, int pathControl, int nameControl, const std::wstring& parameters,
                   bool windowsDriveCheck, bool progress, bool selectedLinks = false);
-// The object scan into the flat file list, with the run totals: 1, or 0
-// when cancelled.
+// The object scan into the flat file list, with the run totals: 1, 0 when
+// cancelled, -1 when its worker failed (the list is left empty).
 int RunScanObjects(RunSession& s, HWND dialog, int pathControl, int countControl, int totalControl, bool progress);
 int RunScanDrives(RunSession& s, HWND dialog);
 // The first refusal of the scan in a message box centred on owner; 0 when

@@ -66,10 +66,16 @@ int RunScanObjects(RunSession& s, HWND dialog, int pathControl, int countControl
         const std::int32_t type = s.objects.GETTYPE(i);
         if (type >= 1 && type <= 3) scan.ADDSCANOBJECTS(s.objects.GETPATH(i), type, i);
     }
-    if (!platform::RunWorkerAndPump([&] { scan.ThreadBody(); }).Finished()) {
-        // Nothing half-listed may be processed: the run ends as if cancelled.
+    const platform::WorkerOutcome out = platform::RunWorkerAndPump([&] {
+        if (s.bound.listObjects)
+            s.bound.listObjects(scan);
+        else
+            scan.ThreadBody();
+    });
+    if (!out.Finished()) {
+        // Nothing half-listed may be processed; the caller tells the user.
         s.files.RESET();
-        s.dialogs.CancelRequested = 1;
+        return -1;
     }
     if (s.dialogs.CancelRequested != 0) return 0;
     RunTotals& t = s.totals;

@@ -114,7 +114,10 @@ void Deletion::WholeDriveRoute(const std::wstring& root) {
 
 void Deletion::FileRoute() {
     if (dialog_) SetDlgItemTextW(dialog_, IDT_SEC_STATUS, T(txt::kPreparing).c_str());
-    RunScanObjects(s_, dialog_, IDT_SEC_PATH, IDT_SEC_COUNTER, IDT_SEC_NAME, true);
+    if (RunScanObjects(s_, dialog_, IDT_SEC_PATH, IDT_SEC_COUNTER, IDT_SEC_NAME, true) < 0) {
+        Message(T(txt::kUnexpectedError), L"Morvantide", MB_OK | MB_ICONERROR);
+        return;
+    }
     if (Cancelled()) return;
     if (dialog_) SetDlgItemTextW(dialog_, IDT_SEC_STATUS, T(txt::kDelete).c_str());
     if (s_.totals.files <= 0) {

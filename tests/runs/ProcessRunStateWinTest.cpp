@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <optional>
+#include <stdexcept>
 #include <thread>
 
 #include "CryptLoopTestUtil.h"
@@ -58,6 +61,41 @@ TEST(ProcessRunState, AWaitingDialogClosesWhenTheProgramMustEnd) {
     EXPECT_TRUE(gone);
     EXPECT_TRUE(Exists(file));
     EXPECT_TRUE(state.Run.parameterText.empty());
+}
+
+// An object scan whose worker fails is told, never taken for a cancel,
+// and no file is touched.
+TEST(ProcessRunState, AFailedObjectScanIsToldAndTouchesNothing) {
+    INITCOMMONCONTROLSEX icc{sizeof(icc), ICC_PROGRESS_CLASS | ICC_LISTVIEW_CLASSES};
+    InitCommonControlsEx(&icc);
+    Harness h;
+    const std::wstring file = h.dir + L"\\scan.txt";
+    WriteBytes(file, PatternBytes(100, 1));
+    h.ini.I_VIEWSTATUSMB(0);
+    MainState state;
+    h.Bind(state.Run);
+    state.Run.bound.listObjects = [](cMvtScanObjects&) { throw std::runtime_error("scan failed"); };
+    state.Run.SetParameterText(L"\"" + file + L"\"", RunOrigin::Direct);
+    std::atomic<bool> done{false};
+    std::thread gui([&] {
+        ProcessHandedInPath(state, nullptr);
+        done = true;
+    });
+    HWND box = nullptr;
+    std::optional<ui::MessageBoxInfo> info;
+    const bool told = ui::WaitUntil([&] {
+        for (HWND w : ui::FindDialogs(GetCurrentProcessId()))
+            if ((info = ui::ReadMessageBox(w)) && info->text.find(L"Unexpected error") != std::wstring::npos) box = w;
+        return box != nullptr;
+    });
+    EXPECT_TRUE(told);
+    if (box) ui::ClickById(box, IDOK);
+    if (!ui::WaitUntil([&] { return done.load(); }))
+        for (HWND w : ui::FindDialogs(GetCurrentProcessId())) PostMessageW(w, WM_COMMAND, IDCANCEL, 0);
+    gui.join();
+    EXPECT_TRUE(Exists(file));
+    EXPECT_FALSE(Exists(file + L".mvt"));
+    EXPECT_EQ(state.Dialogs.CancelRequested.load(), 0);
 }
 
 // While the run works, the close box asks whether to cancel. When the

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <stdexcept>
 #include <thread>
 
 #include "CryptLoopTestUtil.h"
@@ -239,6 +240,23 @@ TEST_F(DialogFixture, FolderWithoutFilesSaysSo) {
     EXPECT_TRUE(ui::WaitForWindowGone(d));
     gui.join();
     EXPECT_TRUE(platform::DirectoryExists(In(L"hollow\\inner")));
+}
+
+// A scan whose worker fails lists nothing, says so, and leaves the cancel
+// down for the next command.
+TEST_F(DialogFixture, AFailedScanIsToldAndDeletesNothing) {
+    const std::wstring file = In(L"kept.txt");
+    WriteBytes(file, PatternBytes(100, 1));
+    c.bound.listObjects = [](cMvtScanObjects&) { throw std::runtime_error("scan failed"); };
+    OpenFor(L"\"" + file + L"\"");
+    HWND d = WaitDialog();
+    ASSERT_TRUE(d);
+    Press(d, IDB_SEC_DELETE, IDOK);
+    EXPECT_NE(AnswerBox(L"Morvantide").find(L"Unexpected error"), std::wstring::npos);
+    EXPECT_TRUE(ui::WaitForWindowGone(d));
+    gui.join();
+    EXPECT_TRUE(Exists(file));
+    EXPECT_EQ(dialogs.CancelRequested.load(), 0);
 }
 
 TEST_F(DialogFixture, ASelectionInTheDataFolderIsRefusedWithoutADialog) {
