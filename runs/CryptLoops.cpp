@@ -128,6 +128,7 @@ class Loop final : public JobOwner {
     // again once pending jobs have ended when they were in its way), its
     // source disposed of. Each step ends the entry when it can.
     void Entry(std::int32_t i, int passes);
+    void AbandonFile(bool opened) noexcept;
     std::optional<Plan> Classify(std::int32_t i, int passes, Record& rec);
     std::optional<int> Encipher(const Plan& plan, Record& rec, bool& opened, std::wstring& target);
     void Dispose(std::int32_t i, const Plan& plan, Record rec, int res, bool opened, const std::wstring& target);
@@ -308,9 +309,33 @@ void Loop::Entry(std::int32_t i, int passes) {
     if (!plan) return;
     bool opened = false;
     std::wstring target;
-    const std::optional<int> res = Encipher(*plan, rec, opened, target);
+    std::optional<int> res;
+    try {
+        res = Encipher(*plan, rec, opened, target);
+    } catch (...) {
+        AbandonFile(opened);
+        throw;
+    }
     if (!res) return;
     Dispose(i, *plan, std::move(rec), *res, opened, target);
+}
+
+// A fault cut the file off: what was written of its target goes, whether
+// the check had begun or not, and its source stays as it was. Nothing here
+// may hide the fault that is on its way out.
+void Loop::AbandonFile(bool opened) noexcept {
+    try {
+        C_MVT_SC_ENGINE& e = *r_.engine;
+        const std::wstring target = opened ? e.GetTargetFileName() : std::wstring();
+        e.CheckClose();
+        if (enc_)
+            e.EncryptCloseTarget();
+        else
+            e.DecryptCloseTarget();
+        CloseSource();
+        if (!target.empty() && platform::FileExists(target)) Remove(target);
+    } catch (...) {
+    }
 }
 
 // The tests before the engine: a refusal or an outcome known already is

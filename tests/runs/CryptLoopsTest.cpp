@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <stdexcept>
+#include <string>
 
 #include "CryptLoopTestUtil.h"
 #include "engine/EngineTestAccess.h"
@@ -367,6 +368,60 @@ TEST(CryptLoops, AReadErrorInTheMiddleOfAFileKeepsItsSourceAndEndsTheRun) {
         EXPECT_TRUE(Exists(later));  // never reached
     }
 #endif
+}
+
+// A fault that cuts a file off, while it is enciphered or while its
+// target is checked: the fault goes on, the part of the target written so
+// far goes with it, and the source stays as it was.
+TEST(CryptLoops, AFaultInTheMiddleOfAFileLeavesNoTargetAndTheSourceWhole) {
+    struct Case {
+        const char* name;
+        int bar;  // the bar whose first step past 0 throws
+    };
+    // The file bar moves while the file is enciphered; the phase bar moves
+    // past 0 only in the check of a large file.
+    const Case cases[] = {{"enciphering", IDC_RUN_FILEBAR}, {"checking", IDC_RUN_PHASEBAR}};
+    class ThrowOnBar : public RecordingView {
+      public:
+        explicit ThrowOnBar(int bar) : bar_(bar) {}
+        void SetBar(int control, int percent) override {
+            RecordingView::SetBar(control, percent);
+            if (control == bar_ && percent >= 1 && !fired) {
+                fired = true;
+                throw std::runtime_error("view");
+            }
+        }
+        bool fired = false;
+
+      private:
+        int bar_;
+    };
+    for (const Case& c : cases) {
+        for (int action : {1, 2}) {
+            SCOPED_TRACE(std::string(c.name) + (action == 1 ? " encrypt" : " decrypt"));
+            Harness h;
+            std::wstring source = In(h, L"big.dat");
+            WriteBytes(source, PatternBytes(40 * 1048576, 7));
+            if (action == 2) {
+                h.ini.I_KILLAFTERENCRYPTFILE(1);
+                h.ini.I_WIPEAFTERENCRYPTFILEPASS(0);
+                h.Select({{source}});
+                ASSERT_EQ(h.Run(1), 0);
+                source += L".mvt";
+            }
+            const Bytes before = ReadBytes(source);
+            const std::wstring target = action == 1 ? source + L".mvt" : In(h, L"big.dat");
+            ThrowOnBar view(c.bar);
+            h.run.view = &view;
+            h.ini.I_KILLAFTERENCRYPTFILE(1);
+            h.ini.I_KILLAFTERDECRYPTFILE(1);
+            h.Select({{source}});
+            EXPECT_THROW(h.Run(action), std::runtime_error);
+            EXPECT_TRUE(view.fired);
+            EXPECT_FALSE(Exists(target));
+            EXPECT_EQ(ReadBytes(source), before);
+        }
+    }
 }
 
 TEST(CryptLoops, AFailedDeleteStopsTheRunWithTheSourceNamed) {
