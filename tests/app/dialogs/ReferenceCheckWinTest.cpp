@@ -105,10 +105,19 @@ TEST_F(ReferenceCheck, ShowsTheFiguresForTheDefaultPadAndForTheOwnPad) {
         HWND edit = ui::FindControl(d, IDE_REF_PHRASE);
         Type(edit, L"   ");
         EXPECT_FALSE(Enabled(d, IDB_REF_CALCULATE));
-        Type(edit, L"check phrase  ");
+        const std::wstring typed = L"  check phrase  ";
+        Type(edit, typed);
         ASSERT_TRUE(ui::WaitUntil([&] { return Enabled(d, IDB_REF_CALCULATE); }));
+        // The phrase is trimmed within the buffer it was typed into: no
+        // copy of it is left behind, and nothing of it behind its new end.
+        s.PassphraseString.assign(64, L'x');
+        const wchar_t* buffer = s.PassphraseString.data();
         ASSERT_TRUE(ui::ClickById(d, IDB_REF_CALCULATE));
         ASSERT_TRUE(WaitSum(d));
+        // Wiped once its key is derived, at the trimmed length.
+        EXPECT_EQ(s.PassphraseString.size(), std::wstring(L"check phrase").size());
+        EXPECT_EQ(s.PassphraseString.data(), buffer);
+        for (std::size_t i = s.PassphraseString.size() + 1; i < typed.size(); ++i) EXPECT_EQ(buffer[i], L' ') << i;
         const std::wstring pad = c.checksumPad == 0 ? L"" : s.Paths.PadPath;
         EXPECT_EQ(Text(d, IDE_REF_SUM), Expected(pad, L"check phrase", c.padProgram));
         EXPECT_EQ(Text(d, IDT_REF_SUMLABEL), c.sumLabel);
