@@ -46,7 +46,15 @@ int Activation(HWND owner, MainProgram& program, MainApp& app) {
     return ShowActivationDialog(owner, program, {}, app.Help.get());
 }
 bool PassphraseManager(HWND owner, MainProgram& program, MainApp& app) {
-    return ShowPassphraseManager(owner, program, app.Help.get()).channelsChanged;
+    MainObjects& o = program.Objects;
+    return ShowPassphraseManager(owner, {.phraseFile = o.PhraseFile,
+                                         .engine = o.Engine,
+                                         .passphrase = program.State.PassphraseString,
+                                         .settings = o.Settings,
+                                         .texts = o.Texts,
+                                         .dialogs = program.State.Dialogs,
+                                         .help = app.Help.get()})
+        .channelsChanged;
 }
 // A fault in the reference check puts the user's keys back or sets
 // EndRequested, which ends the main window once the command is done.

@@ -5,13 +5,17 @@
 #include <array>
 #include <string>
 
-#include "app/MainProgram.h"
+#include "app/MainTexts.h"
 #include "ui/PassphraseEditWin.h"
 #include "app/PassphraseManagerIds.h"
 #include "app/PassphraseManagerWin.h"
 #include "app/PhraseDialogs.h"
+#include "engine/PhrFile.h"
 #include "engine/PhraseThreads.h"
+#include "engine/ScEngine.h"
 #include "platform/Memory.h"
+#include "settings/IniData.h"
+#include "settings/Language.h"
 #include "ui/BusyGuardWin.h"
 #include "ui/DialogHelpersWin.h"
 #include "ui/ModalDialogWin.h"
@@ -30,23 +34,24 @@ constexpr int kEntryModeControls[] = {IDT_MGR_ENTER, IDE_MGR_PHRASE, IDT_MGR_CON
 
 class ManagerDialog final : public SuiteDialog {
   public:
-    ManagerDialog(MainProgram& program, const cHtmlHelp* help)
-        : SuiteDialog(program.State.Dialogs), s_(program.State), o_(program.Objects), dialogs_(program.State.Dialogs),
-          help_(help), timeout_(program.State.Dialogs, kIdleTicks) {
-        edit_.pasteItem = PasteItemText(o_.Texts);
+    explicit ManagerDialog(const PassphraseManagerServices& services)
+        : SuiteDialog(services.dialogs), phrases_(services.phraseFile), engine_(services.engine),
+          passphrase_(services.passphrase), settings_(services.settings), texts_(services.texts),
+          dialogs_(services.dialogs), help_(services.help), timeout_(services.dialogs, kIdleTicks) {
+        edit_.pasteItem = PasteItemText(texts_);
         edit_.userAction = [this] { timeout_.Action(); };
     }
     PassphraseManagerResult result;
 
   private:
     INT_PTR Message(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) override;
-    void Aborted() override { WipePassphrase(s_.PassphraseString); }
+    void Aborted() override { WipePassphrase(passphrase_); }
     bool MayEnd() const override { return !dialogs_.RunInProgress; }
 
-    std::wstring T(int id) const { return o_.Texts.GetText(id); }
+    std::wstring T(int id) const { return texts_.GetText(id); }
     HWND Item(int id) const { return GetDlgItem(dialog_, id); }
     HWND List() const { return Item(IDC_MGR_CHANNELS); }
-    int MaxLength() const { return o_.Settings.I_PHRASEMAXLEN(); }
+    int MaxLength() const { return settings_.I_PHRASEMAXLEN(); }
     int Box(const std::wstring& text, const std::wstring& caption, UINT style) {
         return CenteredMessageBox(dialog_, text, caption, style);
     }
@@ -64,8 +69,11 @@ class ManagerDialog final : public SuiteDialog {
     void Delete();
     void IdleTick();
 
-    MainState& s_;
-    MainObjects& o_;
+    C_MVT_PHRFILE& phrases_;
+    C_MVT_SC_ENGINE& engine_;
+    std::wstring& passphrase_;
+    const C_MVT_INI_DATA& settings_;
+    const C_LANGUAGE& texts_;
     DialogState& dialogs_;
     const cHtmlHelp* help_;  // the program's help, for the tips
     PassphraseEditHost edit_;
@@ -114,7 +122,7 @@ void ManagerDialog::FillChannelList() {
     HWND list = List();
     ListView_DeleteAllItems(list);
     for (int letter = 'A'; letter <= 'H'; ++letter) {
-        const ChannelRow row = ChannelRowText(o_.Texts, o_.PhraseFile, letter);
+        const ChannelRow row = ChannelRowText(texts_, phrases_, letter);
         LVITEMW item{};
         item.mask = LVIF_TEXT;
         item.iItem = letter - 'A';
@@ -140,7 +148,7 @@ void ManagerDialog::EvaluateSelection() {
     }
     SetDlgItemTextW(dialog_, IDT_MGR_STATUS, L"");
     letter_ = row + 64;
-    const ChannelChoice choice = ChooseChannel(o_.PhraseFile, letter_);
+    const ChannelChoice choice = ChooseChannel(phrases_, letter_);
     deleteMode_ = choice.deleteMode;
     SetDlgItemTextW(dialog_, IDB_MGR_NEW, T(choice.buttonText).c_str());
     EnableWindow(Item(IDB_MGR_NEW), choice.enabled);
@@ -194,12 +202,12 @@ void ManagerDialog::ClearEntry() {
 void ManagerDialog::Program() {
     timeout_.Action();
     const int letter = letter_;
-    if (!entryMode_ || letter == 0 || letter == o_.PhraseFile.GetActiveSlot()) return;
+    if (!entryMode_ || letter == 0 || letter == phrases_.GetActiveSlot()) return;
     std::wstring first = ReadPassphraseField(Item(IDE_MGR_PHRASE));
     std::wstring second = ReadPassphraseField(Item(IDE_MGR_CONFIRM));
-    const NewPhraseRefusal refusal = CheckNewPassphrase(first, second, o_.Settings.I_PHRASEMINLEN());
+    const NewPhraseRefusal refusal = CheckNewPassphrase(first, second, settings_.I_PHRASEMINLEN());
     WipePassphrase(second);
-    if (refusal == NewPhraseRefusal::None) s_.PassphraseString = first;
+    if (refusal == NewPhraseRefusal::None) passphrase_ = first;
     WipePassphrase(first);
     switch (refusal) {
         case NewPhraseRefusal::Differ:
@@ -207,7 +215,7 @@ void ManagerDialog::Program() {
             return;
         case NewPhraseRefusal::TooShort:
             ClearEntry();
-            Box(CountMessage(o_.Texts, txt::kPassphraseTooShort, o_.Settings.I_PHRASEMINLEN()), T(txt::kNote),
+            Box(CountMessage(texts_, txt::kPassphraseTooShort, settings_.I_PHRASEMINLEN()), T(txt::kNote),
                 MB_ICONINFORMATION);
             timeout_.Action();
             return;
@@ -224,30 +232,29 @@ void ManagerDialog::Program() {
         std::array<std::uint8_t, 8>& a;
         ~Wipe() { platform::SecureWipe(a.data(), a.size()); }
     } wipe{check};
-    phraseCheck_class checker(o_.Engine, s_.PassphraseString);
+    phraseCheck_class checker(engine_, passphrase_);
     checker.P_DLG(dialog_);
     checker.P_DLGVIEW(1);
     checker.P_HASH(check.data());
     checker.P_DELPHR(1);
     const bool computed = Guard().Run([&] { checker.Run(); }).Finished() && checker.P_RESULT() == 1;
-    WipePassphrase(s_.PassphraseString);
+    WipePassphrase(passphrase_);
     if (!computed) {
-        Box(UnexpectedErrorIn(o_.Texts, L"Pro.PhraseCheck"), T(txt::kProgramming), MB_ICONERROR);
+        Box(UnexpectedErrorIn(texts_, L"Pro.PhraseCheck"), T(txt::kProgramming), MB_ICONERROR);
         return;
     }
-    C_MVT_PHRFILE& phrases = o_.PhraseFile;
-    if (const int holder = phrases.FindSlot(check.data()); holder != 0) {
+    if (const int holder = phrases_.FindSlot(check.data()); holder != 0) {
         ClearEntry();
-        Box(ChannelMessage(o_.Texts, txt::kPassphraseAlreadyOnChannel, holder), T(txt::kProgramming),
+        Box(ChannelMessage(texts_, txt::kPassphraseAlreadyOnChannel, holder), T(txt::kProgramming),
             MB_ICONINFORMATION);
         timeout_.Action();
         return;
     }
     dialogs_.RunInProgress = true;
-    const int stored = phrases.StoreSlot(letter, check.data());
+    const int stored = phrases_.StoreSlot(letter, check.data());
     dialogs_.RunInProgress = false;
     if (stored == 0) {
-        Box(PhraseFileFailure(o_.Texts, txt::kChannelProgramFailed, letter, phrases.GetPhraseFileName()),
+        Box(PhraseFileFailure(texts_, txt::kChannelProgramFailed, letter, phrases_.GetPhraseFileName()),
             T(txt::kProgramming), MB_ICONERROR);
         return;
     }
@@ -259,16 +266,15 @@ void ManagerDialog::Program() {
     FillChannelList();
     letter_ = 0;
     SetFocus(List());
-    SetDlgItemTextW(dialog_, IDT_MGR_STATUS, ChannelMessage(o_.Texts, txt::kChannelProgrammed, letter).c_str());
+    SetDlgItemTextW(dialog_, IDT_MGR_STATUS, ChannelMessage(texts_, txt::kChannelProgrammed, letter).c_str());
     result.channelsChanged = true;
 }
 
 void ManagerDialog::Delete() {
     timeout_.Action();
     const int letter = letter_;
-    C_MVT_PHRFILE& phrases = o_.PhraseFile;
-    if (letter == 0 || letter == phrases.GetActiveSlot()) return;
-    const int answer = Box(ChannelMessage(o_.Texts, txt::kChannelWillBeDeleted, letter), T(txt::kDelete),
+    if (letter == 0 || letter == phrases_.GetActiveSlot()) return;
+    const int answer = Box(ChannelMessage(texts_, txt::kChannelWillBeDeleted, letter), T(txt::kDelete),
                            MB_ICONWARNING | MB_OKCANCEL | MB_DEFBUTTON2);
     if (answer != IDOK) {
         SetFocus(List());
@@ -276,10 +282,10 @@ void ManagerDialog::Delete() {
         return;
     }
     dialogs_.RunInProgress = true;
-    const int cleared = phrases.ClearSlot(letter);
+    const int cleared = phrases_.ClearSlot(letter);
     dialogs_.RunInProgress = false;
     if (cleared == 0) {
-        Box(PhraseFileFailure(o_.Texts, txt::kChannelDeleteFailed, letter, phrases.GetPhraseFileName()),
+        Box(PhraseFileFailure(texts_, txt::kChannelDeleteFailed, letter, phrases_.GetPhraseFileName()),
             T(txt::kDelete), MB_ICONERROR);
         return;
     }
@@ -288,7 +294,7 @@ void ManagerDialog::Delete() {
     Guard().Pause(kStepMs);
     SetFocus(List());
     EvaluateSelection();
-    SetDlgItemTextW(dialog_, IDT_MGR_STATUS, ChannelMessage(o_.Texts, txt::kChannelDeleted, letter).c_str());
+    SetDlgItemTextW(dialog_, IDT_MGR_STATUS, ChannelMessage(texts_, txt::kChannelDeleted, letter).c_str());
 }
 
 void ManagerDialog::IdleTick() {
@@ -330,8 +336,7 @@ INT_PTR ManagerDialog::Message(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
         case WM_HELP: {
             const auto* info = reinterpret_cast<const HELPINFO*>(lp);
             dialogs_.ResetIdle();
-            ShowHelpOrInfo(help_, o_.Texts.IsKoreanLanguage(), dialog, ManagerHelpText(o_.Texts, info->iCtrlId), -1,
-                           -1);
+            ShowHelpOrInfo(help_, texts_.IsKoreanLanguage(), dialog, ManagerHelpText(texts_, info->iCtrlId), -1, -1);
             dialogs_.ResetIdle();
             return TRUE;
         }
@@ -356,7 +361,7 @@ INT_PTR ManagerDialog::Message(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
                 return TRUE;
             }
             if ((id == IDE_MGR_PHRASE || id == IDE_MGR_CONFIRM) && code == EN_MAXTEXT) {
-                Box(CountMessage(o_.Texts, txt::kPassphraseMaxLength, MaxLength()), T(txt::kPassphrases),
+                Box(CountMessage(texts_, txt::kPassphraseMaxLength, MaxLength()), T(txt::kPassphrases),
                     MB_ICONINFORMATION);
                 return TRUE;
             }
@@ -383,7 +388,7 @@ INT_PTR ManagerDialog::Message(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
                     return TRUE;
                 case IDB_MGR_BACK:
                     if (!entryMode_) return TRUE;
-                    WipePassphrase(s_.PassphraseString);
+                    WipePassphrase(passphrase_);
                     LeaveEntryMode();
                     SetFocus(List());
                     EvaluateSelection();
@@ -401,7 +406,7 @@ INT_PTR ManagerDialog::Message(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
         case WM_DESTROY:
             KillTimer(dialog, kIdleTimer);
             timeout_.Closing();
-            WipePassphrase(s_.PassphraseString);
+            WipePassphrase(passphrase_);
             WipePassphraseField(Item(IDE_MGR_PHRASE), MaxLength());
             WipePassphraseField(Item(IDE_MGR_CONFIRM), MaxLength());
             return TRUE;
@@ -413,10 +418,10 @@ constexpr DLGPROC PassphraseManagerProc = SuiteDialogProc<ManagerDialog>;
 
 }  // namespace
 
-PassphraseManagerResult ShowPassphraseManager(HWND owner, MainProgram& program, const cHtmlHelp* help) {
+PassphraseManagerResult ShowPassphraseManager(HWND owner, const PassphraseManagerServices& services) {
     INITCOMMONCONTROLSEX icc{sizeof(icc), ICC_LISTVIEW_CLASSES};
     InitCommonControlsEx(&icc);
-    ManagerDialog state(program, help);
+    ManagerDialog state(services);
     (void)ShowSuiteDialog(owner, IDD_PASSPHRASE_MANAGER, state, PassphraseManagerProc);
     return state.result;
 }

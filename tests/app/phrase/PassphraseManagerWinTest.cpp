@@ -26,7 +26,14 @@ struct ManagerWin : ::testing::Test {
     HWND Open() {
         channelsChanged = false;
         gui.Start([this] {
-            channelsChanged = ShowPassphraseManager(nullptr, *program).channelsChanged;
+            MainObjects& o = program->Objects;
+            channelsChanged = ShowPassphraseManager(nullptr, {.phraseFile = o.PhraseFile,
+                                                              .engine = o.Engine,
+                                                              .passphrase = program->State.PassphraseString,
+                                                              .settings = o.Settings,
+                                                              .texts = o.Texts,
+                                                              .dialogs = program->State.Dialogs})
+                                  .channelsChanged;
             return INT_PTR{1};
         });
         HWND d = ui::WaitForTopWindow({L"#32770", T(txt::kManagePassphrases), GetCurrentProcessId()});
