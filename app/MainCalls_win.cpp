@@ -59,7 +59,21 @@ bool PassphraseManager(HWND owner, MainProgram& program, MainApp& app) {
 // A fault in the reference check puts the user's keys back or sets
 // EndRequested, which ends the main window once the command is done.
 void ReferenceCheck(HWND owner, MainProgram& program, MainApp& app) {
-    ShowReferenceCheck(owner, program, app.Resources);
+    MainState& s = program.State;
+    MainObjects& o = program.Objects;
+    const ReferenceCheckData data{.versionFigures = VersionFigures(s),
+                                  .programPath = s.Paths.ProgramPath,
+                                  .padProgramPath = s.Paths.PadProgramPath,
+                                  .padPath = s.Paths.PadPath};
+    ShowReferenceCheck(owner, data,
+                       {.engine = o.Engine,
+                        .padCheck = s.PadCheckValue,
+                        .phrase = s.PassphraseString,
+                        .workBuffer = s.WorkBuffer(),
+                        .settings = o.Settings,
+                        .texts = o.Texts,
+                        .dialogs = s.Dialogs,
+                        .resources = app.Resources});
 }
 void License(HWND owner, MainProgram& program, MainApp& app) { ShowLicenseAgreement(owner, program, app.Resources); }
 void About(HWND owner, MainProgram& program, MainApp& app) {

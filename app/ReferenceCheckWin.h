@@ -6,10 +6,40 @@
 #pragma once
 #include <windows.h>
 
+#include <cstdint>
 #include <functional>
+#include <span>
+#include <string>
 
-struct MainProgram;
+#include "app/InfoTexts.h"
+
+class C_LANGUAGE;
+class C_MVT_INI_DATA;
+class C_MVT_SC_ENGINE;
+struct DialogState;
 struct MainResources;
+
+// What the dialog shows and the files it reads.
+struct ReferenceCheckData {
+    std::wstring versionFigures;  // the program's and the engine's version
+    std::wstring programPath;     // the running program file
+    std::wstring padProgramPath;  // the PAD program, counted when it exists
+    std::wstring padPath;         // the user's PAD file, loaded again at the close
+};
+
+// What the dialog works with. padCheck is the check value of the PAD the
+// engine holds: every PAD load writes it. phrase is the program's one
+// passphrase buffer: the check phrase is trimmed and wiped in it.
+struct ReferenceCheckServices {
+    C_MVT_SC_ENGINE& engine;
+    CheckValue& padCheck;
+    std::wstring& phrase;
+    std::span<std::uint8_t> workBuffer;  // the checksums read the program files through it
+    const C_MVT_INI_DATA& settings;      // the longest phrase, and which PAD the check uses
+    const C_LANGUAGE& texts;
+    DialogState& dialogs;
+    const MainResources& resources;  // the fixed font shows the figures
+};
 
 // Where tests step in: called on the dialog's thread once a checksum is
 // shown, while the engine holds the check phrase's key.
@@ -17,10 +47,17 @@ struct ReferenceCheckProbe {
     std::function<void(HWND dialog)> calculated;
 };
 
-// The dialog's end value: 1 after a normal close, 0 when the program must
-// end (EndRequested is then set), IDABORT after a fault. After a fault the
-// user's PAD and key state are put back and the fault is reported; where
-// that fails, EndRequested is set too. Either way no caller goes on with
-// other keys than the user's. The fixed font of resources shows the figures.
-INT_PTR ShowReferenceCheck(HWND owner, MainProgram& program, const MainResources& resources,
-                           const ReferenceCheckProbe* probe = nullptr);
+// How the dialog ended. Either way no caller goes on with other keys than
+// the user's.
+struct ReferenceCheckResult {
+    // The program must end; EndRequested is set.
+    bool programEnds = false;
+    // A fault ended the dialog (or it could not open). After a fault the
+    // user's PAD and key state are put back and the fault is reported;
+    // where that fails, the program ends too.
+    bool fault = false;
+};
+
+ReferenceCheckResult ShowReferenceCheck(HWND owner, const ReferenceCheckData& data,
+                                        const ReferenceCheckServices& services,
+                                        const ReferenceCheckProbe* probe = nullptr);

@@ -4,7 +4,6 @@
 #include <string>
 
 #include "app/InfoTexts.h"
-#include "app/MainProgram.h"
 #include "app/MainStateWin.h"
 #include "app/MainTexts.h"
 #include "app/ReferenceCheckIds.h"
@@ -12,7 +11,10 @@
 #include "engine/CheckSum.h"
 #include "engine/PhraseThreads.h"
 #include "engine/Random.h"
+#include "engine/ScEngine.h"
 #include "platform/File.h"
+#include "settings/IniData.h"
+#include "settings/Language.h"
 #include "ui/BusyGuardWin.h"
 #include "ui/DialogHelpersWin.h"
 #include "ui/ModalDialogWin.h"
@@ -55,19 +57,18 @@ struct ChecksumJob {
 
 class ReferenceCheck final : public SuiteDialog {
   public:
-    ReferenceCheck(MainProgram& p, const MainResources& r, const ReferenceCheckProbe* probe)
-        : SuiteDialog(p.State.Dialogs), program_(p), resources_(r), probe_(probe) {}
+    ReferenceCheck(const ReferenceCheckData& data, const ReferenceCheckServices& services,
+                   const ReferenceCheckProbe* probe)
+        : SuiteDialog(services.dialogs), data_(data), with_(services), probe_(probe) {}
     // A fault ends the dialog; the keys are put back once it has gone
     // (RecoverKeys), when no worker can still be deriving.
     void RecoverKeys(HWND owner);
 
   private:
     INT_PTR Message(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) override;
-    MainState& S() { return program_.State; }
-    MainObjects& O() { return program_.Objects; }
-    std::wstring T(int id) const { return program_.Objects.Texts.GetText(id); }
-    int MaxLength() const { return program_.Objects.Settings.P_PHRMAXLEN(); }
-    bool UsesDefaultPad() const { return program_.Objects.Settings.I_CHECKSUMPAD() == 0; }
+    std::wstring T(int id) const { return with_.texts.GetText(id); }
+    int MaxLength() const { return with_.settings.P_PHRMAXLEN(); }
+    bool UsesDefaultPad() const { return with_.settings.I_CHECKSUMPAD() == 0; }
 
     void Open(HWND dialog);
     void PhraseChanged(HWND dialog);
@@ -78,8 +79,8 @@ class ReferenceCheck final : public SuiteDialog {
     // when the PAD file no longer gives the PAD held at the opening.
     bool RestoreUserKeys();
 
-    MainProgram& program_;
-    const MainResources& resources_;
+    const ReferenceCheckData& data_;
+    const ReferenceCheckServices& with_;
     const ReferenceCheckProbe* probe_;
     bool keySaved_ = false;  // the engine holds another key state than the user's
 
@@ -89,42 +90,42 @@ class ReferenceCheck final : public SuiteDialog {
 };
 
 void ReferenceCheck::Open(HWND dialog) {
-    DialogState& d = S().Dialogs;
+    DialogState& d = Dialogs();
     const BusyGuard::Hold busy(Guard());
     CenterWindow(dialog);
     SetWindowTextW(dialog, T(txt::kReferenceCheck).c_str());
     for (int id : {IDE_REF_VERSION, IDE_REF_PAD, IDE_REF_SUM})
-        SendDlgItemMessageW(dialog, id, WM_SETFONT, reinterpret_cast<WPARAM>(resources_.FixedFont.get()), FALSE);
+        SendDlgItemMessageW(dialog, id, WM_SETFONT, reinterpret_cast<WPARAM>(with_.resources.FixedFont.get()), FALSE);
     EnableWindow(GetDlgItem(dialog, IDB_REF_CALCULATE), FALSE);
     SendDlgItemMessageW(dialog, IDE_REF_PHRASE, EM_LIMITTEXT, static_cast<WPARAM>(MaxLength()), 0);
     SetDlgItemTextW(dialog, IDT_REF_PROMPT, T(txt::kEnterCheckPhrase).c_str());
     SetDlgItemTextW(dialog, IDB_REF_CALCULATE, T(txt::kCalculateChecksum).c_str());
     ShowWindow(dialog, SW_SHOW);
 
-    heldPadCheck_ = S().PadCheckValue;
-    C_MVT_SC_ENGINE& engine = O().Engine;
+    heldPadCheck_ = with_.padCheck;
+    C_MVT_SC_ENGINE& engine = with_.engine;
     engine.SaveKeyState();
     keySaved_ = true;
     if (UsesDefaultPad()) {
-        const int r = engine.LoadPad(L"", S().PadCheckValue.data());
+        const int r = engine.LoadPad(L"", with_.padCheck.data());
         if (r != 1) {
-            CenteredMessageBox(dialog, DefaultPadFailedText(O().Texts, r), T(txt::kReferenceCheck), MB_ICONERROR);
+            CenteredMessageBox(dialog, DefaultPadFailedText(with_.texts, r), T(txt::kReferenceCheck), MB_ICONERROR);
             d.EndRequested = true;
             EndDialog(dialog, 0);
             return;
         }
     }
-    SetDlgItemTextW(dialog, IDE_REF_PAD, PadFingerprintText(S().PadCheckValue.data()).c_str());
+    SetDlgItemTextW(dialog, IDE_REF_PAD, PadFingerprintText(with_.padCheck.data()).c_str());
     SetDlgItemTextW(dialog, IDT_REF_VERSIONLABEL, T(txt::kVersionInformation).c_str());
-    SetDlgItemTextW(dialog, IDE_REF_VERSION, VersionFigures(S()).c_str());
-    SetDlgItemTextW(dialog, IDT_REF_PADLABEL, PadCaption(O().Texts, S().PadCheckValue).c_str());
+    SetDlgItemTextW(dialog, IDE_REF_VERSION, data_.versionFigures.c_str());
+    SetDlgItemTextW(dialog, IDT_REF_PADLABEL, PadCaption(with_.texts, with_.padCheck).c_str());
     SetDlgItemTextW(dialog, IDT_REF_SUMLABEL, T(txt::kProgramChecksum).c_str());
     SetDlgItemTextW(dialog, IDE_REF_SUM, kNoChecksumText);
     SetFocus(GetDlgItem(dialog, IDE_REF_PHRASE));
 }
 
 void ReferenceCheck::PhraseChanged(HWND dialog) {
-    S().Dialogs.ResetIdle();
+    Dialogs().ResetIdle();
     std::wstring text = ItemText(dialog, IDE_REF_PHRASE);
     EnableWindow(GetDlgItem(dialog, IDB_REF_CALCULATE), text.find_first_not_of(L' ') != std::wstring::npos);
     SetDlgItemTextW(dialog, IDE_REF_SUM, kNoChecksumText);
@@ -132,9 +133,9 @@ void ReferenceCheck::PhraseChanged(HWND dialog) {
 }
 
 void ReferenceCheck::Calculate(HWND dialog) {
-    S().Dialogs.ResetIdle();
+    Dialogs().ResetIdle();
     std::wstring typed = ItemText(dialog, IDE_REF_PHRASE);
-    std::wstring& phrase = S().PassphraseString;
+    std::wstring& phrase = with_.phrase;
     WipePassphrase(phrase);
     phrase.assign(typed);  // into its own buffer, or a new one once the old is wiped
     Blank(typed);
@@ -151,10 +152,10 @@ void ReferenceCheck::Calculate(HWND dialog) {
     }
 
     ChecksumJob job;
-    const std::wstring programPath = S().Paths.ProgramPath;
-    const std::wstring padProgramPath = S().Paths.PadProgramPath;
-    C_MVT_SC_ENGINE& engine = O().Engine;
-    const auto buffer = S().WorkBuffer();
+    const std::wstring programPath = data_.programPath;
+    const std::wstring padProgramPath = data_.padProgramPath;
+    C_MVT_SC_ENGINE& engine = with_.engine;
+    const auto buffer = with_.workBuffer;
     const platform::WorkerOutcome out = Guard().Run([&] {
         phraseInit_class init(engine, phrase);
         init.P_DLG(dialog);
@@ -173,29 +174,30 @@ void ReferenceCheck::Calculate(HWND dialog) {
         job.initResult = 0;
     }
     if (job.initResult != 1) {
-        CenteredMessageBox(dialog, RoutineFailedText(O().Texts, L"PhraseInit"), T(txt::kReferenceCheck), MB_ICONERROR);
+        CenteredMessageBox(dialog, RoutineFailedText(with_.texts, L"PhraseInit"), T(txt::kReferenceCheck),
+                           MB_ICONERROR);
         return;
     }
     if (job.programResult != 1 || job.padProgramResult != 1) {
-        CenteredMessageBox(dialog, RoutineFailedText(O().Texts, L"CheckSumFile"), T(txt::kReferenceCheck),
+        CenteredMessageBox(dialog, RoutineFailedText(with_.texts, L"CheckSumFile"), T(txt::kReferenceCheck),
                            MB_ICONERROR);
         return;
     }
     const CheckValue sum = ProgramChecksum(job.programFile, job.padProgram, job.padProgramPresent);
     SetDlgItemTextW(dialog, IDE_REF_SUM, PadFingerprintText(sum.data()).c_str());
     SetDlgItemTextW(dialog, IDT_REF_SUMLABEL,
-                    ChecksumCaption(O().Texts, programPath, padProgramPath, job.padProgramPresent).c_str());
+                    ChecksumCaption(with_.texts, programPath, padProgramPath, job.padProgramPresent).c_str());
     if (probe_ && probe_->calculated) probe_->calculated(dialog);
 }
 
 bool ReferenceCheck::RestoreUserKeys() {
     if (UsesDefaultPad()) {
-        const int r = O().Engine.LoadPad(S().Paths.PadPath, S().PadCheckValue.data());
+        const int r = with_.engine.LoadPad(data_.padPath, with_.padCheck.data());
         // Another PAD in the file would encrypt every later file with keys
         // that no restart brings back: as fatal as a file that is gone.
-        if (r != 1 || S().PadCheckValue != heldPadCheck_) return false;
+        if (r != 1 || with_.padCheck != heldPadCheck_) return false;
     }
-    O().Engine.RestoreKeyState();
+    with_.engine.RestoreKeyState();
     keySaved_ = false;
     return true;
 }
@@ -206,20 +208,20 @@ bool ReferenceCheck::RestoreUserKeys() {
 // goes on encrypting with keys the user cannot reproduce.
 void ReferenceCheck::RecoverKeys(HWND owner) {
     if (!keySaved_) return;
-    DialogState& d = S().Dialogs;
+    DialogState& d = Dialogs();
     if (RestoreUserKeys()) {
-        CenteredMessageBox(owner, RoutineFailedText(O().Texts, L"ReferenceCheck"), T(txt::kReferenceCheck),
+        CenteredMessageBox(owner, RoutineFailedText(with_.texts, L"ReferenceCheck"), T(txt::kReferenceCheck),
                            MB_ICONERROR);
         return;
     }
     if (!d.EndRequested)
-        CenteredMessageBox(owner, PadReloadFailedText(O().Texts, S().Paths.PadPath), T(txt::kReferenceCheck),
+        CenteredMessageBox(owner, PadReloadFailedText(with_.texts, data_.padPath), T(txt::kReferenceCheck),
                            MB_ICONERROR);
     d.EndRequested = true;
 }
 
 void ReferenceCheck::Close(HWND dialog) {
-    DialogState& d = S().Dialogs;
+    DialogState& d = Dialogs();
     if (d.EndRequested) {
         EndDialog(dialog, 0);
         return;
@@ -230,7 +232,7 @@ void ReferenceCheck::Close(HWND dialog) {
     SetDlgItemTextW(dialog, IDE_REF_PHRASE, L"");
     if (!RestoreUserKeys()) {
         if (!d.EndRequested)
-            CenteredMessageBox(dialog, PadReloadFailedText(O().Texts, S().Paths.PadPath), T(txt::kReferenceCheck),
+            CenteredMessageBox(dialog, PadReloadFailedText(with_.texts, data_.padPath), T(txt::kReferenceCheck),
                                MB_ICONERROR);
         d.EndRequested = true;
         EndDialog(dialog, 0);
@@ -282,10 +284,14 @@ constexpr DLGPROC ReferenceCheckProc = SuiteDialogProc<ReferenceCheck>;
 
 }  // namespace
 
-INT_PTR ShowReferenceCheck(HWND owner, MainProgram& program, const MainResources& resources,
-                           const ReferenceCheckProbe* probe) {
-    ReferenceCheck state(program, resources, probe);
+ReferenceCheckResult ShowReferenceCheck(HWND owner, const ReferenceCheckData& data,
+                                        const ReferenceCheckServices& services, const ReferenceCheckProbe* probe) {
+    ReferenceCheck state(data, services, probe);
+    // The dialog ends with 1 after its close, 0 when the program must end.
     const INT_PTR r = ShowSuiteDialog(owner, IDD_REFCHECK, state, ReferenceCheckProc);
     if (r == IDABORT) state.RecoverKeys(owner);
-    return r;
+    ReferenceCheckResult result;
+    result.fault = r != 0 && r != 1;
+    result.programEnds = r == 0 || (result.fault && services.dialogs.EndRequested);
+    return result;
 }

@@ -38,8 +38,30 @@ struct ReferenceCheck : ::testing::Test {
         ownPad = s.PadCheckValue;
     }
 
+    ReferenceCheckResult result;  // read once the GUI thread is done
+
+    // The dialog on the GUI thread with what the main window gives it.
+    void Start(const ReferenceCheckProbe* probe = nullptr) {
+        gui.Start([this, probe] {
+            const ReferenceCheckData data{.versionFigures = VersionFigures(s),
+                                          .programPath = s.Paths.ProgramPath,
+                                          .padProgramPath = s.Paths.PadProgramPath,
+                                          .padPath = s.Paths.PadPath};
+            result = ShowReferenceCheck(nullptr, data,
+                                        {.engine = p->Objects.Engine,
+                                         .padCheck = s.PadCheckValue,
+                                         .phrase = s.PassphraseString,
+                                         .workBuffer = s.WorkBuffer(),
+                                         .settings = p->Objects.Settings,
+                                         .texts = p->Objects.Texts,
+                                         .dialogs = s.Dialogs,
+                                         .resources = res},
+                                        probe);
+            return INT_PTR{0};
+        });
+    }
     HWND Open() {
-        gui.Start([this] { return ShowReferenceCheck(nullptr, *p, res); });
+        Start();
         HWND d = nullptr;
         ui::WaitUntil([&] {
             d = ui::FindTopWindow({L"#32770", L"Reference check", GetCurrentProcessId()});
@@ -130,7 +152,8 @@ TEST_F(ReferenceCheck, ShowsTheFiguresForTheDefaultPadAndForTheOwnPad) {
 
         ASSERT_TRUE(ui::PostCommand(d, IDCANCEL));
         ASSERT_TRUE(gui.WaitDone());
-        EXPECT_EQ(gui.Result(), 1);
+        EXPECT_FALSE(result.fault);
+        EXPECT_FALSE(result.programEnds);
         EXPECT_FALSE(s.Dialogs.EndRequested);
         EXPECT_EQ(s.PadCheckValue, ownPad);
         ExpectRestartDecrypts(*p, dir.path);
@@ -139,7 +162,7 @@ TEST_F(ReferenceCheck, ShowsTheFiguresForTheDefaultPadAndForTheOwnPad) {
 
 TEST_F(ReferenceCheck, GermanTexts) {
     p->Objects.Texts.SetCurrentLanguage(C_LANGUAGE::GermanIndex());
-    gui.Start([this] { return ShowReferenceCheck(nullptr, *p, res); });
+    Start();
     HWND d = ui::WaitForTopWindow({L"#32770", L"Referenzprüfung", GetCurrentProcessId()});
     ASSERT_TRUE(d);
     EXPECT_TRUE(ui::WaitForText(ui::FindControl(d, IDT_REF_PADLABEL), L"PAD (Standard-PAD)"));
@@ -169,7 +192,8 @@ TEST_F(ReferenceCheck, CloseWhileTheWorkerRunsChangesNothing) {
 
     ASSERT_TRUE(ui::PostCommand(d, IDCANCEL));
     ASSERT_TRUE(gui.WaitDone());
-    EXPECT_EQ(gui.Result(), 1);
+    EXPECT_FALSE(result.fault);
+    EXPECT_FALSE(result.programEnds);
     EXPECT_EQ(s.PadCheckValue, ownPad);
     ExpectRestartDecrypts(*p, dir.path);
 }
@@ -204,7 +228,8 @@ TEST_F(ReferenceCheck, PadFileChangedWhileOpenIsReportedAndEndsTheProgram) {
         EXPECT_NE(info->text.find(L"The file couldn't be loaded."), std::wstring::npos) << info->text;
         ASSERT_TRUE(ui::ClickById(box, IDOK));
         ASSERT_TRUE(gui.WaitDone());
-        EXPECT_EQ(gui.Result(), 0);
+        EXPECT_FALSE(result.fault);
+        EXPECT_TRUE(result.programEnds);
         EXPECT_TRUE(s.Dialogs.EndRequested);
     }
 }
@@ -219,7 +244,7 @@ TEST_F(ReferenceCheck, AFaultPutsTheUsersKeysBackOrEndsTheProgram) {
         s.Dialogs.EndRequested = false;
         ASSERT_TRUE(testutil::WriteBytes(s.Paths.PadPath, OwnPad(5)));
         ReferenceCheckProbe probe{[](HWND) { throw std::runtime_error("a bug in the dialog"); }};
-        gui.Start([&] { return ShowReferenceCheck(nullptr, *p, res, &probe); });
+        Start(&probe);
         HWND d = nullptr;
         ASSERT_TRUE(ui::WaitUntil([&] {
             d = ui::FindTopWindow({L"#32770", L"Reference check", GetCurrentProcessId()});
@@ -247,7 +272,8 @@ TEST_F(ReferenceCheck, AFaultPutsTheUsersKeysBackOrEndsTheProgram) {
         }
         ASSERT_TRUE(ui::ClickById(box, IDOK));
         ASSERT_TRUE(gui.WaitDone());
-        EXPECT_EQ(gui.Result(), IDABORT);
+        EXPECT_TRUE(result.fault);
+        EXPECT_EQ(result.programEnds, padChanged);
         EXPECT_EQ(s.Dialogs.EndRequested.load(), padChanged);
         if (!padChanged) {
             EXPECT_EQ(s.PadCheckValue, ownPad);
