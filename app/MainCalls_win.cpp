@@ -91,7 +91,22 @@ void SettingsCommand(HWND mainWindow, MainProgram& program, MainApp& app) {
 void FavoritesCommand(HWND mainWindow, MainProgram& program, MainApp& app) {
     RunFavoritesCommand(mainWindow, program, app.Help.get());
 }
-void SaveProgramFiles(HWND owner, MainProgram& program) { ShowSaveProgramFilesDialog(owner, program); }
+void SaveProgramFiles(HWND owner, MainProgram& program) {
+    const MainState& s = program.State;
+    const MainObjects& o = program.Objects;
+    const SaveProgramFilesData data{.files = {.program = s.Paths.ProgramPath,
+                                              .padProgram = s.Paths.PadProgramPath,
+                                              .copyProgram = s.Paths.CopyProgramPath,
+                                              .initProgram = s.Paths.InitProgramPath,
+                                              .splashPicture = s.Paths.SplashBitmapPath,
+                                              .settingsFile = o.IniFile.IniPath(),
+                                              .phraseFile = o.PhraseFile.GetPhraseFileName(),
+                                              .pad = s.Paths.PadPath},
+                                    .programVersion = s.ProgramVersion,
+                                    .programDrive = s.Paths.ProgramDrive,
+                                    .pauseBeforeCopyMs = s.Waits.saveFilesMs};
+    ShowSaveProgramFilesDialog(owner, data, program.State.Dialogs, o.Texts);
+}
 
 }  // namespace maincalls
 

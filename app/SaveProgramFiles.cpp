@@ -2,20 +2,12 @@
 
 #include <algorithm>
 
-#include "app/MainProgram.h"
 #include "platform/Path.h"
 
-std::vector<std::wstring> BackupCandidates(const MainProgram& program,
+std::vector<std::wstring> BackupCandidates(const BackupSources& s,
                                            const std::function<bool(const std::wstring&)>& exists) {
-    const MainPaths& p = program.State.Paths;
-    const std::wstring all[] = {p.ProgramPath,
-                                p.PadProgramPath,
-                                p.CopyProgramPath,
-                                p.InitProgramPath,
-                                p.SplashBitmapPath,
-                                program.Objects.IniFile.IniPath(),
-                                program.Objects.PhraseFile.GetPhraseFileName(),
-                                p.PadPath};
+    const std::wstring all[] = {s.program,       s.padProgram,   s.copyProgram, s.initProgram,
+                                s.splashPicture, s.settingsFile, s.phraseFile,  s.pad};
     std::vector<std::wstring> out;
     for (const std::wstring& f : all)
         if (!f.empty() && exists(f)) out.push_back(f);

@@ -8,13 +8,24 @@
 #include <string>
 #include <vector>
 
-struct MainProgram;
+// The files that make up the installation, as the program names them;
+// empty for one it has no name for.
+struct BackupSources {
+    std::wstring program;  // the running program
+    std::wstring padProgram;
+    std::wstring copyProgram;
+    std::wstring initProgram;
+    std::wstring splashPicture;
+    std::wstring settingsFile;
+    std::wstring phraseFile;
+    std::wstring pad;
+};
 
 // The files of the installation in the order the list shows them, those
 // that exist only: the running program, the PAD generator, the copy and
 // initialisation programs, the splash picture, the settings, passphrase and
 // PAD files.
-std::vector<std::wstring> BackupCandidates(const MainProgram& program,
+std::vector<std::wstring> BackupCandidates(const BackupSources& sources,
                                            const std::function<bool(const std::wstring&)>& exists);
 
 // parent\yyyymmdd_hhmmss_vVERSION, with one backslash whatever the parent ends with.

@@ -4,7 +4,25 @@
 #pragma once
 #include <windows.h>
 
-struct MainProgram;
+#include <string>
 
-// Returns when the dialog has closed.
-void ShowSaveProgramFilesDialog(HWND owner, MainProgram& program);
+#include "app/SaveProgramFiles.h"
+
+class C_LANGUAGE;
+struct DialogState;
+
+// What the dialog backs up, and how.
+struct SaveProgramFilesData {
+    BackupSources files;
+    std::wstring programVersion;  // ends the dated folder's name
+    std::wstring programDrive;    // "E:": its removal ends the program
+    // After OK, before the copy: the bar and the greyed buttons show
+    // meanwhile. Read at each OK.
+    int pauseBeforeCopyMs = 250;
+};
+
+// Returns when the dialog has closed: true after its own close (its
+// buttons, Esc, the close box, the program's end), false when it could not
+// open or a fault ended it.
+bool ShowSaveProgramFilesDialog(HWND owner, const SaveProgramFilesData& data, DialogState& dialogs,
+                                const C_LANGUAGE& texts);

@@ -5,13 +5,13 @@
 #include <vector>
 
 #include "app/CopyFiles.h"
-#include "app/MainProgram.h"
 #include "app/MainStateWin.h"
 #include "app/MainTexts.h"
 #include "app/SaveProgramFiles.h"
 #include "app/SaveProgramFilesIds.h"
 #include "app/SaveProgramFilesWin.h"
 #include "platform/File.h"
+#include "settings/Language.h"
 #include "ui/BusyGuardWin.h"
 #include "ui/DialogHelpersWin.h"
 #include "ui/ModalDialogWin.h"
@@ -25,8 +25,8 @@ constexpr UINT kProgressMs = 250;
 // The dialog's state behind DWLP_USER. The backup folder lives here, not in
 // the program's parameter text, which belongs to the runs.
 struct SaveFilesState final : SuiteDialog {
-    explicit SaveFilesState(MainProgram& p)
-        : SuiteDialog(p.State.Dialogs, Options{p.State.Paths.ProgramDrive}), program(p), dialogs(p.State.Dialogs) {}
+    SaveFilesState(const SaveProgramFilesData& d, DialogState& state, const C_LANGUAGE& t)
+        : SuiteDialog(state, Options{d.programDrive}), in(d), texts(t), dialogs(state) {}
     INT_PTR Message(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) override;
     // The list is filled once the dialog is on screen.
     void Started(HWND dialog) override;
@@ -34,13 +34,14 @@ struct SaveFilesState final : SuiteDialog {
         if (copy) copy->P_CANCEL(1);
     }
 
-    std::wstring T(int id) const { return program.Objects.Texts.GetText(id); }
+    std::wstring T(int id) const { return texts.GetText(id); }
     void FillList(HWND dialog);
     int SaveProgramFiles(HWND dialog, const std::wstring& folder);
     void Save(HWND dialog);
     void ShowProgress(HWND dialog);
 
-    MainProgram& program;
+    const SaveProgramFilesData& in;
+    const C_LANGUAGE& texts;
     DialogState& dialogs;
     std::vector<std::wstring> files;  // the rows of the list, in order
     std::vector<int> icons;
@@ -79,7 +80,7 @@ void SaveFilesState::FillList(HWND dialog) {
     std::vector<std::wstring> found;
     std::vector<int> foundIcons;
     const platform::WorkerOutcome out = Guard().Run([&] {
-        found = BackupCandidates(program, [](const std::wstring& f) { return platform::FileExists(f); });
+        found = BackupCandidates(in.files, [](const std::wstring& f) { return platform::FileExists(f); });
         for (const std::wstring& f : found) foundIcons.push_back(PathSmallIcon(f, images));
     });
     if (out.Finished()) {
@@ -190,7 +191,7 @@ void SaveFilesState::Save(HWND dialog) {
         Enable(dialog, IDB_SAVEFILES_OK, false);
         // The bar and the greyed buttons show before the copy begins; the
         // guard holds the end request meanwhile.
-        PauseWithMessages(program.State.Waits.saveFilesMs);
+        PauseWithMessages(in.pauseBeforeCopyMs);
         // An end that came meanwhile starts no copy.
         r = dialogs.EndRequested ? 1 : SaveProgramFiles(dialog, backupFolder);
         // After a failure the user may retry this folder; a new backup
@@ -238,7 +239,7 @@ INT_PTR SaveFilesState::Message(HWND dialog, UINT msg, WPARAM wp, LPARAM) {
                                         chosen) &&
                         !chosen.empty()) {
                         parent = chosen;
-                        backupFolder = BackupFolderName(chosen, TimestampText(), program.State.ProgramVersion);
+                        backupFolder = BackupFolderName(chosen, TimestampText(), in.programVersion);
                         SetDlgItemTextW(dialog, IDE_SAVEFILES_FOLDER, backupFolder.c_str());
                         Enable(dialog, IDB_SAVEFILES_OK, true);
                     }
@@ -272,9 +273,11 @@ constexpr DLGPROC SaveProgramFilesDialogProc = SuiteDialogProc<SaveFilesState>;
 
 }  // namespace
 
-void ShowSaveProgramFilesDialog(HWND owner, MainProgram& program) {
-    SaveFilesState state(program);
-    (void)ShowSuiteDialog(owner, IDD_SAVEFILES, state, SaveProgramFilesDialogProc);
+bool ShowSaveProgramFilesDialog(HWND owner, const SaveProgramFilesData& data, DialogState& dialogs,
+                                const C_LANGUAGE& texts) {
+    SaveFilesState state(data, dialogs, texts);
+    const INT_PTR r = ShowSuiteDialog(owner, IDD_SAVEFILES, state, SaveProgramFilesDialogProc);
     // The image list outlives the list view, which does not own it.
     if (state.images) ImageList_Destroy(state.images);
+    return r != -1 && r != IDABORT;
 }

@@ -1,5 +1,6 @@
 #include "SaveFilesTestUtil.h"
 
+#include "app/MainProgram.h"
 #include "platform/File.h"
 
 namespace savetest {
@@ -40,5 +41,17 @@ bool SetCreation(const std::wstring& path, std::uint64_t when) {
     return SetTime(path, &platform::FileTimes::creation, when);
 }
 std::uint64_t Creation(const std::wstring& path) { return GetTime(path, &platform::FileTimes::creation); }
+
+BackupSources SourcesOf(const MainProgram& program) {
+    const MainPaths& p = program.State.Paths;
+    return {.program = p.ProgramPath,
+            .padProgram = p.PadProgramPath,
+            .copyProgram = p.CopyProgramPath,
+            .initProgram = p.InitProgramPath,
+            .splashPicture = p.SplashBitmapPath,
+            .settingsFile = program.Objects.IniFile.IniPath(),
+            .phraseFile = program.Objects.PhraseFile.GetPhraseFileName(),
+            .pad = p.PadPath};
+}
 
 }  // namespace savetest

@@ -1,7 +1,12 @@
-// File times for the tests of the copy and the backup.
+// File times for the tests of the copy and the backup, and the backup's
+// files as the main window names them.
 #pragma once
 #include <cstdint>
 #include <string>
+
+#include "app/SaveProgramFiles.h"
+
+struct MainProgram;
 
 namespace savetest {
 
@@ -16,5 +21,9 @@ std::uint64_t LastWrite(const std::wstring& path);
 // it cannot be). Not every file system keeps one that can be set.
 bool SetCreation(const std::wstring& path, std::uint64_t when);
 std::uint64_t Creation(const std::wstring& path);
+
+// The installation's files of a bound program, as its main window hands
+// them to the backup.
+BackupSources SourcesOf(const MainProgram& program);
 
 }  // namespace savetest

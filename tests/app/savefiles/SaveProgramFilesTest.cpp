@@ -7,6 +7,7 @@
 
 #include "app/MainProgram.h"
 #include "app/SaveProgramFiles.h"
+#include "SaveFilesTestUtil.h"
 #include "util/BoundProgram.h"
 
 namespace {
@@ -18,11 +19,12 @@ std::unique_ptr<MainProgram> ProgramIn(const std::wstring& programFile, const st
 TEST(SaveProgramFiles, ListsTheInstallationsFilesThatExistInOrder) {
     const auto p = ProgramIn(L"R:\\Tools\\mvt.exe", L"R:\\Tools");
     const std::set<std::wstring> missing = {p->State.Paths.PadProgramPath, p->State.Paths.CopyProgramPath};
-    const auto files = BackupCandidates(*p, [&](const std::wstring& f) { return !missing.count(f); });
+    const BackupSources sources = savetest::SourcesOf(*p);
+    const auto files = BackupCandidates(sources, [&](const std::wstring& f) { return !missing.count(f); });
     const std::vector<std::wstring> want = {L"r:\\tools\\mvt.exe", L"R:\\Tools\\init.exe", L"R:\\Tools\\mvt.bmp",
                                             L"R:\\Tools\\mvt.ini", L"R:\\Tools\\mvt.phr", L"R:\\Tools\\PAD"};
     EXPECT_EQ(files, want);
-    EXPECT_TRUE(BackupCandidates(*p, [](const std::wstring&) { return false; }).empty());
+    EXPECT_TRUE(BackupCandidates(sources, [](const std::wstring&) { return false; }).empty());
 }
 
 TEST(SaveProgramFiles, DatedFolderAndStoredNames) {

@@ -40,8 +40,10 @@ struct SaveProgramFilesWin : ::testing::Test {
     TempDir dir;
     std::wstring prog, backups;
     std::unique_ptr<MainProgram> program;
+    SaveProgramFilesData data;  // built from the program at each Open
     std::thread gui;
     std::atomic<bool> guiDone{false};
+    std::atomic<bool> shown{false};  // the dialog's result, once it ended
     HWND dialog = nullptr;
 
     // name in the program folder, name in the backup (the list names the
@@ -79,10 +81,16 @@ struct SaveProgramFilesWin : ::testing::Test {
         }
     }
     std::wstring Text(int id) const { return program->Objects.Texts.GetText(id); }
+    // The dialog with what the main window gives it; the pause before the
+    // copy is the test's.
     void Open() {
+        data.files = savetest::SourcesOf(*program);
+        data.programVersion = program->State.ProgramVersion;
+        data.programDrive = program->State.Paths.ProgramDrive;
         guiDone = false;
+        shown = false;
         gui = std::thread([this] {
-            ShowSaveProgramFilesDialog(nullptr, *program);
+            shown = ShowSaveProgramFilesDialog(nullptr, data, program->State.Dialogs, program->Objects.Texts);
             guiDone = true;
         });
         const std::wstring caption = Text(txt::kSaveProgramFilesTitle);
@@ -94,6 +102,7 @@ struct SaveProgramFilesWin : ::testing::Test {
     void WaitClosed() {
         EXPECT_TRUE(ui::WaitUntil([&] { return guiDone.load(); }));
         if (guiDone) gui.join();
+        EXPECT_TRUE(shown);
     }
     HWND Control(int id) const { return ui::FindControl(dialog, id); }
     std::vector<ui::ListViewRow> Rows() const {
@@ -172,11 +181,11 @@ TEST_F(SaveProgramFilesWin, BacksUpVerifiedThenRetriesAndDatesANewFolder) {
 
     // The bar shows a moment before the copy begins: a wait a test can
     // lengthen, so that its lower bound shows.
-    program->State.Waits.saveFilesMs = 3000;
+    data.pauseBeforeCopyMs = 3000;
     const ULONGLONG pressed = GetTickCount64();
     Save();
     EXPECT_GE(GetTickCount64() - pressed, 3000u);
-    program->State.Waits.saveFilesMs = 0;
+    data.pauseBeforeCopyMs = 0;
     for (const auto& r : Rows()) EXPECT_EQ(r.cells[1], L" -> " + Text(txt::kOk)) << r.cells[0];
     for (std::size_t i = 0; i < kFiles.size(); ++i) {
         const std::wstring from = prog + L"\\" + kFiles[i].first, to = first + L"\\" + kFiles[i].second;
@@ -246,7 +255,7 @@ TEST_F(SaveProgramFilesWin, AnEndRequestDuringTheCopyClosesOnceTheCopyIsDone) {
     MakeInstallation();
     // A PAD large enough that the copy is still at work when the end comes.
     ASSERT_TRUE(WriteBytes(prog + L"\\PAD", PatternBytes(32u << 20, 11)));
-    program->State.Waits.saveFilesMs = 0;
+    data.pauseBeforeCopyMs = 0;
     Open();
     ASSERT_TRUE(ui::WaitUntil([&] { return Enabled(IDB_SAVEFILES_SAVEAS); }));
     const std::wstring folder = ChooseFolder(backups);
@@ -263,7 +272,7 @@ TEST_F(SaveProgramFilesWin, AnEndRequestDuringTheCopyClosesOnceTheCopyIsDone) {
 // The program's end request in the moment before the copy: no copy starts.
 TEST_F(SaveProgramFilesWin, AnEndRequestBeforeTheCopyStartsNone) {
     MakeInstallation();
-    program->State.Waits.saveFilesMs = 3000;
+    data.pauseBeforeCopyMs = 3000;
     Open();
     ASSERT_TRUE(ui::WaitUntil([&] { return Enabled(IDB_SAVEFILES_SAVEAS); }));
     const std::wstring folder = ChooseFolder(backups);
