@@ -10,6 +10,7 @@
 #include <cstring>
 #include <cstdlib>
 #include <new>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -134,14 +135,21 @@ TEST(ProgramMainWin, AFaultInTheMainWindowOrTheActivationWipesThenShowsTheOneMes
         }
 
         // The message box, not the main window of the same caption.
+        // Read once, where it is found: a second read of another process's
+        // box can time out on a busy machine.
         HWND box = nullptr;
+        std::optional<ui::MessageBoxInfo> info;
         ui::WaitUntil([&] {
-            for (HWND w : ui::FindTopWindows({L"#32770", L"Morvantide", host.Id()}))
-                if (w != main && !ui::FindControl(w, CTL_READY) && ui::ReadMessageBox(w)) box = w;
+            for (HWND w : ui::FindTopWindows({L"#32770", L"Morvantide", host.Id()})) {
+                if (w == main || ui::FindControl(w, CTL_READY)) continue;
+                if (auto read = ui::ReadMessageBox(w)) {
+                    box = w;
+                    info = std::move(read);
+                }
+            }
             return box != nullptr;
         }, kSlowStart);
         ASSERT_NE(box, nullptr) << "the program ended without a word";
-        const auto info = ui::ReadMessageBox(box);
         ASSERT_TRUE(info);
         EXPECT_EQ(info->text, L"Unerwarteter Fehler / Unexpected bug");
         // Wiped before the message showed.
