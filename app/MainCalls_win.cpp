@@ -38,12 +38,27 @@ void EndSplash(MainApp& app) {
     app.Splash.reset();
 }
 
-// The dialog tells its two forms apart by MainReady: the start-up form
-// before the main window has finished its start.
+// The start-up form until the main window has finished its start
+// (MainReady). The program check values go back into the state whatever
+// the end: a failed activation left them as they were.
 // The tips of the dialogs go through the program's help, as the main
 // window's do.
-int Activation(HWND owner, MainProgram& program, MainApp& app) {
-    return ShowActivationDialog(owner, program, {}, app.Help.get());
+ActivationResult Activation(HWND owner, MainProgram& program, MainApp& app) {
+    MainState& s = program.State;
+    MainObjects& o = program.Objects;
+    ActivationDialogData data{.passphrase = s.PassphraseString,
+                              .running = s.MainReady.load(),
+                              .inTray = s.InTray,
+                              .programFiles = {s.Paths.ProgramPath, s.Paths.PadProgramPath, s.WorkBuffer()},
+                              .programCheck = {s.ProgramFileCheckValue, s.PadProgramCheckValue, s.PadProgramPresent,
+                                               s.ProgramCheckValue}};
+    const ActivationServices services{o.Engine, o.PhraseFile, o.Texts, o.Settings, s.Dialogs, app.Help.get()};
+    const ActivationResult result = ShowActivationDialog(owner, data, services);
+    s.ProgramFileCheckValue = data.programCheck.programFile;
+    s.PadProgramCheckValue = data.programCheck.padProgram;
+    s.PadProgramPresent = data.programCheck.padProgramPresent;
+    s.ProgramCheckValue = data.programCheck.program;
+    return result;
 }
 bool PassphraseManager(HWND owner, MainProgram& program, MainApp& app) {
     return ShowPassphraseManager(owner, program, app.Help.get()).channelsChanged;
