@@ -68,9 +68,15 @@ bool PassphraseManager(HWND owner, MainProgram& program, MainApp& app) {
 void ReferenceCheck(HWND owner, MainProgram& program, MainApp& app) {
     ShowReferenceCheck(owner, program, app.Resources);
 }
-void License(HWND owner, MainProgram& program, MainApp& app) { ShowLicenseAgreement(owner, program, app.Resources); }
+void License(HWND owner, MainProgram& program, MainApp&) {
+    const InfoDialogServices services{program.Objects.Texts, program.State.Dialogs};
+    ShowLicenseAgreement(owner, AgreementViewerData{program.Objects.Settings.I_WINTOPMOST() == 1}, services);
+}
 void About(HWND owner, MainProgram& program, MainApp& app) {
-    ShowAboutDialog(owner, program, app.Resources, program.State.ProgramCheckValue);
+    const MainState& s = program.State;
+    const AboutBoxData data{VersionFigures(s), s.KeyLengthText, s.PadCheckValue,
+                            program.Objects.PhraseFile.GetActiveSlot(), s.ProgramCheckValue};
+    ShowAboutDialog(owner, data, {program.Objects.Texts, program.State.Dialogs, app.Resources.FixedFont.get()});
 }
 void SettingsCommand(HWND mainWindow, MainProgram& program, MainApp& app) {
     MainWindowHooks hooks;
