@@ -28,7 +28,9 @@ void SetMenuTexts(MainProgram& program, MainApp& app) {
 HACCEL BuildAccelerators(HWND) { return ::BuildAccelerators(); }
 
 void ShowSplash(MainProgram& program, MainApp& app) {
-    if (!SplashWanted(program)) return;
+    const MainState& s = program.State;
+    if (!SplashWanted(SplashChoice{program.Objects.Settings.I_VIEWSPLASH(), s.PathGiven, s.Paths.SplashBitmapPath}))
+        return;
     app.Splash = std::make_unique<SplashWindow>(program.State.Dialogs);
     if (!app.Splash->Show(program.State.Paths.SplashBitmapPath)) app.Splash.reset();
 }
