@@ -32,6 +32,6 @@ struct AboutBoxData {
 };
 
 // Both return false when the window could not be made or ended on a fault,
-// true after Esc, Enter or a close.
+// true once the user or the program's end closed it.
 bool ShowLicenseAgreement(HWND owner, const AgreementViewerData& data, const InfoDialogServices& services);
 bool ShowAboutDialog(HWND owner, const AboutBoxData& data, const InfoDialogServices& services);
