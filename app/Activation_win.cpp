@@ -6,15 +6,19 @@
 
 #include "app/ActivationIds.h"
 #include "app/ActivationWin.h"
-#include "app/MainProgram.h"
+#include "app/MainTexts.h"
 #include "ui/PassphraseEditWin.h"
+#include "engine/PhrFile.h"
 #include "engine/PhraseThreads.h"
+#include "engine/ScEngine.h"
 #include "platform/Memory.h"
 #include "platform/UniqueHandleWin.h"
 #include "ui/BusyGuardWin.h"
 #include "ui/DialogHelpersWin.h"
 #include "ui/ModalDialogWin.h"
 #include "resources/version/Version.h"
+#include "settings/IniData.h"
+#include "settings/Language.h"
 
 namespace {
 
@@ -26,22 +30,22 @@ constexpr int kMaxFailures = 3;
 // The dialog's state behind DWLP_USER.
 class ActivationDialog final : public SuiteDialog {
   public:
-    ActivationDialog(MainProgram& program, const PhraseWaits& waits, const cHtmlHelp* help)
-        : SuiteDialog(program.State.Dialogs), s_(program.State), o_(program.Objects), dialogs_(program.State.Dialogs),
-          waits_(waits), help_(help), timeout_(program.State.Dialogs, kIdleTicks) {
-        edit_.pasteItem = PasteItemText(o_.Texts);
+    ActivationDialog(ActivationDialogData& data, const ActivationServices& services, const PhraseWaits& waits)
+        : SuiteDialog(services.dialogs), data_(data), x_(services), dialogs_(services.dialogs), waits_(waits),
+          timeout_(services.dialogs, kIdleTicks) {
+        edit_.pasteItem = PasteItemText(x_.texts);
         edit_.userAction = [this] { timeout_.Action(); };
     }
 
   private:
     INT_PTR Message(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) override;
-    void Aborted() override { WipePassphrase(s_.PassphraseString); }
+    void Aborted() override { WipePassphrase(data_.passphrase); }
     bool MayEnd() const override { return !ended_; }
 
-    std::wstring T(int id) const { return o_.Texts.GetText(id); }
+    std::wstring T(int id) const { return x_.texts.GetText(id); }
     HWND Field() const { return GetDlgItem(dialog_, IDE_ACT_PHRASE); }
-    int FieldLimit() const { return o_.Settings.P_PHRMAXLEN(); }
-    int WipeLength() const { return o_.Settings.I_PHRASEMAXLEN(); }
+    int FieldLimit() const { return x_.settings.P_PHRMAXLEN(); }
+    int WipeLength() const { return x_.settings.I_PHRASEMAXLEN(); }
     int Box(const std::wstring& text, const std::wstring& caption, UINT style) {
         return CenteredMessageBox(dialog_, text, caption, style);
     }
@@ -62,11 +66,10 @@ class ActivationDialog final : public SuiteDialog {
     void Attempt();
     void IdleTick();
 
-    MainState& s_;
-    MainObjects& o_;
+    ActivationDialogData& data_;
+    const ActivationServices& x_;
     DialogState& dialogs_;
     PhraseWaits waits_;
-    const cHtmlHelp* help_;  // the program's help, for the tips
     PassphraseEditHost edit_;
     FieldTimeout timeout_;
     HWND dialog_ = nullptr;
@@ -80,15 +83,15 @@ void ActivationDialog::Init() {
     HWND heading = GetDlgItem(dialog_, IDT_ACT_HEADING);
     bold_.reset(CreateBoldFont(reinterpret_cast<HFONT>(SendMessageW(heading, WM_GETFONT, 0, 0))));
     if (bold_) SendMessageW(heading, WM_SETFONT, reinterpret_cast<WPARAM>(bold_.get()), FALSE);
-    C_MVT_PHRFILE& phrases = o_.PhraseFile;
-    if (phrases.GetActiveSlot() == 0 || o_.Settings.I_WINTOPMOST() == 1)
+    C_MVT_PHRFILE& phrases = x_.phrases;
+    if (phrases.GetActiveSlot() == 0 || x_.settings.I_WINTOPMOST() == 1)
         SetWindowPos(dialog_, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     dialogs_.IdleSeconds = 0;
 
-    const bool running = s_.MainReady.load();
+    const bool running = data_.running;
     if (!running) {
-        SetWindowTextW(dialog_, o_.Settings.P_PRODUCTNAME().c_str());
-        SetDlgItemTextW(dialog_, IDT_ACT_HEADING, (o_.Settings.P_PRODUCTNAME() + L" " + suite::kVersionText).c_str());
+        SetWindowTextW(dialog_, x_.settings.P_PRODUCTNAME().c_str());
+        SetDlgItemTextW(dialog_, IDT_ACT_HEADING, (x_.settings.P_PRODUCTNAME() + L" " + suite::kVersionText).c_str());
         SetDlgItemTextW(dialog_, IDT_ACT_HINT, kMakerWebAddress);
     } else {
         SetWindowTextW(dialog_, T(txt::kActivatePassphrase).c_str());
@@ -100,7 +103,7 @@ void ActivationDialog::Init() {
         for (int letter = IDX_ACT_BOX_A; letter <= IDX_ACT_BOX_H; ++letter)
             EnableWindow(GetDlgItem(dialog_, letter), TRUE);
     }
-    if (!running || s_.InTray) {
+    if (!running || data_.inTray) {
         const auto module = GetModuleHandleW(nullptr);
         if (HICON big = LoadIconW(module, L"#500")) SendMessageW(dialog_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(big));
     }
@@ -122,11 +125,11 @@ void ActivationDialog::Attempt() {
     HWND field = Field();
     {
         std::wstring typed = ReadPassphraseField(field);
-        s_.PassphraseString = typed;
+        data_.passphrase = typed;
         WipePassphrase(typed);
     }
     WipePassphraseField(field, WipeLength());
-    std::wstring& phrase = s_.PassphraseString;
+    std::wstring& phrase = data_.passphrase;
     if (phrase.empty()) {
         Box(T(txt::kUnexpectedError), suite::kProduct, MB_ICONWARNING);
         return;
@@ -143,18 +146,18 @@ void ActivationDialog::Attempt() {
         }
     } wipe{check, derived};
 
-    phraseCheck_class checker(o_.Engine, phrase);
+    phraseCheck_class checker(x_.engine, phrase);
     checker.P_DLG(dialog_);
     checker.P_DLGVIEW(1);
     checker.P_HASH(check.data());
     checker.P_DELPHR(0);  // the key is derived from the same text below
     if (!Guard().Run([&] { checker.Run(); }).Finished() || checker.P_RESULT() != 1) {
         WipePassphrase(phrase);
-        Box(UnexpectedErrorIn(o_.Texts, L"Phr.PhraseCheck"), T(txt::kActivatePassphrase), MB_ICONERROR);
+        Box(UnexpectedErrorIn(x_.texts, L"Phr.PhraseCheck"), T(txt::kActivatePassphrase), MB_ICONERROR);
         End(-1);
         return;
     }
-    C_MVT_PHRFILE& phrases = o_.PhraseFile;
+    C_MVT_PHRFILE& phrases = x_.phrases;
     const int letter = phrases.FindSlot(check.data());
     if (letter == 0) {
         WipePassphrase(phrase);
@@ -171,14 +174,14 @@ void ActivationDialog::Attempt() {
     EnableWindow(GetDlgItem(dialog_, IDB_ACT_OK), FALSE);
     phrases.SetActiveSlot(letter);
 
-    phraseInit_class init(o_.Engine, phrase);
+    phraseInit_class init(x_.engine, phrase);
     init.P_DLG(dialog_);
     init.P_DLGVIEW(1);
     init.P_HASH(derived.data());
     const bool derivedOk = Guard().Run([&] { init.Run(); }).Finished() && init.P_RESULT() == 1;
     WipePassphrase(phrase);
     if (!derivedOk || derived != check) {
-        Box(UnexpectedErrorIn(o_.Texts, L"Phr.PhraseInit"), T(txt::kActivatePassphrase), MB_ICONERROR);
+        Box(UnexpectedErrorIn(x_.texts, L"Phr.PhraseInit"), T(txt::kActivatePassphrase), MB_ICONERROR);
         End(-2);
         return;
     }
@@ -188,19 +191,19 @@ void ActivationDialog::Attempt() {
     if (!Guard()
              .Run([&] {
                  if (waits_.beforeProgramRead) waits_.beforeProgramRead();
-                 computed = ComputeProgramCheckValues(s_, o_.Engine);
+                 computed = ComputeProgramCheckValues(data_.programFiles, x_.engine, data_.programCheck);
              })
              .Finished())
         computed = 0;
     if (computed != 1) {
-        Box(UnexpectedErrorIn(o_.Texts, L"Phr.CheckSumFile"), T(txt::kActivatePassphrase), MB_ICONERROR);
+        Box(UnexpectedErrorIn(x_.texts, L"Phr.CheckSumFile"), T(txt::kActivatePassphrase), MB_ICONERROR);
         End(-3);
         return;
     }
     if (nonAnsi) Box(T(txt::kUnicodeDoNotEncrypt), suite::kProduct, MB_ICONWARNING);
 
     Guard().Pause(waits_.settleMs);
-    if (!s_.MainReady.load()) EnableWindow(GetDlgItem(dialog_, letter), TRUE);
+    if (!data_.running) EnableWindow(GetDlgItem(dialog_, letter), TRUE);
     SetChannelBox(letter, ChannelBox::Active);
     Guard().Pause(waits_.stepMs);
     End(0);
@@ -251,7 +254,7 @@ INT_PTR ActivationDialog::Message(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
         case WM_HELP: {
             const auto* info = reinterpret_cast<const HELPINFO*>(lp);
             timeout_.Action();
-            ShowHelpOrInfo(help_, o_.Texts.IsKoreanLanguage(), dialog, ActivationHelpText(o_.Texts, info->iCtrlId),
+            ShowHelpOrInfo(x_.help, x_.texts.IsKoreanLanguage(), dialog, ActivationHelpText(x_.texts, info->iCtrlId),
                            -1, -1);
             return TRUE;
         }
@@ -293,7 +296,7 @@ INT_PTR ActivationDialog::Message(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
             if (id >= IDX_ACT_BOX_A && id <= IDX_ACT_BOX_H) {
                 // Indicators only: a click puts the channel's state back.
                 timeout_.Action();
-                SetChannelBox(id, ChannelBoxFor(o_.PhraseFile, id));
+                SetChannelBox(id, ChannelBoxFor(x_.phrases, id));
                 SetFocus(Field());
                 return TRUE;
             }
@@ -311,7 +314,7 @@ INT_PTR ActivationDialog::Message(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
             KillTimer(dialog, kIdleTimer);
             timeout_.Closing();
             WipePassphraseField(Field(), WipeLength());
-            WipePassphrase(s_.PassphraseString);
+            WipePassphrase(data_.passphrase);
             return TRUE;
     }
     return result;
@@ -321,11 +324,12 @@ constexpr DLGPROC ActivationDialogProc = SuiteDialogProc<ActivationDialog>;
 
 }  // namespace
 
-int ShowActivationDialog(HWND owner, MainProgram& program, const PhraseWaits& waits, const cHtmlHelp* help) {
-    ActivationDialog state(program, waits, help);
+ActivationResult ShowActivationDialog(HWND owner, ActivationDialogData& data, const ActivationServices& services,
+                                      const PhraseWaits& waits) {
+    ActivationDialog state(data, services, waits);
     const INT_PTR r = ShowSuiteDialog(owner, IDD_ACTIVATION, state, ActivationDialogProc);
-    // A dialog that could not be made or ended on a fault activated nothing
-    // that can be trusted.
-    if (r == -1 || r == IDABORT) return -1;
-    return static_cast<int>(r);
+    // End values: 0, or the fault's -1, -2, -3. A dialog that could not be
+    // made (-1) or ended on a fault (IDABORT) activated nothing that can be
+    // trusted either.
+    return ActivationResult{r < 0 || r == IDABORT};
 }

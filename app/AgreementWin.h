@@ -4,13 +4,34 @@
 #pragma once
 #include <windows.h>
 
+#include <string>
+
 #include "app/InfoTexts.h"
 
-struct MainProgram;
-struct MainResources;
+class C_LANGUAGE;
+struct DialogState;
 
-// 0 after Esc or a close, IDABORT after a fault.
-INT_PTR ShowLicenseAgreement(HWND owner, MainProgram& program, const MainResources& resources);
-// programCheck: the program check value of the last activation.
-INT_PTR ShowAboutDialog(HWND owner, MainProgram& program, const MainResources& resources,
-                        const CheckValue& programCheck);
+// What both windows work with: their texts come from the current language.
+struct InfoDialogServices {
+    const C_LANGUAGE& texts;
+    DialogState& dialogs;
+    HFONT fixedFont = nullptr;  // the about box's figures
+};
+
+struct AgreementViewerData {
+    bool topmost = false;  // the settings keep the program's windows on top
+};
+
+// What the about box shows, its details included.
+struct AboutBoxData {
+    std::wstring versionFigures;  // the program's and the engine's version
+    std::wstring keyLengthText;   // "128 Bit"
+    CheckValue padCheck{};
+    int activeChannel = 0;  // 'A'..'H', 0 for none
+    CheckValue programCheck{};  // of the last activation
+};
+
+// Both return false when the window could not be made or ended on a fault,
+// true once the user or the program's end closed it.
+bool ShowLicenseAgreement(HWND owner, const AgreementViewerData& data, const InfoDialogServices& services);
+bool ShowAboutDialog(HWND owner, const AboutBoxData& data, const InfoDialogServices& services);

@@ -2,12 +2,12 @@
 
 #include "app/AgreementIds.h"
 #include "app/AgreementWin.h"
-#include "app/MainProgram.h"
-#include "app/MainStateWin.h"
 #include "app/MainTexts.h"
 #include "engine/CheckSum.h"
+#include "platform/UniqueHandleWin.h"
 #include "ui/DialogHelpersWin.h"
 #include "ui/ModalDialogWin.h"
+#include "settings/Language.h"
 
 namespace {
 
@@ -25,23 +25,24 @@ HICON SetProgramIcon(HWND dialog, int id) {
 
 class AgreementViewer final : public SuiteDialog {
   public:
-    AgreementViewer(MainProgram& p, const MainResources& r) : SuiteDialog(p.State.Dialogs), program_(p), resources_(r) {}
+    AgreementViewer(const AgreementViewerData& data, const InfoDialogServices& services)
+        : SuiteDialog(services.dialogs), data_(data), x_(services) {}
 
   private:
     INT_PTR Message(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) override;
 
-    MainProgram& program_;
-    const MainResources& resources_;
+    const AgreementViewerData& data_;
+    const InfoDialogServices& x_;
     platform::UniqueIcon icon_;
 };
 
 INT_PTR AgreementViewer::Message(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
     if (Closes(dialog, msg, wp)) return TRUE;
-    const C_LANGUAGE& texts = program_.Objects.Texts;
+    const C_LANGUAGE& texts = x_.texts;
     INT_PTR result = FALSE;
     switch (msg) {
         case WM_INITDIALOG:
-            if (program_.Objects.Settings.I_WINTOPMOST() == 1)
+            if (data_.topmost)
                 SetWindowPos(dialog, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
             CenterWindow(dialog);
             icon_.reset(SetProgramIcon(dialog, IDI_AGREE_ICON));
@@ -72,17 +73,16 @@ INT_PTR AgreementViewer::Message(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
 
 class AboutBox final : public SuiteDialog {
   public:
-    AboutBox(MainProgram& p, const MainResources& r, const CheckValue& programCheck)
-        : SuiteDialog(p.State.Dialogs), program_(p), resources_(r), programCheck_(programCheck) {}
+    AboutBox(const AboutBoxData& data, const InfoDialogServices& services)
+        : SuiteDialog(services.dialogs), data_(data), x_(services) {}
 
   private:
     INT_PTR Message(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) override;
     void ToggleDetails(HWND dialog);
-    std::wstring T(int id) const { return program_.Objects.Texts.GetText(id); }
+    std::wstring T(int id) const { return x_.texts.GetText(id); }
 
-    MainProgram& program_;
-    const MainResources& resources_;
-    CheckValue programCheck_;
+    const AboutBoxData& data_;
+    const InfoDialogServices& x_;
     bool detailsShown_ = false;
     platform::UniqueIcon icon_;
 };
@@ -91,32 +91,29 @@ constexpr int kDetailIds[] = {IDT_ABOUT_VERSIONLABEL, IDT_ABOUT_PADLABEL, IDT_AB
                               IDE_ABOUT_VERSION,      IDE_ABOUT_PAD,      IDE_ABOUT_PROGRAM};
 
 void AboutBox::ToggleDetails(HWND dialog) {
-    const MainState& s = program_.State;
-    const C_LANGUAGE& texts = program_.Objects.Texts;
-    program_.State.Dialogs.ResetIdle();
+    const C_LANGUAGE& texts = x_.texts;
+    x_.dialogs.ResetIdle();
     detailsShown_ = !detailsShown_;
     if (detailsShown_) {
-        // The figures of this moment: they are read again at every opening.
         SetDlgItemTextW(dialog, IDB_ABOUT_DETAILS, L"<<");
         for (int id : {IDE_ABOUT_VERSION, IDE_ABOUT_PAD, IDE_ABOUT_PROGRAM})
-            SendDlgItemMessageW(dialog, id, WM_SETFONT, reinterpret_cast<WPARAM>(resources_.FixedFont.get()), FALSE);
+            SendDlgItemMessageW(dialog, id, WM_SETFONT, reinterpret_cast<WPARAM>(x_.fixedFont), FALSE);
         SetDlgItemTextW(dialog, IDT_ABOUT_VERSIONLABEL, T(txt::kVersionInformation).c_str());
-        SetDlgItemTextW(dialog, IDE_ABOUT_VERSION, VersionFigures(s).c_str());
-        SetDlgItemTextW(dialog, IDT_ABOUT_PADLABEL, PadCaption(texts, s.PadCheckValue).c_str());
-        SetDlgItemTextW(dialog, IDE_ABOUT_PAD, PadFingerprintText(s.PadCheckValue.data()).c_str());
-        SetDlgItemTextW(dialog, IDT_ABOUT_PROGRAMLABEL,
-                        ProgramWithCaption(texts, program_.Objects.PhraseFile.GetActiveSlot()).c_str());
-        SetDlgItemTextW(dialog, IDE_ABOUT_PROGRAM, PadFingerprintText(programCheck_.data()).c_str());
+        SetDlgItemTextW(dialog, IDE_ABOUT_VERSION, data_.versionFigures.c_str());
+        SetDlgItemTextW(dialog, IDT_ABOUT_PADLABEL, PadCaption(texts, data_.padCheck).c_str());
+        SetDlgItemTextW(dialog, IDE_ABOUT_PAD, PadFingerprintText(data_.padCheck.data()).c_str());
+        SetDlgItemTextW(dialog, IDT_ABOUT_PROGRAMLABEL, ProgramWithCaption(texts, data_.activeChannel).c_str());
+        SetDlgItemTextW(dialog, IDE_ABOUT_PROGRAM, PadFingerprintText(data_.programCheck.data()).c_str());
     } else {
         SetDlgItemTextW(dialog, IDB_ABOUT_DETAILS, L">>");
-        SetDlgItemTextW(dialog, IDT_ABOUT_ENGINE, EngineLine(texts, s.KeyLengthText).c_str());
+        SetDlgItemTextW(dialog, IDT_ABOUT_ENGINE, EngineLine(texts, data_.keyLengthText).c_str());
     }
     for (int id : kDetailIds) ShowWindow(GetDlgItem(dialog, id), detailsShown_ ? SW_SHOW : SW_HIDE);
 }
 
 INT_PTR AboutBox::Message(HWND dialog, UINT msg, WPARAM wp, LPARAM) {
     if (Closes(dialog, msg, wp)) return TRUE;
-    const C_LANGUAGE& texts = program_.Objects.Texts;
+    const C_LANGUAGE& texts = x_.texts;
     INT_PTR result = FALSE;
     switch (msg) {
         case WM_INITDIALOG:
@@ -125,7 +122,7 @@ INT_PTR AboutBox::Message(HWND dialog, UINT msg, WPARAM wp, LPARAM) {
             icon_.reset(SetProgramIcon(dialog, IDI_ABOUT_ICON));
             SetWindowTextW(dialog, T(txt::kAboutTitle).c_str());
             SetDlgItemTextW(dialog, IDT_ABOUT_TITLE, AboutTitleLine(texts).c_str());
-            SetDlgItemTextW(dialog, IDT_ABOUT_ENGINE, EngineLine(texts, program_.State.KeyLengthText).c_str());
+            SetDlgItemTextW(dialog, IDT_ABOUT_ENGINE, EngineLine(texts, data_.keyLengthText).c_str());
             result = TRUE;
             break;
         case WM_COMMAND:
@@ -147,13 +144,16 @@ constexpr DLGPROC AboutDialogProc = SuiteDialogProc<AboutBox>;
 
 }  // namespace
 
-INT_PTR ShowLicenseAgreement(HWND owner, MainProgram& program, const MainResources& resources) {
-    AgreementViewer state(program, resources);
-    return ShowSuiteDialog(owner, IDD_AGREEMENT, state, LicenseAgreementProc);
+// The end values: 0 or 1 after a close, IDABORT after a fault, -1 when the
+// window could not be made.
+bool ShowLicenseAgreement(HWND owner, const AgreementViewerData& data, const InfoDialogServices& services) {
+    AgreementViewer state(data, services);
+    const INT_PTR r = ShowSuiteDialog(owner, IDD_AGREEMENT, state, LicenseAgreementProc);
+    return r != -1 && r != IDABORT;
 }
 
-INT_PTR ShowAboutDialog(HWND owner, MainProgram& program, const MainResources& resources,
-                        const CheckValue& programCheck) {
-    AboutBox state(program, resources, programCheck);
-    return ShowSuiteDialog(owner, IDD_ABOUT, state, AboutDialogProc);
+bool ShowAboutDialog(HWND owner, const AboutBoxData& data, const InfoDialogServices& services) {
+    AboutBox state(data, services);
+    const INT_PTR r = ShowSuiteDialog(owner, IDD_ABOUT, state, AboutDialogProc);
+    return r != -1 && r != IDABORT;
 }

@@ -4,6 +4,7 @@
 #pragma once
 #include <windows.h>
 
+#include "app/ActivationWin.h"
 #include "app/MainAppWin.h"
 
 namespace maincalls {
@@ -18,8 +19,8 @@ HACCEL BuildAccelerators(HWND window);
 void ShowSplash(MainProgram& program, MainApp& app);
 void EndSplash(MainApp& app);
 
-// The passphrase activation: negative ends the program.
-int Activation(HWND owner, MainProgram& program, MainApp& app);
+// The passphrase activation: a fault ends the program.
+ActivationResult Activation(HWND owner, MainProgram& program, MainApp& app);
 // True when a passphrase was stored.
 bool PassphraseManager(HWND owner, MainProgram& program, MainApp& app);
 void ReferenceCheck(HWND owner, MainProgram& program, MainApp& app);

@@ -28,7 +28,9 @@ void SetMenuTexts(MainProgram& program, MainApp& app) {
 HACCEL BuildAccelerators(HWND) { return ::BuildAccelerators(); }
 
 void ShowSplash(MainProgram& program, MainApp& app) {
-    if (!SplashWanted(program)) return;
+    const MainState& s = program.State;
+    if (!SplashWanted(SplashChoice{program.Objects.Settings.I_VIEWSPLASH(), s.PathGiven, s.Paths.SplashBitmapPath}))
+        return;
     app.Splash = std::make_unique<SplashWindow>(program.State.Dialogs);
     if (!app.Splash->Show(program.State.Paths.SplashBitmapPath)) app.Splash.reset();
 }
@@ -38,12 +40,27 @@ void EndSplash(MainApp& app) {
     app.Splash.reset();
 }
 
-// The dialog tells its two forms apart by MainReady: the start-up form
-// before the main window has finished its start.
+// The start-up form until the main window has finished its start
+// (MainReady). The program check values go back into the state whatever
+// the end: a failed activation left them as they were.
 // The tips of the dialogs go through the program's help, as the main
 // window's do.
-int Activation(HWND owner, MainProgram& program, MainApp& app) {
-    return ShowActivationDialog(owner, program, {}, app.Help.get());
+ActivationResult Activation(HWND owner, MainProgram& program, MainApp& app) {
+    MainState& s = program.State;
+    MainObjects& o = program.Objects;
+    ActivationDialogData data{.passphrase = s.PassphraseString,
+                              .running = s.MainReady.load(),
+                              .inTray = s.InTray,
+                              .programFiles = {s.Paths.ProgramPath, s.Paths.PadProgramPath, s.WorkBuffer()},
+                              .programCheck = {s.ProgramFileCheckValue, s.PadProgramCheckValue, s.PadProgramPresent,
+                                               s.ProgramCheckValue}};
+    const ActivationServices services{o.Engine, o.PhraseFile, o.Texts, o.Settings, s.Dialogs, app.Help.get()};
+    const ActivationResult result = ShowActivationDialog(owner, data, services);
+    s.ProgramFileCheckValue = data.programCheck.programFile;
+    s.PadProgramCheckValue = data.programCheck.padProgram;
+    s.PadProgramPresent = data.programCheck.padProgramPresent;
+    s.ProgramCheckValue = data.programCheck.program;
+    return result;
 }
 bool PassphraseManager(HWND owner, MainProgram& program, MainApp& app) {
     MainObjects& o = program.Objects;
@@ -75,9 +92,15 @@ void ReferenceCheck(HWND owner, MainProgram& program, MainApp& app) {
                         .dialogs = s.Dialogs,
                         .resources = app.Resources});
 }
-void License(HWND owner, MainProgram& program, MainApp& app) { ShowLicenseAgreement(owner, program, app.Resources); }
+void License(HWND owner, MainProgram& program, MainApp&) {
+    const InfoDialogServices services{program.Objects.Texts, program.State.Dialogs};
+    ShowLicenseAgreement(owner, AgreementViewerData{program.Objects.Settings.I_WINTOPMOST() == 1}, services);
+}
 void About(HWND owner, MainProgram& program, MainApp& app) {
-    ShowAboutDialog(owner, program, app.Resources, program.State.ProgramCheckValue);
+    const MainState& s = program.State;
+    const AboutBoxData data{VersionFigures(s), s.KeyLengthText, s.PadCheckValue,
+                            program.Objects.PhraseFile.GetActiveSlot(), s.ProgramCheckValue};
+    ShowAboutDialog(owner, data, {program.Objects.Texts, program.State.Dialogs, app.Resources.FixedFont.get()});
 }
 void SettingsCommand(HWND mainWindow, MainProgram& program, MainApp& app) {
     MainWindowHooks hooks;

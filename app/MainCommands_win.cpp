@@ -82,8 +82,8 @@ void SelectAndRun(MainWindowState& w, int command) {
 }
 
 void Activate(MainWindowState& w) {
-    const int result = maincalls::Activation(VisibleWindowOrZero(w.window), w.program, w.app);
-    if (result < 0) {
+    const ActivationResult result = maincalls::Activation(VisibleWindowOrZero(w.window), w.program, w.app);
+    if (result.fault) {
         NoteUnexpectedError();  // a fault inside the dialog: said as the main window's own
         DestroyWindow(w.window);
         return;

@@ -3,7 +3,6 @@
 #include <initializer_list>
 
 #include "app/ActivationIds.h"
-#include "app/MainState.h"
 #include "app/MainTexts.h"
 #include "app/PassphraseManagerIds.h"
 #include "engine/CheckSum.h"
@@ -122,15 +121,15 @@ std::array<std::uint8_t, 8> CombineProgramCheck(std::span<const std::uint8_t, 8>
     return out;
 }
 
-int ComputeProgramCheckValues(MainState& state, C_MVT_SC_ENGINE& engine) {
+int ComputeProgramCheckValues(const ProgramCheckFiles& files, C_MVT_SC_ENGINE& engine, ProgramCheckValues& values) {
     std::array<std::uint8_t, 8> file{}, pad{};
-    if (CheckSumFile(engine, state.WorkBuffer(), state.Paths.ProgramPath, file.data()) != 1) return 0;
+    if (CheckSumFile(engine, files.workBuffer, files.programPath, file.data()) != 1) return 0;
     // Tested now: the PAD program may have come or gone since start-up.
-    const bool present = !state.Paths.PadProgramPath.empty() && platform::FileExists(state.Paths.PadProgramPath);
-    if (present && CheckSumFile(engine, state.WorkBuffer(), state.Paths.PadProgramPath, pad.data()) != 1) return 0;
-    state.ProgramFileCheckValue = file;
-    state.PadProgramPresent = present;
-    state.PadProgramCheckValue = present ? pad : std::array<std::uint8_t, 8>{};
-    state.ProgramCheckValue = CombineProgramCheck(file, pad, present);
+    const bool present = !files.padProgramPath.empty() && platform::FileExists(files.padProgramPath);
+    if (present && CheckSumFile(engine, files.workBuffer, files.padProgramPath, pad.data()) != 1) return 0;
+    values.programFile = file;
+    values.padProgramPresent = present;
+    values.padProgram = present ? pad : std::array<std::uint8_t, 8>{};
+    values.program = CombineProgramCheck(file, pad, present);
     return 1;
 }

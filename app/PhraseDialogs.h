@@ -17,7 +17,6 @@
 class C_LANGUAGE;
 class C_MVT_PHRFILE;
 class C_MVT_SC_ENGINE;
-struct MainState;
 
 // The pauses the dialogs make so that a person sees a change (a channel
 // turning active, "* TIMEOUT *"). A benchmark sets them to 0.
@@ -125,8 +124,21 @@ std::wstring ManagerHelpText(const C_LANGUAGE& texts, int controlId);
 // when that file is present.
 std::array<std::uint8_t, 8> CombineProgramCheck(std::span<const std::uint8_t, 8> programFile,
                                                 std::span<const std::uint8_t, 8> padProgram, bool padProgramPresent);
-// Recomputes ProgramFileCheckValue, PadProgramPresent, PadProgramCheckValue
-// and ProgramCheckValue of the state under the engine's active key: 1, or
-// 0 when a file's value could not be computed (the state keeps its old
-// ProgramCheckValue then).
-int ComputeProgramCheckValues(MainState& state, C_MVT_SC_ENGINE& engine);
+// The files the program check value covers and the buffer they are read
+// through.
+struct ProgramCheckFiles {
+    std::wstring programPath;
+    std::wstring padProgramPath;  // empty: no PAD program
+    std::span<std::uint8_t> workBuffer;
+};
+// The check values of the program file and of the PAD program, and the
+// program check value that the about box shows.
+struct ProgramCheckValues {
+    std::array<std::uint8_t, 8> programFile{};
+    std::array<std::uint8_t, 8> padProgram{};  // zero when the PAD program is absent
+    bool padProgramPresent = false;
+    std::array<std::uint8_t, 8> program{};
+};
+// Recomputes the values under the engine's active key: 1, or 0 when a
+// file's value could not be computed (values keeps its old contents then).
+int ComputeProgramCheckValues(const ProgramCheckFiles& files, C_MVT_SC_ENGINE& engine, ProgramCheckValues& values);

@@ -228,14 +228,14 @@ int ProgramMain(HINSTANCE module, const std::wstring& commandText, MainProgram& 
     }
 
     if (!s.Dialogs.EndRequested) {
-        const int activation = [&] {
+        const ActivationResult activation = [&] {
             // Busy while the activation is open, for whoever reads MainBusy
             // before the main window and its own guard exist.
             BusyGuard starting(s.MainBusy);
             const BusyGuard::Hold busy(starting);
             return maincalls::Activation(nullptr, program, app);
         }();
-        if (activation < 0) {
+        if (activation.fault) {
             NoteUnexpectedError();  // said once the clean-up has run
             ShutdownCleanup(program, app);
             return 0;

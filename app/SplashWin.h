@@ -6,14 +6,20 @@
 #include <windows.h>
 
 #include <chrono>
+#include <string>
 
 #include "app/Splash.h"
 #include "ui/ModalDialogWin.h"
 
-struct MainProgram;
+// What start-up decides the splash on.
+struct SplashChoice {
+    int viewSplash = 0;       // the setting
+    bool pathGiven = false;   // a path came on the command line
+    std::wstring bitmapPath;  // the picture
+};
 
-// The rule of Splash.h for this program's settings, command line and picture.
-bool SplashWanted(const MainProgram& program);
+// The rule of Splash.h, with the picture looked for on disk.
+bool SplashWanted(const SplashChoice& choice);
 
 class SplashWindow final : public SuiteDialog {
   public:

@@ -2,7 +2,6 @@
 
 #include <exception>
 
-#include "app/MainProgram.h"
 #include "app/SplashIds.h"
 #include "app/SplashWin.h"
 #include "platform/File.h"
@@ -10,10 +9,8 @@
 #include "ui/DialogHelpersWin.h"
 #include "resources/version/Version.h"
 
-bool SplashWanted(const MainProgram& program) {
-    const MainState& s = program.State;
-    return SplashWanted(program.Objects.Settings.I_VIEWSPLASH(), s.PathGiven,
-                        platform::FileExists(s.Paths.SplashBitmapPath));
+bool SplashWanted(const SplashChoice& choice) {
+    return SplashWanted(choice.viewSplash, choice.pathGiven, platform::FileExists(choice.bitmapPath));
 }
 
 // A fault leaves no splash behind (the modeless form destroys it); start-up

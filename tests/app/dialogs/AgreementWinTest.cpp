@@ -18,16 +18,28 @@ struct InfoDialogs : ::testing::Test {
     std::unique_ptr<MainProgram> p = MakeProgram(dir.path);
     MainState& s = p->State;
     MainResources res;
+    // The windows get only what they take; the program stands for the texts
+    // and for the state that the about box's figures come from.
+    DialogState dialogs;
+    InfoDialogServices services{p->Objects.Texts, dialogs};
+    AboutBoxData about;
     GuiThread gui;
 
     void SetUp() override {
         ASSERT_TRUE(CreateFixedFont(res));
+        services.fixedFont = res.FixedFont.get();
         LoadMainIcons(res, GetModuleHandleW(nullptr));
         p->Objects.Texts.LoadResourceLanguages();
         p->Objects.Texts.FillMissingTexts();
     }
     std::wstring Text(HWND d, int id) { return ui::GetText(ui::FindControl(d, id)).value_or(L"<gone>"); }
     bool Visible(HWND d, int id) { return IsWindowVisible(ui::FindControl(d, id)) != FALSE; }
+    // Opens the about box with the figures as the main window hands them over.
+    void OpenAbout(const CheckValue& programCheck) {
+        about = {VersionFigures(s), s.KeyLengthText, s.PadCheckValue, p->Objects.PhraseFile.GetActiveSlot(),
+                 programCheck};
+        gui.Start([this] { return static_cast<INT_PTR>(ShowAboutDialog(nullptr, about, services)); });
+    }
 };
 
 // German and French have agreements of their own (French stored as UTF-8);
@@ -50,7 +62,7 @@ TEST_F(InfoDialogs, ViewerShowsTheAgreementOfTheLanguage) {
         SCOPED_TRACE(c.language);
         p->Objects.Texts.SetCurrentLanguage(c.language);
         const std::wstring caption = p->Objects.Texts.GetText(130);
-        gui.Start([this] { return ShowLicenseAgreement(nullptr, *p, res); });
+        gui.Start([this] { return static_cast<INT_PTR>(ShowLicenseAgreement(nullptr, {}, services)); });
         HWND d = ui::WaitForTopWindow({L"#32770", caption, GetCurrentProcessId()});
         ASSERT_TRUE(d);
         const std::wstring text = Text(d, IDE_AGREE_TEXT);
@@ -62,19 +74,19 @@ TEST_F(InfoDialogs, ViewerShowsTheAgreementOfTheLanguage) {
         if (c.shot) ui::Screenshot(d, c.shot);
         ASSERT_TRUE(ui::PostCommand(d, IDCANCEL));
         ASSERT_TRUE(gui.WaitDone());
-        EXPECT_EQ(gui.Result(), 0);
+        EXPECT_EQ(gui.Result(), TRUE);  // closed, no fault
     }
 }
 
 TEST_F(InfoDialogs, ViewerClosesItselfWhenTheProgramMustEnd) {
-    gui.Start([this] { return ShowLicenseAgreement(nullptr, *p, res); });
+    gui.Start([this] { return static_cast<INT_PTR>(ShowLicenseAgreement(nullptr, {}, services)); });
     HWND d = ui::WaitForTopWindow({L"#32770", L"Morvantide - User license agreement", GetCurrentProcessId()});
     ASSERT_TRUE(d);
-    EXPECT_EQ(s.Dialogs.CurrentDialog.load(), d);
-    s.Dialogs.EndRequested = true;
+    EXPECT_EQ(dialogs.CurrentDialog.load(), d);
+    dialogs.EndRequested = true;
     ui::SendBounded(d, WM_NULL);  // any message makes it look at the request
     ASSERT_TRUE(gui.WaitDone());
-    EXPECT_EQ(s.Dialogs.CurrentDialog.load(), s.Dialogs.MainWindow.load());
+    EXPECT_EQ(dialogs.CurrentDialog.load(), dialogs.MainWindow.load());
 }
 
 TEST_F(InfoDialogs, AboutBoxTogglesItsDetails) {
@@ -97,7 +109,7 @@ TEST_F(InfoDialogs, AboutBoxTogglesItsDetails) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.language);
         p->Objects.Texts.SetCurrentLanguage(c.language);
-        gui.Start([&] { return ShowAboutDialog(nullptr, *p, res, programCheck); });
+        OpenAbout(programCheck);
         HWND d = ui::WaitForTopWindow({L"#32770", c.caption, GetCurrentProcessId()});
         ASSERT_TRUE(d);
         EXPECT_EQ(Text(d, IDT_ABOUT_TITLE), c.title);
@@ -136,7 +148,7 @@ TEST_F(InfoDialogs, AboutBoxWithTheOwnPadShowsNoDefaultMark) {
     testutil::Activation activation;
     activation.padFromFile = true;
     ASSERT_NO_FATAL_FAILURE(testutil::Activate(*p, activation));
-    gui.Start([&] { return ShowAboutDialog(nullptr, *p, res, CheckValue{}); });
+    OpenAbout(CheckValue{});
     HWND d = ui::WaitForTopWindow({L"#32770", L"About", GetCurrentProcessId()});
     ASSERT_TRUE(d);
     ASSERT_TRUE(ui::ClickById(d, IDB_ABOUT_DETAILS));

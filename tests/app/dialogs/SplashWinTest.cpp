@@ -35,31 +35,32 @@ testutil::Bytes BmpFile(int width, int height) {
     return b;
 }
 
+// The window gets only what it takes: the dialog state and the picture.
 struct Splash : ::testing::Test {
     testutil::TempDir dir{L"mvt_splash_"};
-    std::unique_ptr<MainProgram> p = MakeProgram(dir.path);
-    MainState& s = p->State;
+    DialogState dialogs;
+    const std::wstring bitmap = dir / L"mvt.bmp";
 };
 
 TEST_F(Splash, WantedOnlyWithSettingNoPathAndPicture) {
-    p->Objects.Settings.I_VIEWSPLASH(1);
-    EXPECT_FALSE(SplashWanted(*p));  // no picture yet
-    ASSERT_TRUE(testutil::WriteBytes(s.Paths.SplashBitmapPath, BmpFile(8, 8)));
-    EXPECT_TRUE(SplashWanted(*p));
-    s.PathGiven = true;
-    EXPECT_FALSE(SplashWanted(*p));
-    s.PathGiven = false;
-    p->Objects.Settings.I_VIEWSPLASH(0);
-    EXPECT_FALSE(SplashWanted(*p));
+    SplashChoice choice{1, false, bitmap};
+    EXPECT_FALSE(SplashWanted(choice));  // no picture yet
+    ASSERT_TRUE(testutil::WriteBytes(bitmap, BmpFile(8, 8)));
+    EXPECT_TRUE(SplashWanted(choice));
+    choice.pathGiven = true;
+    EXPECT_FALSE(SplashWanted(choice));
+    choice.pathGiven = false;
+    choice.viewSplash = 0;
+    EXPECT_FALSE(SplashWanted(choice));
 }
 
 TEST_F(Splash, ShowsThePictureAtItsSizeOnTop) {
-    ASSERT_TRUE(testutil::WriteBytes(s.Paths.SplashBitmapPath, BmpFile(200, 60)));
-    SplashWindow splash(s.Dialogs);
-    ASSERT_TRUE(splash.Show(s.Paths.SplashBitmapPath));
+    ASSERT_TRUE(testutil::WriteBytes(bitmap, BmpFile(200, 60)));
+    SplashWindow splash(dialogs);
+    ASSERT_TRUE(splash.Show(bitmap));
     HWND w = splash.Owner();
     ASSERT_TRUE(w);
-    EXPECT_EQ(s.Dialogs.CurrentDialog.load(), w);
+    EXPECT_EQ(dialogs.CurrentDialog.load(), w);
     EXPECT_TRUE(GetWindowLongW(w, GWL_EXSTYLE) & WS_EX_TOPMOST);
     EXPECT_NE(GetWindowLongW(w, GWL_STYLE) & WS_CAPTION, WS_CAPTION);  // a border, no caption bar
     HWND picture = GetDlgItem(w, IDC_SPLASH_PICTURE);
@@ -80,27 +81,27 @@ TEST_F(Splash, ShowsThePictureAtItsSizeOnTop) {
     splash.End();
     EXPECT_FALSE(IsWindow(w));
     EXPECT_EQ(splash.Owner(), nullptr);
-    EXPECT_FALSE(s.Dialogs.EndRequested);
+    EXPECT_FALSE(dialogs.EndRequested);
 }
 
 // Alt+F4 on the splash ends the program; the start-up message boxes after
 // it must get no owner rather than the closed window.
 TEST_F(Splash, ClosedByTheUserAsksTheEndAndOwnsNothing) {
-    ASSERT_TRUE(testutil::WriteBytes(s.Paths.SplashBitmapPath, BmpFile(50, 20)));
-    SplashWindow splash(s.Dialogs);
-    ASSERT_TRUE(splash.Show(s.Paths.SplashBitmapPath));
+    ASSERT_TRUE(testutil::WriteBytes(bitmap, BmpFile(50, 20)));
+    SplashWindow splash(dialogs);
+    ASSERT_TRUE(splash.Show(bitmap));
     HWND w = splash.Owner();
     ASSERT_TRUE(w);
     PostMessageW(w, WM_SYSCOMMAND, SC_CLOSE, 0);
     ASSERT_TRUE(ui::WaitUntil([&] { return !IsWindow(w); }));
-    EXPECT_TRUE(s.Dialogs.EndRequested);
+    EXPECT_TRUE(dialogs.EndRequested);
     EXPECT_EQ(splash.Owner(), nullptr);
-    EXPECT_EQ(s.Dialogs.CurrentDialog.load(), nullptr);
+    EXPECT_EQ(dialogs.CurrentDialog.load(), nullptr);
     splash.WaitMinimum();  // returns at once: nothing left to keep
 }
 
 TEST_F(Splash, MissingPictureGivesAnEmptyFrame) {
-    SplashWindow splash(s.Dialogs);
+    SplashWindow splash(dialogs);
     ASSERT_TRUE(splash.Show(dir / L"none.bmp"));
     HWND picture = GetDlgItem(splash.Owner(), IDC_SPLASH_PICTURE);
     ASSERT_TRUE(picture);

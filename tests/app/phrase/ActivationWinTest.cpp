@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "PhraseWinHost.h"
 #include "app/ActivationIds.h"
 #include "app/ActivationWin.h"
@@ -17,17 +19,35 @@ using namespace phrasetest;
 
 constexpr UINT_PTR kIdleTimer = 302;
 
+// The dialog gets only what it takes: the program stands for the engine,
+// the passphrase file, the texts and the settings, which the round trips
+// check afterwards.
 struct ActivationWin : ::testing::Test {
     DataFolder folder;
     std::unique_ptr<MainProgram> program = StartProgram(folder);
+    DialogState dialogs;
+    std::wstring passphrase;  // the buffer that the dialog fills for the phrase threads
+    bool running = false;     // the form that switches channels, else the start-up form
+    std::optional<ActivationDialogData> data;
+    std::optional<ActivationServices> services;
     DialogThread gui;
     PhraseWaits waits{0, 0, 700};
 
     std::wstring T(int id) const { return program->Objects.Texts.GetText(id); }
-    // Opens the form of the program's state and waits until its field is up.
+    // Opens the form of `running` and waits until its field is up; the
+    // thread's result is the dialog's fault flag.
     HWND Open() {
-        gui.Start([this] { return static_cast<INT_PTR>(ShowActivationDialog(nullptr, *program, waits)); });
-        const std::wstring caption = program->State.MainReady ? T(txt::kActivatePassphrase) : L"Morvantide";
+        gui.Finish();
+        MainState& s = program->State;
+        MainObjects& o = program->Objects;
+        data.emplace(ActivationDialogData{.passphrase = passphrase,
+                                          .running = running,
+                                          .inTray = false,
+                                          .programFiles = {s.Paths.ProgramPath, s.Paths.PadProgramPath, s.WorkBuffer()},
+                                          .programCheck = {}});
+        services.emplace(ActivationServices{o.Engine, o.PhraseFile, o.Texts, o.Settings, dialogs});
+        gui.Start([this] { return static_cast<INT_PTR>(ShowActivationDialog(nullptr, *data, *services, waits).fault); });
+        const std::wstring caption = running ? T(txt::kActivatePassphrase) : L"Morvantide";
         HWND d = ui::WaitForTopWindow({L"#32770", caption, GetCurrentProcessId()});
         EXPECT_TRUE(d);
         return d;
@@ -52,8 +72,8 @@ TEST_F(ActivationWin, TheRightPassphraseActivatesItsChannelAndTheProgramCheckVal
         EXPECT_EQ(Active(), letter);
         std::array<std::uint8_t, 8> own{};
         ASSERT_EQ(CheckSumFile(program->Objects.Engine, program->State.WorkBuffer(), folder.programFile, own.data()), 1);
-        EXPECT_EQ(program->State.ProgramCheckValue, own);  // no PAD program beside it
-        EXPECT_TRUE(program->State.PassphraseString.find(phrase) == std::wstring::npos);
+        EXPECT_EQ(data->programCheck.program, own);  // no PAD program beside it
+        EXPECT_TRUE(passphrase.find(phrase) == std::wstring::npos);
         EXPECT_TRUE(EncryptsForPassphrase(*program, folder, phrase));
     }
 }
@@ -96,7 +116,7 @@ TEST_F(ActivationWin, TheProgramFileIsReadWhileTheDialogAnswersUnderTheWaitCurso
 
 TEST_F(ActivationWin, TheRunningFormShowsTheChannelsAndSwitchesToAnother) {
     ASSERT_TRUE(ActivateDirect(*program, kPhraseA));
-    program->State.MainReady = true;
+    running = true;
     HWND d = Open();
     EXPECT_EQ(ui::GetText(ui::FindControl(d, IDT_ACT_HEADING)), L"Passphrase 'A' is active");
     EXPECT_EQ(ui::GetText(ui::FindControl(d, IDT_ACT_HINT)), T(txt::kEnterExistingToChange));
@@ -126,7 +146,7 @@ TEST_F(ActivationWin, TheFormsSpeakTheCurrentLanguage) {
     Shot(d, L"activation_startup_de");
     gui.Finish();
     ASSERT_TRUE(ActivateDirect(*program, kPhraseA));
-    program->State.MainReady = true;
+    running = true;
     d = Open();
     EXPECT_EQ(ui::GetText(d), L"Passphrase aktivieren");
     EXPECT_EQ(ui::GetText(ui::FindControl(d, IDT_ACT_HINT)), T(txt::kEnterExistingToChange));
@@ -154,7 +174,7 @@ TEST_F(ActivationWin, ThreeWrongPassphrasesCloseTheStartUpForm) {
 // dialog ran nothing more: either way new files keep the active key.
 TEST_F(ActivationWin, AFailedOrAbandonedActivationKeepsTheActiveKey) {
     ASSERT_TRUE(ActivateDirect(*program, kPhraseA));
-    program->State.MainReady = true;
+    running = true;
     HWND d = Open();
     Enter(d, L"not a stored passphrase");
     EXPECT_EQ(AnswerBox(T(txt::kActivatePassphrase), IDOK, d), T(txt::kPassphraseInvalid));
@@ -171,7 +191,7 @@ TEST_F(ActivationWin, AFailedOrAbandonedActivationKeepsTheActiveKey) {
 // program's end request is honoured once the attempt is over.
 TEST_F(ActivationWin, ACloseDuringAnAttemptWaitsForTheAttempt) {
     ASSERT_TRUE(ActivateDirect(*program, kPhraseA));
-    program->State.MainReady = true;
+    running = true;
     HWND d = Open();
     ASSERT_TRUE(ui::SetText(Field(d), L"not a stored passphrase"));
     // Queued at once: the closes arrive while the attempt runs.
@@ -185,7 +205,7 @@ TEST_F(ActivationWin, ACloseDuringAnAttemptWaitsForTheAttempt) {
     ASSERT_TRUE(ui::ClickById(box, IDOK));
     ASSERT_TRUE(ui::WaitUntil([&] { return IsWindowEnabled(d) && ui::GetText(Field(d)) == L""; }));
     EXPECT_FALSE(gui.Done());
-    program->State.Dialogs.EndRequested = true;
+    dialogs.EndRequested = true;
     ui::SendBounded(d, WM_NULL);
     EXPECT_EQ(gui.WaitResult(), 0);
     EXPECT_EQ(Active(), 'A');

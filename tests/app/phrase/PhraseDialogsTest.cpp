@@ -106,25 +106,27 @@ TEST(PhraseDialogs, TheProgramCheckValueTakesThePadProgramInWhenItIsThere) {
     auto p = phrasetest::StartProgram(folder);
     ASSERT_TRUE(phrasetest::ActivateDirect(*p, phrasetest::kPhraseA));
     MainState& s = p->State;
+    const ProgramCheckFiles files{s.Paths.ProgramPath, s.Paths.PadProgramPath, s.WorkBuffer()};
+    ProgramCheckValues values;
     std::array<std::uint8_t, 8> own{}, pad{};
     ASSERT_EQ(CheckSumFile(p->Objects.Engine, s.WorkBuffer(), folder.programFile, own.data()), 1);
 
-    ASSERT_EQ(ComputeProgramCheckValues(s, p->Objects.Engine), 1);
-    EXPECT_FALSE(s.PadProgramPresent);
-    EXPECT_EQ(s.ProgramCheckValue, own);
+    ASSERT_EQ(ComputeProgramCheckValues(files, p->Objects.Engine, values), 1);
+    EXPECT_FALSE(values.padProgramPresent);
+    EXPECT_EQ(values.program, own);
 
     testutil::WriteBytes(s.Paths.PadProgramPath, testutil::PatternBytes(3000, 7));
     ASSERT_EQ(CheckSumFile(p->Objects.Engine, s.WorkBuffer(), s.Paths.PadProgramPath, pad.data()), 1);
-    ASSERT_EQ(ComputeProgramCheckValues(s, p->Objects.Engine), 1);
-    EXPECT_TRUE(s.PadProgramPresent);
-    EXPECT_EQ(s.PadProgramCheckValue, pad);
-    for (std::size_t i = 0; i < 8; ++i) EXPECT_EQ(s.ProgramCheckValue[i], own[i] ^ pad[i]) << i;
+    ASSERT_EQ(ComputeProgramCheckValues(files, p->Objects.Engine, values), 1);
+    EXPECT_TRUE(values.padProgramPresent);
+    EXPECT_EQ(values.padProgram, pad);
+    for (std::size_t i = 0; i < 8; ++i) EXPECT_EQ(values.program[i], own[i] ^ pad[i]) << i;
 
     // An empty PAD program has no value: a failure, and the old value stays.
-    const auto before = s.ProgramCheckValue;
+    const auto before = values.program;
     testutil::WriteBytes(s.Paths.PadProgramPath, {});
-    EXPECT_EQ(ComputeProgramCheckValues(s, p->Objects.Engine), 0);
-    EXPECT_EQ(s.ProgramCheckValue, before);
+    EXPECT_EQ(ComputeProgramCheckValues(files, p->Objects.Engine, values), 0);
+    EXPECT_EQ(values.program, before);
 }
 
 TEST(PhraseDialogs, FieldNoiseIsPrintableOfTheAskedLength) {

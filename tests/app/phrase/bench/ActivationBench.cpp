@@ -88,12 +88,20 @@ int wmain() {
             entered = true;
             PostMessageW(field, WM_KEYDOWN, VK_RETURN, 0);
         });
-        const int result = ShowActivationDialog(nullptr, program, noPauses);
+        MainState& s = program.State;
+        MainObjects& o = program.Objects;
+        ActivationDialogData data{.passphrase = s.PassphraseString,
+                                  .running = false,
+                                  .inTray = false,
+                                  .programFiles = {s.Paths.ProgramPath, s.Paths.PadProgramPath, s.WorkBuffer()},
+                                  .programCheck = {}};
+        const ActivationServices services{o.Engine, o.PhraseFile, o.Texts, o.Settings, s.Dialogs};
+        const bool fault = ShowActivationDialog(nullptr, data, services, noPauses).fault;
         LARGE_INTEGER end;
         QueryPerformanceCounter(&end);
         person.join();
-        if (result != 0 || !entered || program.Objects.PhraseFile.GetActiveSlot() != 'A') {
-            std::fwprintf(stderr, L"round %d: result %d, channel %d\n", round, result,
+        if (fault || !entered || program.Objects.PhraseFile.GetActiveSlot() != 'A') {
+            std::fwprintf(stderr, L"round %d: fault %d, channel %d\n", round, fault ? 1 : 0,
                           program.Objects.PhraseFile.GetActiveSlot());
             platform::RemoveTree(dir);
             return 5;
