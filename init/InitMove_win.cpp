@@ -115,6 +115,7 @@ int RunDataFolderStep(InitState& s, BusyGuard& guard) {
             return;
         }
         step = L"move " + Quoted(store) + L" " + Quoted(data);
+        if (s.dataStepBegins) s.dataStepBegins(step);
         std::vector<std::wstring> left;
         result = MoveVirtualStoreFiles(store, data, report, &left);
         const std::wstring log = init::ArchiveLogPath(s.paths.archiveFolder);
@@ -123,6 +124,7 @@ int RunDataFolderStep(InitState& s, BusyGuard& guard) {
         }
         if (!left.empty()) (void)WriteTextFile(log, L"");
         step = L"copy " + Quoted(s.paths.programFolder) + L" " + Quoted(data);
+        if (s.dataStepBegins) s.dataStepBegins(step);
         if (result == 0)
             result = CopyProgramDataFiles(s.paths.programFolder, data, report, {L"mvt.bmp", L"mvt.ini", L"mvt.phr", L"PAD"});
     });

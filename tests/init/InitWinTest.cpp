@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -1057,19 +1058,45 @@ TEST(InitPaths, AnInstallationUnderEitherProgramFilesFolderKeepsItsDataInTheProf
 }
 
 // A data-folder step whose worker does not run to its end (it threw, or
-// never started) reports what was under way, never an empty report.
+// never started) reports the step under way, never an empty report: the
+// folder's creation, the move of the virtual store, the copy of the data
+// files beside the program.
 TEST(InitSteps, ADataFolderStepThatDoesNotFinishSaysWhatWasUnderWay) {
     testutil::TempDir dir(L"mvt_init_step_");
-    InitState s;
-    s.paths.isInstalled = true;
-    s.paths.dataFolder = dir / L"data\\";
-    BusyGuard guard;
-    int r = -1;
-    // Inside another worker of the same guard, the step's worker is refused.
-    ASSERT_TRUE(guard.Run([&] { r = RunDataFolderStep(s, guard); }).Finished());
-    EXPECT_EQ(r, 5);
-    EXPECT_EQ(s.report, L"Create directory " + dir / L"data" + L"\r\rIllegal function call");
-    EXPECT_FALSE(platform::DirectoryExists(dir / L"data"));
+    const std::wstring data = dir / L"data";
+    const struct {
+        const char* name;
+        const wchar_t* stopAt;  // the step whose start throws; nullptr: the worker never starts
+        std::wstring said;
+    } kCases[] = {
+        {"create", nullptr, L"Create directory " + data},
+        {"move", L"move ", L"move " + init::Quoted(dir / L"store\\Mvt") + L" " + init::Quoted(data)},
+        {"copy", L"copy ", L"copy " + init::Quoted(dir / L"Mvt\\") + L" " + init::Quoted(data)},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.name);
+        InitState s;
+        s.paths.isInstalled = true;
+        s.paths.programFolder = dir / L"Mvt\\";
+        s.paths.programFolderName = L"Mvt";
+        s.paths.virtualStoreFolder = dir / L"store\\";
+        s.paths.dataFolder = data + L"\\";
+        s.paths.archiveFolder = data + L"\\archive\\";
+        s.dataStepBegins = [&](const std::wstring& step) {
+            if (c.stopAt && step.rfind(c.stopAt, 0) == 0) throw std::runtime_error("stopped");
+        };
+        BusyGuard guard;
+        int r = -1;
+        if (c.stopAt) {
+            r = RunDataFolderStep(s, guard);
+        } else {
+            // Inside another worker of the same guard, the step's worker is refused.
+            ASSERT_TRUE(guard.Run([&] { r = RunDataFolderStep(s, guard); }).Finished());
+            EXPECT_FALSE(platform::DirectoryExists(data));
+        }
+        EXPECT_EQ(r, 5);
+        EXPECT_EQ(s.report, c.said + L"\r\rIllegal function call");
+    }
 }
 
 // A data-folder step that fails says which command failed: the move of the
