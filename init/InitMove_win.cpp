@@ -62,7 +62,7 @@ int MoveVirtualStoreFiles(const std::wstring& virtualFolder, const std::wstring&
     }
     if (n < 0) {
         report = L"dir " + Quoted(from);
-        return init::kErrAccess;
+        return -n;
     }
     // A subfolder is not the program's and cannot be moved as a file: it
     // stays, and with it the folder, and the caller notes it. Every later
