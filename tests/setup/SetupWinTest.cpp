@@ -1292,6 +1292,36 @@ TEST(ProgramInstance, AMutexThatCannotBeMadeStopsTheProgram) {
     }
 }
 
+// A fault in setup's wizard or in the uninstaller's dialog (out of memory
+// in a handler, once the window is ready) ends the window and the program
+// with the program's one unexpected-error message, never without a word.
+TEST(ProgramFault, AFaultInTheWindowEndsTheProgramWithTheOneMessage) {
+    const struct {
+        const char* host;
+        const wchar_t* caption;
+        int ownControl;  // of the program's window, which no message box has
+    } programs[] = {
+        {MVT_SETUP_FAULT_HOST_EXE, L"Morvantide Setup", IDC_SETUP_HEAD},
+        {MVT_UNINSTALL_FAULT_HOST_EXE, L"Morvantide Uninstall", IDC_UNINSTALL_QUESTION},
+    };
+    for (const auto& p : programs) {
+        SCOPED_TRACE(p.host);
+        ui::ChildProcess child;
+        ASSERT_EQ(child.Start(Wide(p.host), {}), 0u);
+        HWND box = nullptr;
+        ui::WaitUntil([&] {
+            for (HWND w : ui::FindDialogs(child.Id()))
+                if (!ui::FindControl(w, p.ownControl) && ui::GetText(w).value_or(L"") == p.caption) box = w;
+            return box != nullptr || !child.Running();
+        }, ui::Millis(60000));
+        ASSERT_TRUE(box) << (child.Running() ? "no message yet" : "the program ended without a word");
+        EXPECT_EQ(ui::ReadMessageBox(box).value_or(ui::MessageBoxInfo{}).text, L"Unexpected error");
+        for (HWND w : ui::FindDialogs(child.Id())) EXPECT_EQ(w, box);  // the window has gone
+        ASSERT_TRUE(ui::ClickById(box, IDOK));
+        EXPECT_EQ(child.WaitExit(kSlow), std::optional<DWORD>(0));
+    }
+}
+
 // Every program but setup, which carries them all, stays below 1 MiB.
 TEST(SetupPackage, ProgramsStaySmall) {
     for (const char* program : {MVT_INSTALL_EXE, MVT_UNINSTALL_EXE, MVT_STARTER_EXE, MVT_MVT_EXE,
