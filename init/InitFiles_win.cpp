@@ -2,6 +2,7 @@
 // that its texts describe.
 #include <windows.h>
 
+#include <algorithm>
 #include <atomic>
 #include <thread>
 
@@ -103,7 +104,10 @@ int ListFolderFiles(const std::wstring& folder, std::vector<std::wstring>& files
     if (!platform::DirectoryExists(folder)) return 0;
     WIN32_FIND_DATAW fd;
     FindHandle find{FindFirstFileW((WithOneBackslash(folder) + L"*").c_str(), &fd)};
-    if (find.h == INVALID_HANDLE_VALUE) return GetLastError() == ERROR_FILE_NOT_FOUND ? 0 : -1;
+    if (find.h == INVALID_HANDLE_VALUE) {
+        const DWORD e = GetLastError();
+        return e == ERROR_FILE_NOT_FOUND ? 0 : -std::max(1, init::FileErrorOf(e));
+    }
     do {
         if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
             if (subfolders && !IsDots(fd.cFileName)) subfolders->push_back(fd.cFileName);

@@ -62,7 +62,7 @@ int MoveVirtualStoreFiles(const std::wstring& virtualFolder, const std::wstring&
     }
     if (n < 0) {
         report = L"dir " + Quoted(from);
-        return init::kErrAccess;
+        return -n;
     }
     // A subfolder is not the program's and cannot be moved as a file: it
     // stays, and with it the folder, and the caller notes it. Every later
@@ -115,6 +115,7 @@ int RunDataFolderStep(InitState& s, BusyGuard& guard) {
             return;
         }
         step = L"move " + Quoted(store) + L" " + Quoted(data);
+        if (s.dataStepBegins) s.dataStepBegins(step);
         std::vector<std::wstring> left;
         result = MoveVirtualStoreFiles(store, data, report, &left);
         const std::wstring log = init::ArchiveLogPath(s.paths.archiveFolder);
@@ -123,6 +124,7 @@ int RunDataFolderStep(InitState& s, BusyGuard& guard) {
         }
         if (!left.empty()) (void)WriteTextFile(log, L"");
         step = L"copy " + Quoted(s.paths.programFolder) + L" " + Quoted(data);
+        if (s.dataStepBegins) s.dataStepBegins(step);
         if (result == 0)
             result = CopyProgramDataFiles(s.paths.programFolder, data, report, {L"mvt.bmp", L"mvt.ini", L"mvt.phr", L"PAD"});
     });

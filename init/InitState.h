@@ -3,6 +3,7 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -55,6 +56,9 @@ struct InitState {
     bool passphraseEntered = false;
     // The PAD is missing: the archived copies of the user's own PAD.
     std::vector<std::wstring> ownPadCopies;
+    // Told on the data-folder worker as its move and its copy begin, with
+    // the step's text; tests stop a step there.
+    std::function<void(const std::wstring&)> dataStepBegins;
 
     std::wstring AgreementTextForLanguage() const;
     // Takes an accepted entry as the first passphrase, scrambled; every

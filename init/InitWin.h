@@ -30,8 +30,8 @@ int WriteTextFile(const std::wstring& path, const std::wstring& text);
 // folder cannot be listed. Serialised process-wide.
 int ListSubfolders(const std::wstring& folder, std::vector<std::wstring>& names);
 // The files (hidden and system ones too) and, apart, the subfolders of a
-// folder: the file count, 0 when the folder is missing, -1 when it cannot
-// be listed.
+// folder: the file count, 0 when the folder is missing, and when it cannot
+// be listed the listing's file error number, negated.
 int ListFolderFiles(const std::wstring& folder, std::vector<std::wstring>& files,
                     std::vector<std::wstring>* subfolders = nullptr);
 platform::LocalDateTime LocalNow();

@@ -60,6 +60,11 @@ struct SetupState {
     // Told as the installation starts reading the target's drive (version
     // blocks, the drive root); tests see on which thread.
     std::function<void()> installProbe;
+    // Finish's opening of the folder window, and the moment given it on a
+    // worker before setup ends; tests put their own in. Empty: the shell's
+    // open, and a pause of finishPauseMs.
+    std::function<void(const std::wstring&)> exploreFolder;
+    std::function<void()> finishPause;
 
     // Wizard state.
     int page = 1;

@@ -509,10 +509,12 @@ void Wizard::Finish(HWND d) {
     if (s.installResult > 0 && Checked(d, IDC_SETUP_EXPLORE)) {
         const std::wstring open =
             StripTrailingBackslashes(s.route == kRouteUsb ? s.usbDrive : s.installFolder) + L"\\";
-        ShellExecuteVerb(d, L"open", open, L"", L"", SW_SHOWNORMAL);
+        if (s.exploreFolder) s.exploreFolder(open);
+        else ShellExecuteVerb(d, L"open", open, L"", L"", SW_SHOWNORMAL);
         // A moment for the folder window to open before setup ends.
         const int pause = s.finishPauseMs;
-        if (pause > 0) (void)Guard().Run([pause] { std::this_thread::sleep_for(std::chrono::milliseconds(pause)); });
+        if (s.finishPause) (void)Guard().Run(s.finishPause);
+        else if (pause > 0) (void)Guard().Run([pause] { std::this_thread::sleep_for(std::chrono::milliseconds(pause)); });
     }
     EndDialog(d, IDOK);
 }

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -1057,33 +1058,62 @@ TEST(InitPaths, AnInstallationUnderEitherProgramFilesFolderKeepsItsDataInTheProf
 }
 
 // A data-folder step whose worker does not run to its end (it threw, or
-// never started) reports what was under way, never an empty report.
+// never started) reports the step under way, never an empty report: the
+// folder's creation, the move of the virtual store, the copy of the data
+// files beside the program.
 TEST(InitSteps, ADataFolderStepThatDoesNotFinishSaysWhatWasUnderWay) {
     testutil::TempDir dir(L"mvt_init_step_");
-    InitState s;
-    s.paths.isInstalled = true;
-    s.paths.dataFolder = dir / L"data\\";
-    BusyGuard guard;
-    int r = -1;
-    // Inside another worker of the same guard, the step's worker is refused.
-    ASSERT_TRUE(guard.Run([&] { r = RunDataFolderStep(s, guard); }).Finished());
-    EXPECT_EQ(r, 5);
-    EXPECT_EQ(s.report, L"Create directory " + dir / L"data" + L"\r\rIllegal function call");
-    EXPECT_FALSE(platform::DirectoryExists(dir / L"data"));
-}
-
-// A data-folder step that fails says which command failed: the move of the
-// virtual store (here a file there that can be read but not deleted) and
-// the copy of the data files beside the program (one that cannot be read).
-// Nothing of the failed file is lost.
-TEST(InitSteps, ADataFolderStepThatFailsNamesTheCommand) {
+    const std::wstring data = dir / L"data";
     const struct {
         const char* name;
-        bool inStore;  // the locked file lies in the virtual store, else beside the program
+        const wchar_t* stopAt;  // the step whose start throws; nullptr: the worker never starts
+        std::wstring said;
+    } kCases[] = {
+        {"create", nullptr, L"Create directory " + data},
+        {"move", L"move ", L"move " + init::Quoted(dir / L"store\\Mvt") + L" " + init::Quoted(data)},
+        {"copy", L"copy ", L"copy " + init::Quoted(dir / L"Mvt\\") + L" " + init::Quoted(data)},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.name);
+        InitState s;
+        s.paths.isInstalled = true;
+        s.paths.programFolder = dir / L"Mvt\\";
+        s.paths.programFolderName = L"Mvt";
+        s.paths.virtualStoreFolder = dir / L"store\\";
+        s.paths.dataFolder = data + L"\\";
+        s.paths.archiveFolder = data + L"\\archive\\";
+        s.dataStepBegins = [&](const std::wstring& step) {
+            if (c.stopAt && step.rfind(c.stopAt, 0) == 0) throw std::runtime_error("stopped");
+        };
+        BusyGuard guard;
+        int r = -1;
+        if (c.stopAt) {
+            r = RunDataFolderStep(s, guard);
+        } else {
+            // Inside another worker of the same guard, the step's worker is refused.
+            ASSERT_TRUE(guard.Run([&] { r = RunDataFolderStep(s, guard); }).Finished());
+            EXPECT_FALSE(platform::DirectoryExists(data));
+        }
+        EXPECT_EQ(r, 5);
+        EXPECT_EQ(s.report, c.said + L"\r\rIllegal function call");
+    }
+}
+
+// A data-folder step that fails says which command failed, with that
+// command's own error: the move of the virtual store (here a file there
+// that can be read but not deleted, or the folder itself held so that it
+// cannot be listed) and the copy of the data files beside the program (one
+// that cannot be read). Nothing of the failed file is lost.
+TEST(InitSteps, ADataFolderStepThatFailsNamesTheCommand) {
+    enum class Held { StoreFile, StoreFolder, ProgramFile };
+    const struct {
+        const char* name;
+        Held held;
         DWORD share;
     } kCases[] = {
-        {"move", true, FILE_SHARE_READ},
-        {"copy", false, 0},
+        {"move", Held::StoreFile, FILE_SHARE_READ},
+        {"list", Held::StoreFolder, 0},
+        {"copy", Held::ProgramFile, 0},
     };
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.name);
@@ -1098,16 +1128,19 @@ TEST(InitSteps, ADataFolderStepThatFailsNamesTheCommand) {
         std::uint32_t err = 0;
         ASSERT_TRUE(platform::CreateDirectories(dir / L"Mvt", err));
         ASSERT_TRUE(platform::CreateDirectories(dir / L"store\\Mvt", err));
-        const std::wstring source = c.inStore ? dir / L"store\\Mvt\\mvt.ini" : dir / L"Mvt\\mvt.bmp";
-        const std::wstring target = dir / (c.inStore ? L"data\\mvt.ini" : L"data\\mvt.bmp");
+        const bool inStore = c.held != Held::ProgramFile;
+        const std::wstring source = inStore ? dir / L"store\\Mvt\\mvt.ini" : dir / L"Mvt\\mvt.bmp";
+        const std::wstring target = dir / (inStore ? L"data\\mvt.ini" : L"data\\mvt.bmp");
         testutil::WriteBytes(source, testutil::AsBytes("kept"));
-        platform::UniqueHandle lock(CreateFileW(source.c_str(), GENERIC_READ, c.share, nullptr, OPEN_EXISTING,
-                                                FILE_ATTRIBUTE_NORMAL, nullptr));
+        const std::wstring held = c.held == Held::StoreFolder ? dir / L"store\\Mvt" : source;
+        platform::UniqueHandle lock(CreateFileW(held.c_str(), GENERIC_READ, c.share, nullptr, OPEN_EXISTING,
+                                                FILE_FLAG_BACKUP_SEMANTICS, nullptr));
         ASSERT_TRUE(lock);
         BusyGuard guard;
-        EXPECT_NE(RunDataFolderStep(s, guard), 0);
-        const std::wstring command = c.inStore ? L"del " + init::Quoted(source)
-                                               : L"copy " + init::Quoted(source) + L" " + init::Quoted(target);
+        EXPECT_EQ(RunDataFolderStep(s, guard), 70);  // held by another
+        const std::wstring command = c.held == Held::StoreFile     ? L"del " + init::Quoted(source)
+                                     : c.held == Held::StoreFolder ? L"dir " + init::Quoted(held)
+                                                                   : L"copy " + init::Quoted(source) + L" " + init::Quoted(target);
         EXPECT_EQ(s.report, command);
         lock.reset();
         EXPECT_EQ(testutil::ReadBytes(source), testutil::AsBytes("kept"));

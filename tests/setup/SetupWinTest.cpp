@@ -1014,7 +1014,7 @@ class WizardThread {
         };
         thread_ = std::thread([this] {
             id_ = GetCurrentThreadId();
-            ShowSetupWizard(s_);
+            result_ = ShowSetupWizard(s_);
         });
         window_ = ui::WaitForTopWindow({L"#32770", kCaption, GetCurrentProcessId()}, kSlow);
     }
@@ -1026,9 +1026,13 @@ class WizardThread {
     HWND Window() const { return window_; }
     DWORD ThreadId() const { return id_; }
     void EndPreparation() { release_ = true; }
+    // What the wizard ended with; kRunning while it runs.
+    static constexpr INT_PTR kRunning = -100;
+    INT_PTR Result() const { return result_; }
 
   private:
     SetupState& s_;
+    std::atomic<INT_PTR> result_{kRunning};
     std::atomic<bool> release_{false};
     std::atomic<DWORD> id_{0};
     std::thread thread_;
@@ -1110,6 +1114,66 @@ TEST(SetupWizardInProcess, APageThatLooksReadyTakesTheClick) {
     wizard.EndPreparation();
     ASSERT_TRUE(ui::WaitUntil([&] { return IsWindowVisible(agreed) && ui::GetCheck(agreed) == BST_CHECKED; }, kSlow));
     EXPECT_TRUE(ui::WaitUntil([&] { return IsOn(d, IDOK); }, kSlow));
+}
+
+// Finish with "Explore" ticked opens the installation's folder and gives
+// its window a moment on a worker: meanwhile the wizard stays, answering,
+// under the wait cursor, and ends only once the moment is over, leaving the
+// wait cursor behind it no more. The moment is held until the test has looked.
+TEST(SetupWizardInProcess, FinishWaitsForTheFolderWindowUnderTheWaitCursor) {
+    const platform::UniqueHandle waiting(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+    const platform::UniqueHandle release(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+    ASSERT_TRUE(waiting && release);
+    SetupState s;
+    std::wstring opened;
+    s.exploreFolder = [&](const std::wstring& folder) { opened = folder; };
+    s.finishPause = [&] {
+        SetEvent(waiting.get());
+        WaitForSingleObject(release.get(), 60000);
+    };
+    WizardThread wizard(s);
+    HWND d = wizard.Window();
+    ASSERT_TRUE(d);
+    wizard.EndPreparation();
+    ASSERT_TRUE(ui::WaitUntil([&] { return IsShown(d, IDOK) && IsShown(d, IDC_SETUP_AGREED); }, kSlow));
+    // The last page as a finished installation leaves it; the message
+    // below hands these to the wizard's thread.
+    s.route = setup::kRouteFolder;
+    s.installFolder = L"C:\\Suite";
+    s.installResult = 1;
+    s.page = 5;
+    SendMessageW(ui::FindControl(d, IDC_SETUP_EXPLORE), BM_SETCHECK, BST_CHECKED, 0);
+    // The mouse stands still over the wizard.
+    SetWindowPos(d, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    RECT r{};
+    GetWindowRect(d, &r);
+    SetCursorPos((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    const DWORD thread = GetWindowThreadProcessId(d, nullptr);
+    ASSERT_TRUE(AttachThreadInput(GetCurrentThreadId(), thread, TRUE));
+    const HCURSOR wait = LoadCursorW(nullptr, IDC_WAIT);
+
+    PostMessageW(d, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+    const bool held = WaitForSingleObject(waiting.get(), 20000) == WAIT_OBJECT_0;
+    const HCURSOR whileHeld = GetCursor();
+    SetCursor(nullptr);
+    DWORD_PTR answer = 0;
+    const bool answered = SendMessageTimeoutW(d, WM_SETCURSOR, reinterpret_cast<WPARAM>(d),
+                                              MAKELPARAM(HTCLIENT, WM_MOUSEMOVE), SMTO_NORMAL, 5000, &answer) != 0;
+    const HCURSOR asked = GetCursor();
+    const bool stayed = IsWindowVisible(d) && wizard.Result() == WizardThread::kRunning;
+    SetEvent(release.get());
+    EXPECT_TRUE(ui::WaitUntil([&] { return wizard.Result() != WizardThread::kRunning; }, kSlow));
+    const HCURSOR after = GetCursor();
+    AttachThreadInput(GetCurrentThreadId(), thread, FALSE);
+
+    ASSERT_TRUE(held);
+    EXPECT_EQ(opened, L"C:\\Suite\\");
+    EXPECT_EQ(whileHeld, wait);
+    EXPECT_TRUE(answered);
+    EXPECT_EQ(asked, wait);
+    EXPECT_TRUE(stayed);
+    EXPECT_EQ(wizard.Result(), IDOK);
+    EXPECT_NE(after, wait);
 }
 
 // A window of this thread, on screen, for the in-process runs below.
@@ -1223,6 +1287,36 @@ TEST(ProgramInstance, AMutexThatCannotBeMadeStopsTheProgram) {
         EXPECT_EQ(ui::ReadMessageBox(box).value_or(ui::MessageBoxInfo{}).text,
                   L"Initialization error or program is corrupt.");
         for (HWND w : ui::FindDialogs(child.Id())) EXPECT_EQ(w, box);
+        ASSERT_TRUE(ui::ClickById(box, IDOK));
+        EXPECT_EQ(child.WaitExit(kSlow), std::optional<DWORD>(0));
+    }
+}
+
+// A fault in setup's wizard or in the uninstaller's dialog (out of memory
+// in a handler, once the window is ready) ends the window and the program
+// with the program's one unexpected-error message, never without a word.
+TEST(ProgramFault, AFaultInTheWindowEndsTheProgramWithTheOneMessage) {
+    const struct {
+        const char* host;
+        const wchar_t* caption;
+        int ownControl;  // of the program's window, which no message box has
+    } programs[] = {
+        {MVT_SETUP_FAULT_HOST_EXE, L"Morvantide Setup", IDC_SETUP_HEAD},
+        {MVT_UNINSTALL_FAULT_HOST_EXE, L"Morvantide Uninstall", IDC_UNINSTALL_QUESTION},
+    };
+    for (const auto& p : programs) {
+        SCOPED_TRACE(p.host);
+        ui::ChildProcess child;
+        ASSERT_EQ(child.Start(Wide(p.host), {}), 0u);
+        HWND box = nullptr;
+        ui::WaitUntil([&] {
+            for (HWND w : ui::FindDialogs(child.Id()))
+                if (!ui::FindControl(w, p.ownControl) && ui::GetText(w).value_or(L"") == p.caption) box = w;
+            return box != nullptr || !child.Running();
+        }, ui::Millis(60000));
+        ASSERT_TRUE(box) << (child.Running() ? "no message yet" : "the program ended without a word");
+        EXPECT_EQ(ui::ReadMessageBox(box).value_or(ui::MessageBoxInfo{}).text, L"Unexpected error");
+        for (HWND w : ui::FindDialogs(child.Id())) EXPECT_EQ(w, box);  // the window has gone
         ASSERT_TRUE(ui::ClickById(box, IDOK));
         EXPECT_EQ(child.WaitExit(kSlow), std::optional<DWORD>(0));
     }
