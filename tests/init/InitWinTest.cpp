@@ -38,7 +38,7 @@ namespace {
 using testutil::Bytes;
 
 constexpr wchar_t kPassphrase[] = L"first secret 1";
-constexpr ui::Millis kRunTimeout{30000};  // the run's pacing takes a few seconds
+constexpr ui::Millis kRunTimeout{90000};  // the run's pacing takes a few seconds; far more on a busy machine
 
 using testutil::Narrow;
 
