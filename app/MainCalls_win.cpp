@@ -63,7 +63,9 @@ void SettingsCommand(HWND mainWindow, MainProgram& program, MainApp& app) {
     hooks.retext = [&] { RetextMainWindow(mainWindow, program, app); };
     hooks.setTopmost = [mainWindow](bool topmost) { SetMainTopmost(mainWindow, topmost); };
     hooks.relayout = [mainWindow](bool withoutButtons) { SetMainLayout(mainWindow, withoutButtons); };
-    hooks.refreshShortcuts = [](HWND window, MainProgram& p) { RunShortcutsRefresh(window, p); };
+    hooks.refreshShortcuts = [](HWND window, MainProgram& p) {
+        RunShortcutsRefresh(window, p.State.Paths, p.Objects.Settings, p.Objects.FileInfo, p.State.Waits.shortcutsMs);
+    };
     RunSettingsCommand(mainWindow, program, hooks);
 }
 void FavoritesCommand(HWND mainWindow, MainProgram& program, MainApp& app) {
