@@ -7,9 +7,12 @@
 #include "app/PassphraseManagerWin.h"
 #include "app/ReferenceCheckWin.h"
 #include "app/SaveProgramFilesWin.h"
+#include "app/SettingsDialog.h"
 #include "app/SettingsDialogWin.h"
 #include "app/ShortcutsRefreshWin.h"
 #include "app/SplashWin.h"
+#include "resources/version/Version.h"
+#include "ui/DialogHelpersWin.h"
 #include "ui/HtmlHelp.h"
 
 namespace maincalls {
@@ -67,6 +70,48 @@ void SettingsCommand(HWND mainWindow, MainProgram& program, MainApp& app) {
         RunShortcutsRefresh(window, p.State.Paths, p.Objects.Settings, p.Objects.FileInfo, p.State.Waits.shortcutsMs);
     };
     RunSettingsCommand(mainWindow, program, hooks);
+}
+
+SettingsDialogResult RunSettingsCommand(HWND mainWindow, MainProgram& program, const MainWindowHooks& hooks) {
+    using namespace settingsdlg;
+    MainState& st = program.State;
+    MainObjects& o = program.Objects;
+    const std::wstring note = SettingsNote(o.PhraseFile.IsMasterActive() == 1,
+                                           o.FileInfo.CanOpenFile(o.IniFile.IniPath()), o.IniFile.IniPath(), o.Texts);
+    if (!note.empty())
+        CenteredMessageBox(mainWindow, note, std::wstring(suite::kProduct) + L" - " + o.Texts.GetText(txt::kSettings), MB_ICONINFORMATION);
+
+    const WindowSettings before = WindowSettingsOf(o.Settings);
+    const SettingsDialogData data{st.Paths.ProgramDrive, st.Paths.SplashBitmapPath, st.UsbMode};
+    const SettingsDialogServices services{o.Settings,   o.Texts,    st.Dialogs, o.IniFile,
+                                          o.PhraseFile, o.FileInfo, hooks.help};
+    const SettingsDialogResult result = ShowSettingsDialog(mainWindow, data, services);
+    if (st.Dialogs.EndRequested) return result;
+
+    if (result.changed) {
+        // A failed write keeps the changed settings in effect until the end.
+        if (o.IniFile.WriteIniFile() != 0)
+            CenteredMessageBox(mainWindow,
+                               o.Texts.GetText(txt::kChangesNotSaved) + L"\r\r" +
+                                   o.Texts.GetText(txt::kChangesTemporary),
+                               suite::kProduct, MB_ICONINFORMATION);
+        if (hooks.refreshShortcuts) hooks.refreshShortcuts(mainWindow, program);
+    }
+    const WindowSettings after = WindowSettingsOf(o.Settings);
+    const FollowUp follow = FollowUpOf(before, after, st.HelpOpen);
+    if (follow.closeHelp) {
+        if (hooks.help) hooks.help->CloseAllHelp(mainWindow);
+        st.HelpOpen = false;
+    }
+    if (follow.retext) {
+        o.PhraseFile.SetNoSlotText(o.Texts.GetText(txt::kNoActivePassphrase));
+        o.PhraseFile.SetSlotLabel(o.Texts.GetText(txt::kPassphraseIsActive));
+        if (hooks.retext) hooks.retext();
+    }
+    if (follow.topmost && hooks.setTopmost) hooks.setTopmost(after.topmost == 1);
+    if (follow.layout && hooks.relayout) hooks.relayout(after.withoutButtons == 1);
+    st.Run.usbAdfs = st.UsbMode && o.Settings.I_ADFS() == 1;
+    return result;
 }
 void FavoritesCommand(HWND mainWindow, MainProgram& program, MainApp& app) {
     RunFavoritesCommand(mainWindow, program, app.Help.get());
