@@ -49,6 +49,10 @@ struct MainWindowHooks {
 // program is ending, the write of mvt.ini when something changed and the
 // main window's follow-up. Returns what the dialog gave.
 SettingsDialogResult RunSettingsCommand(HWND mainWindow, MainProgram& program, const MainWindowHooks& hooks);
+// The Favourites command: the window, owned by the main window when that is
+// visible, then the processing run of what Continue left. Does nothing
+// without an active channel. The caller's command handling holds MainBusy.
+void RunFavoritesCommand(HWND mainWindow, MainProgram& program, const cHtmlHelp* help = nullptr);
 
 void SaveProgramFiles(HWND owner, MainProgram& program);
 

@@ -3,6 +3,7 @@
 #include "app/ActivationWin.h"
 #include "app/AgreementWin.h"
 #include "app/FavoritesDialogWin.h"
+#include "app/HandOverWin.h"
 #include "app/MainMenusWin.h"
 #include "app/PassphraseManagerWin.h"
 #include "app/ReferenceCheckWin.h"
@@ -112,6 +113,19 @@ SettingsDialogResult RunSettingsCommand(HWND mainWindow, MainProgram& program, c
     if (follow.layout && hooks.relayout) hooks.relayout(after.withoutButtons == 1);
     st.Run.usbAdfs = st.UsbMode && o.Settings.I_ADFS() == 1;
     return result;
+}
+
+void RunFavoritesCommand(HWND mainWindow, MainProgram& program, const cHtmlHelp* help) {
+    MainState& st = program.State;
+    MainObjects& o = program.Objects;
+    if (o.PhraseFile.GetActiveSlot() == 0) return;
+    const FavoritesDialogData data{st.Paths.ProgramDrive, st.Paths.SettingsFilePath, st.UsbMode};
+    const FavoritesDialogServices services{o.Favorites,   o.Settings, o.IniFile,  o.Texts,
+                                           o.PhraseFile, o.FileInfo, st.Dialogs, help};
+    const FavoritesResult result = ShowFavoritesDialog(VisibleWindowOrZero(mainWindow), data, services);
+    if (!result.runRequested) return;
+    st.Run.SetParameterText(result.runText, RunOrigin::Direct);
+    ProcessHandedInPath(st, mainWindow);
 }
 void FavoritesCommand(HWND mainWindow, MainProgram& program, MainApp& app) {
     RunFavoritesCommand(mainWindow, program, app.Help.get());
