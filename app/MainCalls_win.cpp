@@ -80,7 +80,8 @@ SettingsDialogResult RunSettingsCommand(HWND mainWindow, MainProgram& program, c
     const std::wstring note = SettingsNote(o.PhraseFile.IsMasterActive() == 1,
                                            o.FileInfo.CanOpenFile(o.IniFile.IniPath()), o.IniFile.IniPath(), o.Texts);
     if (!note.empty())
-        CenteredMessageBox(mainWindow, note, std::wstring(suite::kProduct) + L" - " + o.Texts.GetText(txt::kSettings), MB_ICONINFORMATION);
+        CenteredMessageBox(mainWindow, note, std::wstring(suite::kProduct) + L" - " + o.Texts.GetText(txt::kSettings),
+                           MB_ICONINFORMATION);
 
     const WindowSettings before = WindowSettingsOf(o.Settings);
     const SettingsDialogData data{st.Paths.ProgramDrive, st.Paths.SplashBitmapPath, st.UsbMode};
@@ -127,6 +128,7 @@ void RunFavoritesCommand(HWND mainWindow, MainProgram& program, const cHtmlHelp*
     st.Run.SetParameterText(result.runText, RunOrigin::Direct);
     ProcessHandedInPath(st, mainWindow);
 }
+
 void FavoritesCommand(HWND mainWindow, MainProgram& program, MainApp& app) {
     RunFavoritesCommand(mainWindow, program, app.Help.get());
 }
