@@ -10,12 +10,17 @@
 #include "app/Favorites.h"
 #include "app/FavoritesDialogWin.h"
 #include "app/FavoritesIds.h"
-#include "app/HandOverWin.h"
-#include "app/MainProgram.h"
+#include "app/MainTexts.h"
+#include "engine/PhrFile.h"
 #include "engine/ScEngineConst.h"
 #include "platform/Path.h"
 #include "platform/UniqueHandleWin.h"
+#include "settings/FileInfo.h"
+#include "settings/IniData.h"
+#include "settings/IniFav.h"
+#include "settings/IniFile.h"
 #include "settings/IniSystem.h"
+#include "settings/Language.h"
 #include "ui/DialogHelpersWin.h"
 #include "ui/ModalDialogWin.h"
 
@@ -32,9 +37,8 @@ const int kEditButtons[] = {IDB_FAV_SAVE, IDB_FAV_CANCEL, IDB_FAV_REMOVE, IDB_FA
 // of the view is rows[i], the path as it is stored ("**" kept). The first
 // refill runs once the window shows (Started).
 struct FavoritesWindow final : SuiteDialog {
-    FavoritesWindow(MainProgram& p, const cHtmlHelp* h)
-        : SuiteDialog(p.State.Dialogs, Options{p.State.Paths.ProgramDrive}), state(p.State), objects(p.Objects),
-          dialogs(p.State.Dialogs), help(h) {}
+    FavoritesWindow(const FavoritesDialogData& d, const FavoritesDialogServices& s)
+        : SuiteDialog(s.dialogs, Options{d.programDrive}), data(d), services(s), dialogs(s.dialogs), help(s.help) {}
     ~FavoritesWindow() override {
         if (images) ImageList_Destroy(images);
     }
@@ -49,11 +53,11 @@ struct FavoritesWindow final : SuiteDialog {
     // With the cancel of processes allowed the list is built under the
     // arrow with the hourglass, which says that the window still answers.
     LPCWSTR BusyCursor() const override {
-        return objects.Settings.I_ENABLEPROCESSCANCEL() == 1 ? IDC_APPSTARTING : IDC_WAIT;
+        return services.settings.I_ENABLEPROCESSCANCEL() == 1 ? IDC_APPSTARTING : IDC_WAIT;
     }
 
-    std::wstring T(int id) const { return objects.Texts.GetText(id); }
-    const std::wstring& Drive() const { return state.Paths.ProgramDrive; }
+    std::wstring T(int id) const { return services.texts.GetText(id); }
+    const std::wstring& Drive() const { return data.programDrive; }
     HWND List(HWND dialog) const { return GetDlgItem(dialog, IDC_FAV_LIST); }
 
     void Init(HWND dialog);
@@ -78,8 +82,8 @@ struct FavoritesWindow final : SuiteDialog {
     void Drop(HWND dialog, HDROP drop);
     std::vector<int> SelectedRows(HWND dialog) const;
 
-    MainState& state;
-    MainObjects& objects;
+    const FavoritesDialogData& data;
+    const FavoritesDialogServices& services;
     DialogState& dialogs;
     const cHtmlHelp* help;  // the program's help, for the tips
     std::vector<std::wstring> rows;
@@ -131,7 +135,7 @@ SIZE OuterSize(HWND dialog, fav::Size client) {
 bool ChooseFiles(HWND owner, const FavoritesWindow& w, std::wstring& chosen) {
     OpenFilesRequest request;
     request.title = w.T(txt::kFavorites);
-    request.filter = FileChoiceFilter(w.objects.Texts);
+    request.filter = FileChoiceFilter(w.services.texts);
     request.bufferChars = kChoiceChars;
     request.defaultExtension = L"*.*";
     DWORD error = 0;
@@ -170,7 +174,7 @@ void FavoritesWindow::Init(HWND dialog) {
     images = ImageList_Create(16, 16, ILC_COLOR32 | ILC_MASK, 8, 8);
     ListView_SetImageList(list, images, LVSIL_SMALL);
 
-    const fav::Size size = fav::ClampSize({objects.Settings.I_FAVWINWIDTH(), objects.Settings.I_FAVWINHEIGHT()});
+    const fav::Size size = fav::ClampSize({services.settings.I_FAVWINWIDTH(), services.settings.I_FAVWINHEIGHT()});
     const SIZE outer = OuterSize(dialog, size);
     SetWindowPos(dialog, nullptr, 0, 0, outer.cx, outer.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     Layout(dialog);
@@ -182,7 +186,7 @@ void FavoritesWindow::Init(HWND dialog) {
 // The first refill, once the window shows: sorting and checking the
 // favourites touches the disk for each of them.
 void FavoritesWindow::Started(HWND dialog) {
-    GroupRefresh(dialog, objects.Favorites.P_FAVCOUNT() > 0, true);
+    GroupRefresh(dialog, services.favorites.P_FAVCOUNT() > 0, true);
     started = true;
     ShowModeButtons(dialog);
 }
@@ -196,8 +200,8 @@ void FavoritesWindow::GroupRefresh(HWND dialog, bool group, bool refresh) {
         return std::wstring(e.begin(), e.end());
     }();
     const std::wstring reading = T(txt::kFavorites) + L" - ";
-    C_MVT_INI_FAV& favorites = objects.Favorites;
-    const cFileInfo& files = objects.FileInfo;
+    C_MVT_INI_FAV& favorites = services.favorites;
+    const cFileInfo& files = services.files;
     fav::Refill refill;
     const platform::WorkerOutcome outcome = Guard().Run([&] {
         if (group) favorites.FAVSORT_GROUPTYPE(drive, ext);
@@ -267,7 +271,7 @@ bool FavoritesWindow::AddFavoriteToList(HWND dialog, const std::wstring& path) {
     HWND list = List(dialog);
     ListView_SetItemState(list, -1, 0, LVIS_SELECTED);
     const int at = static_cast<int>(rows.size());
-    InsertRow(dialog, at, fav::StoredRowPath(path, state.UsbMode, Drive()), ShellImage(path, images));
+    InsertRow(dialog, at, fav::StoredRowPath(path, data.usbMode, Drive()), ShellImage(path, images));
     SizeColumns(list);
     ListView_SetItemState(list, at, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
     ListView_EnsureVisible(list, at, FALSE);
@@ -282,7 +286,7 @@ void FavoritesWindow::AddFromOutside(HWND dialog, const std::vector<std::wstring
     for (const std::wstring& name : names) {
         std::wstring path = name;
         if (LowerPath(ExtensionOf(path)) == L".lnk") {
-            path = objects.FileInfo.ReadShortcutTarget(path);
+            path = services.files.ReadShortcutTarget(path);
             if (path.empty()) continue;  // nothing to add for an empty or unreadable link
         }
         if (fav::BreaksParameterText(path)) {
@@ -354,12 +358,12 @@ void FavoritesWindow::Layout(HWND dialog) {
 
 void FavoritesWindow::Manage(HWND dialog) {
     dialogs.ResetIdle();
-    if (!objects.PhraseFile.IsMasterActive()) {
+    if (!services.phraseFile.IsMasterActive()) {
         CenteredMessageBox(dialog, T(txt::kNeedMasterphrase), T(txt::kFavorites), MB_ICONINFORMATION);
         return;
     }
-    const std::wstring& settingsFile = state.Paths.SettingsFilePath;
-    if (!objects.FileInfo.CanOpenFile(settingsFile)) {
+    const std::wstring& settingsFile = data.settingsFilePath;
+    if (!services.files.CanOpenFile(settingsFile)) {
         CenteredMessageBox(dialog, settingsFile + L"\r\r" + T(txt::kReadOnly), T(txt::kFavorites), MB_ICONINFORMATION);
         return;
     }
@@ -421,7 +425,7 @@ void FavoritesWindow::Remove(HWND dialog) {
 // settings file with the window's size.
 void FavoritesWindow::Save(HWND dialog) {
     DragAcceptFiles(dialog, FALSE);
-    C_MVT_INI_FAV& favorites = objects.Favorites;
+    C_MVT_INI_FAV& favorites = services.favorites;
     favorites.FAVINIT();
     for (const std::wstring& row : rows) favorites.ADDFAVORIT(row);
     GroupRefresh(dialog, true, true);
@@ -430,9 +434,9 @@ void FavoritesWindow::Save(HWND dialog) {
     // The client size itself, so that the window opens as large as it
     // was left.
     const fav::Size size = fav::ClampSize(ClientSize(dialog));
-    objects.Settings.I_FAVWINWIDTH(size.width);
-    objects.Settings.I_FAVWINHEIGHT(size.height);
-    if (objects.IniFile.WriteIniFile() != 0)
+    services.settings.I_FAVWINWIDTH(size.width);
+    services.settings.I_FAVWINHEIGHT(size.height);
+    if (services.iniFile.WriteIniFile() != 0)
         CenteredMessageBox(dialog, T(txt::kChangesNotSaved), T(txt::kFavorites), MB_ICONINFORMATION);
     modified = false;
 }
@@ -451,7 +455,7 @@ void FavoritesWindow::SelectAll(HWND dialog) {
     HWND list = List(dialog);
     for (std::size_t i = 0; i < rows.size(); ++i) {
         const std::wstring path = fav::ExpandDriveMarker(rows[i], Drive());
-        const bool there = objects.FileInfo.IsDriveRoot(path) || objects.FileInfo.FileExists(path);
+        const bool there = services.files.IsDriveRoot(path) || services.files.FileExists(path);
         ListView_SetItemState(list, static_cast<int>(i), there ? LVIS_SELECTED : 0, LVIS_SELECTED);
     }
 }
@@ -460,7 +464,7 @@ void FavoritesWindow::Continue(HWND dialog) {
     std::vector<std::wstring> selected;
     for (int i : SelectedRows(dialog)) selected.push_back(rows[static_cast<std::size_t>(i)]);
     if (selected.empty()) return;
-    state.Run.SetParameterText(fav::ContinueText(selected, Drive()), RunOrigin::Direct);
+    result.runText = fav::ContinueText(selected, Drive());
     result.runRequested = true;
     PostMessageW(dialog, WM_SYSCOMMAND, SC_CLOSE, 0);
 }
@@ -511,7 +515,7 @@ INT_PTR FavoritesWindow::Message(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
             const auto* info = reinterpret_cast<const HELPINFO*>(lp);
             const int text = info && info->iCtrlId == IDC_FAV_LIST ? static_cast<int>(txt::kTipFavoriteSymbols)
                                                                    : static_cast<int>(txt::kNoHelpTopic);
-            ShowHelpOrInfo(help, objects.Texts.IsKoreanLanguage(), dialog, T(text), -1, -1);
+            ShowHelpOrInfo(help, services.texts.IsKoreanLanguage(), dialog, T(text), -1, -1);
             return TRUE;
         }
         case WM_GETMINMAXINFO: {
@@ -572,14 +576,9 @@ INT_PTR FavoritesWindow::Message(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
 
 }  // namespace
 
-FavoritesResult ShowFavoritesDialog(HWND owner, MainProgram& program, const cHtmlHelp* help) {
-    FavoritesWindow window(program, help);
+FavoritesResult ShowFavoritesDialog(HWND owner, const FavoritesDialogData& data,
+                                    const FavoritesDialogServices& services) {
+    FavoritesWindow window(data, services);
     (void)ShowSuiteDialog(owner, IDD_FAVORITES, window, FavoritesDialogProc);
     return window.result;
-}
-
-void RunFavoritesCommand(HWND mainWindow, MainProgram& program, const cHtmlHelp* help) {
-    if (program.Objects.PhraseFile.GetActiveSlot() == 0) return;
-    if (!ShowFavoritesDialog(VisibleWindowOrZero(mainWindow), program, help).runRequested) return;
-    ProcessHandedInPath(program.State, mainWindow);
 }

@@ -6,6 +6,7 @@
 
 #include "app/ActivationWin.h"
 #include "app/MainAppWin.h"
+#include "app/SettingsDialogWin.h"
 
 namespace maincalls {
 
@@ -29,6 +30,31 @@ void About(HWND owner, MainProgram& program, MainApp& app);
 // The bodies of the settings and favourites commands.
 void SettingsCommand(HWND mainWindow, MainProgram& program, MainApp& app);
 void FavoritesCommand(HWND mainWindow, MainProgram& program, MainApp& app);
+
+// The main window's parts of the Settings command; a missing hook is
+// skipped.
+struct MainWindowHooks {
+    const cHtmlHelp* help = nullptr;  // the program's help object: tips, and closing open help
+    // Language or key length changed: labels IDT_MAIN_VERSION to
+    // IDT_MAIN_DRAGDROP, the buttons, IDT_MAIN_PAD (and IDB_MAIN_PAD_INFO)
+    // made anew, the tray tip, the menus, redrawn. The passphrase file has
+    // its texts again before this runs.
+    std::function<void()> retext;
+    std::function<void(bool topmost)> setTopmost;
+    std::function<void(bool withoutButtons)> relayout;
+    // The desktop and Send To shortcuts after a change.
+    std::function<void(HWND mainWindow, MainProgram&)> refreshShortcuts;
+};
+// The Settings command (40008) with the main window's parts as hooks: the
+// note when the settings can only be viewed, the dialog, then, unless the
+// program is ending, the write of mvt.ini when something changed and the
+// main window's follow-up. Returns what the dialog gave.
+SettingsDialogResult RunSettingsCommand(HWND mainWindow, MainProgram& program, const MainWindowHooks& hooks);
+// The Favourites command: the window, owned by the main window when that is
+// visible, then the processing run of what Continue left. Does nothing
+// without an active channel. The caller's command handling holds MainBusy.
+void RunFavoritesCommand(HWND mainWindow, MainProgram& program, const cHtmlHelp* help = nullptr);
+
 void SaveProgramFiles(HWND owner, MainProgram& program);
 
 }  // namespace maincalls

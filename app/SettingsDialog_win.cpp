@@ -10,11 +10,14 @@
 #include "app/SettingsDialog.h"
 #include "app/SettingsDialogIds.h"
 #include "app/SettingsDialogWin.h"
+#include "engine/PhrFile.h"
 #include "engine/ScEngineConst.h"
+#include "settings/FileInfo.h"
+#include "settings/IniFile.h"
+#include "settings/Language.h"
 #include "ui/DialogHelpersWin.h"
 #include "ui/HtmlHelp.h"
 #include "ui/ModalDialogWin.h"
-#include "resources/version/Version.h"
 
 using namespace settingsdlg;
 
@@ -104,14 +107,14 @@ struct SettingsPage {
 // current dialog, the end request, the drive) are the frame's; the pages
 // are its children and close with it.
 struct SettingsFrame final : SuiteDialog {
-    SettingsFrame(MainProgram& p, const cHtmlHelp* h)
-        : SuiteDialog(p.State.Dialogs, Options{p.State.Paths.ProgramDrive}), program(p), help(h) {}
+    SettingsFrame(const SettingsDialogData& d, const SettingsDialogServices& s)
+        : SuiteDialog(s.dialogs, Options{d.programDrive}), data(d), services(s) {}
     INT_PTR Message(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) override;
     void CreatePages(HWND dialog);
     void ShowTip(HWND owner, int controlId) const;
 
-    MainProgram& program;
-    const cHtmlHelp* help;
+    const SettingsDialogData& data;
+    const SettingsDialogServices& services;
     SettingsFacts facts;
     std::array<SettingsPage, kPageCount> pageState{};
     std::array<HWND, kPageCount> pages{};
@@ -134,17 +137,17 @@ constexpr DLGPROC OtherPageProc = SettingsPageProc;
 constexpr DLGPROC kPageProcs[kPageCount] = {SecurityPageProc, UsbPageProc, StartPageProc, OtherPageProc};
 
 void SettingsPage::Fill(HWND page) {
-    MainObjects& o = frame->program.Objects;
-    const C_MVT_INI_DATA& s = o.Settings;
+    const SettingsDialogServices& o = frame->services;
+    const C_MVT_INI_DATA& s = o.settings;
     filling = true;
     for (const ControlText& t : kControlTexts)
-        if (GetDlgItem(page, t.id)) SetDlgItemTextW(page, t.id, o.Texts.GetText(t.text).c_str());
+        if (GetDlgItem(page, t.id)) SetDlgItemTextW(page, t.id, o.texts.GetText(t.text).c_str());
     for (int id : kPageControls[index]) {
         if (IsBox(id)) {
             CheckDlgButton(page, id, CheckBoxChecked(id, s, frame->facts) ? BST_CHECKED : BST_UNCHECKED);
         } else if (IsList(id)) {
             SendDlgItemMessageW(page, id, CB_RESETCONTENT, 0, 0);
-            for (const std::wstring& item : ListItems(id, o.Texts, s))
+            for (const std::wstring& item : ListItems(id, o.texts, s))
                 SendDlgItemMessageW(page, id, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item.c_str()));
             SendDlgItemMessageW(page, id, CB_SETCURSEL, static_cast<WPARAM>(ListItemOf(id, s)), 0);
         }
@@ -161,12 +164,12 @@ void SettingsPage::Fill(HWND page) {
         }
         case 2:
             SendDlgItemMessageW(page, IDE_SET_LINKLABEL, EM_LIMITTEXT,
-                                static_cast<WPARAM>(o.Settings.P_LINKLABELMAXLEN()), 0);
+                                static_cast<WPARAM>(o.settings.P_LINKLABELMAXLEN()), 0);
             SetDlgItemTextW(page, IDE_SET_LINKLABEL, s.I_LINKLABEL().c_str());
             break;
         case 3:
             SetDlgItemTextW(page, IDT_SET_LANGUAGE, L"Sprache / Language");
-            o.Texts.FillLanguageCombo(page, IDC_SET_LANGUAGE);
+            o.texts.FillLanguageCombo(page, IDC_SET_LANGUAGE);
             break;
         default:
             break;
@@ -176,7 +179,7 @@ void SettingsPage::Fill(HWND page) {
 
 void SettingsPage::ApplyEnables(HWND page) const {
     for (int id : kPageControls[index])
-        EnableWindow(GetDlgItem(page, id), ControlEnabled(id, frame->program.Objects.Settings, frame->facts));
+        EnableWindow(GetDlgItem(page, id), ControlEnabled(id, frame->services.settings, frame->facts));
 }
 
 void SettingsPage::Changed(HWND page) {
@@ -185,9 +188,9 @@ void SettingsPage::Changed(HWND page) {
 }
 
 INT_PTR SettingsPage::Message(HWND page, UINT msg, WPARAM wp, LPARAM lp) {
-    MainProgram& p = frame->program;
-    DialogState& d = p.State.Dialogs;
-    C_MVT_INI_DATA& s = p.Objects.Settings;
+    const SettingsDialogServices& o = frame->services;
+    DialogState& d = o.dialogs;
+    C_MVT_INI_DATA& s = o.settings;
     switch (msg) {
         case WM_INITDIALOG:
             d.ResetIdle();
@@ -209,8 +212,8 @@ INT_PTR SettingsPage::Message(HWND page, UINT msg, WPARAM wp, LPARAM lp) {
             }
             if (code == CBN_SELCHANGE && id == IDC_SET_LANGUAGE) {
                 d.ResetIdle();
-                p.Objects.Texts.SelectLanguageByName(page, IDC_SET_LANGUAGE);
-                s.I_LANGUAGE(p.Objects.Texts.CurrentLanguage());
+                o.texts.SelectLanguageByName(page, IDC_SET_LANGUAGE);
+                s.I_LANGUAGE(o.texts.CurrentLanguage());
                 Changed(page);
                 return TRUE;
             }
@@ -238,10 +241,11 @@ INT_PTR SettingsPage::Message(HWND page, UINT msg, WPARAM wp, LPARAM lp) {
 }
 
 void SettingsFrame::ShowTip(HWND owner, int controlId) const {
-    DialogState& d = program.State.Dialogs;
-    const C_LANGUAGE& texts = program.Objects.Texts;
+    DialogState& d = services.dialogs;
+    const C_LANGUAGE& texts = services.texts;
     d.ResetIdle();
-    ShowHelpOrInfo(help, texts.IsKoreanLanguage(), owner, HelpText(HelpTopicOf(controlId), texts, UpperText), -1, -1);
+    ShowHelpOrInfo(services.help, texts.IsKoreanLanguage(), owner, HelpText(HelpTopicOf(controlId), texts, UpperText),
+                   -1, -1);
     d.ResetIdle();
 }
 
@@ -269,23 +273,22 @@ void SettingsFrame::CreatePages(HWND frameWindow) {
 }
 
 INT_PTR SettingsFrame::Message(HWND frameWindow, UINT msg, WPARAM wp, LPARAM lp) {
-    MainState& st = program.State;
-    MainObjects& o = program.Objects;
-    DialogState& d = st.Dialogs;
+    const SettingsDialogServices& o = services;
+    DialogState& d = o.dialogs;
     INT_PTR handled = FALSE;
     switch (msg) {
         case WM_INITDIALOG: {
             facts.changesAllowed =
-                ChangesAllowed(o.PhraseFile.IsMasterActive() == 1, o.FileInfo.CanOpenFile(o.IniFile.IniPath()));
-            facts.usbMode = st.UsbMode;
-            facts.splashExists = o.FileInfo.FileExists(st.Paths.SplashBitmapPath);
+                ChangesAllowed(o.phraseFile.IsMasterActive() == 1, o.files.CanOpenFile(o.iniFile.IniPath()));
+            facts.usbMode = data.usbMode;
+            facts.splashExists = o.files.FileExists(data.splashBitmapPath);
             facts.keyLenCodeMin = C_MVT_SC_ENGINE_CONST::GetKeyLenCodeMin();
             facts.keyLenCodeMax = C_MVT_SC_ENGINE_CONST::GetKeyLenCodeMax();
-            SetWindowTextW(frameWindow, o.Texts.GetText(txt::kSettings).c_str());
+            SetWindowTextW(frameWindow, o.texts.GetText(txt::kSettings).c_str());
             HWND tab = GetDlgItem(frameWindow, IDC_SET_TAB);
             TabCtrl_SetPadding(tab, 4, 4);
             for (int i = 0; i < kPageCount; ++i) {
-                const std::wstring text = o.Texts.GetText(kTabTexts[i]);
+                const std::wstring text = o.texts.GetText(kTabTexts[i]);
                 TCITEMW item{};
                 item.mask = TCIF_TEXT;
                 item.pszText = const_cast<wchar_t*>(text.c_str());
@@ -333,48 +336,11 @@ INT_PTR SettingsFrame::Message(HWND frameWindow, UINT msg, WPARAM wp, LPARAM lp)
 
 }  // namespace
 
-SettingsDialogResult ShowSettingsDialog(HWND owner, MainProgram& program, const cHtmlHelp* help) {
+SettingsDialogResult ShowSettingsDialog(HWND owner, const SettingsDialogData& data,
+                                        const SettingsDialogServices& services) {
     INITCOMMONCONTROLSEX icc{sizeof(icc), ICC_TAB_CLASSES | ICC_STANDARD_CLASSES};
     InitCommonControlsEx(&icc);
-    SettingsFrame frame(program, help);
+    SettingsFrame frame(data, services);
     (void)ShowSuiteDialog(owner, IDD_SETTINGS, frame, SettingsDialogProc);
     return frame.result;
-}
-
-SettingsDialogResult RunSettingsCommand(HWND mainWindow, MainProgram& program, const MainWindowHooks& hooks) {
-    MainState& st = program.State;
-    MainObjects& o = program.Objects;
-    const std::wstring note = SettingsNote(o.PhraseFile.IsMasterActive() == 1,
-                                           o.FileInfo.CanOpenFile(o.IniFile.IniPath()), o.IniFile.IniPath(), o.Texts);
-    if (!note.empty())
-        CenteredMessageBox(mainWindow, note, std::wstring(suite::kProduct) + L" - " + o.Texts.GetText(txt::kSettings), MB_ICONINFORMATION);
-
-    const WindowSettings before = WindowSettingsOf(o.Settings);
-    const SettingsDialogResult result = ShowSettingsDialog(mainWindow, program, hooks.help);
-    if (st.Dialogs.EndRequested) return result;
-
-    if (result.changed) {
-        // A failed write keeps the changed settings in effect until the end.
-        if (o.IniFile.WriteIniFile() != 0)
-            CenteredMessageBox(mainWindow,
-                               o.Texts.GetText(txt::kChangesNotSaved) + L"\r\r" +
-                                   o.Texts.GetText(txt::kChangesTemporary),
-                               suite::kProduct, MB_ICONINFORMATION);
-        if (hooks.refreshShortcuts) hooks.refreshShortcuts(mainWindow, program);
-    }
-    const WindowSettings after = WindowSettingsOf(o.Settings);
-    const FollowUp follow = FollowUpOf(before, after, st.HelpOpen);
-    if (follow.closeHelp) {
-        if (hooks.help) hooks.help->CloseAllHelp(mainWindow);
-        st.HelpOpen = false;
-    }
-    if (follow.retext) {
-        o.PhraseFile.SetNoSlotText(o.Texts.GetText(txt::kNoActivePassphrase));
-        o.PhraseFile.SetSlotLabel(o.Texts.GetText(txt::kPassphraseIsActive));
-        if (hooks.retext) hooks.retext();
-    }
-    if (follow.topmost && hooks.setTopmost) hooks.setTopmost(after.topmost == 1);
-    if (follow.layout && hooks.relayout) hooks.relayout(after.withoutButtons == 1);
-    st.Run.usbAdfs = st.UsbMode && o.Settings.I_ADFS() == 1;
-    return result;
 }

@@ -3,9 +3,14 @@
 #pragma once
 #include <windows.h>
 
-struct MainProgram;
+class C_MVT_INI_DATA;
+class cFileInfo;
+struct MainPaths;
 
 // Runs the refresh on a worker while the caller's messages are handled,
-// and updates the link paths in force. 1 when a shortcut was removed or
-// written (failures are not reported), else 0.
-int RunShortcutsRefresh(HWND owner, MainProgram& program);
+// and updates the link paths in force in paths. After a change the
+// caller's messages are handled for redrawWaitMs more, while the shell
+// redraws the desktop. True when a shortcut was removed or written
+// (failures are not reported).
+bool RunShortcutsRefresh(HWND owner, MainPaths& paths, const C_MVT_INI_DATA& settings, const cFileInfo& files,
+                         int redrawWaitMs);

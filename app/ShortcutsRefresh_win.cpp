@@ -1,17 +1,16 @@
 #include <windows.h>
 #include <shlobj.h>
 
-#include "app/MainProgram.h"
 #include "app/MainStateWin.h"
 #include "app/ShortcutsRefresh.h"
 #include "app/ShortcutsRefreshWin.h"
 #include "platform/File.h"
 #include "platform/WorkerThread.h"
+#include "settings/FileInfo.h"
+#include "settings/IniData.h"
 
-int RunShortcutsRefresh(HWND, MainProgram& program) {
-    MainPaths& paths = program.State.Paths;
-    const C_MVT_INI_DATA& settings = program.Objects.Settings;
-    const cFileInfo& files = program.Objects.FileInfo;
+bool RunShortcutsRefresh(HWND, MainPaths& paths, const C_MVT_INI_DATA& settings, const cFileInfo& files,
+                         int redrawWaitMs) {
     const ShortcutsWanted want{settings.I_DESKTOPLINK() == 1, settings.I_SENDTOLINK() == 1, settings.I_LINKLABEL()};
     ShortcutsPlan plan;
     // Not a window: the caller's window is busy (MainBusy) while this runs,
@@ -28,10 +27,10 @@ int RunShortcutsRefresh(HWND, MainProgram& program) {
         // The desktop keeps drawing a removed link until the shell is told.
         if (plan.desktopRemoved) SHChangeNotify(SHCNE_ASSOCCHANGED, 0x2000, nullptr, nullptr);
     });
-    if (!out.Finished()) return 0;
+    if (!out.Finished()) return false;
     paths.DesktopLinkPath = plan.desktopLink;
     paths.SendToLinkPath = plan.sendToLink;
     // The shell redraws the desktop while the window answers.
-    if (plan.changed) PauseWithMessages(program.State.Waits.shortcutsMs);
-    return plan.changed ? 1 : 0;
+    if (plan.changed) PauseWithMessages(redrawWaitMs);
+    return plan.changed;
 }

@@ -292,7 +292,7 @@ TEST(FavoritesWin, ContinueLeavesTheSelectedPathsAndTheCommandEncryptsThem) {
         ASSERT_TRUE(ui::ClickById(w, IDB_FAV_CONTINUE));
         ASSERT_TRUE(shown.WaitClosed());
         EXPECT_TRUE(shown.Result().runRequested);
-        EXPECT_EQ(p->State.Run.parameterText, L"\"" + one + L"\" \"" + two + L"\"");
+        EXPECT_EQ(shown.Result().runText, L"\"" + one + L"\" \"" + two + L"\"");
     }
 
     // Through the command: a small tree and a file, encrypted by the run.
@@ -373,7 +373,8 @@ TEST(FavoritesWin, FavouritesOnTheStickKeepTheDriveMarker) {
     SelectAll(w);
     ASSERT_TRUE(ui::ClickById(w, IDB_FAV_CONTINUE));
     ASSERT_TRUE(shown.WaitClosed());
-    EXPECT_EQ(p->State.Run.parameterText, L"\"R:" + docs.substr(2) + L"\" \"R:" + note.substr(2) + L"\"");
+    EXPECT_TRUE(shown.Result().runRequested);
+    EXPECT_EQ(shown.Result().runText, L"\"R:" + docs.substr(2) + L"\" \"R:" + note.substr(2) + L"\"");
 }
 
 TEST(FavoritesWin, ManageNeedsAMasterChannelAndAWritableSettingsFile) {

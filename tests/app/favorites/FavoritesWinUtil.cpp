@@ -7,6 +7,7 @@
 
 #include "app/FavoritesDialogWin.h"
 #include "app/FavoritesIds.h"
+#include "app/MainCallsWin.h"
 #include "app/MainStateWin.h"
 #include "engine/KeyBlock.h"
 #include "ui/UiDriver.h"
@@ -91,10 +92,17 @@ ShownWindow::ShownWindow(MainProgram& program, bool throughCommand) : program_(p
     thread_ = std::thread([this, throughCommand] {
         INITCOMMONCONTROLSEX icc{sizeof(icc), ICC_LISTVIEW_CLASSES | ICC_PROGRESS_CLASS | ICC_STANDARD_CLASSES};
         InitCommonControlsEx(&icc);
-        if (throughCommand)
-            RunFavoritesCommand(nullptr, program_);
-        else
-            result_ = ShowFavoritesDialog(nullptr, program_);
+        if (throughCommand) {
+            maincalls::RunFavoritesCommand(nullptr, program_);
+        } else {
+            // The window alone: only what it takes.
+            MainState& s = program_.State;
+            MainObjects& o = program_.Objects;
+            const FavoritesDialogData data{s.Paths.ProgramDrive, s.Paths.SettingsFilePath, s.UsbMode};
+            const FavoritesDialogServices services{o.Favorites,   o.Settings, o.IniFile,  o.Texts,
+                                                   o.PhraseFile, o.FileInfo, s.Dialogs, nullptr};
+            result_ = ShowFavoritesDialog(nullptr, data, services);
+        }
         done_ = true;
     });
 }

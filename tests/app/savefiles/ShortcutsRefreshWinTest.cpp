@@ -5,11 +5,13 @@
 
 #include <gtest/gtest.h>
 
-#include <memory>
-
-#include "app/MainProgram.h"
+#include "app/MainState.h"
 #include "app/ShortcutsRefreshWin.h"
 #include "platform/File.h"
+#include "platform/Path.h"
+#include "resources/version/Version.h"
+#include "settings/FileInfo.h"
+#include "settings/IniData.h"
 
 namespace {
 
@@ -26,7 +28,6 @@ std::wstring SelfPath() {
 }
 
 TEST(ShortcutsRefreshWin, LinksAreWrittenRenamedAndRemovedAsTheSettingsChange) {
-    auto p = std::make_unique<MainProgram>();
     PathSources src;
     src.programFile = SelfPath();
     src.windowsFolder = L"C:\\windows";
@@ -35,15 +36,17 @@ TEST(ShortcutsRefreshWin, LinksAreWrittenRenamedAndRemovedAsTheSettingsChange) {
     src.programDriveRoot = src.programFile.substr(0, 2);
     ASSERT_FALSE(src.desktopFolder.empty());
     ASSERT_FALSE(src.sendToFolder.empty());
-    p->State.Paths = BuildMainPaths(src);
-    BindMainProgram(*p);
-    C_MVT_INI_DATA& settings = p->Objects.Settings;
-    const cFileInfo& info = p->Objects.FileInfo;
+    MainPaths paths = BuildMainPaths(src);
+    // The settings as start-up binds them.
+    C_MVT_INI_DATA settings;
+    settings.SETCONST(suite::kProduct, -1, 6, 64);
+    settings.SetDefaults();
+    const cFileInfo info;
 
     // Names of this test alone, so that nothing else in the folders is touched.
     const std::wstring a = L"MvtLinkA" + std::to_wstring(GetCurrentProcessId());
     const std::wstring b = L"MvtLinkB" + std::to_wstring(GetCurrentProcessId());
-    BuildLinkPaths(p->State.Paths, a);
+    BuildLinkPaths(paths, a);
     const std::wstring desk = WithOneBackslash(src.desktopFolder), send = WithOneBackslash(src.sendToFolder);
     auto link = [](const std::wstring& folder, const std::wstring& label) { return folder + label + L".lnk"; };
 
@@ -51,21 +54,21 @@ TEST(ShortcutsRefreshWin, LinksAreWrittenRenamedAndRemovedAsTheSettingsChange) {
         const char* what;
         int desktop, sendTo;
         const std::wstring& label;
-        int result;
+        bool changed;
         bool deskA, sendA, deskB, sendB;
     };
     const Step steps[] = {
-        {"both off, nothing there", 0, 0, a, 0, false, false, false, false},
-        {"both on", 1, 1, a, 1, true, true, false, false},
-        {"both on again: rewritten, also the one the user deleted", 1, 1, a, 1, true, true, false, false},
-        {"label changed", 1, 1, b, 1, false, false, true, true},
-        {"desktop off", 0, 1, b, 1, false, false, false, true},
-        {"send to off", 0, 0, b, 1, false, false, false, false},
-        {"both off again", 0, 0, b, 0, false, false, false, false},
+        {"both off, nothing there", 0, 0, a, false, false, false, false, false},
+        {"both on", 1, 1, a, true, true, true, false, false},
+        {"both on again: rewritten, also the one the user deleted", 1, 1, a, true, true, true, false, false},
+        {"label changed", 1, 1, b, true, false, false, true, true},
+        {"desktop off", 0, 1, b, true, false, false, false, true},
+        {"send to off", 0, 0, b, true, false, false, false, false},
+        {"both off again", 0, 0, b, false, false, false, false, false},
     };
     for (const Step& s : steps) {
         SCOPED_TRACE(s.what);
-        if (s.result == 1 && s.deskA && platform::FileExists(link(desk, a))) {
+        if (s.changed && s.deskA && platform::FileExists(link(desk, a))) {
             ASSERT_TRUE(DeleteFileW(link(desk, a).c_str()));
         }
         settings.I_DESKTOPLINK(s.desktop);
@@ -75,9 +78,8 @@ TEST(ShortcutsRefreshWin, LinksAreWrittenRenamedAndRemovedAsTheSettingsChange) {
         // After a change the window answers a moment while the desktop is
         // redrawn: a wait a test can lengthen, so that its lower bound shows.
         const bool timed = &s == &steps[1];
-        p->State.Waits.shortcutsMs = timed ? 2000 : 0;
         const ULONGLONG started = GetTickCount64();
-        EXPECT_EQ(RunShortcutsRefresh(nullptr, *p), s.result);
+        EXPECT_EQ(RunShortcutsRefresh(nullptr, paths, settings, info, timed ? 2000 : 0), s.changed);
         if (timed) {
             EXPECT_GE(GetTickCount64() - started, 2000u);
         }
@@ -85,11 +87,11 @@ TEST(ShortcutsRefreshWin, LinksAreWrittenRenamedAndRemovedAsTheSettingsChange) {
         EXPECT_EQ(platform::FileExists(link(send, a)), s.sendA);
         EXPECT_EQ(platform::FileExists(link(desk, b)), s.deskB);
         EXPECT_EQ(platform::FileExists(link(send, b)), s.sendB);
-        EXPECT_EQ(LowerPath(p->State.Paths.DesktopLinkPath), LowerPath(link(desk, s.label)));
-        EXPECT_EQ(LowerPath(p->State.Paths.SendToLinkPath), LowerPath(link(send, s.label)));
+        EXPECT_EQ(LowerPath(paths.DesktopLinkPath), LowerPath(link(desk, s.label)));
+        EXPECT_EQ(LowerPath(paths.SendToLinkPath), LowerPath(link(send, s.label)));
         for (const std::wstring& made : {link(desk, a), link(send, a), link(desk, b), link(send, b)}) {
             if (platform::FileExists(made)) {
-                EXPECT_EQ(LowerPath(info.ReadShortcutTarget(made)), p->State.Paths.ProgramPath) << made;
+                EXPECT_EQ(LowerPath(info.ReadShortcutTarget(made)), paths.ProgramPath) << made;
             }
         }
     }

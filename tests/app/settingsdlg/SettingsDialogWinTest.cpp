@@ -1,7 +1,8 @@
 // The settings dialog and the Settings command in this process, bound as
 // start-up binds the main program to a data folder of the test's own, and
 // driven like a user: tabs, boxes, lists, the name field, Esc and the close
-// box. mvt.ini is read back after the command to see what reached it.
+// box. The dialog alone is given only its data and services. mvt.ini is
+// read back after the command to see what reached it.
 #include <windows.h>
 #include <commctrl.h>
 #include <dbt.h>
@@ -12,6 +13,7 @@
 #include <memory>
 #include <thread>
 
+#include "app/MainCallsWin.h"
 #include "app/MainTexts.h"
 #include "app/SettingsDialogIds.h"
 #include "app/SettingsDialogWin.h"
@@ -22,6 +24,8 @@
 
 namespace {
 
+using maincalls::MainWindowHooks;
+using maincalls::RunSettingsCommand;
 using testutil::Bytes;
 
 // Message boxes break lines as they were given: compare them by lines.
@@ -80,7 +84,10 @@ struct SettingsFixture : ::testing::Test {
 
     void OpenDialog() {
         gui = std::thread([this] {
-            result = ShowSettingsDialog(nullptr, *program);
+            const SettingsDialogData data{L"R:", state.Paths.SplashBitmapPath, state.UsbMode};
+            const SettingsDialogServices services{o.Settings,   o.Texts,    state.Dialogs, o.IniFile,
+                                                  o.PhraseFile, o.FileInfo, nullptr};
+            result = ShowSettingsDialog(nullptr, data, services);
             guiDone = true;
         });
     }
