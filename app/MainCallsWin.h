@@ -6,6 +6,8 @@
 
 #include "app/MainAppWin.h"
 
+struct MainWindowState;
+
 namespace maincalls {
 
 // Both menus with their texts in the current language, and the accelerators.
@@ -26,7 +28,7 @@ void ReferenceCheck(HWND owner, MainProgram& program, MainApp& app);
 void License(HWND owner, MainProgram& program, MainApp& app);
 void About(HWND owner, MainProgram& program, MainApp& app);
 // The bodies of the settings and favourites commands.
-void SettingsCommand(HWND mainWindow, MainProgram& program, MainApp& app);
+void SettingsCommand(MainWindowState& w);
 void FavoritesCommand(HWND mainWindow, MainProgram& program, MainApp& app);
 void SaveProgramFiles(HWND owner, MainProgram& program);
 

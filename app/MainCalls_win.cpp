@@ -4,6 +4,7 @@
 #include "app/AgreementWin.h"
 #include "app/FavoritesDialogWin.h"
 #include "app/MainMenusWin.h"
+#include "app/MainWindowWin.h"
 #include "app/PassphraseManagerWin.h"
 #include "app/ReferenceCheckWin.h"
 #include "app/SaveProgramFilesWin.h"
@@ -57,14 +58,16 @@ void License(HWND owner, MainProgram& program, MainApp& app) { ShowLicenseAgreem
 void About(HWND owner, MainProgram& program, MainApp& app) {
     ShowAboutDialog(owner, program, app.Resources, program.State.ProgramCheckValue);
 }
-void SettingsCommand(HWND mainWindow, MainProgram& program, MainApp& app) {
+void SettingsCommand(MainWindowState& w) {
+    const HWND mainWindow = w.window;
     MainWindowHooks hooks;
-    hooks.help = app.Help.get();
-    hooks.retext = [&] { RetextMainWindow(mainWindow, program, app); };
+    hooks.help = w.app.Help.get();
+    hooks.helpOpen = &w.flags.HelpOpen;
+    hooks.retext = [&w] { RetextMainWindow(w); };
     hooks.setTopmost = [mainWindow](bool topmost) { SetMainTopmost(mainWindow, topmost); };
     hooks.relayout = [mainWindow](bool withoutButtons) { SetMainLayout(mainWindow, withoutButtons); };
     hooks.refreshShortcuts = [](HWND window, MainProgram& p) { RunShortcutsRefresh(window, p); };
-    RunSettingsCommand(mainWindow, program, hooks);
+    RunSettingsCommand(mainWindow, w.program, hooks);
 }
 void FavoritesCommand(HWND mainWindow, MainProgram& program, MainApp& app) {
     RunFavoritesCommand(mainWindow, program, app.Help.get());

@@ -164,7 +164,6 @@ void FillMainPaths(MainState& s, HMODULE module, const std::wstring& programFile
     src.appDataFolder = windows.ShellFolder(0x001A);       // CSIDL_APPDATA
     src.programDriveRoot = cFileInfo().PathRoot(src.programFile);
     s.Paths = BuildMainPaths(src);
-    s.IsNtPlatform = windows.IsNtPlatform() != 0;
     s.IsVersion51OrLater = windows.IsVersion51OrLater() != 0;
 }
 

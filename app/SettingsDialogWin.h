@@ -25,6 +25,7 @@ SettingsDialogResult ShowSettingsDialog(HWND owner, MainProgram& program, const 
 // skipped.
 struct MainWindowHooks {
     const cHtmlHelp* help = nullptr;  // the program's help object: tips, and closing open help
+    bool* helpOpen = nullptr;         // the main window's: help it opened may be open
     // Language or key length changed: labels IDT_MAIN_VERSION to
     // IDT_MAIN_DRAGDROP, the buttons, IDT_MAIN_PAD (and IDB_MAIN_PAD_INFO)
     // made anew, the tray tip, the menus, redrawn. The passphrase file has

@@ -363,10 +363,10 @@ SettingsDialogResult RunSettingsCommand(HWND mainWindow, MainProgram& program, c
         if (hooks.refreshShortcuts) hooks.refreshShortcuts(mainWindow, program);
     }
     const WindowSettings after = WindowSettingsOf(o.Settings);
-    const FollowUp follow = FollowUpOf(before, after, st.HelpOpen);
+    const FollowUp follow = FollowUpOf(before, after, hooks.helpOpen && *hooks.helpOpen);
     if (follow.closeHelp) {
         if (hooks.help) hooks.help->CloseAllHelp(mainWindow);
-        st.HelpOpen = false;
+        *hooks.helpOpen = false;
     }
     if (follow.retext) {
         o.PhraseFile.SetNoSlotText(o.Texts.GetText(txt::kNoActivePassphrase));
