@@ -1173,7 +1173,6 @@ TEST(SetupInstallRun, ReadsTheTargetOnAWorker) {
     SetupState s;
     s.texts.InitLanguages();
     s.texts.LoadBuiltinTexts();
-    s.route = setup::kRouteFolder;
     s.installFolder = folder;
     s.programFiles = C_WINDOWS_INFO().ShellFolder(CSIDL_PROGRAM_FILES);
     int probes = 0, probesHere = 0;
@@ -1190,7 +1189,7 @@ TEST(SetupInstallRun, ReadsTheTargetOnAWorker) {
         ui::ClickById(box, IDOK);
     });
     BusyGuard guard;
-    EXPECT_EQ(RunSetupInstall(s, guard, d), -13);
+    EXPECT_EQ(RunSetupInstall(s, InstallChoice{setup::kRouteFolder}, guard, d), -13);
     answer.join();
     EXPECT_NE(said.find(folder + L"\\init.exe"), std::wstring::npos) << Narrow(said);
     EXPECT_EQ(probes, 1);
