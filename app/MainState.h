@@ -55,7 +55,6 @@ struct PathSources {
     std::wstring programFilesFolder;  // shell folder 38
     std::wstring programFilesX86Folder;  // shell folder 42, the 32-bit Program Files
     std::wstring appDataFolder;       // shell folder 26
-    std::wstring programDriveRoot;    // the root of the program file's path, without "\"
 };
 
 //// Rules ////
