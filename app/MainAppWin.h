@@ -110,7 +110,7 @@ void ShutdownCleanup(MainProgram& program, MainApp& app);
 // created, which has then been said in a message box.
 bool ShowMainWindow(HWND owner, MainProgram& program, MainApp& app);
 
-// Calls the settings command makes on the main window after its dialog.
-void RetextMainWindow(HWND window, MainProgram& program, MainApp& app);
+// Calls the settings command makes on the main window after its dialog
+// (and RetextMainWindow, MainWindowWin.h).
 void SetMainLayout(HWND window, bool withoutButtons);
 void SetMainTopmost(HWND window, bool topmost);

@@ -8,6 +8,8 @@
 #include "app/MainAppWin.h"
 #include "app/SettingsDialogWin.h"
 
+struct MainWindowState;
+
 namespace maincalls {
 
 // Both menus with their texts in the current language, and the accelerators.
@@ -28,13 +30,14 @@ void ReferenceCheck(HWND owner, MainProgram& program, MainApp& app);
 void License(HWND owner, MainProgram& program, MainApp& app);
 void About(HWND owner, MainProgram& program, MainApp& app);
 // The bodies of the settings and favourites commands.
-void SettingsCommand(HWND mainWindow, MainProgram& program, MainApp& app);
+void SettingsCommand(MainWindowState& w);
 void FavoritesCommand(HWND mainWindow, MainProgram& program, MainApp& app);
 
 // The main window's parts of the Settings command; a missing hook is
 // skipped.
 struct MainWindowHooks {
     const cHtmlHelp* help = nullptr;  // the program's help object: tips, and closing open help
+    bool* helpOpen = nullptr;         // the main window's: help it opened may be open
     // Language or key length changed: labels IDT_MAIN_VERSION to
     // IDT_MAIN_DRAGDROP, the buttons, IDT_MAIN_PAD (and IDB_MAIN_PAD_INFO)
     // made anew, the tray tip, the menus, redrawn. The passphrase file has

@@ -5,6 +5,7 @@
 #include "app/FavoritesDialogWin.h"
 #include "app/HandOverWin.h"
 #include "app/MainMenusWin.h"
+#include "app/MainWindowWin.h"
 #include "app/PassphraseManagerWin.h"
 #include "app/ReferenceCheckWin.h"
 #include "app/SaveProgramFilesWin.h"
@@ -106,16 +107,18 @@ void About(HWND owner, MainProgram& program, MainApp& app) {
                             program.Objects.PhraseFile.GetActiveSlot(), s.ProgramCheckValue};
     ShowAboutDialog(owner, data, {program.Objects.Texts, program.State.Dialogs, app.Resources.FixedFont.get()});
 }
-void SettingsCommand(HWND mainWindow, MainProgram& program, MainApp& app) {
+void SettingsCommand(MainWindowState& w) {
+    const HWND mainWindow = w.window;
     MainWindowHooks hooks;
-    hooks.help = app.Help.get();
-    hooks.retext = [&] { RetextMainWindow(mainWindow, program, app); };
+    hooks.help = w.app.Help.get();
+    hooks.helpOpen = &w.flags.HelpOpen;
+    hooks.retext = [&w] { RetextMainWindow(w); };
     hooks.setTopmost = [mainWindow](bool topmost) { SetMainTopmost(mainWindow, topmost); };
     hooks.relayout = [mainWindow](bool withoutButtons) { SetMainLayout(mainWindow, withoutButtons); };
     hooks.refreshShortcuts = [](HWND window, MainProgram& p) {
         RunShortcutsRefresh(window, p.State.Paths, p.Objects.Settings, p.Objects.FileInfo, p.State.Waits.shortcutsMs);
     };
-    RunSettingsCommand(mainWindow, program, hooks);
+    RunSettingsCommand(mainWindow, w.program, hooks);
 }
 
 SettingsDialogResult RunSettingsCommand(HWND mainWindow, MainProgram& program, const MainWindowHooks& hooks) {
@@ -145,10 +148,10 @@ SettingsDialogResult RunSettingsCommand(HWND mainWindow, MainProgram& program, c
         if (hooks.refreshShortcuts) hooks.refreshShortcuts(mainWindow, program);
     }
     const WindowSettings after = WindowSettingsOf(o.Settings);
-    const FollowUp follow = FollowUpOf(before, after, st.HelpOpen);
+    const FollowUp follow = FollowUpOf(before, after, hooks.helpOpen && *hooks.helpOpen);
     if (follow.closeHelp) {
         if (hooks.help) hooks.help->CloseAllHelp(mainWindow);
-        st.HelpOpen = false;
+        if (hooks.helpOpen) *hooks.helpOpen = false;
     }
     if (follow.retext) {
         o.PhraseFile.SetNoSlotText(o.Texts.GetText(txt::kNoActivePassphrase));

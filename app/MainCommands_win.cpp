@@ -153,7 +153,7 @@ bool OpenThroughShell(MainWindowState& w, const std::wstring& file) {
 void OpenHelp(MainWindowState& w) {
     MainState& s = w.S();
     MainObjects& o = w.O();
-    s.HelpOpen = false;
+    w.flags.HelpOpen = false;
     const bool english = o.Settings.I_LANGUAGE() == C_LANGUAGE::EnglishIndex();
     const HelpLookup help = FindHelpFile(
         s.Paths.ProgramFolder, o.Texts.GetText(txt::kLanguageCode),
@@ -165,7 +165,7 @@ void OpenHelp(MainWindowState& w) {
     }
     if (IsChmFile(help.file) && w.app.Help && w.app.Help->IsHelpAvailable()) {
         if (w.app.Help->ShowHelp(w.window, help.file, 100, 100)) {
-            s.HelpOpen = true;
+            w.flags.HelpOpen = true;
             return;
         }
     }
@@ -212,7 +212,7 @@ void HandleMainCommand(MainWindowState& w, int command, int notifyCode) {
         case kCmdWipeFolder: SelectAndRun(w, c); break;
         case kCmdFavorites: maincalls::FavoritesCommand(w.window, w.program, w.app); break;
         case kCmdManage: ManagePassphrases(w); break;
-        case kCmdSettings: maincalls::SettingsCommand(w.window, w.program, w.app); break;
+        case kCmdSettings: maincalls::SettingsCommand(w); break;
         case kCmdReferenceCheck: maincalls::ReferenceCheck(w.window, w.program, w.app); break;
         case kCmdCreatePad: StartPadProgram(w); break;
         case kCmdSavePrograms: maincalls::SaveProgramFiles(w.window, w.program); break;

@@ -29,9 +29,8 @@ MainPaths BuildMainPaths(const PathSources& s) {
     p.WindowsDrive = p.WindowsFolder.substr(0, 2);
     p.ProgramFolder = UpperPath(p.ProgramFolder);
     p.ProgramPath = LowerPath(s.programFile);
-    p.ProgramDriveRoot = s.programDriveRoot.empty() ? std::wstring() : UpperPath(WithOneBackslash(s.programDriveRoot));
-    p.ProgramDrive =
-        p.ProgramDriveRoot.empty() ? std::wstring() : p.ProgramDriveRoot.substr(0, p.ProgramDriveRoot.size() - 1);
+    p.ProgramDrive = ProgramDriveOf(s.programFile);
+    p.ProgramDriveRoot = WithOneBackslash(p.ProgramDrive);
     SetDataFolder(p, p.DataFolder);
     return p;
 }

@@ -55,7 +55,6 @@ struct PathSources {
     std::wstring programFilesFolder;  // shell folder 38
     std::wstring programFilesX86Folder;  // shell folder 42, the 32-bit Program Files
     std::wstring appDataFolder;       // shell folder 26
-    std::wstring programDriveRoot;    // the root of the program file's path, without "\"
 };
 
 //// Rules ////
@@ -112,7 +111,6 @@ struct MainState {
     std::array<std::uint8_t, 8> PadCheckValue{};
 
     // Read once at start-up.
-    bool IsNtPlatform = false;
     bool IsVersion51OrLater = false;
 
     // Set by the command line and the settings; never changed afterwards
@@ -130,17 +128,12 @@ struct MainState {
     // shared with every dialog and with the runs.
     DialogState Dialogs;
 
-    // The main window's own flags; they belong to the GUI thread, except
-    // MainBusy and MainReady, which a second instance's hand-over reads.
-    // MainBusy is kept by a busy guard alone: the main window's, and start-up's
-    // while the activation is open.
+    // The main window's flags that others read: a second instance's
+    // hand-over, the dialogs and the runs. MainBusy is kept by a busy guard
+    // alone: the main window's, and start-up's while the activation is open.
+    // The window's other flags are its own (MainWindowWin.h).
     std::atomic<bool> MainBusy{false};
     std::atomic<bool> MainReady{false};
-    bool TrayIconPresent = false;
-    bool StatusShown = false;
-    bool MenuAttached = false;
-    bool DestroyPosted = false;
-    bool HelpOpen = false;
 
     // The passphrase text that the dialogs fill just before a phrase
     // thread runs; the threads and the shutdown overwrite it in place.

@@ -7,7 +7,6 @@
 #include "platform/Path.h"
 #include "platform/SingleInstanceWin.h"
 #include "platform/UniqueHandleWin.h"
-#include "settings/FileInfo.h"
 #include "settings/WindowsInfo.h"
 #include "resources/version/Version.h"
 
@@ -162,9 +161,7 @@ void FillMainPaths(MainState& s, HMODULE module, const std::wstring& programFile
     src.programFilesFolder = windows.ShellFolder(0x0026);  // CSIDL_PROGRAM_FILES
     src.programFilesX86Folder = windows.ShellFolder(0x002A);  // CSIDL_PROGRAM_FILESX86
     src.appDataFolder = windows.ShellFolder(0x001A);       // CSIDL_APPDATA
-    src.programDriveRoot = cFileInfo().PathRoot(src.programFile);
     s.Paths = BuildMainPaths(src);
-    s.IsNtPlatform = windows.IsNtPlatform() != 0;
     s.IsVersion51OrLater = windows.IsVersion51OrLater() != 0;
 }
 

@@ -1,6 +1,6 @@
 // Inside the main window: its state and the pieces that the window
-// procedure and the commands share. Only MainWindow_win.cpp and
-// MainCommands_win.cpp include it.
+// procedure and the commands share. Only MainWindow_win.cpp,
+// MainCommands_win.cpp and MainCalls_win.cpp include it.
 #pragma once
 #include <windows.h>
 
@@ -11,6 +11,15 @@
 #include "app/MainAppWin.h"
 #include "app/MainRules.h"
 #include "ui/BusyGuardWin.h"
+
+// The main window's own flags, on the GUI thread.
+struct MainWindowFlags {
+    bool TrayIconPresent = false;
+    bool StatusShown = false;
+    bool MenuAttached = false;
+    bool DestroyPosted = false;
+    bool HelpOpen = false;  // a help file the window opened may still be open
+};
 
 struct MainWindowState {
     MainProgram& program;
@@ -23,6 +32,7 @@ struct MainWindowState {
     // here, not in the hidden text control: a run the command starts writes
     // and clears that control.
     std::optional<std::wstring> parkedHandOver{};
+    MainWindowFlags flags{};
 
     MainState& S() { return program.State; }
     // A command, drop or hand-over at work: the window is busy, without the
@@ -45,3 +55,5 @@ void HandleMainCommand(MainWindowState& w, int command, int notifyCode);
 void CompleteStatusLines(MainWindowState& w);
 void ShowFromTray(MainWindowState& w);
 void AttachMainMenu(MainWindowState& w);
+// After a change of language: the window's texts, the tray tip and the menus.
+void RetextMainWindow(MainWindowState& w);

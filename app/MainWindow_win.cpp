@@ -54,7 +54,7 @@ void MainWindowState::Apply(const std::vector<ItemState>& states) {
 }
 
 void MainWindowState::SetTrayTip(const std::wstring& tip) {
-    if (!S().TrayIconPresent) return;
+    if (!flags.TrayIconPresent) return;
     NOTIFYICONDATAW& d = app.Resources.TrayIconData;
     FillTrayIconData(app.Resources, window, app.Module, tip);
     d.uFlags = NIF_TIP;
@@ -209,13 +209,13 @@ bool NotifyTray(MainWindowState& w, DWORD message) {
 
 void AddTrayIcon(MainWindowState& w) {
     FillTrayIconData(w.app.Resources, w.window, w.app.Module, L"");
-    w.S().TrayIconPresent = NotifyTray(w, NIM_ADD);
+    w.flags.TrayIconPresent = NotifyTray(w, NIM_ADD);
 }
 
 void RemoveTrayIcon(MainWindowState& w) {
-    if (!w.S().TrayIconPresent) return;
+    if (!w.flags.TrayIconPresent) return;
     NotifyTray(w, NIM_DELETE);
-    w.S().TrayIconPresent = false;
+    w.flags.TrayIconPresent = false;
 }
 
 // The message the taskbar broadcasts when it starts (after the program at
@@ -233,11 +233,11 @@ void TaskbarCreated(MainWindowState& w) {
     if (s.StartVisible) return;
     if (w.app.Resources.TrayIconData.hWnd != w.window)
         FillTrayIconData(w.app.Resources, w.window, w.app.Module, L"");
-    const bool wasPresent = s.TrayIconPresent;
-    s.TrayIconPresent = NotifyTray(w, NIM_ADD);
+    const bool wasPresent = w.flags.TrayIconPresent;
+    w.flags.TrayIconPresent = NotifyTray(w, NIM_ADD);
     // An icon this taskbar still knows refuses the add, not a modify.
-    if (!s.TrayIconPresent && wasPresent) s.TrayIconPresent = NotifyTray(w, NIM_MODIFY);
-    if (!s.TrayIconPresent && s.InTray && s.MainReady) ShowFromTray(w);
+    if (!w.flags.TrayIconPresent && wasPresent) w.flags.TrayIconPresent = NotifyTray(w, NIM_MODIFY);
+    if (!w.flags.TrayIconPresent && s.InTray && s.MainReady) ShowFromTray(w);
 }
 
 void InitMainWindow(MainWindowState& w) {
@@ -261,8 +261,8 @@ void InitMainWindow(MainWindowState& w) {
 
     w.boldFont = CreateBoldFont(reinterpret_cast<HFONT>(SendDlgItemMessageW(w.window, IDT_MAIN_VERSION, WM_GETFONT, 0, 0)));
     if (w.boldFont) SendDlgItemMessageW(w.window, IDT_MAIN_VERSION, WM_SETFONT, reinterpret_cast<WPARAM>(w.boldFont), 0);
-    s.TrayIconPresent = false;
-    s.DestroyPosted = false;
+    w.flags.TrayIconPresent = false;
+    w.flags.DestroyPosted = false;
 
     RefreshMainTexts(w);
 
@@ -272,7 +272,7 @@ void InitMainWindow(MainWindowState& w) {
         // No taskbar yet (or a failing one): a hidden window would hold the
         // key with no way to reach it. It shows, and the icon comes when
         // the taskbar starts.
-        if (!s.TrayIconPresent) {
+        if (!w.flags.TrayIconPresent) {
             s.InTray = false;
             CheckDlgButton(w.window, CTL_WINDOW_SHOWN, BST_CHECKED);
         }
@@ -326,7 +326,7 @@ void ProgramTimerTick(MainWindowState& w) {
         }
         return;
     }
-    if (s.StatusShown)
+    if (w.flags.StatusShown)
         SetDlgItemTextW(w.window, IDT_MAIN_TIMER, TimeOfDayText(static_cast<long long>(limit) - d.IdleSeconds).c_str());
 }
 
@@ -403,8 +403,8 @@ bool SysCommand(MainWindowState& w, WPARAM wp) {
             if (!s.MainBusy && !s.StartVisible && !s.InTray) {
                 // Into the tray only behind an icon; without one it
                 // minimises as a shown window does.
-                if (!s.TrayIconPresent) AddTrayIcon(w);
-                if (!s.TrayIconPresent) return false;
+                if (!w.flags.TrayIconPresent) AddTrayIcon(w);
+                if (!w.flags.TrayIconPresent) return false;
                 s.InTray = true;
                 ShowWindow(w.window, SW_HIDE);
                 CheckDlgButton(w.window, CTL_WINDOW_SHOWN, BST_UNCHECKED);
@@ -517,9 +517,9 @@ class MainWindow final : public SuiteDialog {
         NoteUnexpectedError();
         w_.S().Dialogs.EndRequested = true;
     }
-    bool MayEnd() const override { return !w_.program.State.Dialogs.RunInProgress && !w_.program.State.DestroyPosted; }
+    bool MayEnd() const override { return !w_.program.State.Dialogs.RunInProgress && !w_.flags.DestroyPosted; }
     void EndForProgram(HWND window) override {
-        w_.S().DestroyPosted = true;
+        w_.flags.DestroyPosted = true;
         DestroyWindow(window);
     }
 
@@ -532,19 +532,18 @@ constexpr DLGPROC MainWindowProc = SuiteDialogProc<MainWindow>;
 }  // namespace
 
 void CompleteStatusLines(MainWindowState& w) {
-    MainState& s = w.S();
-    if (s.StatusShown) return;
+    if (w.flags.StatusShown) return;
     KillTimer(w.window, TIMER_MAIN_STATUS);
     SetDlgItemTextW(w.window, IDT_MAIN_CHANNEL, w.ChannelLine().c_str());
     ShowPadLine(w);
     RedrawDialog(w.window);
-    s.StatusShown = true;
+    w.flags.StatusShown = true;
 }
 
 void AttachMainMenu(MainWindowState& w) {
     if (!w.app.MainMenu || GetMenu(w.window) == w.app.MainMenu) return;
     SetMenu(w.window, w.app.MainMenu);
-    w.S().MenuAttached = true;
+    w.flags.MenuAttached = true;
     ApplyLayout(w.window, WithoutButtons(w) ? kWithoutButtons : kWithButtons);
 }
 
@@ -554,28 +553,27 @@ void ShowFromTray(MainWindowState& w) {
     s.InTray = false;
     if (!IsWindowVisible(w.window)) {
         DragAcceptFiles(w.window, TRUE);
-        if (!s.MenuAttached) AttachMainMenu(w);
+        if (!w.flags.MenuAttached) AttachMainMenu(w);
         ShowWindow(w.window, SW_RESTORE);
         ShowWindow(w.window, SW_SHOW);
         SetForegroundWindow(w.window);
         CheckDlgButton(w.window, CTL_WINDOW_SHOWN, BST_CHECKED);
     }
-    if (!s.StatusShown) SetTimer(w.window, TIMER_MAIN_STATUS, 5250, nullptr);
+    if (!w.flags.StatusShown) SetTimer(w.window, TIMER_MAIN_STATUS, 5250, nullptr);
 }
 
-void RetextMainWindow(HWND window, MainProgram& program, MainApp& app) {
-    MainWindowState w{program, app, window};
-    MainObjects& o = program.Objects;
+void RetextMainWindow(MainWindowState& w) {
+    MainObjects& o = w.O();
     o.PhraseFile.SetNoSlotText(o.Texts.GetText(txt::kNoActivePassphrase));
     o.PhraseFile.SetSlotLabel(o.Texts.GetText(txt::kPassphraseIsActive));
     SetVersionLine(w);
-    SetDlgItemTextW(window, IDT_MAIN_CHANNEL, w.ChannelLine().c_str());
+    SetDlgItemTextW(w.window, IDT_MAIN_CHANNEL, w.ChannelLine().c_str());
     SetButtonTexts(w);
-    if (program.State.StatusShown) ShowPadLine(w);
+    if (w.flags.StatusShown) ShowPadLine(w);
     w.SetTrayTip(w.ChannelLine());
-    maincalls::SetMenuTexts(program, app);
-    if (GetMenu(window)) DrawMenuBar(window);
-    RedrawDialog(window);
+    maincalls::SetMenuTexts(w.program, w.app);
+    if (GetMenu(w.window)) DrawMenuBar(w.window);
+    RedrawDialog(w.window);
 }
 
 // Centred on growing as on shrinking: the large window would otherwise

@@ -45,6 +45,10 @@ std::wstring VolumeRootOf(const std::wstring& path) {
     return path.substr(0, share) + L'\\';
 }
 
+std::wstring ProgramDriveOf(const std::wstring& programFile) {
+    return UpperPath(StripTrailingBackslashes(VolumeRootOf(programFile)));
+}
+
 std::wstring StripTrailingBackslashes(std::wstring path) {
     while (!path.empty() && path.back() == L'\\') path.pop_back();
     return path;

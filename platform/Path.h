@@ -15,6 +15,10 @@ std::wstring ExtensionOf(const std::wstring& path);
 wchar_t DriveLetterOf(const std::wstring& path);
 // "E:\" or "\\server\share\" as the path writes them; empty for anything else.
 std::wstring VolumeRootOf(const std::wstring& path);
+// The drive a program file lies on, as every program names its own drive:
+// "E:" or "\\SERVER\SHARE", upper case, without the closing "\"; empty
+// when the path has neither.
+std::wstring ProgramDriveOf(const std::wstring& programFile);
 
 std::wstring StripTrailingBackslashes(std::wstring path);
 // The folder, lower-cased and with exactly one trailing "\", starts the

@@ -12,7 +12,6 @@ class C_WINDOWS_INFO {
     int UILanguage() const { return uiLanguage_; }  // LANGID, 0 when it cannot be asked
     int IsGerman() const { return isGerman_; }
     int IsChinese() const { return isChinese_; }
-    int IsNtPlatform() const { return isNt_; }
     int IsVersion51OrLater() const { return is51_; }
     int IsMajorAbove5() const { return isAbove5_; }
     int IsVersion62OrLater() const { return is62_; }
@@ -25,7 +24,7 @@ class C_WINDOWS_INFO {
 
   private:
     int uiLanguage_ = 0, isGerman_ = 0, isChinese_ = 0;
-    int isNt_ = 0, is51_ = 0, isAbove5_ = 0, is62_ = 0;
+    int is51_ = 0, isAbove5_ = 0, is62_ = 0;
 };
 
 //// Rules, kept apart from the queries ////

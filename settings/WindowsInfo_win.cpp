@@ -54,7 +54,6 @@ C_WINDOWS_INFO::C_WINDOWS_INFO() {
     v.dwOSVersionInfoSize = sizeof(v);
     BOOL ok = GetVersionExW(reinterpret_cast<OSVERSIONINFOW*>(&v));
     WindowsVersionFlags f = VersionFlagsFrom(ok != FALSE, v.dwPlatformId, v.dwMajorVersion, v.dwMinorVersion);
-    isNt_ = f.isNtPlatform;
     is51_ = f.isVersion51OrLater;
     isAbove5_ = f.isMajorAbove5;
     is62_ = f.isVersion62OrLater;

@@ -75,7 +75,7 @@ InstalledVersion ReadInstalledVersion(const std::wstring& path) {
 // change. mvt.exe has its own check. The copy route's starter at the drive
 // root the same way: a Morvantide.exe there that is not our starter is
 // someone else's file.
-InstallFacts GatherInstallFacts(const SetupState& s) {
+InstallFacts GatherInstallFacts(const SetupState& s, int route) {
     if (s.installProbe) s.installProbe();
     InstallFacts f;
     ULARGE_INTEGER free = {};
@@ -85,7 +85,7 @@ InstallFacts GatherInstallFacts(const SetupState& s) {
     if (s.existing) f.version = ReadInstalledVersion(s.installFolder + L"\\mvt.exe");
 
     std::vector<const wchar_t*> names = {L"init.exe"};
-    if (s.route == kRouteFolder) names.push_back(L"uninstall.exe");
+    if (route == kRouteFolder) names.push_back(L"uninstall.exe");
     if (s.underProgramFiles) names.push_back(kStarterFile);
     for (const wchar_t* name : names) {
         const std::wstring path = s.installFolder + L"\\" + name;
@@ -98,7 +98,7 @@ InstallFacts GatherInstallFacts(const SetupState& s) {
 
     const std::wstring drive = UpperPath(s.installFolder.substr(0, 2));
     f.starterTarget = drive + L"\\" + kStarterFile;
-    if (s.route == kRouteUsb) {
+    if (route == kRouteUsb) {
         std::vector<std::wstring> exes;
         ListExeFiles(drive + L"\\", exes);
         for (const std::wstring& e : exes) {
@@ -106,7 +106,7 @@ InstallFacts GatherInstallFacts(const SetupState& s) {
         }
         if (f.starters.size() == 1) f.starterTarget = f.starters[0];
     }
-    const bool writesStarter = s.route == kRouteUsb || LowerPath(drive) != LowerPath(s.programFiles.substr(0, 2));
+    const bool writesStarter = route == kRouteUsb || LowerPath(drive) != LowerPath(s.programFiles.substr(0, 2));
     f.foreignStarter = writesStarter && f.starters.size() != 1 && platform::FileExists(f.starterTarget) &&
                        !IsStarterFile(f.starterTarget);
     return f;
@@ -197,7 +197,7 @@ void ShowHelperWait(SetupState& s, HWND dialog, bool wait) {
     Show(dialog, IDC_SETUP_WAIT, wait);
 }
 
-int RunInstallHelper(SetupState& s, BusyGuard& guard, HWND dialog) {
+int RunInstallHelper(SetupState& s, int route, BusyGuard& guard, HWND dialog) {
     const std::wstring name = LastComponent(s.installFolder);
     EnableWindow(dialog, FALSE);
     const std::wstring helper = HelperPath(s);
@@ -229,7 +229,7 @@ int RunInstallHelper(SetupState& s, BusyGuard& guard, HWND dialog) {
     (void)WriteLanguageToIni(s, data + L"mvt.ini");
     Show(dialog, IDC_SETUP_WAIT, false);
     // The same finish page as the own copy's, with its Explore box.
-    ShowFinishView(s, dialog, false);
+    ShowFinishView(s, route, dialog, false);
     return 1;
 }
 
@@ -266,6 +266,7 @@ bool CopyAside(const std::wstring& from, const std::wstring& to) {
 
 struct CopyRun {
     SetupState& s;
+    int route;
     HWND dialog;
     std::wstring drive, starterTarget, log;
     std::uint64_t total = 0, done = 0;
@@ -355,7 +356,7 @@ int CopyRun::CopyProgramFiles() {
     };
     add(L"mvt.exe", base + L"mvt.exe", L"mvt.exe");
     add(L"init.exe", base + L"init.exe", L"init.exe");
-    if (s.route == kRouteFolder) add(L"uninstall.exe", base + L"uninstall.exe", L"uninstall.exe");
+    if (route == kRouteFolder) add(L"uninstall.exe", base + L"uninstall.exe", L"uninstall.exe");
     // The user's own picture and help files made read-only stay.
     if (platform::FileExists(base + L"mvt.bmp")) kept.push_back(L"mvt.bmp");
     else add(L"mvt.bmp", base + L"mvt.bmp", L"mvt.bmp");
@@ -366,7 +367,7 @@ int CopyRun::CopyProgramFiles() {
     }
     const bool otherDrive = LowerPath(drive) != LowerPath(s.programFiles.substr(0, 2));
     const bool withStarter =
-        !starterWritten && (s.route == kRouteUsb || (platform::FileExists(starterTarget) && otherDrive));
+        !starterWritten && (route == kRouteUsb || (platform::FileExists(starterTarget) && otherDrive));
     if (withStarter) add(kStarterFile, starterTarget, starterTarget);
 
     // First every new file under its temporary name, each read back and
@@ -444,16 +445,18 @@ int CopyRun::CopyAndWriteIni() {
     return 0;
 }
 
-void ShowTargetControls(const SetupState& s, HWND d, bool show) {
-    if (s.route == kRouteFolder) {
+void ShowTargetControls(int route, HWND d, bool show) {
+    if (route == kRouteFolder) {
         for (int id : {IDC_SETUP_TARGET_HEAD, IDC_SETUP_TARGET, IDC_SETUP_BROWSE, IDC_SETUP_START_MENU}) Show(d, id, show);
     } else {
         for (int id : {IDC_SETUP_DRIVE_HEAD, IDC_SETUP_USB_FOLDER, IDC_SETUP_DRIVES}) Show(d, id, show);
     }
 }
 
-int InstallProgram(SetupState& s, BusyGuard& guard, HWND dialog, const InstallFacts& facts) {
-    CopyRun run{s, dialog, UpperPath(s.installFolder.substr(0, 2)), {}, {}, 0, 0, false, {}, {}};
+int InstallProgram(SetupState& s, const InstallChoice& choice, BusyGuard& guard, HWND dialog,
+                   const InstallFacts& facts) {
+    const int route = choice.route;
+    CopyRun run{s, route, dialog, UpperPath(s.installFolder.substr(0, 2)), {}, {}, 0, 0, false, {}, {}};
     run.starterTarget = facts.starterTarget;
     run.starters = facts.starters;
     if (facts.foreignStarter) {
@@ -462,13 +465,13 @@ int InstallProgram(SetupState& s, BusyGuard& guard, HWND dialog, const InstallFa
     }
 
     run.total = run.Size(L"mvt.exe") + run.Size(L"mvt.bmp") + run.Size(L"mvt_de.chm") + run.Size(L"mvt_en.chm") +
-                run.Size(L"init.exe") + run.Size(s.route == kRouteFolder ? L"uninstall.exe" : kStarterFile);
+                run.Size(L"init.exe") + run.Size(route == kRouteFolder ? L"uninstall.exe" : kStarterFile);
 
-    ShowTargetControls(s, dialog, false);
+    ShowTargetControls(route, dialog, false);
     Show(dialog, IDC_SETUP_PROGRESS_HEAD, true);
     Show(dialog, IDC_SETUP_PROGRESS, true);
     SetText(dialog, IDC_SETUP_TEXT, L"");
-    SendDlgItemMessageW(dialog, IDC_SETUP_TEXT, WM_SETFONT, reinterpret_cast<WPARAM>(s.fonts[2]), TRUE);
+    SendDlgItemMessageW(dialog, IDC_SETUP_TEXT, WM_SETFONT, reinterpret_cast<WPARAM>(choice.logFont), TRUE);
     SendDlgItemMessageW(dialog, IDC_SETUP_PROGRESS, PBM_SETRANGE32, 0, 100);
     SendDlgItemMessageW(dialog, IDC_SETUP_PROGRESS, PBM_SETSTEP, 1, 0);
     SendDlgItemMessageW(dialog, IDC_SETUP_PROGRESS, PBM_SETPOS, 0, 0);
@@ -480,10 +483,10 @@ int InstallProgram(SetupState& s, BusyGuard& guard, HWND dialog, const InstallFa
         result = -4;
     }
     if (result != 0) {
-        ShowTargetControls(s, dialog, true);
+        ShowTargetControls(route, dialog, true);
         Show(dialog, IDC_SETUP_PROGRESS_HEAD, false);
         Show(dialog, IDC_SETUP_PROGRESS, false);
-        SetText(dialog, IDC_SETUP_TEXT, PageText(s, 4));
+        SetText(dialog, IDC_SETUP_TEXT, PageText(s, route, 4));
         return result;
     }
     SendDlgItemMessageW(dialog, IDC_SETUP_PROGRESS, PBM_SETPOS, 100, 0);
@@ -491,7 +494,7 @@ int InstallProgram(SetupState& s, BusyGuard& guard, HWND dialog, const InstallFa
     // The log stays readable a moment; the wizard keeps answering.
     const int pause = s.logPauseMs;
     if (pause > 0) (void)guard.Run([pause] { std::this_thread::sleep_for(std::chrono::milliseconds(pause)); });
-    ShowFinishView(s, dialog, true);
+    ShowFinishView(s, route, dialog, true);
     return 1;
 }
 
@@ -527,14 +530,14 @@ void RestoreCutOffFiles(const std::wstring& installFolder, bool withDriveRoot) {
     }
 }
 
-void ShowFinishView(SetupState& s, HWND dialog, bool ownCopy) {
+void ShowFinishView(const SetupState& s, int route, HWND dialog, bool ownCopy) {
     (void)ownCopy;
     SetText(dialog, IDOK, s.T(sutxt::kFinish));
     for (int id : {IDCANCEL, IDC_SETUP_PROGRESS, IDC_SETUP_PROGRESS_HEAD, IDC_SETUP_BACK, IDC_SETUP_TEXT})
         Show(dialog, id, false);
     SetText(dialog, IDC_SETUP_FINISH_HEAD, s.T(s.existing ? sutxt::kUpdatedOk : sutxt::kInstalledOk));
     Show(dialog, IDC_SETUP_FINISH_HEAD, true);
-    const std::wstring explore = s.route == kRouteUsb
+    const std::wstring explore = route == kRouteUsb
                                      ? FillPlaceholders(s.T(sutxt::kExploreDrive), s.usbDrive)
                                      : FillPlaceholders(s.T(sutxt::kExploreFolder), s.installFolder);
     SetText(dialog, IDC_SETUP_EXPLORE, explore);
@@ -547,13 +550,13 @@ void ShowFinishView(SetupState& s, HWND dialog, bool ownCopy) {
     SetShield(dialog, false);
 }
 
-int RunSetupInstall(SetupState& s, BusyGuard& guard, HWND dialog) {
+int RunSetupInstall(SetupState& s, const InstallChoice& choice, BusyGuard& guard, HWND dialog) {
     SetFocus(GetDlgItem(dialog, IDC_SETUP_SIDE));
     for (int id : {IDOK, IDCANCEL, IDC_SETUP_BACK}) Enable(dialog, id, false);
     s.message.clear();
 
     InstallFacts facts;
-    const platform::WorkerOutcome read = guard.Run([&] { facts = GatherInstallFacts(s); });
+    const platform::WorkerOutcome read = guard.Run([&] { facts = GatherInstallFacts(s, choice.route); });
     int result = 0;
     if (!read.Finished() || !facts.freeKnown) {
         // Unknown is not "too little": the user learns which it is.
@@ -567,9 +570,9 @@ int RunSetupInstall(SetupState& s, BusyGuard& guard, HWND dialog) {
         s.message = FillPlaceholders(s.T(sutxt::kForeignProgramFile), facts.foreignProgram);
         result = -13;
     } else if (s.underProgramFiles) {
-        result = RunInstallHelper(s, guard, dialog);
+        result = RunInstallHelper(s, choice.route, guard, dialog);
     } else {
-        result = InstallProgram(s, guard, dialog, facts);
+        result = InstallProgram(s, choice, guard, dialog, facts);
     }
     if (result < 0 && !s.message.empty()) {
         Warn(dialog, s.message, MB_ICONWARNING);

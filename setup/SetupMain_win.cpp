@@ -78,10 +78,6 @@ int SetupMain(HINSTANCE instance) {
     s->texts.FillMissingTexts();
     // The wizard is the program: a fault that ended it is said.
     if (ShowSetupWizard(*s) == IDABORT) NoteUnexpectedError();
-    for (HFONT& f : s->fonts) {
-        if (f) DeleteObject(f);
-        f = nullptr;
-    }
     ReleaseTempFolder(*s);
     return 0;
 }

@@ -66,9 +66,7 @@ struct SetupState {
     std::function<void(const std::wstring&)> exploreFolder;
     std::function<void()> finishPause;
 
-    // Wizard state.
-    int page = 1;
-    int route = setup::kRouteFolder;
+    // Wizard state; its page, route and fonts are the wizard's own.
     bool startMenu = true;
     bool agreed = false;
     bool existing = false;
@@ -78,7 +76,6 @@ struct SetupState {
     std::wstring usbDrive;        // "X:"
     std::wstring installFolder;
     std::wstring message;         // set by the installation, shown by its runner
-    HFONT fonts[5] = {};          // F1 .. F5
 
     std::wstring T(int id) const { return texts.GetText(id); }
     CarriedFile* File(const wchar_t* name);
@@ -121,12 +118,19 @@ bool TestPathWritable(BusyGuard& guard, const std::wstring& path);
 // starters too, when asked); on a worker.
 void RestoreCutOffFiles(const std::wstring& installFolder, bool withDriveRoot);
 
+// What the installation takes from the wizard: the route chosen and the
+// font of the copy log (null: the control's own).
+struct InstallChoice {
+    int route = setup::kRouteFolder;
+    HFONT logFont = nullptr;
+};
+
 // The installation run: 1 on success, 0 or a negative code.
-int RunSetupInstall(SetupState& s, BusyGuard& guard, HWND dialog);
+int RunSetupInstall(SetupState& s, const InstallChoice& choice, BusyGuard& guard, HWND dialog);
 
 // The wizard's views that the installation switches to.
-void ShowFinishView(SetupState& s, HWND dialog, bool ownCopy);
-std::wstring PageText(const SetupState& s, int page);
+void ShowFinishView(const SetupState& s, int route, HWND dialog, bool ownCopy);
+std::wstring PageText(const SetupState& s, int route, int page);
 
 INT_PTR ShowSetupWizard(SetupState& s);
 int SetupMain(HINSTANCE instance);

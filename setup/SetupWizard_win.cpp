@@ -91,6 +91,9 @@ class Wizard final : public SuiteDialog {
     void Ready(HWND d) override;
     int startResult_ = 0;
     platform::UniqueGdiObject<HBITMAP> side_;  // shown by the side picture's control
+    int page_ = 1;
+    int route_ = kRouteFolder;
+    platform::UniqueGdiObject<HFONT> fonts_[5];  // F1 .. F5; the controls only borrow them
 
     SetupState& s;
     HWND savedFocus = nullptr;
@@ -156,18 +159,18 @@ void Wizard::CreateFonts(HWND d) {
         f.lfHeight = -MulDiv(points + kinds[i].add, ppi, 72);
         f.lfWidth = 0;
         f.lfWeight = kinds[i].weight;
-        s.fonts[i] = CreateFontIndirectW(&f);
+        fonts_[i].reset(CreateFontIndirectW(&f));
     }
-    SetFont(d, IDC_SETUP_HEAD, s.fonts[0]);
-    SetFont(d, IDC_SETUP_FINISH_HEAD, s.fonts[4]);
-    SetFont(d, IDC_SETUP_DETECTED, s.fonts[3]);
+    SetFont(d, IDC_SETUP_HEAD, fonts_[0].get());
+    SetFont(d, IDC_SETUP_FINISH_HEAD, fonts_[4].get());
+    SetFont(d, IDC_SETUP_DETECTED, fonts_[3].get());
 }
 
 void Wizard::ShowAgreement(HWND d) {
     const int language = s.texts.CurrentLanguage();
     const std::wstring& text =
         s.agreements[language == 0 ? 0 : language == C_LANGUAGE::FrenchIndex() ? 2 : 1];
-    SetFont(d, IDC_SETUP_TEXT, s.fonts[1]);
+    SetFont(d, IDC_SETUP_TEXT, fonts_[1].get());
     SetText(d, IDC_SETUP_TEXT, text);
 }
 
@@ -225,7 +228,7 @@ void Wizard::Started(HWND d) {
 void Wizard::Ready(HWND d) {
     // Texts first, the button that finishes the page last.
     if (const int result = startResult_; result != 0) {
-        s.page = 5;
+        page_ = 5;
         SetText(d, IDOK, T(sutxt::kFinish));
         SetText(d, IDC_SETUP_REASON, T(result));
         SetText(d, IDC_SETUP_HEAD, T(sutxt::kNotPossible));
@@ -263,28 +266,28 @@ void Wizard::Page1Continue(HWND d) {
     s.texts.SelectLanguageByName(d, IDC_SETUP_LANGUAGE);
     Show(d, IDC_SETUP_LANGUAGE, false);
     Show(d, IDC_SETUP_AGREED, false);
-    SetFont(d, IDC_SETUP_TEXT, s.fonts[2]);
-    SetText(d, IDC_SETUP_TEXT, PageText(s, 1));
+    SetFont(d, IDC_SETUP_TEXT, fonts_[2].get());
+    SetText(d, IDC_SETUP_TEXT, PageText(s, route_, 1));
     SetText(d, IDOK, T(sutxt::kContinue) + L" >");
     for (int id : {IDC_SETUP_ROUTE_FOLDER, IDC_SETUP_ROUTE_USB, IDC_SETUP_BACK}) Show(d, id, true);
-    CheckRadioButton(d, IDC_SETUP_ROUTE_FOLDER, IDC_SETUP_ROUTE_USB, s.route);
+    CheckRadioButton(d, IDC_SETUP_ROUTE_FOLDER, IDC_SETUP_ROUTE_USB, route_);
     Enable(d, IDOK, true);
-    s.page = 2;
+    page_ = 2;
 }
 
 void Wizard::Page2Continue(HWND d) {
     SetShield(d, false);
-    s.route = Checked(d, IDC_SETUP_ROUTE_USB) ? kRouteUsb : kRouteFolder;
+    route_ = Checked(d, IDC_SETUP_ROUTE_USB) ? kRouteUsb : kRouteFolder;
     Show(d, IDC_SETUP_ROUTE_FOLDER, false);
     Show(d, IDC_SETUP_ROUTE_USB, false);
     ShowTargetChoice(d);
-    s.page = 3;
+    page_ = 3;
 }
 
 // Page 3's controls for the route: the target box, or the drive list
 // filled anew with no drive chosen.
 void Wizard::ShowTargetChoice(HWND d) {
-    if (s.route == kRouteFolder) {
+    if (route_ == kRouteFolder) {
         SetText(d, IDC_SETUP_TARGET, s.target);
         for (int id : {IDC_SETUP_TARGET_HEAD, IDC_SETUP_TARGET, IDC_SETUP_BROWSE, IDC_SETUP_START_MENU}) Show(d, id, true);
         s.underProgramFiles = IsUnderProgramFiles(s.target, s.programFiles);
@@ -306,14 +309,14 @@ void Wizard::ShowTargetChoice(HWND d) {
 
 void Wizard::Page2Back(HWND d) {
     SetShield(d, false);
-    s.route = Checked(d, IDC_SETUP_ROUTE_USB) ? kRouteUsb : kRouteFolder;
+    route_ = Checked(d, IDC_SETUP_ROUTE_USB) ? kRouteUsb : kRouteFolder;
     for (int id : {IDC_SETUP_BACK, IDC_SETUP_ROUTE_USB, IDC_SETUP_ROUTE_FOLDER}) Show(d, id, false);
     Show(d, IDC_SETUP_LANGUAGE, true);
     Show(d, IDC_SETUP_AGREED, true);
     Check(d, IDC_SETUP_AGREED, s.agreed);
     Enable(d, IDOK, s.agreed);
     ShowAgreement(d);
-    s.page = 1;
+    page_ = 1;
 }
 
 void Wizard::TargetChanged(HWND d) {
@@ -361,7 +364,7 @@ void Wizard::DriveChosen(HWND d) {
 
 void Wizard::DeviceChange(HWND d, WPARAM wp, LPARAM lp) {
     // Not while a worker runs: the write test's drive stays the chosen one.
-    if (s.page != 3 || s.route != kRouteUsb || Guard().Busy()) return;
+    if (page_ != 3 || route_ != kRouteUsb || Guard().Busy()) return;
     if (wp != DBT_DEVICEARRIVAL && wp != DBT_DEVICEREMOVECOMPLETE) return;
     const wchar_t letter = DriveLetterOfBroadcast(lp);
     if (letter < L'A') return;
@@ -413,7 +416,7 @@ void Wizard::Page3Continue(HWND d) {
     ClearDetected(d);
     const BusyGuard::Hold busy(Guard());
     EnableCloseItem(d, false);
-    if (s.route == kRouteUsb && !TestPathWritable(Guard(), s.usbDrive)) {
+    if (route_ == kRouteUsb && !TestPathWritable(Guard(), s.usbDrive)) {
         MessageBoxW(d, FillPlaceholders(T(sutxt::kDriveNotReady), s.usbDrive).c_str(), kCaption,
                     MB_OK | MB_ICONINFORMATION);
         FillDrives(d);
@@ -423,7 +426,7 @@ void Wizard::Page3Continue(HWND d) {
         s.usbDrive.clear();
         return;
     }
-    if (s.route == kRouteFolder) {
+    if (route_ == kRouteFolder) {
         // Made whole before the product's folder is added and before the
         // Program Files tests: "D:\." is the drive root, and
         // "C:\Program Files\..\Windows" is not in Program Files.
@@ -463,13 +466,13 @@ void Wizard::Page3Continue(HWND d) {
     SetShield(d, s.underProgramFiles);
     Enable(d, IDOK, true);
     EnableCloseItem(d, true);
-    s.page = 4;
-    SetText(d, IDC_SETUP_TEXT, PageText(s, 4));
+    page_ = 4;
+    SetText(d, IDC_SETUP_TEXT, PageText(s, route_, 4));
 }
 
 void Wizard::Page3Back(HWND d) {
     SetShield(d, false);
-    if (s.route == kRouteFolder) {
+    if (route_ == kRouteFolder) {
         s.target = TrimTargetText(ControlText(d, IDC_SETUP_TARGET));
         for (int id : {IDC_SETUP_TARGET_HEAD, IDC_SETUP_TARGET, IDC_SETUP_BROWSE, IDC_SETUP_START_MENU})
             Show(d, id, false);
@@ -483,32 +486,32 @@ void Wizard::Page3Back(HWND d) {
     Enable(d, IDOK, true);
     Show(d, IDC_SETUP_ROUTE_FOLDER, true);
     Show(d, IDC_SETUP_ROUTE_USB, true);
-    CheckRadioButton(d, IDC_SETUP_ROUTE_FOLDER, IDC_SETUP_ROUTE_USB, s.route);
-    s.page = 2;
+    CheckRadioButton(d, IDC_SETUP_ROUTE_FOLDER, IDC_SETUP_ROUTE_USB, route_);
+    page_ = 2;
 }
 
 void Wizard::Page4Back(HWND d) {
-    SetText(d, IDC_SETUP_TEXT, PageText(s, 3));
+    SetText(d, IDC_SETUP_TEXT, PageText(s, route_, 3));
     SetShield(d, false);
     ShowTargetChoice(d);
     SetText(d, IDOK, T(sutxt::kContinue) + L" >");
-    s.page = 3;
+    page_ = 3;
 }
 
 void Wizard::Install(HWND d) {
     StopTimers(d);
     const BusyGuard::Hold busy(Guard());
     EnableCloseItem(d, false);
-    s.installResult = RunSetupInstall(s, Guard(), d);
+    s.installResult = RunSetupInstall(s, InstallChoice{route_, fonts_[2].get()}, Guard(), d);
     EnableCloseItem(d, true);
-    if (s.installResult > 0) s.page = 5;
+    if (s.installResult > 0) page_ = 5;
 }
 
 void Wizard::Finish(HWND d) {
     SetShield(d, false);
     if (s.installResult > 0 && Checked(d, IDC_SETUP_EXPLORE)) {
         const std::wstring open =
-            StripTrailingBackslashes(s.route == kRouteUsb ? s.usbDrive : s.installFolder) + L"\\";
+            StripTrailingBackslashes(route_ == kRouteUsb ? s.usbDrive : s.installFolder) + L"\\";
         if (s.exploreFolder) s.exploreFolder(open);
         else ShellExecuteVerb(d, L"open", open, L"", L"", SW_SHOWNORMAL);
         // A moment for the folder window to open before setup ends.
@@ -524,7 +527,7 @@ void Wizard::Command(HWND d, int id, int code) {
         EndDialog(d, IDCANCEL);
         return;
     }
-    switch (s.page) {
+    switch (page_) {
         case 1:
             if (id == IDC_SETUP_AGREED && code == BN_CLICKED) Enable(d, IDOK, Checked(d, IDC_SETUP_AGREED));
             if (id == IDC_SETUP_LANGUAGE && code == CBN_SELCHANGE) {
@@ -550,7 +553,7 @@ void Wizard::Command(HWND d, int id, int code) {
             if (id == IDC_SETUP_START_MENU && code == BN_CLICKED) s.startMenu = Checked(d, IDC_SETUP_START_MENU);
             if (id == IDC_SETUP_TARGET && code == EN_CHANGE) TargetChanged(d);
             if (id == IDC_SETUP_DRIVES && code == CBN_SELCHANGE) DriveChosen(d);
-            if (id == IDOK && (s.route == kRouteFolder || !s.usbDrive.empty())) Page3Continue(d);
+            if (id == IDOK && (route_ == kRouteFolder || !s.usbDrive.empty())) Page3Continue(d);
             if (id == IDC_SETUP_BACK) Page3Back(d);
             break;
         case 4:
@@ -575,7 +578,7 @@ INT_PTR Wizard::Message(HWND d, UINT msg, WPARAM wp, LPARAM lp) {
         case WM_TIMER:
             if (wp == kTimerDetected) {
                 KillTimer(d, kTimerDetected);
-                if (s.page == 3 && s.route == kRouteUsb) {
+                if (page_ == 3 && route_ == kRouteUsb) {
                     Show(d, IDC_SETUP_DRIVE_ICON, true);
                     SetTimer(d, kTimerPicture, 2000, nullptr);
                 }
@@ -630,8 +633,8 @@ int RunSetupPreparing(SetupState& s, BusyGuard& guard, HWND dialog) {
     return result;
 }
 
-std::wstring PageText(const SetupState& s, int page) {
-    const std::wstring folder = s.route == kRouteUsb ? s.usbDrive + kUsbSubfolder : s.installFolder;
+std::wstring PageText(const SetupState& s, int route, int page) {
+    const std::wstring folder = route == kRouteUsb ? s.usbDrive + kUsbSubfolder : s.installFolder;
     return setup::PageText(page, s.T(sutxt::kCipherLine), s.T(sutxt::kSetupPurpose), s.T(sutxt::kDestination), folder);
 }
 

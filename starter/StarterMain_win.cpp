@@ -28,7 +28,7 @@ int StarterMain(HINSTANCE instance, const std::wstring& commandLine) {
     }
 
     auto s = std::make_unique<StarterState>();
-    s->driveRoot = starter::DriveRootOfPath(FolderOf(RunningProgramPath()));
+    s->driveRoot = ProgramDriveOf(RunningProgramPath());
     s->arguments = starter::CommandArguments(commandLine);
     s->texts.SetResourceModule(instance);
     s->texts.InitLanguages();

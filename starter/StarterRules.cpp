@@ -70,10 +70,6 @@ std::wstring DataFolderOfInstallation(const SystemFolders& f, const std::wstring
     return DataFolderOf(installation, f.programFiles, f.programFilesX86, f.appData).folder;
 }
 
-std::wstring DriveRootOfPath(const std::wstring& path) {
-    return UpperPath(StripTrailingBackslashes(VolumeRootOf(path)));
-}
-
 bool DataFilesMissing(const StarterDisk& disk, const std::wstring& dataFolder) {
     for (const wchar_t* name : {L"mvt.ini", L"mvt.phr", L"PAD"}) {
         if (!disk.fileExists(dataFolder + name)) return true;

@@ -62,10 +62,6 @@ std::vector<std::wstring> ExcludedFolders(const SystemFolders& f);
 // program of the suite follows; ends with "\".
 std::wstring DataFolderOfInstallation(const SystemFolders& f, const std::wstring& installation);
 
-// The drive letter and colon, or "\\server\share", upper case; empty when
-// the path has neither.
-std::wstring DriveRootOfPath(const std::wstring& path);
-
 // A missing mvt.ini, mvt.phr or PAD: the main program will run the
 // initialisation program first. dataFolder ends with "\".
 bool DataFilesMissing(const StarterDisk& disk, const std::wstring& dataFolder);

@@ -9,6 +9,7 @@
 
 #include "platform/ComScopeWin.h"
 #include "platform/MessagePump.h"
+#include "platform/Path.h"
 #include "platform/UniqueHandleWin.h"
 #include "ui/HtmlHelp.h"
 #include "settings/WindowsInfo.h"
@@ -405,9 +406,7 @@ std::wstring RunningProgramPath() {
 }
 
 bool IsOwnDriveRemoved(WPARAM code, LPARAM data) {
-    wchar_t self[MAX_PATH] = {};
-    GetModuleFileNameW(nullptr, self, MAX_PATH);
-    return IsOwnDriveRemoved(code, data, std::wstring(self, wcsnlen(self, MAX_PATH)));
+    return IsOwnDriveRemoved(code, data, ProgramDriveOf(RunningProgramPath()));
 }
 
 void SetMenuItemMark(HMENU menu, int item) {

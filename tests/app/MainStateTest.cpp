@@ -15,7 +15,6 @@ TEST(MainPaths, StartUpPathsFromTheSystemFolders) {
     s.sendToFolder = L"C:\\Users\\u\\SendTo";
     s.programFilesFolder = L"C:\\Program Files";
     s.appDataFolder = L"C:\\Users\\u\\AppData\\Roaming\\";
-    s.programDriveRoot = L"c:";
     MainPaths p = BuildMainPaths(s);
     EXPECT_EQ(p.ProgramFolder, L"C:\\PROGRAM FILES\\MORVANTIDE\\");
     EXPECT_EQ(p.ProgramPath, L"c:\\program files\\morvantide\\mvt.exe");
@@ -46,7 +45,6 @@ TEST(MainPaths, APortableProgramKeepsItsDataBesideItself) {
     s.programFile = L"R:\\Tools\\mvt.exe";
     s.programFilesFolder = L"C:\\Program Files\\";
     s.appDataFolder = L"C:\\Users\\u\\AppData\\Roaming\\";
-    s.programDriveRoot = L"r:";
     const MainPaths p = BuildMainPaths(s);
     EXPECT_EQ(p.DataFolder, L"R:\\TOOLS\\");
     EXPECT_EQ(p.PadPath, L"R:\\Tools\\PAD");

@@ -49,6 +49,21 @@ TEST(Path, SplitsIntoFolderNameExtensionDriveAndRoot) {
     }
 }
 
+// The one rule by which every program names its own drive.
+TEST(Path, ProgramDriveOf) {
+    const struct {
+        const wchar_t* path;
+        const wchar_t* want;
+    } cases[] = {
+        {L"r:\\Morvantide.exe", L"R:"},
+        {L"E:\\apps\\x\\", L"E:"},
+        {L"\\\\server\\my share\\Morvantide.exe", L"\\\\SERVER\\MY SHARE"},
+        {L"\\\\server", L""},
+        {L"mvt.exe", L""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(ProgramDriveOf(c.path), c.want) << Printable(c.path);
+}
+
 TEST(Path, OneTrailingBackslash) {
     const struct {
         const wchar_t *in, *stripped, *one;

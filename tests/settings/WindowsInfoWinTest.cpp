@@ -42,7 +42,6 @@ TEST(WindowsInfo, TempFolderWithDoubledBackslashHasOne) {
 
 TEST(WindowsInfo, VersionAndLanguage) {
     C_WINDOWS_INFO wi;
-    EXPECT_EQ(wi.IsNtPlatform(), 1);
     EXPECT_EQ(wi.IsVersion51OrLater(), 1);
     EXPECT_EQ(wi.UILanguage(), GetUserDefaultUILanguage());
     EXPECT_EQ(wi.IsGerman(), IsGermanLanguageId(GetUserDefaultUILanguage()) ? 1 : 0);

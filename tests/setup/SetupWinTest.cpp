@@ -22,6 +22,7 @@
 #include "settings/InstallEntry.h"
 #include "settings/WindowsInfo.h"
 #include "setup/SetupIds.h"
+#include "setup/SetupTexts.h"
 #include "setup/SetupWin.h"
 #include "ui/UiDriver.h"
 #include "ui/BusyGuardWin.h"
@@ -1003,14 +1004,16 @@ TEST_F(SetupWin, SetupAndUninstallerLeaveTheUsersFiles) {
 // texts; its preparation is a stand-in that ends when the test lets it.
 class WizardThread {
   public:
-    explicit WizardThread(SetupState& s) : s_(s) {
+    // preparation: what the preparation gives (0: go on; a text id: the
+    // last page, with that reason).
+    explicit WizardThread(SetupState& s, int preparation = 0) : s_(s) {
         s_.texts.InitLanguages();
         s_.texts.LoadBuiltinTexts();
         s_.texts.FillMissingTexts();
-        s_.prepare = [this](SetupState& st) {
+        s_.prepare = [this, preparation](SetupState& st) {
             for (std::wstring& a : st.agreements) a.assign(2000, L'x');
             ui::WaitUntil([&] { return release_.load(); }, kSlow);
-            return 0;
+            return preparation;
         };
         thread_ = std::thread([this] {
             id_ = GetCurrentThreadId();
@@ -1131,17 +1134,16 @@ TEST(SetupWizardInProcess, FinishWaitsForTheFolderWindowUnderTheWaitCursor) {
         SetEvent(waiting.get());
         WaitForSingleObject(release.get(), 60000);
     };
-    WizardThread wizard(s);
+    // The wizard on its last page; the figures of a finished installation
+    // into a folder below, which the message further down hands to the
+    // wizard's thread.
+    WizardThread wizard(s, sutxt::kNotPossible);
     HWND d = wizard.Window();
     ASSERT_TRUE(d);
     wizard.EndPreparation();
-    ASSERT_TRUE(ui::WaitUntil([&] { return IsShown(d, IDOK) && IsShown(d, IDC_SETUP_AGREED); }, kSlow));
-    // The last page as a finished installation leaves it; the message
-    // below hands these to the wizard's thread.
-    s.route = setup::kRouteFolder;
+    ASSERT_TRUE(ui::WaitUntil([&] { return IsShown(d, IDOK) && IsOn(d, IDOK); }, kSlow));
     s.installFolder = L"C:\\Suite";
     s.installResult = 1;
-    s.page = 5;
     SendMessageW(ui::FindControl(d, IDC_SETUP_EXPLORE), BM_SETCHECK, BST_CHECKED, 0);
     // The mouse stands still over the wizard.
     SetWindowPos(d, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
@@ -1237,7 +1239,6 @@ TEST(SetupInstallRun, ReadsTheTargetOnAWorker) {
     SetupState s;
     s.texts.InitLanguages();
     s.texts.LoadBuiltinTexts();
-    s.route = setup::kRouteFolder;
     s.installFolder = folder;
     s.programFiles = C_WINDOWS_INFO().ShellFolder(CSIDL_PROGRAM_FILES);
     int probes = 0, probesHere = 0;
@@ -1254,7 +1255,7 @@ TEST(SetupInstallRun, ReadsTheTargetOnAWorker) {
         ui::ClickById(box, IDOK);
     });
     BusyGuard guard;
-    EXPECT_EQ(RunSetupInstall(s, guard, d), -13);
+    EXPECT_EQ(RunSetupInstall(s, InstallChoice{setup::kRouteFolder}, guard, d), -13);
     answer.join();
     EXPECT_NE(said.find(folder + L"\\init.exe"), std::wstring::npos) << Narrow(said);
     EXPECT_EQ(probes, 1);

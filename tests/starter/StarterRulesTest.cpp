@@ -150,18 +150,6 @@ TEST(StarterRules, DataFolderOfAnInstallationFollowsTheSuitesRule) {
     for (const auto& c : cases) EXPECT_EQ(DataFolderOfInstallation(f, c.installation), c.want);
 }
 
-TEST(StarterRules, DriveRootOfPath) {
-    const struct {
-        const wchar_t* path;
-        const wchar_t* want;
-    } cases[] = {
-        {L"r:\\Morvantide.exe", L"R:"},
-        {L"E:\\apps\\x\\", L"E:"},
-        {L"\\\\server\\my share\\Morvantide.exe", L"\\\\SERVER\\MY SHARE"},
-        {L"\\\\server", L""},
-    };
-    for (const auto& c : cases) EXPECT_EQ(DriveRootOfPath(c.path), c.want) << Printable(c.path);
-}
 
 // What the preparation plans for one installation, and what the dialog
 // allows for a chosen one, by start mode, own arguments and data files.

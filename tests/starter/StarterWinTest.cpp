@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/File.h"
+#include "platform/Path.h"
 #include "platform/SingleInstance.h"
 #include "platform/UniqueHandleWin.h"
 #include "settings/FileVersionInfo.h"
@@ -424,7 +425,7 @@ TEST(StarterInProcess, NoInstallationBelowEitherProgramFilesFolderIsFound) {
         ASSERT_TRUE(CopyFileW(L"" MVT_STUB_EXE, (f + L"\\mvt.exe").c_str(), FALSE));
     }
     StarterState s;
-    s.driveRoot = starter::DriveRootOfPath(x86);
+    s.driveRoot = ProgramDriveOf(x86);
     s.texts.InitLanguages();
     s.texts.LoadBuiltinTexts();
     s.texts.FillMissingTexts();

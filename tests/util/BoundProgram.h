@@ -80,7 +80,6 @@ inline std::unique_ptr<MainProgram> BindProgram(const std::wstring& dataFolder, 
         src.windowsFolder = L"C:\\Windows";
         src.programFilesFolder = L"C:\\Program Files";
         src.appDataFolder = L"C:\\Users\\u\\AppData\\Roaming\\";
-        src.programDriveRoot = programFile.substr(0, 2);
         s.Paths = BuildMainPaths(src);
     }
     SetDataFolder(s.Paths, dataFolder);

@@ -107,10 +107,12 @@ HDROP MakeDrop(const std::vector<std::wstring>& names) {
 struct RecordingTray {
     std::atomic<bool> refuse{false};
     std::atomic<int> adds{0};
+    std::atomic<bool> iconShown{false};  // the window's icon, as its last add, change or removal left it
     TraySeam seam{[this](DWORD message, NOTIFYICONDATAW& data) {
         if (message == NIM_ADD) ++adds;
-        if (refuse) return false;
-        return Shell_NotifyIconW(message, &data) != FALSE;
+        const bool ok = !refuse && Shell_NotifyIconW(message, &data) != FALSE;
+        iconShown = message == NIM_DELETE ? false : ok;
+        return ok;
     }};
 };
 
@@ -880,7 +882,7 @@ TEST_F(MainWindowWin, ASecureDeletionRunAndTheProgramsEnd) {
 TEST_F(MainWindowWin, TrayModeStartsHiddenShowsOnAClickAndMinimisesIntoTheTray) {
     Start(L"StartWinMode=0\r\n");
     EXPECT_FALSE(IsWindowVisible(window_));
-    EXPECT_TRUE(S().TrayIconPresent);
+    EXPECT_TRUE(tray_.iconShown);
     EXPECT_EQ(ui::GetCheck(Item(CTL_WINDOW_SHOWN)), BST_UNCHECKED);
     // A right click shows the tray menu while the window is hidden.
     PostMessageW(window_, kTrayCallbackMessage, 0, WM_RBUTTONDOWN);
@@ -926,7 +928,7 @@ TEST_F(MainWindowWin, ATrayIconThatCannotBeAddedShowsTheWindowUntilTheTaskbarSta
     tray_.refuse = true;
     Start(L"StartWinMode=0\r\n");
     EXPECT_TRUE(ui::WaitUntil([&] { return IsWindowVisible(window_) != FALSE; }));
-    EXPECT_FALSE(S().TrayIconPresent);
+    EXPECT_FALSE(tray_.iconShown);
     EXPECT_FALSE(S().InTray);
     EXPECT_EQ(ui::GetCheck(Item(CTL_WINDOW_SHOWN)), BST_CHECKED);
     ui::SendBounded(window_, WM_SYSCOMMAND, SC_MINIMIZE, 0);
@@ -938,7 +940,7 @@ TEST_F(MainWindowWin, ATrayIconThatCannotBeAddedShowsTheWindowUntilTheTaskbarSta
     const int adds = tray_.adds;
     ui::SendBounded(window_, taskbarCreated);
     EXPECT_EQ(tray_.adds, adds + 1);
-    EXPECT_TRUE(S().TrayIconPresent);
+    EXPECT_TRUE(tray_.iconShown);
     ui::SendBounded(window_, WM_SYSCOMMAND, SC_MINIMIZE, 0);
     EXPECT_FALSE(IsWindowVisible(window_));
     EXPECT_TRUE(S().InTray);
@@ -974,7 +976,7 @@ TEST_F(MainWindowWin, AWindowShownNormallyMinimisesNormally) {
     Start(L"");
     ui::SendBounded(window_, WM_SYSCOMMAND, SC_MINIMIZE, 0);
     EXPECT_TRUE(ui::WaitUntil([&] { return IsIconic(window_) != FALSE; }));
-    EXPECT_FALSE(S().TrayIconPresent);
+    EXPECT_FALSE(tray_.iconShown);
     instance::HandOverToRunningInstance(window_, L"");  // a second start restores it
     EXPECT_TRUE(ui::WaitUntil([&] { return !IsIconic(window_) && IsWindowVisible(window_); }));
 }

@@ -33,7 +33,6 @@ TEST(ShortcutsRefreshWin, LinksAreWrittenRenamedAndRemovedAsTheSettingsChange) {
     src.windowsFolder = L"C:\\windows";
     src.desktopFolder = ShellFolder(CSIDL_DESKTOPDIRECTORY);
     src.sendToFolder = ShellFolder(CSIDL_SENDTO);
-    src.programDriveRoot = src.programFile.substr(0, 2);
     ASSERT_FALSE(src.desktopFolder.empty());
     ASSERT_FALSE(src.sendToFolder.empty());
     MainPaths paths = BuildMainPaths(src);

@@ -445,7 +445,8 @@ TEST_F(SettingsFixture, TheMainWindowFollowsWhatChanged) {
         ++layoutCalls;
         withoutButtons = without;
     };
-    state.HelpOpen = true;
+    bool helpOpen = true;
+    hooks.helpOpen = &helpOpen;
     RunCommand(hooks);
     HWND d = WaitDialog();
     ASSERT_TRUE(d);
@@ -462,7 +463,7 @@ TEST_F(SettingsFixture, TheMainWindowFollowsWhatChanged) {
     EXPECT_EQ(o.Texts.CurrentLanguage(), C_LANGUAGE::GermanIndex());
     EXPECT_EQ(ReadBack().I_LANGUAGE(), C_LANGUAGE::GermanIndex());
     EXPECT_EQ(retexted, 1);
-    EXPECT_FALSE(state.HelpOpen);
+    EXPECT_FALSE(helpOpen);
     EXPECT_EQ(topmostCalls + layoutCalls, 0);
 
     guiDone = false;

@@ -69,7 +69,6 @@ int RunRound(const std::wstring& target, Round& r) {
     s->ownFolder = FolderOf(RunningProgramPath());
     s->preparePauseMs = 0;
     s->logPauseMs = 0;
-    s->route = setup::kRouteFolder;
     s->target = target;
     s->installFolder = target;
     s->underProgramFiles = setup::IsUnderProgramFiles(target, s->programFiles);
@@ -84,7 +83,7 @@ int RunRound(const std::wstring& target, Round& r) {
     BusyGuard guard;
     const bool ran = guard.Run([&] { prepare = PrepareSetup(*s); }).Finished();
     QueryPerformanceCounter(&prepared);
-    const int install = ran && prepare == 0 ? RunSetupInstall(*s, guard, dialog) : 0;
+    const int install = ran && prepare == 0 ? RunSetupInstall(*s, InstallChoice{setup::kRouteFolder}, guard, dialog) : 0;
     QueryPerformanceCounter(&installed);
     DestroyWindow(dialog);
     ReleaseTempFolder(*s);

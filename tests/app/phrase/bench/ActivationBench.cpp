@@ -60,7 +60,6 @@ int wmain() {
     src.windowsFolder = L"C:\\windows";
     src.programFilesFolder = L"C:\\Program Files";
     src.appDataFolder = L"C:\\users\\appdata";
-    src.programDriveRoot = dir.substr(0, 2);
     program.State.Paths = BuildMainPaths(src);
     SetDataFolder(program.State.Paths, dir);
     program.State.Paths.ProgramPath = dir + L"\\mvt.exe";
