@@ -7,10 +7,9 @@
 #include <commctrl.h>
 
 #include <atomic>
-#include <cstdlib>
-#include <new>
 #include <thread>
 
+#include "util/FailNextAllocation.h"
 #include "ui/ProgramShellWin.h"
 #include "ui/UiDriver.h"
 #ifdef FAULT_HOST_SETUP
@@ -22,16 +21,6 @@
 #include "uninstall/UninstallIds.h"
 #include "uninstall/UninstallWin.h"
 #endif
-
-// The next allocation on this thread fails, as a system out of memory would;
-// the library's delete frees with free().
-std::atomic<DWORD> g_failOnThread{0};
-void* operator new(std::size_t size) {
-    DWORD self = GetCurrentThreadId();
-    if (g_failOnThread.load() == self && g_failOnThread.compare_exchange_strong(self, 0)) throw std::bad_alloc();
-    if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
-    throw std::bad_alloc();
-}
 
 namespace {
 

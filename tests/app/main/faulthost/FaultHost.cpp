@@ -19,11 +19,10 @@
 
 #include <atomic>
 #include <cstdio>
-#include <cstdlib>
-#include <new>
 #include <stdexcept>
 #include <thread>
 
+#include "util/FailNextAllocation.h"
 #include "MvtWinFixture.h"
 #include "app/ActivationIds.h"
 #include "app/MainRules.h"
@@ -31,16 +30,6 @@
 
 using namespace mvttest;
 using mainrules::kUnexpectedBugMessage;
-
-// The next allocation on this thread fails, as a system out of memory would;
-// the library's delete frees with free().
-std::atomic<DWORD> g_failOnThread{0};
-void* operator new(std::size_t size) {
-    DWORD self = GetCurrentThreadId();
-    if (g_failOnThread.load() == self && g_failOnThread.compare_exchange_strong(self, 0)) throw std::bad_alloc();
-    if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
-    throw std::bad_alloc();
-}
 
 namespace {
 
