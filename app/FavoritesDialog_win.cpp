@@ -75,6 +75,8 @@ struct FavoritesWindow final : SuiteDialog {
     void SelectAll(HWND dialog);
     void Continue(HWND dialog);
     void Close(HWND dialog);
+    // A close with unsaved edits asks whether to save them.
+    void OnClose(HWND dialog, CloseBy) override { Close(dialog); }
     void Drop(HWND dialog, HDROP drop);
     std::vector<int> SelectedRows(HWND dialog) const;
 
@@ -553,15 +555,8 @@ INT_PTR FavoritesWindow::Message(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
                 case IDB_FAV_CANCEL: CancelEdits(dialog); break;
                 case IDB_FAV_SELECTALL: SelectAll(dialog); break;
                 case IDB_FAV_CONTINUE: Continue(dialog); break;
-                case IDCANCEL: SendMessageW(dialog, WM_SYSCOMMAND, SC_CLOSE, 0); break;
             }
             handled = TRUE;
-            break;
-        case WM_SYSCOMMAND:
-            if ((wp & 0xFFF0) == SC_CLOSE) {
-                Close(dialog);
-                return TRUE;
-            }
             break;
         case WM_DESTROY:
             DragAcceptFiles(dialog, FALSE);

@@ -522,6 +522,11 @@ class MainWindow final : public SuiteDialog {
         w_.S().DestroyPosted = true;
         DestroyWindow(window);
     }
+    // Only the close box closes it, and only once it is ready and idle: its
+    // close is the program's end (SysCommand). Esc and WM_CLOSE do nothing.
+    void OnClose(HWND, CloseBy how) override {
+        if (how == CloseBy::Box) (void)SysCommand(w_, SC_CLOSE);
+    }
 
     MainWindowState w_;
     std::optional<BusyGuard::Hold> ended_;

@@ -250,19 +250,10 @@ INT_PTR SaveFilesState::Message(HWND dialog, UINT msg, WPARAM wp, LPARAM) {
                     Save(dialog);
                     break;
                 case IDB_SAVEFILES_CLOSE:
-                case IDCANCEL:
                     SendMessageW(dialog, WM_SYSCOMMAND, SC_CLOSE, 0);
                     return TRUE;
             }
             break;
-        case WM_SYSCOMMAND:
-            if ((wp & 0xFFF0) == SC_CLOSE) {
-                dialogs.ResetIdle();
-                EndDialog(dialog, IDCANCEL);
-                return TRUE;
-            }
-            break;
-        case WM_CLOSE: EndDialog(dialog, IDCANCEL); return TRUE;
         case WM_DESTROY: KillTimer(dialog, kProgressTimer); return TRUE;
     }
     return result;

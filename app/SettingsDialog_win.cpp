@@ -268,7 +268,7 @@ void SettingsFrame::CreatePages(HWND frameWindow) {
     }
 }
 
-INT_PTR SettingsFrame::Message(HWND frameWindow, UINT msg, WPARAM wp, LPARAM lp) {
+INT_PTR SettingsFrame::Message(HWND frameWindow, UINT msg, WPARAM, LPARAM lp) {
     MainState& st = program.State;
     MainObjects& o = program.Objects;
     DialogState& d = st.Dialogs;
@@ -318,15 +318,6 @@ INT_PTR SettingsFrame::Message(HWND frameWindow, UINT msg, WPARAM wp, LPARAM lp)
             ShowTip(frameWindow, 0);
             handled = TRUE;
             break;
-        case WM_COMMAND:
-            if (LOWORD(wp) == IDCANCEL) {
-                SendMessageW(frameWindow, WM_CLOSE, 0, 0);
-                return TRUE;
-            }
-            break;
-        case WM_CLOSE:
-            EndDialog(frameWindow, IDCANCEL);
-            return TRUE;
     }
     return handled;
 }

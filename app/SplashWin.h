@@ -38,6 +38,9 @@ class SplashWindow final : public SuiteDialog {
 
   private:
     INT_PTR Message(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) override;
+    // Only the close box (Alt+F4, the end's close) closes it, and that
+    // asks the program to end.
+    void OnClose(HWND dialog, CloseBy how) override;
     void Prepare(HWND dialog);
 
     DialogState& dialogs_;

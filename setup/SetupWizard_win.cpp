@@ -518,10 +518,6 @@ void Wizard::Finish(HWND d) {
 }
 
 void Wizard::Command(HWND d, int id, int code) {
-    if (id == IDCANCEL) {
-        EndDialog(d, IDCANCEL);
-        return;
-    }
     switch (s.page) {
         case 1:
             if (id == IDC_SETUP_AGREED && code == BN_CLICKED) Enable(d, IDOK, Checked(d, IDC_SETUP_AGREED));
@@ -566,9 +562,6 @@ INT_PTR Wizard::Message(HWND d, UINT msg, WPARAM wp, LPARAM lp) {
         case WM_INITDIALOG: Init(d); return TRUE;
         case WM_COMMAND:
             Command(d, LOWORD(wp), HIWORD(wp));
-            return TRUE;
-        case WM_CLOSE:
-            EndDialog(d, IDCANCEL);
             return TRUE;
         case WM_TIMER:
             if (wp == kTimerDetected) {
