@@ -80,29 +80,6 @@ INT_PTR DialogBarrier(HWND dialog, Handler&& handler) noexcept {
     return DialogBarrier(dialog, handler, [] {});
 }
 
-// The procedure of a small dialog outside the program's dialog state (test
-// probes): T answers with T::Message(dialog, msg, wp, lp) and learns of a
-// fault through T::Aborted(). Every window of the programs is a SuiteDialog.
-template <class T>
-INT_PTR CALLBACK StatefulDialogProc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
-    T* d = DialogData<T>(dialog, msg, lp);
-    if (!d) return FALSE;
-    return DialogBarrier(dialog, [&] { return d->Message(dialog, msg, wp, lp); }, [&] { d->Aborted(); });
-}
-
-// The modal dialog of template id from this program's resources, with data
-// behind DWLP_USER: what EndDialog gave, IDABORT after a fault, -1 when the
-// dialog could not be created.
-template <class T>
-INT_PTR ShowModalDialog(HWND owner, int templateId, DLGPROC proc, T& data) {
-    return DialogBoxParamW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(templateId), owner, proc,
-                           reinterpret_cast<LPARAM>(&data));
-}
-template <class T>
-INT_PTR ShowModalDialog(HWND owner, int templateId, T& state) {
-    return ShowModalDialog(owner, templateId, StatefulDialogProc<T>, state);
-}
-
 // Cancels the system dialogs and message boxes of this thread that belong
 // to window: visible top-level dialogs that no SuiteDialog made, whose
 // nearest SuiteDialog owner is window (an ownerless one belongs to the
