@@ -126,16 +126,10 @@ constexpr DLGPROC FirstPassphraseProc = SuiteDialogProc<FirstPassphraseDialog>;
 
 //// The agreement dialog ////
 
-// Only its buttons end it: the close box stays greyed.
-SuiteDialog::Options AgreementOptions() {
-    SuiteDialog::Options o;
-    o.closeGreyed = true;
-    return o;
-}
-
 class InitDialog final : public SuiteDialog {
   public:
-    explicit InitDialog(InitState& s) : SuiteDialog(s.dialogs, AgreementOptions()), s_(s) {}
+    // Only its buttons end it: the close box stays greyed.
+    explicit InitDialog(InitState& s) : SuiteDialog(s.dialogs, Options{.closeGreyed = true}), s_(s) {}
     ~InitDialog() override {
         if (icon_) DestroyIcon(icon_);
     }

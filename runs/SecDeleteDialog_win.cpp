@@ -38,7 +38,8 @@ bool SharedShellIcon(const cMvtScanObjectData& o) {
 class SecDeleteDialog final : public SuiteDialog {
   public:
     explicit SecDeleteDialog(RunSession& session)
-        : SuiteDialog(session.dialogs, Options{session.bound.programDrive}), s_(session), c_(session.dialogs) {}
+        : SuiteDialog(session.dialogs, Options{.ownDrive = session.bound.programDrive}), s_(session),
+          c_(session.dialogs) {}
 
   private:
     INT_PTR Message(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) override;

@@ -22,7 +22,8 @@ using ctl::SetText;
 // is the starter's; the preparation runs once the dialog is on screen.
 class StarterDialog final : public SuiteDialog {
   public:
-    explicit StarterDialog(StarterState& state) : SuiteDialog(state.dialogs, Options{state.driveRoot}), s(state) {}
+    explicit StarterDialog(StarterState& state)
+        : SuiteDialog(state.dialogs, Options{.ownDrive = state.driveRoot}), s(state) {}
 
   private:
     INT_PTR Message(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) override;

@@ -90,8 +90,10 @@ bool CancelForeignPopups(HWND window, HWND root);
 
 class SuiteDialog {
   public:
+    // Set by name, Options{.ownDrive = drive, .modeless = true}: every
+    // field has an initialiser, so that any may be left out.
     struct Options {
-        std::wstring ownDrive;                   // "E:"; empty: the running program's drive
+        std::wstring ownDrive{};                 // "E:"; empty: the running program's drive
         std::atomic<bool>* busyFlag = nullptr;   // a flag others read, kept by the guard
         bool modeless = false;                   // ended by DestroyWindow, not EndDialog
         bool closeGreyed = false;                // the system menu's Close stays greyed for good

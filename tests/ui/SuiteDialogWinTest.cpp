@@ -101,7 +101,7 @@ TEST(SuiteDialog, TheEndCancelsTheMessageBoxAWindowOpenedThenClosesIt) {
 TEST(SuiteDialog, RemovalOfTheProgramsDriveAsksTheEnd) {
     DialogState state;
     struct DriveProbe final : SuiteDialog {
-        DriveProbe(DialogState& s) : SuiteDialog(s, Options{L"E:"}) {}
+        DriveProbe(DialogState& s) : SuiteDialog(s, Options{.ownDrive = L"E:"}) {}
         INT_PTR CloseResult() const override { return kClosed; }
         INT_PTR Message(HWND dialog, UINT msg, WPARAM, LPARAM) override {
             if (msg == WM_INITDIALOG) {
@@ -134,12 +134,7 @@ TEST(SuiteDialog, RemovalOfTheProgramsDriveAsksTheEnd) {
 TEST(SuiteDialog, EveryCloseEndsAWindowWithItsCloseResultButNoneWhileBusy) {
     struct CloseProbe final : SuiteDialog {
         CloseProbe(DialogState& s, bool modeless, UINT msg, WPARAM wp)
-            : SuiteDialog(s, Modeless(modeless)), closeMsg(msg), closeWp(wp) {}
-        static Options Modeless(bool modeless) {
-            Options o;
-            o.modeless = modeless;
-            return o;
-        }
+            : SuiteDialog(s, Options{.modeless = modeless}), closeMsg(msg), closeWp(wp) {}
         INT_PTR CloseResult() const override { return kClosed; }
         INT_PTR Message(HWND dialog, UINT msg, WPARAM wp, LPARAM) override {
             switch (msg) {
@@ -209,12 +204,7 @@ TEST(SuiteDialog, EveryCloseEndsAWindowWithItsCloseResultButNoneWhileBusy) {
 // window whose Close stays greyed for good (init's agreement).
 TEST(SuiteDialog, TheStartKeepsACloseItemGreyedForGood) {
     struct StartProbe final : SuiteDialog {
-        StartProbe(DialogState& s, bool greyed) : SuiteDialog(s, WithClose(greyed)) {}
-        static Options WithClose(bool greyed) {
-            Options o;
-            o.closeGreyed = greyed;
-            return o;
-        }
+        StartProbe(DialogState& s, bool greyed) : SuiteDialog(s, Options{.closeGreyed = greyed}) {}
         static bool CloseOn(HWND dialog) {
             return (GetMenuState(GetSystemMenu(dialog, FALSE), SC_CLOSE, MF_BYCOMMAND) & MF_GRAYED) == 0;
         }
