@@ -170,10 +170,12 @@ class InitDialog final : public SuiteDialog {
         }
         return FALSE;
     }
-    // Only the buttons end the dialog: the close box is greyed, and the one
-    // close that comes is the end's, which is a Decline.
+    // Only the buttons end the dialog: Decline is its Cancel (id 2, Esc
+    // too); the close box is greyed, and the one close that comes is the
+    // end's, which is a Decline.
     void OnClose(HWND dialog, CloseBy how) override {
-        if (how == CloseBy::Box && Dialogs().EndRequested) EndWindow(dialog, kInitNotDone);
+        if (how == CloseBy::Cancel || (how == CloseBy::Box && Dialogs().EndRequested))
+            EndWindow(dialog, kInitNotDone);
     }
     void Aborted() override { s_.failed = init::kErrInternal; }
     void Started(HWND dialog) override { Prepare(dialog); }
