@@ -33,8 +33,8 @@ const int kEditButtons[] = {IDB_FAV_SAVE, IDB_FAV_CANCEL, IDB_FAV_REMOVE, IDB_FA
 // refill runs once the window shows (Started).
 struct FavoritesWindow final : SuiteDialog {
     FavoritesWindow(MainProgram& p, const cHtmlHelp* h)
-        : SuiteDialog(p.State.Dialogs, Options{p.State.Paths.ProgramDrive}), state(p.State), objects(p.Objects),
-          dialogs(p.State.Dialogs), help(h) {}
+        : SuiteDialog(p.State.Dialogs, Options{.ownDrive = p.State.Paths.ProgramDrive}), state(p.State),
+          objects(p.Objects), dialogs(p.State.Dialogs), help(h) {}
     ~FavoritesWindow() override {
         if (images) ImageList_Destroy(images);
     }

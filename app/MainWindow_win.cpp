@@ -493,7 +493,9 @@ INT_PTR Handle(MainWindowState& w, UINT msg, WPARAM wp, LPARAM lp) {
 class MainWindow final : public SuiteDialog {
   public:
     MainWindow(MainProgram& program, MainApp& app)
-        : SuiteDialog(program.State.Dialogs, Options{program.State.Paths.ProgramDrive, &program.State.MainBusy, true}),
+        : SuiteDialog(program.State.Dialogs, Options{.ownDrive = program.State.Paths.ProgramDrive,
+                                                     .busyFlag = &program.State.MainBusy,
+                                                     .modeless = true}),
           w_{program, app} {
         w_.guard = &Guard();
     }

@@ -26,7 +26,8 @@ constexpr UINT kProgressMs = 250;
 // the program's parameter text, which belongs to the runs.
 struct SaveFilesState final : SuiteDialog {
     explicit SaveFilesState(MainProgram& p)
-        : SuiteDialog(p.State.Dialogs, Options{p.State.Paths.ProgramDrive}), program(p), dialogs(p.State.Dialogs) {}
+        : SuiteDialog(p.State.Dialogs, Options{.ownDrive = p.State.Paths.ProgramDrive}), program(p),
+          dialogs(p.State.Dialogs) {}
     INT_PTR Message(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) override;
     // The list is filled once the dialog is on screen.
     void Started(HWND dialog) override;

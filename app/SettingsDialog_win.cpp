@@ -105,7 +105,7 @@ struct SettingsPage {
 // are its children and close with it.
 struct SettingsFrame final : SuiteDialog {
     SettingsFrame(MainProgram& p, const cHtmlHelp* h)
-        : SuiteDialog(p.State.Dialogs, Options{p.State.Paths.ProgramDrive}), program(p), help(h) {}
+        : SuiteDialog(p.State.Dialogs, Options{.ownDrive = p.State.Paths.ProgramDrive}), program(p), help(h) {}
     INT_PTR Message(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) override;
     void CreatePages(HWND dialog);
     void ShowTip(HWND owner, int controlId) const;

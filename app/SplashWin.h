@@ -17,7 +17,7 @@ bool SplashWanted(const MainProgram& program);
 
 class SplashWindow final : public SuiteDialog {
   public:
-    explicit SplashWindow(DialogState& dialogs) : SuiteDialog(dialogs, Options{{}, nullptr, true}), dialogs_(dialogs) {}
+    explicit SplashWindow(DialogState& dialogs) : SuiteDialog(dialogs, Options{.modeless = true}), dialogs_(dialogs) {}
     ~SplashWindow() { End(); }
     SplashWindow(const SplashWindow&) = delete;
     SplashWindow& operator=(const SplashWindow&) = delete;
