@@ -41,6 +41,7 @@ class ActivationDialog final : public SuiteDialog {
     INT_PTR Message(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) override;
     void Aborted() override { WipePassphrase(data_.passphrase); }
     bool MayEnd() const override { return !ended_; }
+    INT_PTR CloseResult() const override { return 0; }  // a close is no failure
 
     std::wstring T(int id) const { return x_.texts.GetText(id); }
     HWND Field() const { return GetDlgItem(dialog_, IDE_ACT_PHRASE); }
@@ -300,15 +301,8 @@ INT_PTR ActivationDialog::Message(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
                 SetFocus(Field());
                 return TRUE;
             }
-            if (id == IDCANCEL) {
-                SendMessageW(dialog, WM_CLOSE, 0, 0);
-                return TRUE;
-            }
             break;
         }
-        case WM_CLOSE:
-            End(0);
-            return TRUE;
         case WM_DESTROY:
             KillTimer(dialog, kShowTimer);
             KillTimer(dialog, kIdleTimer);

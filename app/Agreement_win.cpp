@@ -11,13 +11,6 @@
 
 namespace {
 
-// The close box, Alt+F4 and the close for the end end both with 0.
-bool Closes(HWND dialog, UINT msg, WPARAM wp) {
-    if (msg != WM_SYSCOMMAND || (wp & 0xFFF0) != SC_CLOSE) return false;
-    EndDialog(dialog, 0);
-    return true;
-}
-
 // The program's icon at its slot's size, from the module of the template.
 HICON SetProgramIcon(HWND dialog, int id) {
     return SetSlotIcon(dialog, id, reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(dialog, GWLP_HINSTANCE)), 500);
@@ -30,6 +23,7 @@ class AgreementViewer final : public SuiteDialog {
 
   private:
     INT_PTR Message(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) override;
+    INT_PTR CloseResult() const override { return 0; }  // not agreed
 
     const AgreementViewerData& data_;
     const InfoDialogServices& x_;
@@ -37,7 +31,6 @@ class AgreementViewer final : public SuiteDialog {
 };
 
 INT_PTR AgreementViewer::Message(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
-    if (Closes(dialog, msg, wp)) return TRUE;
     const C_LANGUAGE& texts = x_.texts;
     INT_PTR result = FALSE;
     switch (msg) {
@@ -62,8 +55,8 @@ INT_PTR AgreementViewer::Message(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
             }
             break;
         case WM_COMMAND:
-            if (HIWORD(wp) == BN_CLICKED && (LOWORD(wp) == IDOK || LOWORD(wp) == IDCANCEL)) {
-                EndDialog(dialog, LOWORD(wp) == IDOK ? 1 : 0);
+            if (HIWORD(wp) == BN_CLICKED && LOWORD(wp) == IDOK) {
+                EndDialog(dialog, 1);
                 return TRUE;
             }
             break;
@@ -78,6 +71,7 @@ class AboutBox final : public SuiteDialog {
 
   private:
     INT_PTR Message(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) override;
+    INT_PTR CloseResult() const override { return 0; }
     void ToggleDetails(HWND dialog);
     std::wstring T(int id) const { return x_.texts.GetText(id); }
 
@@ -112,7 +106,6 @@ void AboutBox::ToggleDetails(HWND dialog) {
 }
 
 INT_PTR AboutBox::Message(HWND dialog, UINT msg, WPARAM wp, LPARAM) {
-    if (Closes(dialog, msg, wp)) return TRUE;
     const C_LANGUAGE& texts = x_.texts;
     INT_PTR result = FALSE;
     switch (msg) {
@@ -128,10 +121,6 @@ INT_PTR AboutBox::Message(HWND dialog, UINT msg, WPARAM wp, LPARAM) {
         case WM_COMMAND:
             if (LOWORD(wp) == IDB_ABOUT_DETAILS && HIWORD(wp) == BN_CLICKED) {
                 ToggleDetails(dialog);
-                return TRUE;
-            }
-            if (LOWORD(wp) == IDCANCEL) {
-                SendMessageW(dialog, WM_SYSCOMMAND, SC_CLOSE, 0);
                 return TRUE;
             }
             break;

@@ -38,7 +38,7 @@ const int kEditButtons[] = {IDB_FAV_SAVE, IDB_FAV_CANCEL, IDB_FAV_REMOVE, IDB_FA
 // refill runs once the window shows (Started).
 struct FavoritesWindow final : SuiteDialog {
     FavoritesWindow(const FavoritesDialogData& d, const FavoritesDialogServices& s)
-        : SuiteDialog(s.dialogs, Options{d.programDrive}), data(d), services(s), dialogs(s.dialogs), help(s.help) {}
+        : SuiteDialog(s.dialogs, Options{.ownDrive = d.programDrive}), data(d), services(s), dialogs(s.dialogs), help(s.help) {}
     ~FavoritesWindow() override {
         if (images) ImageList_Destroy(images);
     }
@@ -79,6 +79,8 @@ struct FavoritesWindow final : SuiteDialog {
     void SelectAll(HWND dialog);
     void Continue(HWND dialog);
     void Close(HWND dialog);
+    // A close with unsaved edits asks whether to save them.
+    void OnClose(HWND dialog, CloseBy) override { Close(dialog); }
     void Drop(HWND dialog, HDROP drop);
     std::vector<int> SelectedRows(HWND dialog) const;
 
@@ -557,15 +559,8 @@ INT_PTR FavoritesWindow::Message(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
                 case IDB_FAV_CANCEL: CancelEdits(dialog); break;
                 case IDB_FAV_SELECTALL: SelectAll(dialog); break;
                 case IDB_FAV_CONTINUE: Continue(dialog); break;
-                case IDCANCEL: SendMessageW(dialog, WM_SYSCOMMAND, SC_CLOSE, 0); break;
             }
             handled = TRUE;
-            break;
-        case WM_SYSCOMMAND:
-            if ((wp & 0xFFF0) == SC_CLOSE) {
-                Close(dialog);
-                return TRUE;
-            }
             break;
         case WM_DESTROY:
             DragAcceptFiles(dialog, FALSE);

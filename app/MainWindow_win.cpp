@@ -493,7 +493,9 @@ INT_PTR Handle(MainWindowState& w, UINT msg, WPARAM wp, LPARAM lp) {
 class MainWindow final : public SuiteDialog {
   public:
     MainWindow(MainProgram& program, MainApp& app)
-        : SuiteDialog(program.State.Dialogs, Options{program.State.Paths.ProgramDrive, &program.State.MainBusy, true}),
+        : SuiteDialog(program.State.Dialogs, Options{.ownDrive = program.State.Paths.ProgramDrive,
+                                                     .busyFlag = &program.State.MainBusy,
+                                                     .modeless = true}),
           w_{program, app} {
         w_.guard = &Guard();
     }
@@ -521,6 +523,11 @@ class MainWindow final : public SuiteDialog {
     void EndForProgram(HWND window) override {
         w_.flags.DestroyPosted = true;
         DestroyWindow(window);
+    }
+    // Only the close box closes it, and only once it is ready and idle: its
+    // close is the program's end (SysCommand). Esc and WM_CLOSE do nothing.
+    void OnClose(HWND, CloseBy how) override {
+        if (how == CloseBy::Box) (void)SysCommand(w_, SC_CLOSE);
     }
 
     MainWindowState w_;

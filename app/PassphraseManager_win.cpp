@@ -394,15 +394,11 @@ INT_PTR ManagerDialog::Message(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
                     EvaluateSelection();
                     return TRUE;
                 case IDB_MGR_CLOSE:
-                case IDCANCEL:
                     SendMessageW(dialog, WM_CLOSE, 0, 0);
                     return TRUE;
             }
             break;
         }
-        case WM_CLOSE:
-            EndDialog(dialog, IDCANCEL);
-            return TRUE;
         case WM_DESTROY:
             KillTimer(dialog, kIdleTimer);
             timeout_.Closing();

@@ -74,6 +74,8 @@ class ReferenceCheck final : public SuiteDialog {
     void PhraseChanged(HWND dialog);
     void Calculate(HWND dialog);
     void Close(HWND dialog);
+    // A close puts the user's key state back first.
+    void OnClose(HWND dialog, CloseBy) override { Close(dialog); }
 
     // The user's PAD (file) and saved key state back in the engine: false
     // when the PAD file no longer gives the PAD held at the opening.
@@ -262,20 +264,8 @@ INT_PTR ReferenceCheck::Message(HWND dialog, UINT msg, WPARAM wp, LPARAM) {
                 case IDOK:  // Enter with the button disabled
                     result = TRUE;
                     break;
-                case IDCANCEL:
-                    Close(dialog);
-                    return TRUE;
             }
             break;
-        case WM_SYSCOMMAND:
-            if ((wp & 0xFFF0) == SC_CLOSE) {
-                Close(dialog);
-                return TRUE;
-            }
-            break;
-        case WM_CLOSE:
-            Close(dialog);
-            return TRUE;
     }
     return result;
 }

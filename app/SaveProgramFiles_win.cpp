@@ -26,7 +26,7 @@ constexpr UINT kProgressMs = 250;
 // the program's parameter text, which belongs to the runs.
 struct SaveFilesState final : SuiteDialog {
     SaveFilesState(const SaveProgramFilesData& d, DialogState& state, const C_LANGUAGE& t)
-        : SuiteDialog(state, Options{d.programDrive}), in(d), texts(t), dialogs(state) {}
+        : SuiteDialog(state, Options{.ownDrive = d.programDrive}), in(d), texts(t), dialogs(state) {}
     INT_PTR Message(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) override;
     // The list is filled once the dialog is on screen.
     void Started(HWND dialog) override;
@@ -251,19 +251,10 @@ INT_PTR SaveFilesState::Message(HWND dialog, UINT msg, WPARAM wp, LPARAM) {
                     Save(dialog);
                     break;
                 case IDB_SAVEFILES_CLOSE:
-                case IDCANCEL:
                     SendMessageW(dialog, WM_SYSCOMMAND, SC_CLOSE, 0);
                     return TRUE;
             }
             break;
-        case WM_SYSCOMMAND:
-            if ((wp & 0xFFF0) == SC_CLOSE) {
-                dialogs.ResetIdle();
-                EndDialog(dialog, IDCANCEL);
-                return TRUE;
-            }
-            break;
-        case WM_CLOSE: EndDialog(dialog, IDCANCEL); return TRUE;
         case WM_DESTROY: KillTimer(dialog, kProgressTimer); return TRUE;
     }
     return result;

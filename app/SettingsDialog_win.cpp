@@ -108,7 +108,7 @@ struct SettingsPage {
 // are its children and close with it.
 struct SettingsFrame final : SuiteDialog {
     SettingsFrame(const SettingsDialogData& d, const SettingsDialogServices& s)
-        : SuiteDialog(s.dialogs, Options{d.programDrive}), data(d), services(s) {}
+        : SuiteDialog(s.dialogs, Options{.ownDrive = d.programDrive}), data(d), services(s) {}
     INT_PTR Message(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) override;
     void CreatePages(HWND dialog);
     void ShowTip(HWND owner, int controlId) const;
@@ -272,7 +272,7 @@ void SettingsFrame::CreatePages(HWND frameWindow) {
     }
 }
 
-INT_PTR SettingsFrame::Message(HWND frameWindow, UINT msg, WPARAM wp, LPARAM lp) {
+INT_PTR SettingsFrame::Message(HWND frameWindow, UINT msg, WPARAM, LPARAM lp) {
     const SettingsDialogServices& o = services;
     DialogState& d = o.dialogs;
     INT_PTR handled = FALSE;
@@ -321,15 +321,6 @@ INT_PTR SettingsFrame::Message(HWND frameWindow, UINT msg, WPARAM wp, LPARAM lp)
             ShowTip(frameWindow, 0);
             handled = TRUE;
             break;
-        case WM_COMMAND:
-            if (LOWORD(wp) == IDCANCEL) {
-                SendMessageW(frameWindow, WM_CLOSE, 0, 0);
-                return TRUE;
-            }
-            break;
-        case WM_CLOSE:
-            EndDialog(frameWindow, IDCANCEL);
-            return TRUE;
     }
     return handled;
 }

@@ -23,7 +23,7 @@ bool SplashWanted(const SplashChoice& choice);
 
 class SplashWindow final : public SuiteDialog {
   public:
-    explicit SplashWindow(DialogState& dialogs) : SuiteDialog(dialogs, Options{{}, nullptr, true}), dialogs_(dialogs) {}
+    explicit SplashWindow(DialogState& dialogs) : SuiteDialog(dialogs, Options{.modeless = true}), dialogs_(dialogs) {}
     ~SplashWindow() { End(); }
     SplashWindow(const SplashWindow&) = delete;
     SplashWindow& operator=(const SplashWindow&) = delete;
@@ -44,6 +44,9 @@ class SplashWindow final : public SuiteDialog {
 
   private:
     INT_PTR Message(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) override;
+    // Only the close box (Alt+F4, the end's close) closes it, and that
+    // asks the program to end.
+    void OnClose(HWND dialog, CloseBy how) override;
     void Prepare(HWND dialog);
 
     DialogState& dialogs_;

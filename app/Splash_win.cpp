@@ -77,7 +77,13 @@ void SplashWindow::Prepare(HWND dialog) {
     if (!AnimateWindowDynamic(dialog, 650, AW_CENTER)) ShowWindow(dialog, SW_SHOW);
 }
 
-INT_PTR SplashWindow::Message(HWND dialog, UINT msg, WPARAM wp, LPARAM) {
+void SplashWindow::OnClose(HWND dialog, CloseBy how) {
+    if (how != CloseBy::Box) return;
+    dialogs_.EndRequested = true;
+    EndWindow(dialog, 0);
+}
+
+INT_PTR SplashWindow::Message(HWND dialog, UINT msg, WPARAM, LPARAM) {
     switch (msg) {
         case WM_INITDIALOG:
             Prepare(dialog);
@@ -91,13 +97,6 @@ INT_PTR SplashWindow::Message(HWND dialog, UINT msg, WPARAM wp, LPARAM) {
             SetCursor(LoadCursorW(nullptr, IDC_WAIT));
             SetWindowLongPtrW(dialog, DWLP_MSGRESULT, TRUE);
             return TRUE;
-        case WM_SYSCOMMAND:
-            if ((wp & 0xFFF0) == SC_CLOSE) {
-                dialogs_.EndRequested = true;
-                DestroyWindow(dialog);
-                return TRUE;
-            }
-            break;
         case WM_DESTROY:
             if (bitmap_) DeleteObject(bitmap_);
             bitmap_ = nullptr;

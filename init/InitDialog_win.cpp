@@ -76,17 +76,12 @@ class FirstPassphraseDialog final : public SuiteDialog {
                     return TRUE;
                 }
                 if (LOWORD(wp) == IDOK) return Take(dialog);
-                if (LOWORD(wp) == IDCANCEL) {
-                    Finish(dialog, IDCANCEL);
-                    return TRUE;
-                }
                 break;
-            case WM_CLOSE:
-                Finish(dialog, IDCANCEL);
-                return TRUE;
         }
         return FALSE;
     }
+    // What was typed goes before the dialog does.
+    void OnClose(HWND dialog, CloseBy) override { Finish(dialog, IDCANCEL); }
 
     INT_PTR Take(HWND dialog) {
         std::wstring entry = ReadPassphraseField(GetDlgItem(dialog, IDE_PHRASE_NEW));
@@ -109,7 +104,7 @@ class FirstPassphraseDialog final : public SuiteDialog {
     }
     void Finish(HWND dialog, INT_PTR code) {
         WipeFields(dialog);
-        EndDialog(dialog, code);
+        EndWindow(dialog, code);
     }
     static void WipeFields(HWND dialog) {
         for (int id : {IDE_PHRASE_NEW, IDE_PHRASE_CONFIRM}) {
@@ -131,16 +126,10 @@ constexpr DLGPROC FirstPassphraseProc = SuiteDialogProc<FirstPassphraseDialog>;
 
 //// The agreement dialog ////
 
-// Only its buttons end it: the close box stays greyed.
-SuiteDialog::Options AgreementOptions() {
-    SuiteDialog::Options o;
-    o.closeGreyed = true;
-    return o;
-}
-
 class InitDialog final : public SuiteDialog {
   public:
-    explicit InitDialog(InitState& s) : SuiteDialog(s.dialogs, AgreementOptions()), s_(s) {}
+    // Only its buttons end it: the close box stays greyed.
+    explicit InitDialog(InitState& s) : SuiteDialog(s.dialogs, Options{.closeGreyed = true}), s_(s) {}
     ~InitDialog() override {
         if (icon_) DestroyIcon(icon_);
     }
@@ -178,16 +167,15 @@ class InitDialog final : public SuiteDialog {
                     SetFocus(savedFocus_);
                 }
                 return FALSE;
-            case WM_SYSCOMMAND:
-                // The close box is greyed; the one close that comes is the
-                // end's, and the end is a Decline.
-                if ((wp & 0xFFF0) != SC_CLOSE) return FALSE;
-                if (Dialogs().EndRequested) EndDialog(dialog, kInitNotDone);
-                SetWindowLongPtrW(dialog, DWLP_MSGRESULT, 0);
-                return TRUE;
-            case WM_CLOSE: return TRUE;  // only the buttons end the dialog
         }
         return FALSE;
+    }
+    // Only the buttons end the dialog: Decline is its Cancel (id 2, Esc
+    // too); the close box is greyed, and the one close that comes is the
+    // end's, which is a Decline.
+    void OnClose(HWND dialog, CloseBy how) override {
+        if (how == CloseBy::Cancel || (how == CloseBy::Box && Dialogs().EndRequested))
+            EndWindow(dialog, kInitNotDone);
     }
     void Aborted() override { s_.failed = init::kErrInternal; }
     void Started(HWND dialog) override { Prepare(dialog); }

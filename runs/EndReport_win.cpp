@@ -24,6 +24,7 @@ struct ReportState final : SuiteDialog {
     explicit ReportState(EndReportDialog& d) : SuiteDialog(*d.dialogs), input(d.input), dialogs(*d.dialogs) {}
     INT_PTR Message(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) override;
     void Started(HWND dialog) override;
+    INT_PTR CloseResult() const override { return IDOK; }  // the report was seen
     const ReportInput& input;
     DialogState& dialogs;
     std::vector<ReportRow> rows;
@@ -260,24 +261,15 @@ INT_PTR ReportState::Message(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
                     }
                     return TRUE;
                 case IDB_REPORT_OK:
-                case IDCANCEL:
                     c.ResetIdle();
                     EndDialog(dialog, IDOK);
                     return TRUE;
-            }
-            break;
-        case WM_SYSCOMMAND:
-            if ((wp & 0xFFF0) == SC_CLOSE) {
-                c.ResetIdle();
-                EndDialog(dialog, IDOK);
-                return TRUE;
             }
             break;
         case WM_HELP:
             c.ResetIdle();
             ShowHelpOrInfo(nullptr, false, dialog, T(*this, txt::kNoHelpTopic), -1, -1);
             return TRUE;
-        case WM_CLOSE: EndDialog(dialog, IDOK); return TRUE;
         case WM_DESTROY:
             if (images) ImageList_Destroy(images);
             return TRUE;

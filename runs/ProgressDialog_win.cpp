@@ -85,6 +85,18 @@ class ProgressDialog final : public SuiteDialog {
   private:
     INT_PTR Message(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) override;
     void Started(HWND dialog) override { ScanStage(dialog); }
+    // The close box during the run asks whether to cancel it; Cancel ends
+    // the dialog only while it waits for the user's choice.
+    void OnClose(HWND dialog, CloseBy how) override {
+        if (how == CloseBy::Cancel) {
+            if (!waitingForChoice_) return;
+            c_.IdleSeconds = 0;
+        }
+        if (!c_.RunInProgress)
+            EndWindow(dialog, IDCANCEL);
+        else if (how == CloseBy::Box && !c_.CancelConfirmPending)
+            AskCancel(dialog);
+    }
     void Aborted() override { c_.StopRun(); }
     bool MayEnd() const override { return !c_.RunInProgress; }
     // A cancel that came while the buttons wait (the program timer's) closes.
@@ -393,28 +405,8 @@ INT_PTR ProgressDialog::Message(HWND dialog, UINT msg, WPARAM wp, LPARAM) {
                     if (HIWORD(wp) == BN_CLICKED && waitingForChoice_ && !c_.RunInProgress)
                         WorkStage(dialog, LOWORD(wp) == IDB_RUN_ENCRYPT ? 1 : 2);
                     return TRUE;
-                case IDCANCEL:
-                    if (waitingForChoice_) {
-                        c_.IdleSeconds = 0;
-                        if (!c_.RunInProgress) EndDialog(dialog, IDCANCEL);
-                    }
-                    return TRUE;
             }
             break;
-        case WM_SYSCOMMAND:
-            if ((wp & 0xFFF0) == SC_CLOSE) {
-                if (c_.RunInProgress) {
-                    if (!c_.CancelConfirmPending) AskCancel(dialog);
-                } else {
-                    EndDialog(dialog, IDCANCEL);
-                }
-                SetWindowLongPtrW(dialog, DWLP_MSGRESULT, 0);
-                return TRUE;
-            }
-            break;
-        case WM_CLOSE:
-            if (!c_.RunInProgress) EndDialog(dialog, IDCANCEL);
-            return TRUE;
         case WM_DEVICECHANGE: return TRUE;  // the pattern asked the end when it was our drive
         case WM_DESTROY:
             KillTimer(dialog, kEndTimer);

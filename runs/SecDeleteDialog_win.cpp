@@ -38,10 +38,15 @@ bool SharedShellIcon(const cMvtScanObjectData& o) {
 class SecDeleteDialog final : public SuiteDialog {
   public:
     explicit SecDeleteDialog(RunSession& session)
-        : SuiteDialog(session.dialogs, Options{session.bound.programDrive}), s_(session), c_(session.dialogs) {}
+        : SuiteDialog(session.dialogs, Options{.ownDrive = session.bound.programDrive}), s_(session),
+          c_(session.dialogs) {}
 
   private:
     INT_PTR Message(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) override;
+    // While the deletion runs, a close asks whether to stop it.
+    void OnClose(HWND dialog, CloseBy) override {
+        if (AskClose(dialog)) EndWindow(dialog, 0);
+    }
     void Aborted() override { c_.StopRun(); }
     bool MayEnd() const override { return !c_.RunInProgress; }
     bool WantsEnd() const override { return c_.CancelRequested != 0; }
@@ -166,15 +171,7 @@ INT_PTR SecDeleteDialog::Message(HWND dialog, UINT msg, WPARAM wp, LPARAM) {
                 if (!started_) Confirm(dialog, LOWORD(wp));
                 return TRUE;
             }
-            if (LOWORD(wp) == IDCANCEL) {
-                SendMessageW(dialog, WM_SYSCOMMAND, SC_CLOSE, 0);
-                return TRUE;
-            }
             return FALSE;
-        case WM_SYSCOMMAND:
-            if ((wp & 0xFFF0) != SC_CLOSE) return FALSE;
-            if (AskClose(dialog)) EndDialog(dialog, 0);
-            return TRUE;
         case WM_DEVICECHANGE: return TRUE;  // the pattern asked the end when it was our drive
         default: return FALSE;
     }

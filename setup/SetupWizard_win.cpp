@@ -523,10 +523,6 @@ void Wizard::Finish(HWND d) {
 }
 
 void Wizard::Command(HWND d, int id, int code) {
-    if (id == IDCANCEL) {
-        EndDialog(d, IDCANCEL);
-        return;
-    }
     switch (page_) {
         case 1:
             if (id == IDC_SETUP_AGREED && code == BN_CLICKED) Enable(d, IDOK, Checked(d, IDC_SETUP_AGREED));
@@ -571,9 +567,6 @@ INT_PTR Wizard::Message(HWND d, UINT msg, WPARAM wp, LPARAM lp) {
         case WM_INITDIALOG: Init(d); return TRUE;
         case WM_COMMAND:
             Command(d, LOWORD(wp), HIWORD(wp));
-            return TRUE;
-        case WM_CLOSE:
-            EndDialog(d, IDCANCEL);
             return TRUE;
         case WM_TIMER:
             if (wp == kTimerDetected) {

@@ -22,12 +22,14 @@ using ctl::SetText;
 // is the starter's; the preparation runs once the dialog is on screen.
 class StarterDialog final : public SuiteDialog {
   public:
-    explicit StarterDialog(StarterState& state) : SuiteDialog(state.dialogs, Options{state.driveRoot}), s(state) {}
+    explicit StarterDialog(StarterState& state)
+        : SuiteDialog(state.dialogs, Options{.ownDrive = state.driveRoot}), s(state) {}
 
   private:
     INT_PTR Message(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) override;
     void Started(HWND dialog) override;
     void Ready(HWND dialog) override;
+    INT_PTR CloseResult() const override { return kStarterNoStart; }
 
     std::wstring T(int id) const { return s.texts.GetText(id); }
     void Init(HWND dialog);
@@ -174,17 +176,8 @@ INT_PTR StarterDialog::Message(HWND dialog, UINT msg, WPARAM wp, LPARAM) {
                 case IDB_STARTER_ENCRYPT:
                     if (allowed.encrypt) Encrypt(dialog);
                     break;
-                case IDCANCEL: EndDialog(dialog, kStarterNoStart); break;
             }
             return TRUE;
-        case WM_SYSCOMMAND:
-            // The close box, also the end's close: Cancel.
-            if ((wp & 0xFFF0) == SC_CLOSE) {
-                EndDialog(dialog, kStarterNoStart);
-                SetWindowLongPtrW(dialog, DWLP_MSGRESULT, 0);
-                return TRUE;
-            }
-            break;
     }
     return FALSE;
 }

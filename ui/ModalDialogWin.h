@@ -4,12 +4,17 @@
 // its ids in one Xxx_Ids.h header that both the script and the code
 // include, and a state class derived from SuiteDialog that the caller owns
 // and hands to ShowSuiteDialog(owner, templateId, state). The state fills
-// in Message (its handlers) and, where it needs them, Started (slow work
-// once the window is on screen), Aborted, MayEnd and EndForProgram; its
-// results stay in the state (or a struct of the caller's), never in
-// program-wide flags. runs/EndReport* is the example to copy.
+// in Message (its handlers) and, where it needs them, CloseResult (what a
+// close ends it with), Started (slow work once the window is on screen),
+// Aborted, MayEnd and EndForProgram; its results stay in the state (or a
+// struct of the caller's), never in program-wide flags. runs/EndReport* is
+// the example to copy.
 //
 // What SuiteDialog does for every window, so that none can forget it:
+// - a close (the close box, the system menu's Close and Alt+F4, WM_CLOSE,
+//   Cancel and Esc) ends the window with its close result; a window
+//   overrides OnClose only to ask first (the run dialogs) or to keep a
+//   way of its own;
 // - it becomes the program's current dialog on WM_INITDIALOG and puts the
 //   main window back on WM_DESTROY, and starts the idle count again on both;
 // - removal of the program's drive (WM_DEVICECHANGE) asks the program to end;
@@ -75,29 +80,6 @@ INT_PTR DialogBarrier(HWND dialog, Handler&& handler) noexcept {
     return DialogBarrier(dialog, handler, [] {});
 }
 
-// The procedure of a small dialog outside the program's dialog state (test
-// probes): T answers with T::Message(dialog, msg, wp, lp) and learns of a
-// fault through T::Aborted(). Every window of the programs is a SuiteDialog.
-template <class T>
-INT_PTR CALLBACK StatefulDialogProc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
-    T* d = DialogData<T>(dialog, msg, lp);
-    if (!d) return FALSE;
-    return DialogBarrier(dialog, [&] { return d->Message(dialog, msg, wp, lp); }, [&] { d->Aborted(); });
-}
-
-// The modal dialog of template id from this program's resources, with data
-// behind DWLP_USER: what EndDialog gave, IDABORT after a fault, -1 when the
-// dialog could not be created.
-template <class T>
-INT_PTR ShowModalDialog(HWND owner, int templateId, DLGPROC proc, T& data) {
-    return DialogBoxParamW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(templateId), owner, proc,
-                           reinterpret_cast<LPARAM>(&data));
-}
-template <class T>
-INT_PTR ShowModalDialog(HWND owner, int templateId, T& state) {
-    return ShowModalDialog(owner, templateId, StatefulDialogProc<T>, state);
-}
-
 // Cancels the system dialogs and message boxes of this thread that belong
 // to window: visible top-level dialogs that no SuiteDialog made, whose
 // nearest SuiteDialog owner is window (an ownerless one belongs to the
@@ -108,12 +90,17 @@ bool CancelForeignPopups(HWND window, HWND root);
 
 class SuiteDialog {
   public:
+    // Set by name, Options{.ownDrive = drive, .modeless = true}: every
+    // field has an initialiser, so that any may be left out.
     struct Options {
-        std::wstring ownDrive;                   // "E:"; empty: the running program's drive
+        std::wstring ownDrive{};                 // "E:"; empty: the running program's drive
         std::atomic<bool>* busyFlag = nullptr;   // a flag others read, kept by the guard
         bool modeless = false;                   // ended by DestroyWindow, not EndDialog
         bool closeGreyed = false;                // the system menu's Close stays greyed for good
     };
+    // How a close came: the close box, the system menu's Close or Alt+F4
+    // (SC_CLOSE), WM_CLOSE, or Cancel or Esc (IDCANCEL clicked).
+    enum class CloseBy { Box, Message, Cancel };
     explicit SuiteDialog(DialogState& state) : SuiteDialog(state, Options{}) {}
     SuiteDialog(DialogState& state, Options options);
     virtual ~SuiteDialog() = default;
@@ -133,6 +120,13 @@ class SuiteDialog {
 
     // The window's own handlers, after the conventions had their turn.
     virtual INT_PTR Message(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) = 0;
+    // A close that the guard let through; it never reaches Message. By
+    // default the window ends with CloseResult(); a window overrides this
+    // only to ask first (a run's dialog: whether to cancel the run) or to
+    // close in a way of its own.
+    virtual void OnClose(HWND dialog, CloseBy) { EndWindow(dialog, CloseResult()); }
+    // What the window ends with on a close.
+    virtual INT_PTR CloseResult() const { return IDCANCEL; }
     // The slow start that StartAfterShow asked for.
     virtual void Started(HWND) {}
     // Once Started has returned and the guard has let go. Input that reaches
@@ -165,6 +159,9 @@ class SuiteDialog {
     // greyed meanwhile unless a close asks to cancel.
     void StartAfterShow(HWND dialog, UINT ms = 12, BusyGuard::Close close = BusyGuard::Close::Dropped);
     static void EnableCloseItem(HWND dialog, bool on);
+    // Ends the window with result: EndDialog, or DestroyWindow for a
+    // modeless one. No close for the end is posted after it.
+    void EndWindow(HWND dialog, INT_PTR result);
 
   private:
     void EndCheck(HWND dialog);
@@ -176,6 +173,7 @@ class SuiteDialog {
     BusyGuard guard_;
     BusyGuard::Close startClose_ = BusyGuard::Close::Dropped;
     bool closePosted_ = false;
+    bool ended_ = false;  // EndWindow was called
     bool destroyed_ = false;
 };
 

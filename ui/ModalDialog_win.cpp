@@ -2,6 +2,7 @@
 
 #include <dbt.h>
 
+#include <optional>
 #include <vector>
 
 #include "ui/DialogHelpersWin.h"
@@ -43,6 +44,14 @@ BOOL CALLBACK CollectPopup(HWND w, LPARAM lp) {
 
 bool IsCloseMessage(UINT msg, WPARAM wp) {
     return msg == WM_CLOSE || (msg == WM_SYSCOMMAND && (wp & 0xFFF0) == SC_CLOSE);
+}
+
+// The close that msg is, if it is one.
+std::optional<SuiteDialog::CloseBy> CloseOf(UINT msg, WPARAM wp) {
+    if (msg == WM_SYSCOMMAND && (wp & 0xFFF0) == SC_CLOSE) return SuiteDialog::CloseBy::Box;
+    if (msg == WM_CLOSE) return SuiteDialog::CloseBy::Message;
+    if (msg == WM_COMMAND && LOWORD(wp) == IDCANCEL && HIWORD(wp) == BN_CLICKED) return SuiteDialog::CloseBy::Cancel;
+    return std::nullopt;
 }
 
 // The system asks a window for its cursor only when the mouse moves: a
@@ -150,6 +159,12 @@ INT_PTR SuiteDialog::Dispatch(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
         EndCheck(dialog);
         return TRUE;
     }
+    if (const auto close = CloseOf(msg, wp)) {
+        OnClose(dialog, *close);
+        if (msg == WM_SYSCOMMAND && !destroyed_) SetWindowLongPtrW(dialog, DWLP_MSGRESULT, 0);
+        EndCheck(dialog);
+        return TRUE;
+    }
     const INT_PTR result = Message(dialog, msg, wp, lp);
     if (msg == WM_DESTROY) {
         destroyed_ = true;
@@ -168,7 +183,7 @@ INT_PTR SuiteDialog::Dispatch(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
 // window itself, once its guard is idle and it may end. A close the window
 // wants of its own waits the same way, without touching what it opened.
 void SuiteDialog::EndCheck(HWND dialog) {
-    if (destroyed_) return;
+    if (destroyed_ || ended_) return;
     const bool end = state_.EndRequested.load();
     if (!end && !WantsEnd()) return;
     if (end) {
@@ -180,14 +195,19 @@ void SuiteDialog::EndCheck(HWND dialog) {
     EndForProgram(dialog);
 }
 
+void SuiteDialog::EndWindow(HWND dialog, INT_PTR result) {
+    if (destroyed_) return;
+    ended_ = true;
+    if (options_.modeless)
+        DestroyWindow(dialog);
+    else
+        EndDialog(dialog, result);
+}
+
 void SuiteDialog::Fault(HWND dialog) noexcept {
     try {
         Aborted();
     } catch (...) {
     }
-    if (destroyed_) return;
-    if (options_.modeless)
-        DestroyWindow(dialog);
-    else
-        EndDialog(dialog, IDABORT);
+    EndWindow(dialog, IDABORT);
 }

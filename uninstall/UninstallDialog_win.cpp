@@ -29,7 +29,10 @@ class UninstallDialog final : public SuiteDialog {
     INT_PTR Message(HWND d, UINT msg, WPARAM wp, LPARAM lp) override;
     void Started(HWND d) override;
     void Ready(HWND d) override;
-    // No system menu, so no close box: the end takes No's way out.
+    // Only Yes and No end it: no system menu, so no close box, and Esc
+    // does nothing.
+    void OnClose(HWND, CloseBy) override {}
+    // The end takes No's way out.
     void EndForProgram(HWND d) override { EndDialog(d, IDCANCEL); }
     void Init(HWND d);
     void Yes(HWND d);

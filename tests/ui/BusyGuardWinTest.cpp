@@ -11,6 +11,15 @@ namespace {
 
 constexpr UINT WMAPP_START = WM_APP + 1;
 
+// A plain dialog procedure outside the suite's pattern, so that the guard
+// is seen on its own: T answers with T::Message.
+template <class T>
+INT_PTR CALLBACK StatefulDialogProc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
+    T* d = DialogData<T>(dialog, msg, lp);
+    if (!d) return FALSE;
+    return DialogBarrier(dialog, [&] { return d->Message(dialog, msg, wp, lp); }, [&] { d->Aborted(); });
+}
+
 struct GuardedDialog {
     DialogState state;
     BusyGuard guard;

@@ -13,6 +13,7 @@ namespace {
 constexpr UINT WMAPP_ASK_END = WM_APP + 1;
 constexpr UINT WMAPP_WORK = WM_APP + 2;
 constexpr UINT WMAPP_BOX = WM_APP + 3;
+constexpr UINT WMAPP_CLOSE = WM_APP + 4;
 constexpr UINT_PTR kGiveUpTimer = 1;  // ends a dialog that was not closed
 constexpr UINT_PTR kEndTimer = 2;     // asks the end while a box is open
 constexpr INT_PTR kClosed = 7, kGaveUp = 99;
@@ -23,6 +24,12 @@ struct Probe final : SuiteDialog {
     int closes = 0;
     int boxAnswer = -1;
     bool workerFinished = false;
+
+    INT_PTR CloseResult() const override { return kClosed; }
+    void OnClose(HWND dialog, CloseBy how) override {
+        ++closes;
+        SuiteDialog::OnClose(dialog, how);
+    }
 
     INT_PTR Message(HWND dialog, UINT msg, WPARAM wp, LPARAM) override {
         switch (msg) {
@@ -56,11 +63,6 @@ struct Probe final : SuiteDialog {
                     if (HWND box = FindWindowW(L"#32770", L"Probe")) EndDialog(box, 0);
                     EndDialog(dialog, kGaveUp);
                 }
-                return TRUE;
-            case WM_SYSCOMMAND:
-                if ((wp & 0xFFF0) != SC_CLOSE) break;
-                ++closes;
-                EndDialog(dialog, kClosed);
                 return TRUE;
         }
         return FALSE;
@@ -99,18 +101,15 @@ TEST(SuiteDialog, TheEndCancelsTheMessageBoxAWindowOpenedThenClosesIt) {
 TEST(SuiteDialog, RemovalOfTheProgramsDriveAsksTheEnd) {
     DialogState state;
     struct DriveProbe final : SuiteDialog {
-        DriveProbe(DialogState& s) : SuiteDialog(s, Options{L"E:"}) {}
-        INT_PTR Message(HWND dialog, UINT msg, WPARAM wp, LPARAM) override {
+        DriveProbe(DialogState& s) : SuiteDialog(s, Options{.ownDrive = L"E:"}) {}
+        INT_PTR CloseResult() const override { return kClosed; }
+        INT_PTR Message(HWND dialog, UINT msg, WPARAM, LPARAM) override {
             if (msg == WM_INITDIALOG) {
                 DEV_BROADCAST_VOLUME other{sizeof(other), DBT_DEVTYP_VOLUME, 0, 1u << ('F' - 'A'), 0};
                 SendMessageW(dialog, WM_DEVICECHANGE, DBT_DEVICEREMOVECOMPLETE, reinterpret_cast<LPARAM>(&other));
                 otherKeptItOpen = !Dialogs().EndRequested;
                 DEV_BROADCAST_VOLUME own{sizeof(own), DBT_DEVTYP_VOLUME, 0, 1u << ('E' - 'A'), 0};
                 SendMessageW(dialog, WM_DEVICECHANGE, DBT_DEVICEREMOVECOMPLETE, reinterpret_cast<LPARAM>(&own));
-                return TRUE;
-            }
-            if (msg == WM_SYSCOMMAND && (wp & 0xFFF0) == SC_CLOSE) {
-                EndDialog(dialog, kClosed);
                 return TRUE;
             }
             return FALSE;
@@ -129,16 +128,83 @@ TEST(SuiteDialog, RemovalOfTheProgramsDriveAsksTheEnd) {
     EXPECT_TRUE(state.EndRequested);
 }
 
+// A window with no close handling of its own: the close box, WM_CLOSE and
+// Cancel (or Esc) end it with its close result, modal or modeless, but not
+// while its guard holds.
+TEST(SuiteDialog, EveryCloseEndsAWindowWithItsCloseResultButNoneWhileBusy) {
+    struct CloseProbe final : SuiteDialog {
+        CloseProbe(DialogState& s, bool modeless, UINT msg, WPARAM wp)
+            : SuiteDialog(s, Options{.modeless = modeless}), closeMsg(msg), closeWp(wp) {}
+        INT_PTR CloseResult() const override { return kClosed; }
+        INT_PTR Message(HWND dialog, UINT msg, WPARAM wp, LPARAM) override {
+            switch (msg) {
+                case WM_INITDIALOG:
+                    SetTimer(dialog, kGiveUpTimer, 5000, nullptr);
+                    PostMessageW(dialog, WMAPP_WORK, 0, 0);
+                    return TRUE;
+                case WMAPP_WORK: {
+                    const BusyGuard::Hold busy(Guard());
+                    SendMessageW(dialog, closeMsg, closeWp, 0);
+                    PostMessageW(dialog, WMAPP_CLOSE, 0, 0);
+                    return TRUE;
+                }
+                case WMAPP_CLOSE:
+                    openAfterBusyClose = true;
+                    SendMessageW(dialog, closeMsg, closeWp, 0);
+                    return TRUE;
+                case WM_TIMER:
+                    if (wp == kGiveUpTimer) {
+                        gaveUp = true;
+                        EndWindow(dialog, kGaveUp);
+                    }
+                    return TRUE;
+                case WM_DESTROY: destroyed = true; return TRUE;
+            }
+            return FALSE;
+        }
+        UINT closeMsg;
+        WPARAM closeWp;
+        bool openAfterBusyClose = false, gaveUp = false, destroyed = false;
+    };
+    struct Case {
+        const char* name;
+        UINT msg;
+        WPARAM wp;
+    };
+    const Case cases[] = {{"close box", WM_SYSCOMMAND, SC_CLOSE},
+                          {"WM_CLOSE", WM_CLOSE, 0},
+                          {"Cancel", WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED)}};
+    alignas(4) WORD buffer[32] = {};
+    auto* t = reinterpret_cast<DLGTEMPLATE*>(buffer);
+    t->style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME;
+    t->cx = 100;
+    t->cy = 40;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DialogState state;
+        CloseProbe modal(state, false, c.msg, c.wp);
+        EXPECT_EQ(DialogBoxIndirectParamW(GetModuleHandleW(nullptr), t, nullptr, SuiteDialogProc<CloseProbe>,
+                                          reinterpret_cast<LPARAM>(static_cast<SuiteDialog*>(&modal))),
+                  kClosed);
+        EXPECT_TRUE(modal.openAfterBusyClose);
+
+        CloseProbe modeless(state, true, c.msg, c.wp);
+        HWND window = CreateDialogIndirectParamW(GetModuleHandleW(nullptr), t, nullptr, SuiteDialogProc<CloseProbe>,
+                                                 reinterpret_cast<LPARAM>(static_cast<SuiteDialog*>(&modeless)));
+        ASSERT_NE(window, nullptr);
+        MSG m;
+        while (!modeless.destroyed && GetMessageW(&m, nullptr, 0, 0) > 0) DispatchMessageW(&m);
+        EXPECT_TRUE(modeless.openAfterBusyClose);
+        EXPECT_FALSE(modeless.gaveUp);
+        EXPECT_FALSE(IsWindow(window));
+    }
+}
+
 // The slow start greys Close while it runs and then enables it, but for a
 // window whose Close stays greyed for good (init's agreement).
 TEST(SuiteDialog, TheStartKeepsACloseItemGreyedForGood) {
     struct StartProbe final : SuiteDialog {
-        StartProbe(DialogState& s, bool greyed) : SuiteDialog(s, WithClose(greyed)) {}
-        static Options WithClose(bool greyed) {
-            Options o;
-            o.closeGreyed = greyed;
-            return o;
-        }
+        StartProbe(DialogState& s, bool greyed) : SuiteDialog(s, Options{.closeGreyed = greyed}) {}
         static bool CloseOn(HWND dialog) {
             return (GetMenuState(GetSystemMenu(dialog, FALSE), SC_CLOSE, MF_BYCOMMAND) & MF_GRAYED) == 0;
         }
