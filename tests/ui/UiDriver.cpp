@@ -496,7 +496,7 @@ std::vector<int> ControlsOutsideClient(HWND parent) {
 
 //// Screenshots ////
 
-void Screenshot(HWND w, const wchar_t* name) {
+void Screenshot(HWND w, const wchar_t* name, Millis longest) {
     wchar_t dir[MAX_PATH];
     const DWORD n = GetEnvironmentVariableW(L"MVT_SCREENSHOT_DIR", dir, MAX_PATH);
     if (n == 0 || n >= MAX_PATH) return;
@@ -504,7 +504,7 @@ void Screenshot(HWND w, const wchar_t* name) {
     // A window with a caption is shown active, as a user sees the window
     // they work in.
     if (GetWindowLongPtrW(w, GWL_STYLE) & WS_CAPTION) WaitUntil([&] { return GetForegroundWindow() == w; }, Millis(1000));
-    SaveWindowBitmap(w, std::wstring(dir) + L"\\" + name + L".bmp");
+    SaveWindowBitmap(w, std::wstring(dir) + L"\\" + name + L".bmp", longest);
 }
 
 namespace {
@@ -558,7 +558,7 @@ bool CaptureScreen(const RECT& r, BITMAPINFOHEADER& bih, std::vector<BYTE>& pixe
 
 }  // namespace
 
-bool SaveWindowBitmap(HWND w, const std::wstring& path) {
+bool SaveWindowBitmap(HWND w, const std::wstring& path, Millis longest) {
     RECT r;
     if (!IsWindow(w) || !GetWindowRect(w, &r)) return false;
     const int width = r.right - r.left, height = r.bottom - r.top;
@@ -586,8 +586,8 @@ bool SaveWindowBitmap(HWND w, const std::wstring& path) {
         const auto now = std::chrono::steady_clock::now();
         if (!ok || pixels != previous || PaintPending(w)) changed = now;
         return ok && now - changed >= kSettled;
-    }, Millis(3000));
-    if (!ok) return false;
+    }, longest);
+    if (!ok || !IsWindow(w)) return false;
 
     BITMAPFILEHEADER bfh{};
     bfh.bfType = 0x4D42;  // "BM"

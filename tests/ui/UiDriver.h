@@ -164,12 +164,14 @@ std::vector<int> ControlsOutsideClient(HWND parent);
 
 //// Screenshots ////
 
-// Saves what the screen shows of the window as a 24-bit BMP. The window
-// should be visible and on top; scripts turn the BMP into a PNG.
-bool SaveWindowBitmap(HWND w, const std::wstring& path);
+// Saves what the screen shows of the window as a 24-bit BMP, once it has
+// settled or after `longest` (a window that works never settles). The
+// window should be visible and on top; scripts turn the BMP into a PNG. A
+// window that goes meanwhile leaves no picture.
+bool SaveWindowBitmap(HWND w, const std::wstring& path, Millis longest = Millis(3000));
 // For scripts/screenshots: saves the window as name.bmp into the folder that
 // MVT_SCREENSHOT_DIR names; does nothing when it is not set.
-void Screenshot(HWND w, const wchar_t* name);
+void Screenshot(HWND w, const wchar_t* name, Millis longest = Millis(3000));
 
 //// Processes ////
 
