@@ -147,8 +147,11 @@ TEST(ProcessRunWin, OnlyTheUserOrTheirOwnSwitchStartsARun) {
     mixed.Start(Quoted(plain) + L" " + Quoted(other + L".mvt"));
     HWND d = mixed.WaitForChoice();
     ASSERT_NE(d, nullptr);
-    EXPECT_TRUE(IsWindowEnabled(ui::FindControl(d, IDB_RUN_ENCRYPT)));
-    EXPECT_TRUE(IsWindowEnabled(ui::FindControl(d, IDB_RUN_DECRYPT)));
+    // The dialog's thread turns them on one after the other.
+    EXPECT_TRUE(ui::WaitUntil([&] {
+        return IsWindowEnabled(ui::FindControl(d, IDB_RUN_ENCRYPT)) &&
+               IsWindowEnabled(ui::FindControl(d, IDB_RUN_DECRYPT));
+    }));
     EXPECT_TRUE(StaysUnpressed(d));
     ASSERT_TRUE(ui::PostCommand(d, IDCANCEL));  // Escape while waiting closes it
     ASSERT_TRUE(mixed.Ended());
