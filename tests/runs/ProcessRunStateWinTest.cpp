@@ -23,9 +23,22 @@ using namespace looptest;
 
 namespace {
 
-TEST(ProcessRunState, AWaitingDialogClosesWhenTheProgramMustEnd) {
+void InitRunControls() {
     INITCOMMONCONTROLSEX icc{sizeof(icc), ICC_PROGRESS_CLASS | ICC_LISTVIEW_CLASSES};
     InitCommonControlsEx(&icc);
+}
+
+// Waits for this process's run dialog with its Encrypt button on; d is the
+// dialog found last.
+bool WaitForEncrypt(HWND& d) {
+    return ui::WaitUntil([&] {
+        d = ui::FindTopWindow({L"#32770", L"Morvantide", GetCurrentProcessId()});
+        return d && ui::FindControl(d, IDB_RUN_ENCRYPT) && IsWindowEnabled(ui::FindControl(d, IDB_RUN_ENCRYPT));
+    });
+}
+
+TEST(ProcessRunState, AWaitingDialogClosesWhenTheProgramMustEnd) {
+    InitRunControls();
     Harness h;
     const std::wstring file = h.dir + L"\\wait.txt";
     WriteBytes(file, PatternBytes(100, 1));
@@ -36,10 +49,7 @@ TEST(ProcessRunState, AWaitingDialogClosesWhenTheProgramMustEnd) {
 
     std::thread gui([&] { ProcessHandedInPath(state, nullptr); });
     HWND d = nullptr;
-    const bool waiting = ui::WaitUntil([&] {
-        d = ui::FindTopWindow({L"#32770", L"Morvantide", GetCurrentProcessId()});
-        return d && ui::FindControl(d, IDB_RUN_ENCRYPT) && IsWindowEnabled(ui::FindControl(d, IDB_RUN_ENCRYPT));
-    });
+    const bool waiting = WaitForEncrypt(d);
     EXPECT_TRUE(waiting);
     // The program's own pictures of the run and of its status, not the
     // system's application and information icons.
@@ -66,8 +76,7 @@ TEST(ProcessRunState, AWaitingDialogClosesWhenTheProgramMustEnd) {
 // An object scan whose worker fails is told, never taken for a cancel,
 // and no file is touched.
 TEST(ProcessRunState, AFailedObjectScanIsToldAndTouchesNothing) {
-    INITCOMMONCONTROLSEX icc{sizeof(icc), ICC_PROGRESS_CLASS | ICC_LISTVIEW_CLASSES};
-    InitCommonControlsEx(&icc);
+    InitRunControls();
     Harness h;
     const std::wstring file = h.dir + L"\\scan.txt";
     WriteBytes(file, PatternBytes(100, 1));
@@ -104,8 +113,7 @@ TEST(ProcessRunState, AFailedObjectScanIsToldAndTouchesNothing) {
 // stops or completes as I_PROCESSCANCEL says, and the dialog ends only
 // once the run has ended.
 TEST(ProcessRunState, ARemovedDriveAnswersTheCancelQuestionAndTheDialogEndsAfterTheRun) {
-    INITCOMMONCONTROLSEX icc{sizeof(icc), ICC_PROGRESS_CLASS | ICC_LISTVIEW_CLASSES};
-    InitCommonControlsEx(&icc);
+    InitRunControls();
     wchar_t self[MAX_PATH] = {};
     GetModuleFileNameW(nullptr, self, MAX_PATH);
     const wchar_t ownDrive = static_cast<wchar_t>(towupper(self[0]));
@@ -128,10 +136,7 @@ TEST(ProcessRunState, ARemovedDriveAnswersTheCancelQuestionAndTheDialogEndsAfter
             done = true;
         });
         HWND d = nullptr;
-        ASSERT_TRUE(ui::WaitUntil([&] {
-            d = ui::FindTopWindow({L"#32770", L"Morvantide", GetCurrentProcessId()});
-            return d && ui::FindControl(d, IDB_RUN_ENCRYPT) && IsWindowEnabled(ui::FindControl(d, IDB_RUN_ENCRYPT));
-        }));
+        ASSERT_TRUE(WaitForEncrypt(d));
         ASSERT_TRUE(ui::ClickById(d, IDB_RUN_ENCRYPT));
         HWND bar = ui::FindControl(d, IDC_RUN_FILEBAR);
         ASSERT_TRUE(ui::WaitUntil([&] { return bar && SendMessageW(bar, PBM_GETPOS, 0, 0) > 0; }));
@@ -165,8 +170,7 @@ TEST(ProcessRunState, ARemovedDriveAnswersTheCancelQuestionAndTheDialogEndsAfter
 // here, so the wipe cannot run): the end report names that drive although
 // the run was cancelled. The report answers F1 and Enter.
 TEST(ProcessRunState, ACancelledRunStillReportsTheDriveLeftUnwiped) {
-    INITCOMMONCONTROLSEX icc{sizeof(icc), ICC_PROGRESS_CLASS | ICC_LISTVIEW_CLASSES};
-    InitCommonControlsEx(&icc);
+    InitRunControls();
     Harness h;
     const std::wstring small = h.dir + L"\\a.txt", big = h.dir + L"\\z.dat";
     WriteBytes(small, PatternBytes(100, 1));
@@ -182,10 +186,7 @@ TEST(ProcessRunState, ACancelledRunStillReportsTheDriveLeftUnwiped) {
     state.Run.SetParameterText(L"\"" + small + L"\" \"" + big + L"\"", RunOrigin::Direct);
     std::thread gui([&] { ProcessHandedInPath(state, nullptr); });
     HWND d = nullptr;
-    const bool waiting = ui::WaitUntil([&] {
-        d = ui::FindTopWindow({L"#32770", L"Morvantide", GetCurrentProcessId()});
-        return d && ui::FindControl(d, IDB_RUN_ENCRYPT) && IsWindowEnabled(ui::FindControl(d, IDB_RUN_ENCRYPT));
-    });
+    const bool waiting = WaitForEncrypt(d);
     EXPECT_TRUE(waiting);
     if (waiting) {
         EXPECT_TRUE(ui::ClickById(d, IDB_RUN_ENCRYPT));
@@ -240,8 +241,7 @@ TEST(ProcessRunState, TheWipedDrivesIconOutlivesTheRunWhileTheMessageShows) {
         GTEST_SKIP() << "T: is not mapped in this Wine prefix (use a private prefix started by scripts/wine-env.sh)";
     if (total.QuadPart > (64ull << 20)) GTEST_SKIP() << "T: is larger than the scratch drive; not wiped";
     if (freeBytes.QuadPart < (1ull << 20)) GTEST_SKIP() << "T: lacks the room for a free-space wipe";
-    INITCOMMONCONTROLSEX icc{sizeof(icc), ICC_PROGRESS_CLASS | ICC_LISTVIEW_CLASSES};
-    InitCommonControlsEx(&icc);
+    InitRunControls();
     Harness h;
     const std::wstring file = std::wstring(root) + L"icon_" + std::to_wstring(GetCurrentProcessId()) + L".txt";
     WriteBytes(file, PatternBytes(100, 1));
@@ -257,10 +257,7 @@ TEST(ProcessRunState, TheWipedDrivesIconOutlivesTheRunWhileTheMessageShows) {
     state.Run.SetParameterText(L"\"" + file + L"\"", RunOrigin::Direct);
     std::thread gui([&] { ProcessHandedInPath(state, nullptr); });
     HWND d = nullptr;
-    const bool waiting = ui::WaitUntil([&] {
-        d = ui::FindTopWindow({L"#32770", L"Morvantide", GetCurrentProcessId()});
-        return d && ui::FindControl(d, IDB_RUN_ENCRYPT) && IsWindowEnabled(ui::FindControl(d, IDB_RUN_ENCRYPT));
-    });
+    const bool waiting = WaitForEncrypt(d);
     EXPECT_TRUE(waiting);
     if (waiting) {
         EXPECT_TRUE(ui::ClickById(d, IDB_RUN_ENCRYPT));
