@@ -96,6 +96,17 @@ std::vector<std::pair<std::wstring, std::vector<std::uint8_t>>> Snapshot(const s
     return files;
 }
 
+// Every file of a snapshot again, by name and content.
+void ExpectSameFiles(const std::vector<std::pair<std::wstring, std::vector<std::uint8_t>>>& before,
+                     const std::vector<std::pair<std::wstring, std::vector<std::uint8_t>>>& after) {
+    ASSERT_EQ(after.size(), before.size());
+    for (std::size_t i = 0; i < after.size(); ++i) {
+        SCOPED_TRACE(Narrow(before[i].first));
+        EXPECT_EQ(after[i].first, before[i].first);
+        EXPECT_TRUE(after[i].second == before[i].second);
+    }
+}
+
 // A settings file as text (UTF-16 with its mark), and written back so.
 std::wstring IniText(const std::wstring& path) {
     const std::vector<std::uint8_t> b = Bytes(path);
@@ -142,6 +153,18 @@ std::vector<std::uint8_t> WithTail(const char* program) {
     std::vector<std::uint8_t> b = Bytes(Wide(program));
     b.insert(b.end(), 16, 0x5A);  // an older build of the same program
     return b;
+}
+
+// An installation of version 2.4.20 with its help files, each program an
+// older build of the same.
+void WriteOldInstallation(const std::wstring& folder) {
+    std::uint32_t err = 0;
+    ASSERT_TRUE(platform::CreateDirectories(folder, err));
+    ASSERT_TRUE(CopyFileW(Wide(MVT_MVT_2_4_20_EXE).c_str(), (folder + L"\\mvt.exe").c_str(), FALSE));
+    ASSERT_TRUE(platform::WriteFileAtomic(folder + L"\\init.exe", WithTail(MVT_INIT_EXE), err));
+    ASSERT_TRUE(platform::WriteFileAtomic(folder + L"\\uninstall.exe", WithTail(MVT_UNINSTALL_EXE), err));
+    WriteText(folder + L"\\mvt_de.chm", "old help");
+    WriteText(folder + L"\\mvt_en.chm", "old help");
 }
 
 // TMP and TEMP of the programs this test starts, for as long as it lives.
@@ -704,13 +727,7 @@ TEST_F(SetupWin, UpdateOntoAFullDriveLeavesTheOldInstallation) {
     const std::wstring filler = L"U:\\filler.bin";
     made_.push_back(folder);
     made_.push_back(filler);
-    std::uint32_t err = 0;
-    ASSERT_TRUE(platform::CreateDirectories(folder, err));
-    ASSERT_TRUE(CopyFileW(Wide(MVT_MVT_2_4_20_EXE).c_str(), (folder + L"\\mvt.exe").c_str(), FALSE));
-    ASSERT_TRUE(platform::WriteFileAtomic(folder + L"\\init.exe", WithTail(MVT_INIT_EXE), err));
-    ASSERT_TRUE(platform::WriteFileAtomic(folder + L"\\uninstall.exe", WithTail(MVT_UNINSTALL_EXE), err));
-    WriteText(folder + L"\\mvt_de.chm", "old help");
-    WriteText(folder + L"\\mvt_en.chm", "old help");
+    ASSERT_NO_FATAL_FAILURE(WriteOldInstallation(folder));
     const auto before = Snapshot(folder);
 
     HWND d = Start();
@@ -747,13 +764,7 @@ TEST_F(SetupWin, UpdateOntoAFullDriveLeavesTheOldInstallation) {
     const std::wstring w = TakeWarning();
     EXPECT_NE(w.find(L"Error when installing to"), std::wstring::npos) << Narrow(w);
     ASSERT_TRUE(ui::WaitUntil([&] { return Enabled(d, IDOK); }, kSlow));
-    const auto after = Snapshot(folder);
-    ASSERT_EQ(after.size(), before.size());
-    for (std::size_t i = 0; i < after.size(); ++i) {
-        SCOPED_TRACE(Narrow(before[i].first));
-        EXPECT_EQ(after[i].first, before[i].first);
-        EXPECT_TRUE(after[i].second == before[i].second);
-    }
+    ExpectSameFiles(before, Snapshot(folder));
     EXPECT_TRUE(DeleteFileW(filler.c_str()));
     ASSERT_TRUE(ui::ClickById(d, IDCANCEL));
     EXPECT_EQ(setup_.WaitExit(kSlow), std::optional<DWORD>(0));
@@ -769,13 +780,8 @@ TEST_F(SetupWin, FailedCommitPutsEveryOldFileBack) {
     const std::wstring starter = L"R:\\Morvantide.exe";
     made_.push_back(folder);
     made_.push_back(starter);
+    ASSERT_NO_FATAL_FAILURE(WriteOldInstallation(folder));
     std::uint32_t err = 0;
-    ASSERT_TRUE(platform::CreateDirectories(folder, err));
-    ASSERT_TRUE(CopyFileW(Wide(MVT_MVT_2_4_20_EXE).c_str(), (folder + L"\\mvt.exe").c_str(), FALSE));
-    ASSERT_TRUE(platform::WriteFileAtomic(folder + L"\\init.exe", WithTail(MVT_INIT_EXE), err));
-    ASSERT_TRUE(platform::WriteFileAtomic(folder + L"\\uninstall.exe", WithTail(MVT_UNINSTALL_EXE), err));
-    WriteText(folder + L"\\mvt_de.chm", "old help");
-    WriteText(folder + L"\\mvt_en.chm", "old help");
     ASSERT_TRUE(platform::WriteFileAtomic(starter, WithTail(MVT_STARTER_EXE), err));
     const auto before = Snapshot(folder);
     const std::vector<std::uint8_t> oldStarter = Bytes(starter);
@@ -796,13 +802,7 @@ TEST_F(SetupWin, FailedCommitPutsEveryOldFileBack) {
         EXPECT_NE(w.find(L"Error when installing to"), std::wstring::npos) << Narrow(w);
         ASSERT_TRUE(ui::WaitUntil([&] { return Enabled(d, IDOK); }, kSlow));
     }
-    const auto after = Snapshot(folder);
-    ASSERT_EQ(after.size(), before.size());
-    for (std::size_t i = 0; i < after.size(); ++i) {
-        SCOPED_TRACE(Narrow(before[i].first));
-        EXPECT_EQ(after[i].first, before[i].first);
-        EXPECT_TRUE(after[i].second == before[i].second);
-    }
+    ExpectSameFiles(before, Snapshot(folder));
     EXPECT_EQ(Bytes(starter), oldStarter);
     EXPECT_TRUE(Leftovers(L"R:").empty());
     ASSERT_TRUE(ui::ClickById(d, IDCANCEL));
