@@ -48,6 +48,22 @@ void EncryptAhead(Harness& h, const std::vector<std::wstring>& names) {
     ASSERT_EQ(h.Run(1), 0);
 }
 
+// The sources of a run of the action over count small files: the plain
+// files to encrypt, or their encryptions alone to decrypt.
+std::vector<Item> SourcesFor(Harness& h, int count, int action) {
+    std::vector<Item> items = SmallFiles(h, count);
+    if (action != 2) return items;
+    std::vector<std::wstring> names;
+    for (int k = 0; k < count; ++k) names.push_back(Small(k));
+    EncryptAhead(h, names);
+    for (Item& it : items) {
+        std::uint32_t err = 0;
+        platform::RemoveFile(it.path, err);
+        it.path += L".mvt";
+    }
+    return items;
+}
+
 struct Case {
     const char* what;
     int action;
@@ -235,18 +251,8 @@ TEST(CryptPipeline, AFailedFlushKeepsItsSource) {
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.what);
         Harness h;
-        std::vector<Item> items = SmallFiles(h, kCount);
+        std::vector<Item> items = SourcesFor(h, kCount, c.action);
         std::vector<Bytes> sources;
-        if (c.action == 2) {
-            std::vector<std::wstring> names;
-            for (int k = 0; k < kCount; ++k) names.push_back(Small(k));
-            EncryptAhead(h, names);
-            for (Item& it : items) {
-                std::uint32_t err = 0;
-                platform::RemoveFile(it.path, err);
-                it.path += L".mvt";
-            }
-        }
         for (const Item& it : items) sources.push_back(ReadBytes(it.path));
         const std::wstring failing = TargetOf(items[kFailing].path, c.action);
         h.run.flushTarget = [&](const std::wstring& target) {
@@ -287,17 +293,7 @@ TEST(CryptPipeline, NoSourceGoesBeforeItsOwnTargetsFlushHasReturned) {
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.what);
         Harness h;
-        std::vector<Item> items = SmallFiles(h, kCount);
-        if (c.action == 2) {
-            std::vector<std::wstring> names;
-            for (int k = 0; k < kCount; ++k) names.push_back(Small(k));
-            EncryptAhead(h, names);
-            for (Item& it : items) {
-                std::uint32_t err = 0;
-                platform::RemoveFile(it.path, err);
-                it.path += L".mvt";
-            }
-        }
+        std::vector<Item> items = SourcesFor(h, kCount, c.action);
         std::mutex m;
         std::set<std::wstring> flushed;
         std::vector<std::wstring> early;
