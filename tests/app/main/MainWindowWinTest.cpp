@@ -70,6 +70,16 @@ HWND WaitOtherDialog(HWND main, ui::Millis timeout = ui::kWaitTimeout) {
     return found;
 }
 
+// Sends a command to the main window and waits for the dialog it opens,
+// known by one of its controls.
+bool OpenByCommand(HWND main, int command, int control, HWND& d) {
+    PostMessageW(main, WM_COMMAND, static_cast<WPARAM>(command), 0);
+    return ui::WaitUntil([&] {
+        d = WaitOtherDialog(main, ui::Millis(100));
+        return d && ui::FindControl(d, control);
+    });
+}
+
 // Every text of a menu and its pop-ups, in menu order.
 void CollectMenuTexts(HMENU menu, std::vector<std::wstring>& out) {
     const int n = GetMenuItemCount(menu);
@@ -555,12 +565,8 @@ TEST_F(MainWindowWin, HelpInTheDialogsReachesTheProgramsHelp) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.command);
-        PostMessageW(window_, WM_COMMAND, static_cast<WPARAM>(c.command), 0);
         HWND d = nullptr;
-        ASSERT_TRUE(ui::WaitUntil([&] {
-            d = WaitOtherDialog(window_, ui::Millis(100));
-            return d && ui::FindControl(d, c.control);
-        }));
+        ASSERT_TRUE(OpenByCommand(window_, c.command, c.control, d));
         const std::size_t before = tips.Tips().size();
         HELPINFO info{sizeof(HELPINFO), HELPINFO_WINDOW, c.control, ui::FindControl(d, c.control), 0, {0, 0}};
         ui::SendBounded(d, WM_HELP, 0, reinterpret_cast<LPARAM>(&info));
@@ -599,12 +605,8 @@ TEST_F(MainWindowWin, EveryMenuCommandOpensItsWindow) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.command);
-        PostMessageW(window_, WM_COMMAND, static_cast<WPARAM>(c.command), 0);
         HWND d = nullptr;
-        ASSERT_TRUE(ui::WaitUntil([&] {
-            d = WaitOtherDialog(window_, ui::Millis(100));
-            return d && ui::FindControl(d, c.control);
-        }));
+        ASSERT_TRUE(OpenByCommand(window_, c.command, c.control, d));
         EXPECT_TRUE(S().MainBusy);
         EXPECT_EQ(S().Dialogs.CurrentDialog.load(), d);
         // Closed as a person would: Esc or the close box, or, while a window
