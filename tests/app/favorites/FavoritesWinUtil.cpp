@@ -19,6 +19,9 @@ namespace favtest {
 namespace {
 
 constexpr ui::Millis kCloseTimeout{10000};
+// The system's file and folder dialogs fill from the drives, which takes
+// long on a busy machine.
+constexpr ui::Millis kSystemDialogTimeout{60000};
 
 std::vector<std::uint8_t> Utf16Le(const std::wstring& text) {
     std::vector<std::uint8_t> b;
@@ -162,17 +165,19 @@ void Settle(HWND window) { (void)ui::SendBounded(window, WM_NULL); }
 bool Shows(HWND window, int id) { return IsWindowVisible(GetDlgItem(window, id)) != FALSE; }
 bool Enabled(HWND window, int id) { return IsWindowEnabled(GetDlgItem(window, id)) != FALSE; }
 
-HWND WaitForOwned(HWND owner, const std::wstring& caption) {
+HWND WaitForOwned(HWND owner, const std::wstring& caption, ui::Millis timeout) {
     HWND found = nullptr;
-    ui::WaitUntil([&] {
-        for (HWND d : ui::FindDialogs(GetCurrentProcessId())) {
-            if (d != owner && GetWindow(d, GW_OWNER) == owner && (caption.empty() || Caption(d) == caption)) {
-                found = d;
-                return true;
+    ui::WaitUntil(
+        [&] {
+            for (HWND d : ui::FindDialogs(GetCurrentProcessId())) {
+                if (d != owner && GetWindow(d, GW_OWNER) == owner && (caption.empty() || Caption(d) == caption)) {
+                    found = d;
+                    return true;
+                }
             }
-        }
-        return false;
-    });
+            return false;
+        },
+        timeout);
     return found;
 }
 
@@ -247,34 +252,36 @@ HWND FileNameEdit(HWND dialog) {
 }  // namespace
 
 bool ChooseFiles(HWND window, const std::wstring& folder, const std::vector<std::wstring>& names) {
-    HWND dialog = WaitForOwned(window);
+    HWND dialog = WaitForOwned(window, {}, kSystemDialogTimeout);
     HWND edit = dialog ? FileNameEdit(dialog) : nullptr;
     if (!edit) return false;
     // Into the folder first, then the names in it, as a person types them.
     if (!ui::SetText(edit, folder) || !ui::ClickById(dialog, IDOK)) return false;
-    if (!ui::WaitUntil([&] { return ui::GetText(edit).value_or(L"x").empty(); })) return false;
+    if (!ui::WaitUntil([&] { return ui::GetText(edit).value_or(L"x").empty(); }, kSystemDialogTimeout)) return false;
     std::wstring typed;
     for (const auto& n : names) typed += (typed.empty() ? L"\"" : L" \"") + n + L"\"";
     if (names.size() == 1) typed = names[0];
     if (!ui::SetText(edit, typed) || !ui::ClickById(dialog, IDOK)) return false;
-    return ui::WaitForWindowGone(dialog);
+    return ui::WaitForWindowGone(dialog, kSystemDialogTimeout);
 }
 
 bool ChooseFolder(HWND window, const std::wstring& folder) {
-    HWND dialog = WaitForOwned(window);
+    HWND dialog = WaitForOwned(window, {}, kSystemDialogTimeout);
     if (!dialog) return false;
-    const bool selected = ui::WaitUntil([&] {
-        // The status line names the selection once the dialog has taken it;
-        // Wine's tree may ignore a selection while it still fills.
-        for (const auto& c : ui::EnumerateControls(dialog))
-            if (_wcsicmp(c.text.c_str(), folder.c_str()) == 0) return true;
-        DWORD_PTR r = 0;
-        SendMessageTimeoutW(dialog, BFFM_SETSELECTIONW, TRUE, reinterpret_cast<LPARAM>(folder.c_str()),
-                            SMTO_ABORTIFHUNG, 2000, &r);
-        return false;
-    });
+    const bool selected = ui::WaitUntil(
+        [&] {
+            // The status line names the selection once the dialog has taken
+            // it; Wine's tree may ignore a selection while it still fills.
+            for (const auto& c : ui::EnumerateControls(dialog))
+                if (_wcsicmp(c.text.c_str(), folder.c_str()) == 0) return true;
+            DWORD_PTR r = 0;
+            SendMessageTimeoutW(dialog, BFFM_SETSELECTIONW, TRUE, reinterpret_cast<LPARAM>(folder.c_str()),
+                                SMTO_ABORTIFHUNG, 2000, &r);
+            return false;
+        },
+        kSystemDialogTimeout);
     if (!selected || !ui::ClickById(dialog, IDOK)) return false;
-    return ui::WaitForWindowGone(dialog);
+    return ui::WaitForWindowGone(dialog, kSystemDialogTimeout);
 }
 
 }  // namespace favtest

@@ -13,6 +13,7 @@
 
 #include "app/FavoritesDialogWin.h"
 #include "app/MainProgram.h"
+#include "ui/UiDriver.h"
 
 namespace favtest {
 
@@ -79,7 +80,7 @@ bool Shows(HWND window, int id);
 bool Enabled(HWND window, int id);
 
 // A dialog that this window owns (a message box, a common dialog).
-HWND WaitForOwned(HWND owner, const std::wstring& caption = {});
+HWND WaitForOwned(HWND owner, const std::wstring& caption = {}, ui::Millis timeout = ui::kWaitTimeout);
 // Reads the owned message box, presses the button and waits until it is gone.
 std::wstring AnswerBox(HWND owner, int button);
 
