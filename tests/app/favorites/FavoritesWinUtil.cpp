@@ -3,6 +3,8 @@
 #include <commctrl.h>
 #include <shlobj.h>
 
+#include <chrono>
+
 #include <gtest/gtest.h>
 
 #include "app/FavoritesDialogWin.h"
@@ -268,12 +270,17 @@ bool ChooseFiles(HWND window, const std::wstring& folder, const std::vector<std:
 bool ChooseFolder(HWND window, const std::wstring& folder) {
     HWND dialog = WaitForOwned(window, {}, kSystemDialogTimeout);
     if (!dialog) return false;
+    auto lastSelect = std::chrono::steady_clock::time_point{};
     const bool selected = ui::WaitUntil(
         [&] {
             // The status line names the selection once the dialog has taken
             // it; Wine's tree may ignore a selection while it still fills.
+            // Each selection makes the tree fill anew: select again only
+            // now and then, so that a slow fill can end.
             for (const auto& c : ui::EnumerateControls(dialog))
                 if (_wcsicmp(c.text.c_str(), folder.c_str()) == 0) return true;
+            if (std::chrono::steady_clock::now() - lastSelect < std::chrono::seconds(3)) return false;
+            lastSelect = std::chrono::steady_clock::now();
             DWORD_PTR r = 0;
             SendMessageTimeoutW(dialog, BFFM_SETSELECTIONW, TRUE, reinterpret_cast<LPARAM>(folder.c_str()),
                                 SMTO_ABORTIFHUNG, 2000, &r);
