@@ -188,12 +188,20 @@ class InitWin : public testing::Test {
 
     std::optional<std::wstring> WaitStarted() {
         const std::wstring path = In(L"started.txt");
-        if (!ui::WaitUntil([&] { return platform::FileExists(path); }, kRunTimeout)) return std::nullopt;
-        std::vector<std::uint8_t> bytes;
-        std::uint32_t err = 0;
-        if (!platform::ReadWholeFile(path, bytes, err)) return std::nullopt;
-        const std::wstring text(reinterpret_cast<const wchar_t*>(bytes.data()), bytes.size() / sizeof(wchar_t));
-        return text.substr(0, text.find(L'\n'));
+        std::optional<std::wstring> line;
+        // Until the stand-in has closed its record, a reader may be refused.
+        ui::WaitUntil(
+            [&] {
+                std::vector<std::uint8_t> bytes;
+                std::uint32_t err = 0;
+                if (!platform::ReadWholeFile(path, bytes, err)) return false;
+                const std::wstring text(reinterpret_cast<const wchar_t*>(bytes.data()),
+                                        bytes.size() / sizeof(wchar_t));
+                line = text.substr(0, text.find(L'\n'));
+                return true;
+            },
+            kRunTimeout);
+        return line;
     }
 
     // A whole first run in the folder: Language=1 preset, a passphrase.

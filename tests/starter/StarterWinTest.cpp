@@ -90,10 +90,13 @@ class StarterWin : public testing::Test {
 
     std::optional<Record> WaitRecord(const std::wstring& folder) {
         const std::wstring path = folder + L"\\started.txt";
-        if (!ui::WaitUntil([&] { return platform::FileExists(path); })) return std::nullopt;
         std::vector<std::uint8_t> bytes;
-        std::uint32_t err = 0;
-        if (!platform::ReadWholeFile(path, bytes, err)) return std::nullopt;
+        // Until the stand-in has closed its record, a reader may be refused.
+        if (!ui::WaitUntil([&] {
+                std::uint32_t err = 0;
+                return platform::ReadWholeFile(path, bytes, err);
+            }))
+            return std::nullopt;
         const std::wstring text(reinterpret_cast<const wchar_t*>(bytes.data()), bytes.size() / sizeof(wchar_t));
         const std::size_t nl = text.find(L'\n');
         Record r{text.substr(0, nl), text.substr(nl + 1)};
