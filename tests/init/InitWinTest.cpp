@@ -961,10 +961,7 @@ TEST_F(InitWin, AnEndThatComesDuringTheChecksStartsNothingMore) {
     // Accept greyed: its checks are under way. The dialog's thread takes the
     // message when it next pumps, for a check's worker.
     ASSERT_TRUE(ui::WaitUntil([&] { return !IsWindowEnabled(ui::FindControl(d, IDB_INIT_ACCEPT)); }));
-    DEV_BROADCAST_VOLUME volume{};
-    volume.dbcv_size = sizeof(volume);
-    volume.dbcv_devicetype = DBT_DEVTYP_VOLUME;
-    volume.dbcv_unitmask = 1u << (towupper(folder_[0]) - L'A');
+    DEV_BROADCAST_VOLUME volume = ui::VolumeOf(folder_[0]);
     DWORD_PTR answer = 0;
     ASSERT_TRUE(SendMessageTimeoutW(d, WM_DEVICECHANGE, DBT_DEVICEREMOVECOMPLETE, reinterpret_cast<LPARAM>(&volume),
                                     SMTO_NORMAL, 10000, &answer));

@@ -1084,10 +1084,7 @@ TEST(SetupWizardInProcess, DriveArrivalIsProbedOnWorkers) {
     ASSERT_EQ(probes, 1);
 
     const auto broadcast = [&](WPARAM event, wchar_t letter) {
-        DEV_BROADCAST_VOLUME v = {};
-        v.dbcv_size = sizeof(v);
-        v.dbcv_devicetype = DBT_DEVTYP_VOLUME;
-        v.dbcv_unitmask = 1u << (letter - L'A');
+        DEV_BROADCAST_VOLUME v = ui::VolumeOf(letter);
         SendMessageW(d, WM_DEVICECHANGE, event, reinterpret_cast<LPARAM>(&v));
     };
     broadcast(DBT_DEVICEARRIVAL, L'R');

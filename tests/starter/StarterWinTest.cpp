@@ -347,17 +347,11 @@ TEST_F(StarterWin, RemovalOfItsOwnDriveClosesTheDialog) {
     Start();
     HWND d = WaitDialog();
     ASSERT_TRUE(d);
-    DEV_BROADCAST_VOLUME volume{};
-    volume.dbcv_size = sizeof(volume);
-    volume.dbcv_devicetype = DBT_DEVTYP_VOLUME;
-    DWORD_PTR answer = 0;
-    volume.dbcv_unitmask = 1u << (L'S' - L'A');
-    SendMessageTimeoutW(d, WM_DEVICECHANGE, DBT_DEVICEREMOVECOMPLETE, reinterpret_cast<LPARAM>(&volume),
-                        SMTO_ABORTIFHUNG, 2000, &answer);
+    DEV_BROADCAST_VOLUME volume = ui::VolumeOf(L'S');
+    ui::SendBounded(d, WM_DEVICECHANGE, DBT_DEVICEREMOVECOMPLETE, reinterpret_cast<LPARAM>(&volume));
     EXPECT_FALSE(starter_.WaitExit(ui::Millis(300))) << "another drive's removal closed it";
-    volume.dbcv_unitmask = 1u << (L'R' - L'A');
-    SendMessageTimeoutW(d, WM_DEVICECHANGE, DBT_DEVICEREMOVECOMPLETE, reinterpret_cast<LPARAM>(&volume),
-                        SMTO_ABORTIFHUNG, 2000, &answer);
+    volume = ui::VolumeOf(L'R');
+    ui::SendBounded(d, WM_DEVICECHANGE, DBT_DEVICEREMOVECOMPLETE, reinterpret_cast<LPARAM>(&volume));
     ExpectEndedWithoutStart({folder});
 }
 

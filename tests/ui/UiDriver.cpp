@@ -3,6 +3,7 @@
 #include <commctrl.h>
 
 #include <algorithm>
+#include <cwctype>
 #include <utility>
 
 #include "platform/MessagePump.h"
@@ -129,6 +130,14 @@ bool WaitUntil(const std::function<bool()>& ready, Millis timeout) {
         if (deadline.Expired()) return false;
         PollPause(deadline.Remaining());
     }
+}
+
+DEV_BROADCAST_VOLUME VolumeOf(wchar_t letter) {
+    DEV_BROADCAST_VOLUME v{};
+    v.dbcv_size = sizeof(v);
+    v.dbcv_devicetype = DBT_DEVTYP_VOLUME;
+    v.dbcv_unitmask = 1u << (towupper(letter) - L'A');
+    return v;
 }
 
 std::optional<LRESULT> SendBounded(HWND w, UINT msg, WPARAM wp, LPARAM lp, Millis timeout) {

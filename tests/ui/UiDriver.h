@@ -6,6 +6,8 @@
 #pragma once
 #include <windows.h>
 
+#include <dbt.h>
+
 #include <chrono>
 #include <functional>
 #include <optional>
@@ -39,6 +41,10 @@ class Deadline {
 bool WaitUntil(const std::function<bool()>& ready, Millis timeout = kWaitTimeout);
 
 // SendMessageTimeoutW: nullopt when the window is gone or does not answer.
+// The volume of a drive letter, as a WM_DEVICECHANGE arrival or removal
+// names it.
+DEV_BROADCAST_VOLUME VolumeOf(wchar_t letter);
+
 std::optional<LRESULT> SendBounded(HWND w, UINT msg, WPARAM wp = 0, LPARAM lp = 0,
                                    Millis timeout = kMessageTimeout);
 

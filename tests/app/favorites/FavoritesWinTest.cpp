@@ -446,10 +446,7 @@ TEST(FavoritesWin, UnsavedEditsAreAskedForUnlessTheStickIsPulled) {
         DropFiles(w, {b}, ListCentre(w));
         ASSERT_TRUE(WaitRows(w, 2));
         if (end == End::StickPulled) {
-            DEV_BROADCAST_VOLUME volume{};
-            volume.dbcv_size = sizeof(volume);
-            volume.dbcv_devicetype = DBT_DEVTYP_VOLUME;
-            volume.dbcv_unitmask = 1u << (L'R' - L'A');
+            DEV_BROADCAST_VOLUME volume = ui::VolumeOf(L'R');
             SendMessageW(w, WM_DEVICECHANGE, DBT_DEVICEREMOVECOMPLETE, reinterpret_cast<LPARAM>(&volume));
         } else {
             // Escape asks; Cancel keeps the window and its edits.
@@ -484,10 +481,7 @@ TEST(FavoritesWin, AnOpenMenuGoesWhenTheStickIsPulled) {
     ASSERT_TRUE(ui::ClickById(w, IDB_FAV_ADD));
     HWND menu = nullptr;
     ASSERT_TRUE(ui::WaitUntil([&] { return (menu = ui::FindTopWindow({L"#32768", L"", GetCurrentProcessId()})); }));
-    DEV_BROADCAST_VOLUME volume{};
-    volume.dbcv_size = sizeof(volume);
-    volume.dbcv_devicetype = DBT_DEVTYP_VOLUME;
-    volume.dbcv_unitmask = 1u << (L'R' - L'A');
+    DEV_BROADCAST_VOLUME volume = ui::VolumeOf(L'R');
     ui::SendBounded(w, WM_DEVICECHANGE, DBT_DEVICEREMOVECOMPLETE, reinterpret_cast<LPARAM>(&volume));
     EXPECT_TRUE(ui::WaitForWindowGone(menu));
     EXPECT_TRUE(shown.WaitClosed());

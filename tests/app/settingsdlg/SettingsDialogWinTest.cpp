@@ -495,10 +495,7 @@ TEST_F(SettingsFixture, RemovalOfTheProgramsDriveClosesTheDialog) {
     ASSERT_TRUE(d);
     ShowTab(d, 3);
     ASSERT_TRUE(ui::SetCheck(Item(d, IDX_SET_TOPMOST), true));
-    DEV_BROADCAST_VOLUME volume{};
-    volume.dbcv_size = sizeof(volume);
-    volume.dbcv_devicetype = DBT_DEVTYP_VOLUME;
-    volume.dbcv_unitmask = 1u << (L'R' - L'A');
+    DEV_BROADCAST_VOLUME volume = ui::VolumeOf(L'R');
     ui::SendBounded(d, WM_DEVICECHANGE, DBT_DEVICEREMOVECOMPLETE, reinterpret_cast<LPARAM>(&volume));
     ASSERT_TRUE(Finish());
     EXPECT_TRUE(state.Dialogs.EndRequested);
