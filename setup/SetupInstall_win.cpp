@@ -58,6 +58,35 @@ struct InstallFacts {
     bool foreignStarter = false;    // the starter target is someone else's file
 };
 
+// "<target>.~old": a copy of ours that an update set aside. The program
+// files and the starter go by their version blocks, the help files by the
+// digest setup carries. The picture is never replaced, so never set
+// aside: a "mvt.bmp.~old" is the user's.
+bool IsOwnAside(const SetupState& s, const std::wstring& target, bool starter) {
+    const std::wstring aside = target + L".~old";
+    if (starter) return IsStarterFile(aside);
+    const std::wstring name = NameOf(target);
+    if (IsSuiteProgramName(name)) {
+        C_FILE_VERSION_INFO v;
+        return v.LoadWithStrings(aside) &&
+               IsSuiteProgramBlock(name, v.FileDescription(), v.InternalName(), v.OriginalFilename());
+    }
+    if (LowerPath(name) == L"mvt.bmp") return false;
+    for (const CarriedFile& f : s.carried) {
+        if (LowerPath(f.name) == LowerPath(name)) return FileHasDigest(aside, f.sha256);
+    }
+    return false;
+}
+
+// Where the copy replaces a file, a copy of the old one goes aside under
+// "<name>.~old" first: a file of that name that is not ours would be
+// overwritten, so it stops the run before any change.
+std::wstring ForeignAside(const SetupState& s, const std::wstring& target, bool starter) {
+    const std::wstring aside = target + L".~old";
+    if (!platform::FileExists(target) || !platform::FileExists(aside) || IsOwnAside(s, target, starter)) return {};
+    return aside;
+}
+
 InstalledVersion ReadInstalledVersion(const std::wstring& path) {
     C_FILE_VERSION_INFO info;
     InstalledVersion v;
@@ -109,6 +138,19 @@ InstallFacts GatherInstallFacts(const SetupState& s, int route) {
     const bool writesStarter = route == kRouteUsb || LowerPath(drive) != LowerPath(s.programFiles.substr(0, 2));
     f.foreignStarter = writesStarter && f.starters.size() != 1 && platform::FileExists(f.starterTarget) &&
                        !IsStarterFile(f.starterTarget);
+    if (f.foreignProgram.empty()) {
+        std::vector<std::wstring> replaced = {L"mvt.exe", L"init.exe", L"mvt_de.chm", L"mvt_en.chm"};
+        if (route == kRouteFolder) replaced.push_back(L"uninstall.exe");
+        for (const std::wstring& name : replaced) {
+            const std::wstring target = s.installFolder + L"\\" + name;
+            // A help file the user made read-only stays as it is.
+            const DWORD a = GetFileAttributesW(target.c_str());
+            if (LowerPath(ExtensionOf(name)) == L".chm" && a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_READONLY)) continue;
+            f.foreignProgram = ForeignAside(s, target, false);
+            if (!f.foreignProgram.empty()) break;
+        }
+        if (f.foreignProgram.empty() && writesStarter) f.foreignProgram = ForeignAside(s, f.starterTarget, true);
+    }
     return f;
 }
 
@@ -374,7 +416,10 @@ int CopyRun::CopyProgramFiles() {
     // checked: a full disk or a failed write changes no old file.
     for (Placement& p : plan) {
         Log(L"\t" + p.shown + L" ... ");
-        if (!p.file || !RemoveIfPresent(p.temp) || !RemoveIfPresent(p.backup) ||
+        // An earlier run's second names go: the new file's always, the old
+        // copy's only where this run sets one aside again (one that is not
+        // ours stopped the run before it began).
+        if (!p.file || !RemoveIfPresent(p.temp) || (platform::FileExists(p.target) && !RemoveIfPresent(p.backup)) ||
             WriteCheckedFile(p.temp, p.file->bytes, ExtensionOf(p.target)) != 0) {
             RollBack(plan);
             return -1;
@@ -456,7 +501,7 @@ void ShowTargetControls(int route, HWND d, bool show) {
 int InstallProgram(SetupState& s, const InstallChoice& choice, BusyGuard& guard, HWND dialog,
                    const InstallFacts& facts) {
     const int route = choice.route;
-    CopyRun run{s, route, dialog, UpperPath(s.installFolder.substr(0, 2)), {}, {}, 0, 0, false, {}, {}};
+    CopyRun run{s, route, dialog, UpperPath(s.installFolder.substr(0, 2)), {}, {}, 0, 0, false, {}, {}, {}};
     run.starterTarget = facts.starterTarget;
     run.starters = facts.starters;
     if (facts.foreignStarter) {
@@ -503,17 +548,18 @@ int InstallProgram(SetupState& s, const InstallChoice& choice, BusyGuard& guard,
 // An update that an older setup left cut off: the file aside under
 // "<name>.~old" and nothing under its name. It goes back before the folder
 // is looked at, or the installation would be taken for a new one and the
-// copy deleted. Runs on a worker (a slow stick).
-void RestoreCutOffFiles(const std::wstring& installFolder, bool withDriveRoot) {
-    const auto restore = [](const std::wstring& name) {
+// copy deleted; a file of that name that is not ours stays where it is.
+// Runs on a worker (a slow stick).
+void RestoreCutOffFiles(const SetupState& s, const std::wstring& installFolder, bool withDriveRoot) {
+    const auto restore = [&s](const std::wstring& name, bool starter) {
         const std::wstring aside = name + L".~old";
         if (GetFileAttributesW(name.c_str()) == INVALID_FILE_ATTRIBUTES &&
-            GetFileAttributesW(aside.c_str()) != INVALID_FILE_ATTRIBUTES)
+            GetFileAttributesW(aside.c_str()) != INVALID_FILE_ATTRIBUTES && IsOwnAside(s, name, starter))
             MoveFileExW(aside.c_str(), name.c_str(), MOVEFILE_WRITE_THROUGH);
     };
     const std::wstring base = StripTrailingBackslashes(installFolder) + L"\\";
-    for (const wchar_t* name : {L"mvt.exe", L"init.exe", L"uninstall.exe", L"mvt.bmp", L"mvt_de.chm", L"mvt_en.chm"})
-        restore(base + name);
+    for (const wchar_t* name : {L"mvt.exe", L"init.exe", L"uninstall.exe", L"mvt_de.chm", L"mvt_en.chm"})
+        restore(base + name, false);
     if (!withDriveRoot || installFolder.size() < 2) return;
     // A starter at the drive root may carry any name: ours by its block.
     const std::wstring root = UpperPath(installFolder.substr(0, 2)) + L"\\";

@@ -223,6 +223,13 @@ int WriteCheckedFile(const std::wstring& path, const std::vector<std::uint8_t>& 
     return ok ? 0 : -1;
 }
 
+bool FileHasDigest(const std::wstring& path, const char* sha256) {
+    platform::UniqueHandle h(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                         FILE_ATTRIBUTE_NORMAL, nullptr));
+    std::string hex;
+    return h.get() && sha256 && DigestThrough(h.get(), hex) && hex == sha256;
+}
+
 int ExtractToTempFolder(SetupState& s) {
     // The folder is fresh (made by the main routine); an empty one stays.
     std::uint32_t err = 0;

@@ -94,6 +94,8 @@ int WriteBufferToFile(bool keep, const std::wstring& path, const std::vector<std
 // Written, stamped by the extension given, flushed, read back and checked
 // against the digest of the bytes: 0, or -1 with nothing left at path.
 int WriteCheckedFile(const std::wstring& path, const std::vector<std::uint8_t>& bytes, const std::wstring& extension);
+// The whole file at path has the digest given (64 lower-case hex digits).
+bool FileHasDigest(const std::wstring& path, const char* sha256);
 // The temporary folder held against renaming; false when it cannot be.
 bool HoldTempFolder(SetupState& s);
 // Where the install helper is written: a folder inside the temporary one
@@ -115,8 +117,10 @@ bool TestPathWritable(BusyGuard& guard, const std::wstring& path);
 
 // What an older setup's cut-off update left aside under "<name>.~old" goes
 // back to its name where that name holds nothing (the drive root's
-// starters too, when asked); on a worker.
-void RestoreCutOffFiles(const std::wstring& installFolder, bool withDriveRoot);
+// starters too, when asked), and only when it is ours: a program file or
+// starter by its version block, a help file by the digest setup carries.
+// On a worker.
+void RestoreCutOffFiles(const SetupState& s, const std::wstring& installFolder, bool withDriveRoot);
 
 // What the installation takes from the wizard: the route chosen and the
 // font of the copy log (null: the control's own).

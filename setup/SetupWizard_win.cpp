@@ -459,7 +459,7 @@ void Wizard::Page3Continue(HWND d) {
     s.installFolder = StripTrailingBackslashes(s.installFolder);
     if (!s.underProgramFiles) {
         const std::wstring folder = s.installFolder;
-        (void)Guard().Run([&] { RestoreCutOffFiles(folder, true); });
+        (void)Guard().Run([&] { RestoreCutOffFiles(s, folder, true); });
     }
     s.existing = platform::FileExists(s.installFolder + L"\\mvt.exe");
     SetText(d, IDOK, T(s.existing ? sutxt::kUpdate : sutxt::kInstall) + L" >");

@@ -844,6 +844,76 @@ TEST_F(SetupWin, CutOffUpdateAndReadOnlyFilesAreMended) {
     EXPECT_EQ(setup_.WaitExit(kSlow), std::optional<DWORD>(0));
 }
 
+// What lies aside under "<name>.~old" goes back to its free name only
+// when it is the suite's: mvt.exe by its version block, a help file by the
+// digest setup carries. A user's init.exe.~old and mvt_de.chm.~old, and any
+// mvt.bmp.~old (the picture is never replaced, so never set aside), stay
+// as they are before Install and after it; a user's file aside beside one
+// the copy replaces stops the run before any change.
+TEST_F(SetupWin, OnlyTheSuitesFilesAsideGoBack) {
+    const std::wstring folder = platform::MakeTempDirectory(L"mvtsetup") + L"\\Aside";
+    made_.push_back(folder.substr(0, folder.size() - 6));
+    std::uint32_t err = 0;
+    ASSERT_TRUE(platform::CreateDirectories(folder, err));
+    ASSERT_TRUE(CopyFileW(Wide(MVT_MVT_2_4_20_EXE).c_str(), (folder + L"\\mvt.exe.~old").c_str(), FALSE));
+    ASSERT_TRUE(CopyFileW(Wide(MVT_HELP_EN).c_str(), (folder + L"\\mvt_en.chm.~old").c_str(), FALSE));
+    ASSERT_TRUE(platform::WriteFileAtomic(folder + L"\\uninstall.exe", WithTail(MVT_UNINSTALL_EXE), err));
+    const struct {
+        const wchar_t* name;
+        const char* from;  // nullptr: text
+    } users[] = {
+        {L"init.exe.~old", MVT_INSTALL_EXE},   // a program of the user's
+        {L"mvt_de.chm.~old", nullptr},
+        {L"mvt.bmp.~old", MVT_BITMAP},         // even the carried picture
+        {L"uninstall.exe.~old", nullptr},      // beside a file the copy replaces
+    };
+    for (const auto& u : users) {
+        const std::wstring path = folder + L"\\" + u.name;
+        if (u.from) ASSERT_TRUE(CopyFileW(Wide(u.from).c_str(), path.c_str(), FALSE));
+        else WriteText(path, "the user's own file");
+    }
+    std::vector<std::vector<std::uint8_t>> userBytes;
+    for (const auto& u : users) userBytes.push_back(Bytes(folder + L"\\" + u.name));
+    const auto expectUsersFiles = [&] {
+        for (std::size_t i = 0; i < std::size(users); ++i) {
+            const std::wstring name = users[i].name;
+            SCOPED_TRACE(Narrow(name));
+            EXPECT_EQ(Bytes(folder + L"\\" + name), userBytes[i]);
+        }
+    };
+
+    HWND d = Start();
+    ASSERT_TRUE(d);
+    ToTargetPage(d, IDC_SETUP_ROUTE_FOLDER);
+    ToConfirmPage(d, folder);
+    // Before any question: ours back, the user's where they were.
+    EXPECT_EQ(Text(d, IDOK), L"Update >");
+    EXPECT_EQ(Bytes(folder + L"\\mvt.exe"), Bytes(Wide(MVT_MVT_2_4_20_EXE)));
+    EXPECT_EQ(Bytes(folder + L"\\mvt_en.chm"), Bytes(Wide(MVT_HELP_EN)));
+    for (const wchar_t* name : {L"init.exe", L"mvt_de.chm", L"mvt.bmp", L"mvt.exe.~old", L"mvt_en.chm.~old"})
+        EXPECT_FALSE(platform::FileExists(folder + L"\\" + name)) << Narrow(name);
+    expectUsersFiles();
+    const auto before = Snapshot(folder);
+
+    ASSERT_TRUE(ui::ClickById(d, IDOK));
+    EXPECT_NE(TakeWarning().find(L"is updated"), std::wstring::npos);
+    const std::wstring w = TakeWarning();
+    EXPECT_NE(w.find(folder + L"\\uninstall.exe.~old"), std::wstring::npos) << Narrow(w);
+    EXPECT_NE(w.find(L"is not a Morvantide program file"), std::wstring::npos) << Narrow(w);
+    ASSERT_TRUE(ui::WaitUntil([&] { return Enabled(d, IDOK); }, kSlow));
+    ExpectSameFiles(before, Snapshot(folder));
+
+    ASSERT_TRUE(DeleteFileW((folder + L"\\uninstall.exe.~old").c_str()));
+    ASSERT_TRUE(ui::ClickById(d, IDOK));
+    EXPECT_NE(TakeWarning().find(L"is updated"), std::wstring::npos);
+    ExpectFinished(d, L"Update completed successfully.");
+    ExpectCopied(folder, false);
+    for (std::size_t i = 0; i + 1 < std::size(users); ++i)
+        EXPECT_EQ(Bytes(folder + L"\\" + users[i].name), userBytes[i]) << Narrow(users[i].name);
+    ASSERT_TRUE(ui::ClickById(d, IDOK));
+    EXPECT_EQ(setup_.WaitExit(kSlow), std::optional<DWORD>(0));
+}
+
 // The copy stands but its record cannot be made: a settings file that
 // cannot be replaced still leaves install.log naming what was copied, and
 // a file of that name that cannot be read is not overwritten. Either way
