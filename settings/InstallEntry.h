@@ -2,6 +2,7 @@
 // programs and in the start menu. The install helper writes these names and
 // the uninstaller removes them again, so both take them from here.
 #pragma once
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -43,5 +44,6 @@ std::optional<std::string> UpdatedInstallLog(const std::optional<std::string>& e
 // Writes the folder's install.log: what this installation put there, with
 // what an earlier log named. A user's file of that name stays (true); a
 // failure, or a file of that name that cannot be read, leaves the file as
-// it was (false).
-bool WriteInstallLog(const std::wstring& folder, const std::vector<std::wstring>& names);
+// it was (false, with the system's error in *error).
+bool WriteInstallLog(const std::wstring& folder, const std::vector<std::wstring>& names,
+                     std::uint32_t* error = nullptr);

@@ -14,6 +14,7 @@
 #include <optional>
 #include <thread>
 
+#include "engine/PhrFile.h"
 #include "platform/File.h"
 #include "platform/Path.h"
 #include "settings/DataFolder.h"
@@ -24,6 +25,7 @@
 #include "settings/IniFav.h"
 #include "settings/IniFile.h"
 #include "settings/InstallEntry.h"
+#include "settings/IoErrors.h"
 #include "setup/SetupIds.h"
 #include "setup/SetupTexts.h"
 #include "setup/SetupWin.h"
@@ -230,6 +232,23 @@ int WriteLanguageToIni(const SetupState& s, const std::wstring& path, bool* ours
     return written;
 }
 
+// What failed, for the message: the file and the system's error (0: none
+// known).
+struct Failure {
+    std::wstring file;
+    std::uint32_t error = 0;
+};
+
+// The message's head and its advice as they always were, with the failed
+// file and the system's error between them, as the other programs say it.
+std::wstring FailureMessage(const SetupState& s, const std::wstring& head, const Failure& f) {
+    std::wstring m = head + L"\r\r";
+    if (!f.file.empty()) m += f.file + L"\r";
+    if (f.error != 0) m += s.T(sutxt::kSystemError) + IoErrorText(phrfile::FileErrorNumber(f.error)) + L"\r";
+    if (!f.file.empty() || f.error != 0) m += L"\r";
+    return m + s.T(sutxt::kRestrictedRights);
+}
+
 // While the helper works, and while its elevation prompt waits, the page
 // says so instead of showing the confirmation under a dead button.
 void ShowHelperWait(SetupState& s, HWND dialog, bool wait) {
@@ -262,7 +281,10 @@ int RunInstallHelper(SetupState& s, int route, BusyGuard& guard, HWND dialog) {
         return -1;
     }
     if (code != 1) {
-        s.message = s.T(sutxt::kErrorInstallingTo) + s.installFolder + L"\r\r" + s.T(sutxt::kRestrictedRights);
+        // The helper tells its reason by its exit code alone.
+        s.message = s.T(sutxt::kErrorInstallingTo) + s.installFolder + L"\r\r" + helper + L"\r" +
+                    s.T(sutxt::kHelperExitCode) + std::to_wstring(static_cast<int>(code)) + L"\r\r" +
+                    s.T(sutxt::kRestrictedRights);
         return -2;
     }
     const std::wstring data = s.appData + name + L"\\";
@@ -315,6 +337,7 @@ struct CopyRun {
     bool starterWritten = false;
     std::vector<std::wstring> placedNames;  // in the install folder
     std::vector<std::wstring> starters;     // recognised at the drive root
+    Failure failure;                        // the first step that failed
 
     void Log(const std::wstring& add) {
         log += add;
@@ -330,6 +353,12 @@ struct CopyRun {
     int CopyProgramFiles();
     int CopyAndWriteIni();
 };
+
+// The first failure of a step, with the system's error of that moment.
+bool Step(bool ok, const std::wstring& file, Failure& failure) {
+    if (!ok && failure.file.empty() && failure.error == 0) failure = {file, GetLastError()};
+    return ok;
+}
 
 // Every old file goes back to its name by one replacing rename, so the name
 // holds a whole file throughout; no temporary name stays. Where a rename
@@ -360,11 +389,11 @@ bool RollBack(std::vector<Placement>& plan) {
 // goes aside first, then the new one takes the name in one replacing
 // rename. A failed step (a help file open in a viewer) puts the old ones
 // back.
-bool Commit(std::vector<Placement>& plan) {
+bool Commit(std::vector<Placement>& plan, Failure& failure) {
     for (Placement& p : plan) {
         p.oldAttributes = GetFileAttributesW(p.target.c_str());
         if (p.oldAttributes != INVALID_FILE_ATTRIBUTES) {
-            if (!CopyAside(p.target, p.backup)) {
+            if (!Step(CopyAside(p.target, p.backup), p.target, failure)) {
                 RemoveIfPresent(p.backup);
                 return false;
             }
@@ -373,7 +402,8 @@ bool Commit(std::vector<Placement>& plan) {
             if (p.oldAttributes & FILE_ATTRIBUTE_READONLY)
                 SetFileAttributesW(p.target.c_str(), p.oldAttributes & ~FILE_ATTRIBUTE_READONLY);
         }
-        if (!MoveFileExW(p.temp.c_str(), p.target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+        if (!Step(MoveFileExW(p.temp.c_str(), p.target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH),
+                  p.target, failure))
             return false;
         p.placed = true;
     }
@@ -387,8 +417,9 @@ int CopyRun::CopyProgramFiles() {
     const std::wstring folder = s.installFolder;
     for (std::size_t at = folder.find(L'\\'); at != std::wstring::npos; at = folder.find(L'\\', at + 1))
         CreateDirectoryW(folder.substr(0, at).c_str(), nullptr);
-    CreateDirectoryW(folder.c_str(), nullptr);
+    if (!CreateDirectoryW(folder.c_str(), nullptr)) failure = {folder, GetLastError()};
     if (!platform::DirectoryExists(folder)) return -2;
+    failure = {};
 
     const std::wstring base = folder + L"\\";
     std::vector<Placement> plan;
@@ -419,8 +450,11 @@ int CopyRun::CopyProgramFiles() {
         // An earlier run's second names go: the new file's always, the old
         // copy's only where this run sets one aside again (one that is not
         // ours stopped the run before it began).
-        if (!p.file || !RemoveIfPresent(p.temp) || (platform::FileExists(p.target) && !RemoveIfPresent(p.backup)) ||
-            WriteCheckedFile(p.temp, p.file->bytes, ExtensionOf(p.target)) != 0) {
+        std::uint32_t written = 0;
+        if (!p.file || !Step(RemoveIfPresent(p.temp), p.temp, failure) ||
+            (platform::FileExists(p.target) && !Step(RemoveIfPresent(p.backup), p.backup, failure)) ||
+            WriteCheckedFile(p.temp, p.file->bytes, ExtensionOf(p.target), &written) != 0) {
+            if (failure.file.empty()) failure = {p.target, written};
             RollBack(plan);
             return -1;
         }
@@ -433,7 +467,7 @@ int CopyRun::CopyProgramFiles() {
         done += Size(name);
         Bar(95);
     }
-    if (!Commit(plan)) {
+    if (!Commit(plan, failure)) {
         (void)RollBack(plan);
         return -1;
     }
@@ -453,20 +487,21 @@ int CopyRun::CopyProgramFiles() {
 int CopyRun::CopyAndWriteIni() {
     Log(s.installFolder + L"\r\n");
     const int copied = CopyProgramFiles();
-    const std::wstring failed =
-        s.T(sutxt::kErrorInstallingTo) + s.installFolder + L"\r\r" + s.T(sutxt::kRestrictedRights);
+    const std::wstring head = s.T(sutxt::kErrorInstallingTo) + s.installFolder;
     if (copied == -1) {
-        s.message = failed;
+        s.message = FailureMessage(s, head, failure);
         return -4;
     }
     if (copied == -2) {
-        s.message = s.T(sutxt::kFolderNotCreated) + L"\r\r" + s.T(sutxt::kRestrictedRights);
+        s.message = FailureMessage(s, s.T(sutxt::kFolderNotCreated), failure);
         return -5;
     }
     // The log first: the uninstaller takes only what it names, also when
     // the settings file fails next.
-    if (!WriteInstallLog(s.installFolder, placedNames)) {
-        s.message = failed;
+    const std::wstring logPath = s.installFolder + L"\\" + kInstallLogName;
+    std::uint32_t logError = 0;
+    if (!WriteInstallLog(s.installFolder, placedNames, &logError)) {
+        s.message = FailureMessage(s, head, {logPath, logError});
         return -4;
     }
     Log(L"\tmvt.ini ... ");
@@ -477,12 +512,13 @@ int CopyRun::CopyAndWriteIni() {
     std::uint32_t err = 0;
     if (data.inAppData) (void)platform::CreateDirectories(StripTrailingBackslashes(data.folder), err);
     bool iniOurs = false;
-    if (WriteLanguageToIni(s, data.folder + L"mvt.ini", &iniOurs) != 0) {
-        s.message = failed;
+    const int ini = WriteLanguageToIni(s, data.folder + L"mvt.ini", &iniOurs);
+    if (ini != 0) {
+        s.message = FailureMessage(s, head, {data.folder + L"mvt.ini", static_cast<std::uint32_t>(ini)});
         return -4;
     }
-    if (iniOurs && !data.inAppData && !WriteInstallLog(s.installFolder, {L"mvt.ini"})) {
-        s.message = failed;
+    if (iniOurs && !data.inAppData && !WriteInstallLog(s.installFolder, {L"mvt.ini"}, &logError)) {
+        s.message = FailureMessage(s, head, {logPath, logError});
         return -4;
     }
     Log(L"OK\r\n");
@@ -571,9 +607,7 @@ void RestoreCutOffFiles(const SetupState& s, const std::wstring& installFolder, 
         if (!(fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) aside.push_back(root + fd.cFileName);
     } while (FindNextFileW(find, &fd));
     FindClose(find);
-    for (const std::wstring& a : aside) {
-        if (IsStarterFile(a)) restore(a.substr(0, a.size() - 5));
-    }
+    for (const std::wstring& a : aside) restore(a.substr(0, a.size() - 5), true);
 }
 
 void ShowFinishView(const SetupState& s, int route, HWND dialog, bool ownCopy) {

@@ -205,21 +205,36 @@ int WriteBufferToFile(bool keep, const std::wstring& path, const std::vector<std
     return 0;
 }
 
-int WriteCheckedFile(const std::wstring& path, const std::vector<std::uint8_t>& bytes, const std::wstring& extension) {
+int WriteCheckedFile(const std::wstring& path, const std::vector<std::uint8_t>& bytes, const std::wstring& extension,
+                     std::uint32_t* error) {
+    DWORD failed = 0;
+    // The first failure's own code, before any later call changes it.
+    const auto step = [&failed](bool ok) {
+        if (!ok && failed == 0) failed = GetLastError();
+        return ok;
+    };
     bool ok = false;
     {
         platform::UniqueHandle h(CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                                              FILE_ATTRIBUTE_NORMAL, nullptr));
-        if (!h.get()) return -1;
+        if (!step(h.get() != nullptr)) {
+            if (error) *error = failed;
+            return -1;
+        }
         DWORD done = 0;
-        ok = bytes.empty() ||
-             (WriteFile(h.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &done, nullptr) && done == bytes.size());
-        ok = ok && SetEndOfFile(h.get()) && FlushFileBuffers(h.get());
+        ok = bytes.empty() || step(WriteFile(h.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &done, nullptr));
+        // A write cut short found the medium full.
+        if (ok && !bytes.empty() && done != bytes.size()) {
+            ok = false;
+            if (failed == 0) failed = ERROR_DISK_FULL;
+        }
+        ok = ok && step(SetEndOfFile(h.get())) && step(FlushFileBuffers(h.get()));
         SetInstalledFileTime(h.get(), LowerPath(extension));
         std::string back;
-        ok = ok && DigestThrough(h.get(), back) && back == DigestOf(bytes);
+        ok = ok && step(DigestThrough(h.get(), back)) && back == DigestOf(bytes);
     }
     if (!ok) DeleteFileW(path.c_str());
+    if (error) *error = ok ? 0 : failed;
     return ok ? 0 : -1;
 }
 

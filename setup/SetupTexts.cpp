@@ -95,6 +95,8 @@ constexpr BuiltinText kSetupTexts[] = {
      L"Die Datei ## ist keine Programmdatei von Morvantide und wird nicht ersetzt.\r\n\r\nEs wurde nichts "
      L"ver\u00E4ndert.",
      L"The file ## is not a Morvantide program file and is not replaced.\r\n\r\nNothing was changed."},
+    {kSystemError, L"Systemfehlermeldung: ", L"System error: "},
+    {kHelperExitCode, L"R\u00FCckgabewert: ", L"Exit code: "},
 };
 
 }  // namespace

@@ -59,6 +59,8 @@ enum SetupText : int {
     kHelperRefused = 58,        // "##": the install program's path
     kTargetNotWhole = 59,       // "##": the target as typed
     kForeignProgramFile = 60,   // "##": the file
+    kSystemError = 61,          // followed by the error's text
+    kHelperExitCode = 62,       // followed by the install program's exit code
 };
 }  // namespace sutxt
 

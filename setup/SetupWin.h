@@ -92,8 +92,10 @@ int VerifyEmbeddedFiles(SetupState& s);
 int ExtractToTempFolder(SetupState& s);
 int WriteBufferToFile(bool keep, const std::wstring& path, const std::vector<std::uint8_t>& bytes);
 // Written, stamped by the extension given, flushed, read back and checked
-// against the digest of the bytes: 0, or -1 with nothing left at path.
-int WriteCheckedFile(const std::wstring& path, const std::vector<std::uint8_t>& bytes, const std::wstring& extension);
+// against the digest of the bytes: 0, or -1 with nothing left at path and
+// the system's error in *error (0 when the read-back differed).
+int WriteCheckedFile(const std::wstring& path, const std::vector<std::uint8_t>& bytes, const std::wstring& extension,
+                     std::uint32_t* error = nullptr);
 // The whole file at path has the digest given (64 lower-case hex digits).
 bool FileHasDigest(const std::wstring& path, const char* sha256);
 // The temporary folder held against renaming; false when it cannot be.

@@ -761,8 +761,13 @@ TEST_F(SetupWin, UpdateOntoAFullDriveLeavesTheOldInstallation) {
         CloseHandle(f);
     }
     ui::ClickById(question, IDOK);
+    // The file that did not fit and why, between the message's head and
+    // its advice.
     const std::wstring w = TakeWarning();
-    EXPECT_NE(w.find(L"Error when installing to"), std::wstring::npos) << Narrow(w);
+    EXPECT_NE(w.find(L"Error when installing to " + folder + L"\r\r" + folder + L"\\init.exe\rSystem error: Disk full\r\r"),
+              std::wstring::npos)
+        << Narrow(w);
+    EXPECT_NE(w.find(L"restricted write authorities"), std::wstring::npos) << Narrow(w);
     ASSERT_TRUE(ui::WaitUntil([&] { return Enabled(d, IDOK); }, kSlow));
     ExpectSameFiles(before, Snapshot(folder));
     EXPECT_TRUE(DeleteFileW(filler.c_str()));
@@ -798,8 +803,13 @@ TEST_F(SetupWin, FailedCommitPutsEveryOldFileBack) {
         ASSERT_TRUE(open.get());
         ASSERT_TRUE(ui::ClickById(d, IDOK));
         EXPECT_NE(TakeWarning().find(L"is updated"), std::wstring::npos);
+        // The file in use and why (Windows calls it a sharing violation,
+        // Wine a denied access).
         const std::wstring w = TakeWarning();
-        EXPECT_NE(w.find(L"Error when installing to"), std::wstring::npos) << Narrow(w);
+        const std::wstring said = L"Error when installing to " + folder + L"\r\r" + starter + L"\rSystem error: ";
+        EXPECT_TRUE(w.find(said + L"Permission denied\r\r") != std::wstring::npos ||
+                    w.find(said + L"Path/file access error\r\r") != std::wstring::npos)
+            << Narrow(w);
         ASSERT_TRUE(ui::WaitUntil([&] { return Enabled(d, IDOK); }, kSlow));
     }
     ExpectSameFiles(before, Snapshot(folder));
@@ -911,6 +921,36 @@ TEST_F(SetupWin, OnlyTheSuitesFilesAsideGoBack) {
     for (std::size_t i = 0; i + 1 < std::size(users); ++i)
         EXPECT_EQ(Bytes(folder + L"\\" + users[i].name), userBytes[i]) << Narrow(users[i].name);
     ASSERT_TRUE(ui::ClickById(d, IDOK));
+    EXPECT_EQ(setup_.WaitExit(kSlow), std::optional<DWORD>(0));
+}
+
+// The install helper's own failure names the helper and its exit code: a
+// help file in the target, open in another program, cannot be replaced.
+TEST_F(SetupWin, HelperFailureNamesItsExitCode) {
+    const C_WINDOWS_INFO windows;
+    const std::wstring target = windows.ShellFolder(CSIDL_PROGRAM_FILES) + L"MvtSetupBusy";
+    made_.push_back(target);
+    keys_.push_back(std::wstring(kUninstallKeyRoot) + L"Morvantide_MvtSetupBusy");
+    std::uint32_t err = 0;
+    ASSERT_TRUE(platform::CreateDirectories(target, err));
+    WriteText(target + L"\\mvt_en.chm", "old help");
+
+    HWND d = Start();
+    ASSERT_TRUE(d);
+    ToTargetPage(d, IDC_SETUP_ROUTE_FOLDER);
+    ToConfirmPage(d, target);
+    {
+        platform::UniqueHandle open(CreateFileW((target + L"\\mvt_en.chm").c_str(), GENERIC_READ, FILE_SHARE_READ,
+                                                nullptr, OPEN_EXISTING, 0, nullptr));
+        ASSERT_TRUE(open.get());
+        ASSERT_TRUE(ui::ClickById(d, IDOK));
+        const std::wstring w = TakeWarning();
+        EXPECT_NE(w.find(L"Error when installing to " + target + L"\r\r"), std::wstring::npos) << Narrow(w);
+        EXPECT_NE(w.find(L"\\install.exe\rExit code: -6\r\r"), std::wstring::npos) << Narrow(w);
+        EXPECT_NE(w.find(L"restricted write authorities"), std::wstring::npos) << Narrow(w);
+        ASSERT_TRUE(ui::WaitUntil([&] { return Enabled(d, IDOK); }, kSlow));
+    }
+    ASSERT_TRUE(ui::ClickById(d, IDCANCEL));
     EXPECT_EQ(setup_.WaitExit(kSlow), std::optional<DWORD>(0));
 }
 
