@@ -364,9 +364,13 @@ bool Step(bool ok, const std::wstring& file, Failure& failure) {
 // holds a whole file throughout; no temporary name stays. Where a rename
 // back fails, the new file keeps the name and the old one stays beside it
 // under its second name: false.
-bool RollBack(std::vector<Placement>& plan) {
+bool RollBack(std::vector<Placement>& plan, const std::function<void()>& step) {
+    const auto next = [&step] {
+        if (step) step();
+    };
     bool whole = true;
     for (auto p = plan.rbegin(); p != plan.rend(); ++p) {
+        next();
         if (p->placed && p->backedUp) {
             if (MoveFileExW(p->backup.c_str(), p->target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
                 SetFileAttributesW(p->target.c_str(), p->oldAttributes);
@@ -378,8 +382,12 @@ bool RollBack(std::vector<Placement>& plan) {
             RemoveIfPresent(p->backup);  // the old file never left its name
             SetFileAttributesW(p->target.c_str(), p->oldAttributes);
         }
-        if (!p->placed) DeleteFileW(p->temp.c_str());
+        if (!p->placed) {
+            next();
+            DeleteFileW(p->temp.c_str());
+        }
     }
+    next();
     return whole;
 }
 
@@ -389,27 +397,37 @@ bool RollBack(std::vector<Placement>& plan) {
 // goes aside first, then the new one takes the name in one replacing
 // rename. A failed step (a help file open in a viewer) puts the old ones
 // back.
-bool Commit(std::vector<Placement>& plan, Failure& failure) {
+bool Commit(std::vector<Placement>& plan, const std::function<void()>& step, Failure& failure) {
+    const auto next = [&step] {
+        if (step) step();
+    };
     for (Placement& p : plan) {
         p.oldAttributes = GetFileAttributesW(p.target.c_str());
         if (p.oldAttributes != INVALID_FILE_ATTRIBUTES) {
+            next();
             if (!Step(CopyAside(p.target, p.backup), p.target, failure)) {
                 RemoveIfPresent(p.backup);
                 return false;
             }
             p.backedUp = true;
             // A read-only program file is replaced all the same.
-            if (p.oldAttributes & FILE_ATTRIBUTE_READONLY)
+            if (p.oldAttributes & FILE_ATTRIBUTE_READONLY) {
+                next();
                 SetFileAttributesW(p.target.c_str(), p.oldAttributes & ~FILE_ATTRIBUTE_READONLY);
+            }
         }
+        next();
         if (!Step(MoveFileExW(p.temp.c_str(), p.target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH),
                   p.target, failure))
             return false;
         p.placed = true;
     }
     for (const Placement& p : plan) {
-        if (p.backedUp) RemoveIfPresent(p.backup);
+        if (!p.backedUp) continue;
+        next();
+        RemoveIfPresent(p.backup);
     }
+    next();
     return true;
 }
 
@@ -455,7 +473,7 @@ int CopyRun::CopyProgramFiles() {
             (platform::FileExists(p.target) && !Step(RemoveIfPresent(p.backup), p.backup, failure)) ||
             WriteCheckedFile(p.temp, p.file->bytes, ExtensionOf(p.target), &written) != 0) {
             if (failure.file.empty()) failure = {p.target, written};
-            RollBack(plan);
+            RollBack(plan, s.commitStep);
             return -1;
         }
         done += p.file->bytes.size();
@@ -467,8 +485,8 @@ int CopyRun::CopyProgramFiles() {
         done += Size(name);
         Bar(95);
     }
-    if (!Commit(plan, failure)) {
-        (void)RollBack(plan);
+    if (!Commit(plan, s.commitStep, failure)) {
+        (void)RollBack(plan, s.commitStep);
         return -1;
     }
     if (withStarter) {

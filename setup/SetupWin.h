@@ -65,6 +65,9 @@ struct SetupState {
     // open, and a pause of finishPauseMs.
     std::function<void(const std::wstring&)> exploreFolder;
     std::function<void()> finishPause;
+    // Told before every file operation of the copy's commit and of its
+    // rollback, and once after the last: tests look at the folder there.
+    std::function<void()> commitStep;
 
     // Wizard state; its page, route and fonts are the wizard's own.
     bool startMenu = true;

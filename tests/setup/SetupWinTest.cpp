@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <atomic>
 #include <functional>
+#include <optional>
 #include <thread>
 #include <string>
 #include <vector>
@@ -1369,6 +1370,133 @@ TEST(SetupInstallRun, ReadsTheTargetOnAWorker) {
     EXPECT_EQ(probesHere, 0);
     DestroyWindow(d);
     platform::RemoveTree(folder);
+}
+
+// A copy run inside the test into folder: the carried files are the ones
+// the build made, the texts the built-in ones, no pause after the copy.
+void PrepareCopyRun(SetupState& s, const std::wstring& folder) {
+    s.texts.InitLanguages();
+    s.texts.LoadBuiltinTexts();
+    s.texts.FillMissingTexts();
+    const C_WINDOWS_INFO windows;
+    s.installFolder = folder;
+    s.programFiles = windows.ShellFolder(CSIDL_PROGRAM_FILES);
+    s.programFilesX86 = windows.ShellFolder(CSIDL_PROGRAM_FILESX86);
+    s.appData = windows.ShellFolder(CSIDL_APPDATA);
+    s.logPauseMs = 0;
+    for (const auto& f : kInstalled) {
+        CarriedFile* carried = s.File(f.name);
+        ASSERT_TRUE(carried) << Narrow(f.name);
+        carried->bytes = Bytes(Wide(f.source));
+    }
+}
+
+// The copy's commit, stopped between every two of its file operations: at
+// each stop every program file is whole under its name, the old one or the
+// new one (a name that held nothing before holds nothing or the new file).
+// Afterwards each holds its new file and no second name stays.
+TEST(SetupInstallRun, EveryNameHoldsAWholeFileAtEveryStopOfTheCommit) {
+    const std::wstring base = platform::MakeTempDirectory(L"mvtsetup");
+    const std::wstring folder = base + L"\\Suite";
+    ASSERT_NO_FATAL_FAILURE(WriteOldInstallation(folder));
+    // A read-only program file: its attribute is one more step.
+    ASSERT_TRUE(SetFileAttributesW((folder + L"\\init.exe").c_str(), FILE_ATTRIBUTE_READONLY));
+    SetupState s;
+    ASSERT_NO_FATAL_FAILURE(PrepareCopyRun(s, folder));
+    struct Name {
+        std::wstring path;
+        std::optional<std::vector<std::uint8_t>> old;
+        std::vector<std::uint8_t> now;
+    };
+    std::vector<Name> names;
+    for (const auto& f : kInstalled) {
+        Name n{folder + L"\\" + f.name, std::nullopt, Bytes(Wide(f.source))};
+        if (platform::FileExists(n.path)) n.old = Bytes(n.path);
+        names.push_back(n);
+    }
+    int stops = 0, between = 0;
+    std::vector<std::string> broken;
+    s.commitStep = [&] {
+        ++stops;
+        int olds = 0, news = 0;
+        for (const Name& n : names) {
+            std::vector<std::uint8_t> b;
+            std::uint32_t err = 0;
+            const bool there = platform::ReadWholeFile(n.path, b, err);
+            if (there && b == n.now) ++news;
+            else if (there && n.old && b == *n.old) ++olds;
+            else if (there || n.old) broken.push_back("stop " + std::to_string(stops) + ": " + Narrow(n.path));
+        }
+        if (olds > 0 && news > 0) ++between;
+    };
+    HWND d = ShownWindow(L"wizard");
+    ASSERT_TRUE(d);
+    BusyGuard guard;
+    EXPECT_EQ(RunSetupInstall(s, InstallChoice{setup::kRouteFolder}, guard, d), 1);
+    DestroyWindow(d);
+    EXPECT_TRUE(broken.empty()) << broken.size() << " broken, first " << (broken.empty() ? "" : broken[0]);
+    // A stop before every copy aside, rename and removal of the five
+    // replaced files, and before the new picture's rename.
+    EXPECT_GE(stops, 16);
+    EXPECT_GT(between, 0);
+    for (const Name& n : names) EXPECT_EQ(Bytes(n.path), n.now) << Narrow(n.path);
+    EXPECT_TRUE(Leftovers(folder).empty());
+    platform::RemoveTree(base);
+}
+
+// The commit fails at the last help file, which another program holds
+// open, and a move back fails too: mvt.exe, already new, is held open as
+// well. Every other old file is back under its name; mvt.exe keeps its new
+// file whole and its old one stays beside it under its second name, never
+// deleted; the message names the file that failed and why.
+TEST(SetupInstallRun, AMoveBackThatFailsKeepsTheOldFile) {
+    const std::wstring base = platform::MakeTempDirectory(L"mvtsetup");
+    const std::wstring folder = base + L"\\Suite";
+    ASSERT_NO_FATAL_FAILURE(WriteOldInstallation(folder));
+    SetupState s;
+    ASSERT_NO_FATAL_FAILURE(PrepareCopyRun(s, folder));
+    const auto before = Snapshot(folder);
+    const std::wstring mvt = folder + L"\\mvt.exe", help = folder + L"\\mvt_en.chm";
+    const std::vector<std::uint8_t> oldMvt = Bytes(mvt), newMvt = Bytes(Wide(MVT_MVT_EXE));
+    platform::UniqueHandle heldMvt, heldHelp;
+    // Held from the first stop at which mvt.exe is the new one.
+    s.commitStep = [&] {
+        std::vector<std::uint8_t> b;
+        std::uint32_t err = 0;
+        if (heldMvt.get() || !platform::ReadWholeFile(mvt, b, err) || b != newMvt) return;
+        heldMvt = platform::UniqueHandle(
+            CreateFileW(mvt.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
+        heldHelp = platform::UniqueHandle(
+            CreateFileW(help.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
+    };
+    HWND d = ShownWindow(L"wizard");
+    ASSERT_TRUE(d);
+    std::wstring said;
+    std::thread answer([&] {
+        HWND box = ui::WaitForMessageBox(GetCurrentProcessId(), setup::kCaption, kSlow);
+        if (!box) return;
+        said = ui::ReadMessageBox(box).value_or(ui::MessageBoxInfo{}).text;
+        ui::ClickById(box, IDOK);
+    });
+    BusyGuard guard;
+    EXPECT_EQ(RunSetupInstall(s, InstallChoice{setup::kRouteFolder}, guard, d), -4);
+    answer.join();
+    DestroyWindow(d);
+    ASSERT_TRUE(heldMvt.get() && heldHelp.get());
+    heldMvt.reset();
+    heldHelp.reset();
+
+    EXPECT_NE(said.find(folder + L"\r\r" + help + L"\rSystem error: "), std::wstring::npos) << Narrow(said);
+    EXPECT_EQ(Bytes(mvt), newMvt);
+    EXPECT_EQ(Bytes(mvt + L".~old"), oldMvt);
+    for (const auto& [name, bytes] : before) {
+        if (name != L"mvt.exe") {
+            EXPECT_EQ(Bytes(folder + L"\\" + name), bytes) << Narrow(name);
+        }
+    }
+    EXPECT_FALSE(platform::FileExists(folder + L"\\mvt.bmp"));
+    EXPECT_EQ(Leftovers(folder), std::vector<std::wstring>{L"mvt.exe.~old"});
+    platform::RemoveTree(base);
 }
 
 // Setup, the uninstaller and the starter each refuse to run without their
