@@ -60,10 +60,11 @@ struct SetupState {
     // Told as the installation starts reading the target's drive (version
     // blocks, the drive root); tests see on which thread.
     std::function<void()> installProbe;
-    // Finish's opening of the folder window, and the moment given it on a
-    // worker before setup ends; tests put their own in. Empty: the shell's
-    // open, and a pause of finishPauseMs.
+    // Finish's opening of the folder window; tests put their own in.
+    // Empty: the shell's open.
     std::function<void(const std::wstring&)> exploreFolder;
+    // Told on the worker of Finish's pause (finishPauseMs, the moment given
+    // the folder window before setup ends), before it; tests hold it there.
     std::function<void()> finishPause;
     // Told before every file operation of the copy's commit and of its
     // rollback, and once after the last: tests look at the folder there.

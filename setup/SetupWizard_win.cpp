@@ -516,8 +516,10 @@ void Wizard::Finish(HWND d) {
         else ShellExecuteVerb(d, L"open", open, L"", L"", SW_SHOWNORMAL);
         // A moment for the folder window to open before setup ends.
         const int pause = s.finishPauseMs;
-        if (s.finishPause) (void)Guard().Run(s.finishPause);
-        else if (pause > 0) (void)Guard().Run([pause] { std::this_thread::sleep_for(std::chrono::milliseconds(pause)); });
+        if (pause > 0) (void)Guard().Run([&] {
+            if (s.finishPause) s.finishPause();
+            std::this_thread::sleep_for(std::chrono::milliseconds(pause));
+        });
     }
     EndDialog(d, IDOK);
 }

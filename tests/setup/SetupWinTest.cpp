@@ -1230,7 +1230,8 @@ TEST(SetupWizardInProcess, APageThatLooksReadyTakesTheClick) {
 // Finish with "Explore" ticked opens the installation's folder and gives
 // its window a moment on a worker: meanwhile the wizard stays, answering,
 // under the wait cursor, and ends only once the moment is over, leaving the
-// wait cursor behind it no more. The moment is held until the test has looked.
+// wait cursor behind it no more. The test holds the shipped pause's own
+// worker until it has looked.
 TEST(SetupWizardInProcess, FinishWaitsForTheFolderWindowUnderTheWaitCursor) {
     const platform::UniqueHandle waiting(CreateEventW(nullptr, TRUE, FALSE, nullptr));
     const platform::UniqueHandle release(CreateEventW(nullptr, TRUE, FALSE, nullptr));
