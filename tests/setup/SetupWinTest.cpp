@@ -13,6 +13,7 @@
 #include <functional>
 #include <optional>
 #include <thread>
+#include <type_traits>
 #include <string>
 #include <vector>
 
@@ -1154,14 +1155,107 @@ class WizardThread {
 };
 
 bool IsShown(HWND d, int id) { return IsWindowVisible(ui::FindControl(d, id)) != FALSE; }
+
+// The system's drive probes as this program imports them: while watched,
+// every call that setup's code makes to one of them passes here first,
+// whether through a seam or straight, and a call on the watched thread is
+// counted.
+namespace systemprobes {
+std::atomic<DWORD> watched{0};
+std::atomic<int> onWatched{0};
+void Note() {
+    if (GetCurrentThreadId() == watched) ++onWatched;
+}
+decltype(&GetDriveTypeW) realDriveTypeW;
+decltype(&GetDriveTypeA) realDriveTypeA;
+decltype(&GetLogicalDrives) realLogicalDrives;
+decltype(&GetLogicalDriveStringsW) realLogicalDriveStrings;
+decltype(&GetVolumeInformationW) realVolumeInformation;
+decltype(&GetDiskFreeSpaceExW) realDiskFreeSpace;
+decltype(&DeviceIoControl) realDeviceIoControl;
+UINT WINAPI DriveTypeW(LPCWSTR root) { return Note(), realDriveTypeW(root); }
+UINT WINAPI DriveTypeA(LPCSTR root) { return Note(), realDriveTypeA(root); }
+DWORD WINAPI LogicalDrives() { return Note(), realLogicalDrives(); }
+DWORD WINAPI LogicalDriveStrings(DWORD n, LPWSTR out) { return Note(), realLogicalDriveStrings(n, out); }
+BOOL WINAPI VolumeInformation(LPCWSTR root, LPWSTR name, DWORD n, LPDWORD serial, LPDWORD length, LPDWORD flags,
+                              LPWSTR fs, DWORD fsn) {
+    return Note(), realVolumeInformation(root, name, n, serial, length, flags, fs, fsn);
+}
+BOOL WINAPI DiskFreeSpace(LPCWSTR root, PULARGE_INTEGER a, PULARGE_INTEGER b, PULARGE_INTEGER c) {
+    return Note(), realDiskFreeSpace(root, a, b, c);
+}
+BOOL WINAPI IoControl(HANDLE h, DWORD code, LPVOID in, DWORD inSize, LPVOID out, DWORD outSize, LPDWORD got,
+                      LPOVERLAPPED o) {
+    return Note(), realDeviceIoControl(h, code, in, inSize, out, outSize, got, o);
+}
+
+// Every entry of this program's import table that leads to real now leads
+// to hook; the number of entries changed.
+int Redirect(void* real, void* hook) {
+    auto* base = reinterpret_cast<std::uint8_t*>(GetModuleHandleW(nullptr));
+    const auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS*>(base + reinterpret_cast<IMAGE_DOS_HEADER*>(base)->e_lfanew);
+    const IMAGE_DATA_DIRECTORY& dir = nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
+    int n = 0;
+    for (auto* i = reinterpret_cast<const IMAGE_IMPORT_DESCRIPTOR*>(base + dir.VirtualAddress); i->Name; ++i) {
+        for (auto* t = reinterpret_cast<IMAGE_THUNK_DATA*>(base + i->FirstThunk); t->u1.Function; ++t) {
+            if (reinterpret_cast<void*>(t->u1.Function) != real) continue;
+            DWORD old = 0;
+            VirtualProtect(&t->u1.Function, sizeof(t->u1.Function), PAGE_READWRITE, &old);
+            t->u1.Function = reinterpret_cast<ULONG_PTR>(hook);
+            VirtualProtect(&t->u1.Function, sizeof(t->u1.Function), old, &old);
+            ++n;
+        }
+    }
+    return n;
+}
+
+// The probes watched for as long as it lives.
+class Watch {
+  public:
+    Watch() {
+        // Where kernel32 forwards a probe, the import table may hold either.
+        const auto bind = [&](auto& real, const char* name, void* hook) {
+            for (const wchar_t* module : {L"kernel32.dll", L"kernelbase.dll"}) {
+                HMODULE m = GetModuleHandleW(module);
+                void* found = m ? reinterpret_cast<void*>(GetProcAddress(m, name)) : nullptr;
+                real = reinterpret_cast<std::remove_reference_t<decltype(real)>>(found);
+                if (real && Redirect(reinterpret_cast<void*>(real), hook) > 0) {
+                    bound_.push_back({reinterpret_cast<void*>(real), hook});
+                    return;
+                }
+            }
+        };
+        bind(realDriveTypeW, "GetDriveTypeW", reinterpret_cast<void*>(&DriveTypeW));
+        bind(realDriveTypeA, "GetDriveTypeA", reinterpret_cast<void*>(&DriveTypeA));
+        bind(realLogicalDrives, "GetLogicalDrives", reinterpret_cast<void*>(&LogicalDrives));
+        bind(realLogicalDriveStrings, "GetLogicalDriveStringsW", reinterpret_cast<void*>(&LogicalDriveStrings));
+        bind(realVolumeInformation, "GetVolumeInformationW", reinterpret_cast<void*>(&VolumeInformation));
+        bind(realDiskFreeSpace, "GetDiskFreeSpaceExW", reinterpret_cast<void*>(&DiskFreeSpace));
+        bind(realDeviceIoControl, "DeviceIoControl", reinterpret_cast<void*>(&IoControl));
+    }
+    ~Watch() {
+        for (const auto& [real, hook] : bound_) Redirect(hook, real);
+        watched = 0;
+    }
+    // The probes setup's code calls were found in the import table.
+    std::size_t Bound() const { return bound_.size(); }
+
+  private:
+    std::vector<std::pair<void*, void*>> bound_;
+};
+}  // namespace systemprobes
 bool IsOn(HWND d, int id) { return IsWindowEnabled(ui::FindControl(d, id)) != FALSE; }
 
 // A drive that arrives or goes on the USB route's page reaches the wizard
 // through its own procedure; every probe of it, the drive list and the
-// drive's type, runs on a worker, never on the wizard's thread. A drive
-// that is not fit keeps the choice, and a removal clears it.
+// drive's type, runs on a worker, never on the wizard's thread, whether it
+// goes through the seams or straight to the system. A drive that is not
+// fit keeps the choice, and a removal clears it.
 TEST(SetupWizardInProcess, DriveArrivalIsProbedOnWorkers) {
     if (GetDriveTypeW(L"R:\\") != DRIVE_REMOVABLE) GTEST_SKIP() << "no removable test drive R:";
+    systemprobes::Watch watch;
+    // GetDriveTypeW, GetLogicalDrives, GetVolumeInformationW, GetDiskFreeSpaceExW, DeviceIoControl.
+    ASSERT_GE(watch.Bound(), 5u);
     SetupState s;
     std::atomic<int> probes{0}, probesOnWizard{0};
     std::atomic<DWORD> wizardThread{0};
@@ -1181,6 +1275,7 @@ TEST(SetupWizardInProcess, DriveArrivalIsProbedOnWorkers) {
     HWND d = wizard.Window();
     ASSERT_TRUE(d);
     wizardThread = wizard.ThreadId();
+    systemprobes::watched = wizard.ThreadId();
     wizard.EndPreparation();
     ASSERT_TRUE(ui::WaitUntil([&] { return IsShown(d, IDOK) && IsShown(d, IDC_SETUP_AGREED); }, kSlow));
     ASSERT_TRUE(ui::SetCheck(ui::FindControl(d, IDC_SETUP_AGREED), true));
@@ -1208,6 +1303,7 @@ TEST(SetupWizardInProcess, DriveArrivalIsProbedOnWorkers) {
     EXPECT_EQ(s.usbDrive, L"");
     EXPECT_EQ(probes, 7);
     EXPECT_EQ(probesOnWizard, 0);
+    EXPECT_EQ(systemprobes::onWatched, 0);
 }
 
 // A control that looks ready takes the click: the agreement's box is
