@@ -14,6 +14,7 @@
 #include "init/InitIds.h"
 #include "install/InstallRules.h"
 #include "platform/File.h"
+#include "platform/Path.h"
 #include "settings/FileInfo.h"
 #include "settings/InstallEntry.h"
 #include "settings/WindowsInfo.h"
@@ -308,6 +309,43 @@ TEST_F(InstallWin, InstallAndUninstallRoundTrip) {
     EXPECT_TRUE(platform::FileExists(target + L"uninstall.exe"));
     EXPECT_FALSE(platform::FileExists(link));
     EXPECT_FALSE(KeyExists(key));
+}
+
+// An uninstaller below the 32-bit Program Files is no installed copy, but
+// its data folder lies in the profile, where init and the main program
+// keep it: it speaks the language of the settings file there (German), not
+// of one beside it (French), and says that the PAD files stay there.
+TEST_F(InstallWin, UninstallerBelowThe32BitProgramFilesReadsTheProfilesSettings) {
+    const C_WINDOWS_INFO windows;
+    const std::wstring x86 = windows.ShellFolder(CSIDL_PROGRAM_FILESX86);
+    ASSERT_FALSE(x86.empty());
+    const std::wstring name = L"MvtUninstX86_" + std::to_wstring(GetCurrentProcessId());
+    const std::wstring folder = WithOneBackslash(x86) + name + L"\\";
+    const std::wstring data = WithOneBackslash(windows.ShellFolder(CSIDL_APPDATA)) + name + L"\\";
+    made_.push_back(folder);
+    made_.push_back(data);
+    std::uint32_t err = 0;
+    ASSERT_TRUE(platform::CreateDirectories(StripTrailingBackslashes(folder), err));
+    ASSERT_TRUE(platform::CreateDirectories(StripTrailingBackslashes(data), err));
+    ASSERT_TRUE(CopyFileW(Wide(MVT_UNINSTALL_EXE).c_str(), (folder + L"uninstall.exe").c_str(), FALSE));
+    for (const auto& [path, language] : {std::pair{data, "0"}, std::pair{folder, "4"}}) {
+        const std::string text = std::string("[Morvantide]\r\nLanguage=") + language + "\r\n";
+        ASSERT_TRUE(platform::WriteFileAtomic(path + L"mvt.ini",
+                                              {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()}, err));
+    }
+
+    ui::ChildProcess u;
+    ASSERT_EQ(u.Start(folder + L"uninstall.exe", {}), 0u);
+    HWND d = ui::WaitForTopWindow({L"#32770", L"Morvantide deinstallieren", u.Id()});
+    ASSERT_TRUE(d) << "no German uninstaller";
+    HWND no = ui::FindControl(d, IDC_UNINSTALL_NO);
+    ASSERT_TRUE(ui::WaitUntil([&] { return IsWindowEnabled(no) != FALSE; }, std::chrono::milliseconds(8000)));
+    const std::wstring notice = ui::GetText(ui::FindControl(d, IDC_UNINSTALL_NOTICE)).value_or(L"");
+    const std::wstring where = L"%appdata%\\" + name;
+    EXPECT_TRUE(notice.size() >= where.size() && notice.compare(notice.size() - where.size(), where.size(), where) == 0)
+        << Narrow(notice);
+    ASSERT_TRUE(ui::Click(no));
+    EXPECT_EQ(u.WaitExit(std::chrono::milliseconds(8000)), std::optional<DWORD>(0));
 }
 
 // An uninstaller in a drive root would sweep the drive's files: it refuses.
