@@ -1596,6 +1596,33 @@ TEST(SetupInstallRun, AMoveBackThatFailsKeepsTheOldFile) {
     platform::RemoveTree(base);
 }
 
+// A target folder that cannot be made (a file stands where a folder of
+// its path should be) is named with the system's error.
+TEST(SetupInstallRun, AFolderThatCannotBeMadeIsNamed) {
+    const std::wstring base = platform::MakeTempDirectory(L"mvtsetup");
+    WriteText(base + L"\\Tools", "a file, not a folder");
+    const std::wstring folder = base + L"\\Tools\\Suite";
+    SetupState s;
+    ASSERT_NO_FATAL_FAILURE(PrepareCopyRun(s, folder));
+    HWND d = ShownWindow(L"wizard");
+    ASSERT_TRUE(d);
+    std::wstring said;
+    std::thread answer([&] {
+        HWND box = ui::WaitForMessageBox(GetCurrentProcessId(), setup::kCaption, kSlow);
+        if (!box) return;
+        said = ui::ReadMessageBox(box).value_or(ui::MessageBoxInfo{}).text;
+        ui::ClickById(box, IDOK);
+    });
+    BusyGuard guard;
+    EXPECT_EQ(RunSetupInstall(s, InstallChoice{setup::kRouteFolder}, guard, d), -5);
+    answer.join();
+    DestroyWindow(d);
+    EXPECT_EQ(said.rfind(L"The destination directory could not be created.\r\r" + folder + L"\rSystem error: ", 0), 0u)
+        << Narrow(said);
+    EXPECT_NE(said.find(L"restricted write authorities"), std::wstring::npos) << Narrow(said);
+    platform::RemoveTree(base);
+}
+
 // Setup, the uninstaller and the starter each refuse to run without their
 // single-instance mutex (another object holds its name): a message, and
 // no window of theirs.
