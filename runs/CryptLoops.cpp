@@ -626,6 +626,13 @@ int Loop::Run() {
     }
     pipe_.Stop();
     if (fault) {
+        // What the workers finished before the fault is applied first: a
+        // source one of them deleted unwiped calls for the wipe below. A
+        // fault in that leaves the first one to go on.
+        try {
+            pipe_.Settle(0);
+        } catch (...) {
+        }
         Finish(true);
         std::rethrow_exception(fault);
     }
