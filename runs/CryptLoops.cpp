@@ -98,8 +98,13 @@ class Loop final : public JobOwner {
         }
     }
 
-    // The 0.15 s display of the current entry.
+    // The 0.15 s display of the current entry; forced, at once.
     void Display(bool force);
+    // An entry that counts in the position shown.
+    void Reached() {
+        ++position_;
+        reachedPath_ = path_;
+    }
     void PhaseText(const std::wstring& phase) {
         if (phase != shownPhase_) {
             Text(IDT_RUN_PHASE, phase);
@@ -154,7 +159,7 @@ class Loop final : public JobOwner {
     bool big_ = false;
     int openResult_ = 0;
     std::int32_t position_ = 0;
-    std::wstring path_, shownFolder_, shownPhase_, keyLine_;
+    std::wstring path_, reachedPath_, shownFolder_, shownPhase_, keyLine_;
     bool displayPending_ = false;
     std::uint64_t lastDisplay_ = 0;
     int filePercent_ = -1, phasePercent_ = -1;
@@ -184,12 +189,12 @@ void Loop::Display(bool force) {
     if (!force && now - lastDisplay_ < kDisplayMs) return;
     lastDisplay_ = now;
     displayPending_ = false;
-    const std::wstring folder = FolderOf(path_);
+    const std::wstring folder = FolderOf(reachedPath_);
     if (folder != shownFolder_) {
         Text(IDT_RUN_PATH, folder);
         shownFolder_ = folder;
     }
-    Text(IDT_RUN_NAME, NameOf(path_));
+    Text(IDT_RUN_NAME, NameOf(reachedPath_));
     Text(IDT_RUN_COUNTER, std::to_wstring(position_) + L" / " + std::to_wstring(r_.totals->files));
 }
 
@@ -362,11 +367,11 @@ std::optional<Plan> Loop::Classify(std::int32_t i, int passes, Record& rec) {
     plan.cluster = r_.drives->GETCLUSTERSIZE(plan.drive);
     const std::int32_t driveType = r_.drives->GETDRIVETYPE(plan.drive);
     const bool network = driveType == static_cast<std::int32_t>(scandrive::kRemote);
-    if (r_.countRefused) ++position_;
+    if (r_.countRefused) Reached();
 
     if (const EntryRefusal r = FirstRefusal(facts, entrycheck::kListed); r != EntryRefusal::None)
         return refuse(r, Class::Refused);
-    if (!r_.countRefused) ++position_;
+    if (!r_.countRefused) Reached();
     if (const EntryRefusal r = FirstRefusal(facts, entrycheck::kMissing); r != EntryRefusal::None)
         return refuse(r, Class::Skipped);
 
@@ -626,6 +631,13 @@ int Loop::Run() {
     }
     pipe_.Stop();
     if (fault) {
+        // What the workers finished before the fault is applied first: a
+        // source one of them deleted unwiped calls for the wipe below. A
+        // fault in that leaves the first one to go on.
+        try {
+            pipe_.Settle(0);
+        } catch (...) {
+        }
         Finish(true);
         std::rethrow_exception(fault);
     }
@@ -661,9 +673,20 @@ int Loop::Finish(bool faulted) {
     const std::uint64_t discarded = discardedBytes_ + pipe_.DiscardedBytes();
     const std::uint64_t bytes = e.GetCryptBytesDone() - discarded;
     if (!enc_) st.bytesDone = static_cast<std::int64_t>(bytes);
-    if (r_.view) {
-        Bar(IDC_RUN_FILEBAR, 100);
-        Bar(IDC_RUN_PHASEBAR, 100);
+    // The display keeps up only every 0.15 s: however the files ended, the
+    // position and the name they reached stand at the end. Nothing shown
+    // may keep a fault from the protection below.
+    try {
+        if (position_ > 0) {
+            displayPending_ = true;
+            Display(true);
+        }
+        if (r_.view) {
+            Bar(IDC_RUN_FILEBAR, 100);
+            Bar(IDC_RUN_PHASEBAR, 100);
+        }
+    } catch (...) {
+        if (!faulted) throw;
     }
     // A stop ends the files, not the protection of those already deleted.
     if (enc_) {

@@ -78,7 +78,8 @@ class FlushPipeline {
     // (0: all); after a stop, what follows is discarded, except files that
     // the loop finished on its own.
     void Settle(std::size_t maxJobs);
-    // Ends the workers once the jobs they hold have ended.
+    // Ends the workers once the jobs they hold have ended. A settle after it
+    // applies what they ended and waits for nothing.
     void Stop();
 
     // A committed record stopped the run.
@@ -111,6 +112,7 @@ class FlushPipeline {
     std::multiset<std::wstring> busyNames_;  // sources and targets of pending jobs, upper case
     std::size_t jobsPending_ = 0;
     bool stopped_ = false;
+    bool ended_ = false;  // Stop has ended the workers
     std::uint64_t discardedBytes_ = 0;
 
     std::mutex m_;  // guards what follows and every Job's fields of the pipeline's own

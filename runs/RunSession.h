@@ -10,6 +10,7 @@
 #include <functional>
 #include <string>
 
+#include "platform/WorkerThread.h"
 #include "runs/CryptLoops.h"
 #include "runs/RunFigures.h"
 #include "runs/ScanRecords.h"
@@ -52,6 +53,10 @@ struct RunBindings {
     // How the object scan lists its files on its worker: the scan's own walk
     // when empty. Tests put a failing one in place.
     std::function<void(cMvtScanObjects& scan)> listObjects;
+    // How the work loop's worker runs loop, which works on run: through
+    // RunWorkerAndPump when empty. Tests put one in place whose loop
+    // throws, or whose worker never starts.
+    std::function<platform::WorkerOutcome(CryptRun& run, const std::function<void()>& loop)> cryptWorker;
 };
 
 // Where the parameter text of the next run came from. A text that another

@@ -107,7 +107,9 @@ int RunCryptFiles(RunSession& s, CryptView* view, int action) {
     CryptRun run = MakeCryptRun(s);
     run.view = view;
     int fatal = 0;
-    const platform::WorkerOutcome out = platform::RunWorkerAndPump([&] { fatal = RunCryptLoop(run, action); });
+    const std::function<void()> loop = [&] { fatal = RunCryptLoop(run, action); };
+    const platform::WorkerOutcome out =
+        s.bound.cryptWorker ? s.bound.cryptWorker(run, loop) : platform::RunWorkerAndPump(loop);
     // A loop that never ran or threw did not finish its files. One that
     // threw has wiped its buffers itself; one that never ran has nothing
     // to protect but them.

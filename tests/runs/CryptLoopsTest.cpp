@@ -478,6 +478,57 @@ TEST(CryptLoops, ProgressShowsTheFileCounterAndKeyLine) {
     EXPECT_EQ(last, 100);
 }
 
+// The display keeps up only every 0.15 s; however a run of small files
+// ends, it ends on the position and the name it reached.
+TEST(CryptLoops, ARunEndsShowingThePositionAndTheNameItReached) {
+    enum Stop { None, Cancel, Failure, Fault };
+    const struct Case {
+        const char* what;
+        Stop stop;
+        int atRemoval;  // of this source; a cancel stops the file after it
+        const wchar_t* counter;
+        const wchar_t* name;
+    } kCases[] = {
+        {"done", None, 0, L"3 / 3", L"c.txt"},
+        {"cancelled", Cancel, 1, L"2 / 3", L"b.txt"},
+        {"failed", Failure, 2, L"2 / 3", L"b.txt"},
+        {"faulted", Fault, 2, L"2 / 3", L"b.txt"},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.what);
+        Harness h;
+        for (const wchar_t* name : {L"a.txt", L"b.txt", L"c.txt"}) WriteBytes(In(h, name), PatternBytes(100, 1));
+        h.ini.I_KILLAFTERENCRYPTFILE(1);
+        h.ini.I_WIPEAFTERENCRYPTFILEPASS(0);
+        h.run.flushWorkers = 0;
+        int removals = 0;
+        h.run.removeFile = [&](const std::wstring& path) -> bool {
+            std::uint32_t err = 0;
+            if (++removals != c.atRemoval) return platform::RemoveFile(path, err);
+            if (c.stop == Fault) throw std::runtime_error("removal");
+            if (c.stop == Failure) return false;
+            h.cancel.store(1);
+            return platform::RemoveFile(path, err);
+        };
+        RecordingView view;
+        h.run.view = &view;
+        h.Select({{In(h, L"a.txt")}, {In(h, L"b.txt")}, {In(h, L"c.txt")}});
+        if (c.stop == Fault) {
+            EXPECT_THROW(h.Run(1), std::runtime_error);
+        } else {
+            h.Run(1);
+        }
+        auto last = [&](int control) {
+            std::wstring shown;
+            for (const auto& [id, text] : view.texts)
+                if (id == control) shown = text;
+            return shown;
+        };
+        EXPECT_EQ(last(IDT_RUN_COUNTER), c.counter);
+        EXPECT_EQ(last(IDT_RUN_NAME), c.name);
+    }
+}
+
 TEST(CryptLoops, SourcesOnDrivesThatAreWipedAfterwardsAreDeletedWithoutOverwriting) {
     // Encrypting on a drive whose free space is wiped after the run, and
     // decrypting on the program's own USB drive, delete the source even

@@ -11,6 +11,7 @@
 #include <set>
 #include <stdexcept>
 #include <thread>
+#include <utility>
 
 #include "CryptLoopTestUtil.h"
 #include "engine/ScEngineConst.h"
@@ -447,6 +448,65 @@ TEST(CryptPipeline, FilesFinishedWhileAnEarlierOneFailsAreReported) {
     EXPECT_EQ(h.stats.done, static_cast<std::int32_t>(items.size()) - 1);
     EXPECT_EQ(h.stats.failed, 1);
     EXPECT_GE(h.stats.bytesDone, bytes);
+}
+
+// A fault on the loop's own thread while a flush worker has just deleted
+// a source unwiped on a drive whose free space is wiped afterwards: the
+// worker's record is applied before the clean-up decides, so that drive is
+// wiped, or named in the report where no wipe can run; the file cut off by
+// the fault keeps its source.
+TEST(CryptPipeline, AFaultOnTheLoopsThreadStillProtectsTheSourcesTheWorkersDeleted) {
+    class FaultOnBar : public RecordingView {
+      public:
+        std::function<void()> fault;
+        void SetBar(int control, int percent) override {
+            RecordingView::SetBar(control, percent);
+            if (control == IDC_RUN_FILEBAR && percent >= 1 && fault) std::exchange(fault, nullptr)();
+        }
+    };
+    for (const bool wipeAvailable : {true, false}) {
+        SCOPED_TRACE(wipeAvailable ? "wiped" : "no wipe");
+        Harness h;
+        const std::wstring small = In(h, L"a.txt"), big = In(h, L"b.dat");
+        WriteBytes(small, PatternBytes(5000, 1));
+        const Bytes bigData = PatternBytes(3 * 1048576, 2);
+        WriteBytes(big, bigData);
+        // The small file's flush waits until the loop works on the large
+        // one; the loop faults there once the small file's source is gone.
+        std::atomic<bool> bigUnderway{false};
+        bool smallWaited = false, smallGone = false;
+        h.run.flushTarget = [&](const std::wstring& target) {
+            if (target == small + L".mvt") smallWaited = WaitFor([&] { return bigUnderway.load(); });
+            return h.engine.FlushCompletedTarget(target);
+        };
+        FaultOnBar view;
+        view.fault = [&] {
+            bigUnderway = true;
+            smallGone = WaitFor([&] { return !Exists(small); });
+            throw std::runtime_error("fault");
+        };
+        h.run.view = &view;
+        int wipes = 0;
+        if (wipeAvailable)
+            h.run.wipeFreeSpace = [&](const std::wstring&, int) {
+                ++wipes;
+                return 0;
+            };
+        h.run.flushWorkers = 2;
+        h.ini.I_KILLAFTERENCRYPTFILE(0);
+        h.Select({{small}, {big}}, INT64_C(1) << 40, 4096, 3, /*wipeMark=*/1, L"E:");
+        EXPECT_THROW(h.Run(1), std::runtime_error);
+        EXPECT_TRUE(smallWaited);
+        EXPECT_TRUE(smallGone);
+        EXPECT_EQ(h.stats.fatal, 1);
+        EXPECT_EQ(h.stats.done, 1);
+        EXPECT_TRUE(Exists(small + L".mvt"));
+        EXPECT_EQ(ReadBytes(big), bigData);
+        EXPECT_FALSE(Exists(big + L".mvt"));
+        EXPECT_EQ(wipes, wipeAvailable ? 1 : 0);
+        EXPECT_EQ(h.stats.plaintextLeft, wipeAvailable ? 0 : 1);
+        EXPECT_EQ(h.drives.GETMSGID(0) == txt::kPlaintextLeftOnDrive, !wipeAvailable);
+    }
 }
 
 }  // namespace
