@@ -519,6 +519,7 @@ TEST_F(DialogFixture, KeptUnwipedDrivesAreOfferedTheirFreeSpaceWipe) {
         EXPECT_NE(info->text.find(h.texts.GetText(302)), std::wstring::npos);
         EXPECT_NE(info->text.find(L"Wipe free space?"), std::wstring::npos);
         EXPECT_EQ(info->text.find(gone), std::wstring::npos);
+        if (answer == IDNO) ui::Screenshot(box, L"mvt_unwiped_drive_question_en");
         ASSERT_TRUE(ui::ClickById(box, answer));
         // The wipe runs in the deletion's dialog without a further question;
         // no other drive is asked about.
