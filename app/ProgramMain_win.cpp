@@ -21,6 +21,7 @@
 #include "ui/ProgramShellWin.h"
 #include "app/SplashWin.h"
 #include "engine/ScEngineConst.h"
+#include "runs/SecDeleteWin.h"
 
 using namespace mainrules;
 
@@ -248,6 +249,13 @@ int ProgramMain(HINSTANCE module, const std::wstring& commandText, MainProgram& 
     // Only the windows after the activation show these: loaded here, they
     // keep the activation from waiting for them.
     LoadMainIcons(app.Resources, module);
+    {
+        // Drives where a run that the program's end broke off left deleted
+        // sources readable: said, and their wipe offered, before anything runs.
+        BusyGuard starting(s.MainBusy);
+        const BusyGuard::Hold busy(starting);
+        OfferUnwipedDriveWipes(nullptr, s.Run);
+    }
 
     if (s.PathGiven) {
         s.Run.SetParameterText(commandText, RunOrigin::Direct);

@@ -741,6 +741,7 @@ void Loop::WipeMarkedDrives(bool early) {
             stopped = true;
             if (exposed) PlaintextLeft(k);
         } else if (res == 0) {
+            d.SETFREESPACEWIPED(k, 1);
             Bar(IDC_RUN_PHASEBAR, 100);
         } else if (exposed) {
             PlaintextLeft(k);

@@ -18,6 +18,7 @@
 #include "runs/RunSessionWin.h"
 #include "ui/DialogHelpersWin.h"
 #include "settings/IniData.h"
+#include "settings/IniFile.h"
 #include "settings/Language.h"
 #include "settings/WindowsInfo.h"
 #include "ui/ModalDialogWin.h"
@@ -124,6 +125,7 @@ class ProgressDialog final : public SuiteDialog {
     void ScanStage(HWND dialog);
     void WorkStage(HWND dialog, int action);
     void AskCancel(HWND dialog);
+    void KeepUnwipedDrives();
 
     RunSession& s_;
     DialogState& c_;
@@ -350,6 +352,7 @@ void ProgressDialog::WorkStage(HWND dialog, int action) {
     // What the worker wrote into the controls shows before the report.
     (void)platform::PumpWaitingMessages();  // a WM_QUIT stays posted for the loop above
     const RunStatistics& st = s_.stats;
+    KeepUnwipedDrives();
     // A worker that failed, and deleted sources still readable on a drive,
     // are told however the run ended.
     const bool failed = crypt < 0;
@@ -367,6 +370,8 @@ void ProgressDialog::WorkStage(HWND dialog, int action) {
     const int n = st.skipped + st.failed + st.foreign + (s_.countRefused ? st.refused : 0);
     if (n > 0) {
         ShowEndReport(dialog, s_, 0, action);
+        // The end that closed the report may have come after the run.
+        if (unwiped) KeepUnwipedDrives();
     } else if (!failed && c_.CancelRequested == 0 && s_.bound.settings->I_VIEWMSGREADY() == 1 && st.done > 0) {
         MessageOn(dialog,
                   T(action == 1 ? txt::kDataEncrypted : txt::kDataDecrypted) + L"\r\r" + T(txt::kExtentLabel) +
@@ -376,6 +381,16 @@ void ProgressDialog::WorkStage(HWND dialog, int action) {
     }
     s_.stats = {};
     PostClose(dialog);
+}
+
+// A report that the program's end closes tells nobody that deleted sources
+// are still readable: their drives are kept in mvt.ini, and the next start
+// offers to wipe their free space. The write fails where the program's own
+// drive was pulled; nothing more can be done then.
+void ProgressDialog::KeepUnwipedDrives() {
+    C_MVT_INI_DATA* settings = s_.bound.settings;
+    if (!settings || !NoteUnwipedDrives(s_.drives, c_.EndRequested, *settings)) return;
+    if (s_.bound.iniFile) (void)s_.bound.iniFile->WriteIniFile();
 }
 
 void ProgressDialog::AskCancel(HWND dialog) {

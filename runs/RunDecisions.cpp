@@ -5,6 +5,7 @@
 #include "runs/ScanRecords.h"
 #include "runs/ScanSystem.h"
 #include "settings/DialogHelpers.h"
+#include "settings/IniData.h"
 #include "settings/Language.h"
 
 namespace {
@@ -51,6 +52,17 @@ std::wstring EvaluateDriveScan(const cMvtScanObjectData& objects, cMvtScanDriveD
         while (!caption.empty() && caption.back() == L' ') caption.pop_back();
     }
     return caption;
+}
+
+bool NoteUnwipedDrives(const cMvtScanDriveData& drives, bool endDue, C_MVT_INI_DATA& settings) {
+    bool changed = false;
+    for (std::int32_t d = drives.P_LBOUND(); d <= drives.P_UBOUND(); ++d) {
+        if (drives.GETFREESPACEWIPED(d) == 1)
+            changed = settings.RemoveUnwipedDrive(drives.GETROOT(d)) || changed;
+        else if (endDue && drives.GETMSGID(d) == txt::kPlaintextLeftOnDrive)
+            changed = settings.AddUnwipedDrive(drives.GETROOT(d)) || changed;
+    }
+    return changed;
 }
 
 void FillRefusalMessages(cMvtScanObjectData& o, cMvtScanDriveData& d, const C_LANGUAGE& texts) {

@@ -8,6 +8,7 @@
 #include "runs/RunFigures.h"
 
 class C_LANGUAGE;
+class C_MVT_INI_DATA;
 class cMvtScanObjectData;
 class cMvtScanDriveData;
 
@@ -27,6 +28,12 @@ struct DriveScanRules {
 // Sets the drives' wipe marks and returns the selection caption.
 std::wstring EvaluateDriveScan(const cMvtScanObjectData& objects, cMvtScanDriveData& drives,
                                const DriveScanRules& rules, const C_LANGUAGE& texts);
+
+// The drives of a finished run in the settings' list for the next start:
+// with the program's end due, those where deleted sources stayed readable
+// are added (the end closes the report that tells them at once); those
+// whose free space the run wiped go in any case. True when the list changed.
+bool NoteUnwipedDrives(const cMvtScanDriveData& drives, bool endDue, C_MVT_INI_DATA& settings);
 
 void FillRefusalMessages(cMvtScanObjectData& objects, cMvtScanDriveData& drives, const C_LANGUAGE& texts);
 

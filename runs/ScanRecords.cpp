@@ -68,6 +68,9 @@ void cMvtScanObjectData::SETOBJECT(std::int32_t i, const std::wstring& path, std
 void cMvtScanDriveData::SETWIPEMARK(std::int32_t i, std::int32_t v) {
     if (auto* e = items_.Slot(i)) e->wipeMark = v;
 }
+void cMvtScanDriveData::SETFREESPACEWIPED(std::int32_t i, std::int32_t v) {
+    if (auto* e = items_.Slot(i)) e->freeSpaceWiped = v;
+}
 void cMvtScanDriveData::SETFREEBYTES(std::int32_t i, std::int64_t v) {
     if (auto* e = items_.Slot(i)) e->freeBytes = v;
 }

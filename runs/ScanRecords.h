@@ -50,6 +50,7 @@ struct SCAN_DRIVE_ENTRY {
     std::int32_t driveType = 0;
     std::uint32_t clusterSize = 0;
     std::int32_t wipeMark = 0;
+    std::int32_t freeSpaceWiped = 0;  // 1 once the run's free-space wipe of the drive succeeded
     std::int64_t freeBytes = 0;
     std::int32_t fileCount = 0;
     std::int32_t code = 0;
@@ -169,6 +170,8 @@ class cMvtScanDriveData {
     std::int32_t GETERROR(std::int32_t i) const { return items_.At(i).code; }
     std::int32_t GETWIPEMARK(std::int32_t i) const { return items_.At(i).wipeMark; }
     void SETWIPEMARK(std::int32_t i, std::int32_t v);
+    std::int32_t GETFREESPACEWIPED(std::int32_t i) const { return items_.At(i).freeSpaceWiped; }
+    void SETFREESPACEWIPED(std::int32_t i, std::int32_t v);
     std::int64_t GETFREEBYTES(std::int32_t i) const { return items_.At(i).freeBytes; }
     void SETFREEBYTES(std::int32_t i, std::int64_t v);
     std::int32_t GETFILECOUNT(std::int32_t i) const { return items_.At(i).fileCount; }

@@ -37,9 +37,9 @@ bool SharedShellIcon(const cMvtScanObjectData& o) {
 // cancel.
 class SecDeleteDialog final : public SuiteDialog {
   public:
-    explicit SecDeleteDialog(RunSession& session)
+    SecDeleteDialog(RunSession& session, bool freeSpaceAtOnce)
         : SuiteDialog(session.dialogs, Options{.ownDrive = session.bound.programDrive}), s_(session),
-          c_(session.dialogs) {}
+          c_(session.dialogs), atOnce_(freeSpaceAtOnce) {}
 
   private:
     INT_PTR Message(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) override;
@@ -66,6 +66,9 @@ class SecDeleteDialog final : public SuiteDialog {
     RunSession& s_;
     DialogState& c_;
     bool started_ = false;  // one deletion per dialog
+    // The free-space wipe of the drive starts by itself, unasked: the user
+    // has just said yes to it.
+    bool atOnce_ = false;
     platform::UniqueIcon shellIcon_;  // kept until the dialog has gone
 };
 
@@ -105,6 +108,14 @@ void SecDeleteDialog::Init(HWND dialog) {
         SendDlgItemMessageW(dialog, IDC_SEC_CYCLES, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>((n + pass).c_str()));
     const int stored = s_.bound.settings ? s_.bound.settings->I_SAVEKILLMENUROUND() : 7;
     SendDlgItemMessageW(dialog, IDC_SEC_CYCLES, CB_SETCURSEL, stored == 1 ? 0 : stored == 3 ? 1 : 2, 0);
+    if (atOnce_ && o.GETTYPE(first) == 3) {
+        // Nothing here may start the deletion of the whole drive instead.
+        for (int id : {IDB_SEC_FREESPACE, IDB_SEC_DELETE}) ShowWindow(GetDlgItem(dialog, id), SW_HIDE);
+        PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDB_SEC_FREESPACE, BN_CLICKED),
+                     reinterpret_cast<LPARAM>(GetDlgItem(dialog, IDB_SEC_FREESPACE)));
+    } else {
+        atOnce_ = false;
+    }
 }
 
 void SecDeleteDialog::Confirm(HWND dialog, int button) {
@@ -124,11 +135,13 @@ void SecDeleteDialog::Confirm(HWND dialog, int button) {
     GetDlgItemTextW(dialog, IDT_SEC_PATH, shown, 600);
     const std::wstring text = std::wstring(shown) + L"\r\r" +
                               T(button == IDB_SEC_DELETE ? txt::kSelectionWillBeWiped : txt::kFreeSpaceWillBeWiped);
-    // Irreversible: Cancel is the default, so a stray Enter destroys nothing.
-    const int answer =
-        CenteredMessageBox(dialog, text, T(txt::kSecurityQuestion), MB_OKCANCEL | MB_ICONWARNING | MB_DEFBUTTON2);
-    c_.ResetIdle();
-    if (answer != IDOK) return;
+    if (!(atOnce_ && button == IDB_SEC_FREESPACE)) {
+        // Irreversible: Cancel is the default, so a stray Enter destroys nothing.
+        const int answer =
+            CenteredMessageBox(dialog, text, T(txt::kSecurityQuestion), MB_OKCANCEL | MB_ICONWARNING | MB_DEFBUTTON2);
+        c_.ResetIdle();
+        if (answer != IDOK) return;
+    }
     EnableWindow(GetDlgItem(dialog, IDC_SEC_CYCLES), FALSE);
     for (int id : {IDB_SEC_FREESPACE, IDB_SEC_DELETE}) ShowWindow(GetDlgItem(dialog, id), SW_HIDE);
     started_ = true;
@@ -181,19 +194,53 @@ constexpr DLGPROC SecDeleteDialogProc = SuiteDialogProc<SecDeleteDialog>;
 
 }  // namespace
 
-INT_PTR ShowSecDeleteDialog(HWND owner, RunSession& session) {
-    SecDeleteDialog d(session);
+INT_PTR ShowSecDeleteDialog(HWND owner, RunSession& session, bool freeSpaceAtOnce) {
+    SecDeleteDialog d(session, freeSpaceAtOnce);
     return ShowSuiteDialog(owner, IDD_SECDELETE, d, SecDeleteDialogProc);
 }
 
-void DeleteSelection(HWND owner, RunSession& s) {
+void DeleteSelection(HWND owner, RunSession& s, bool freeSpaceAtOnce) {
     const int refusals = RunScanParams(s, nullptr, 0, 0, s.parameterText, false, false, true);
     if (refusals == 0) {
-        ShowSecDeleteDialog(owner, s);
+        ShowSecDeleteDialog(owner, s, freeSpaceAtOnce);
     } else if (refusals > 0) {
         if (s.bound.texts) FillRefusalMessages(s.objects, s.drives, *s.bound.texts);
         ShowFirstRefusal(s, owner);
     } else if (s.bound.texts) {
         CenteredMessageBox(owner, s.bound.texts->GetText(txt::kUnexpectedError), L"Morvantide", MB_OK | MB_ICONERROR);
+    }
+}
+
+namespace {
+
+// A drive that is not there (or a reader without its card) is not asked
+// about; no system box asks to insert a disk meanwhile.
+bool DriveIsThere(const std::wstring& drive) {
+    const std::wstring root = drive + L"\\";
+    const UINT type = GetDriveTypeW(root.c_str());
+    if (type == DRIVE_UNKNOWN || type == DRIVE_NO_ROOT_DIR) return false;
+    DWORD old = 0;
+    const bool quiet = SetThreadErrorMode(SEM_FAILCRITICALERRORS, &old) != FALSE;
+    const bool there = GetVolumeInformationW(root.c_str(), nullptr, 0, nullptr, nullptr, nullptr, nullptr, 0) != FALSE;
+    if (quiet) SetThreadErrorMode(old, nullptr);
+    return there;
+}
+
+}  // namespace
+
+void OfferUnwipedDriveWipes(HWND owner, RunSession& s) {
+    if (!s.bound.settings) return;
+    for (const std::wstring& drive : s.bound.settings->UnwipedDrives()) {
+        if (s.dialogs.EndRequested) return;
+        if (!DriveIsThere(drive)) continue;
+        const std::wstring text = s.Text(txt::kDrive) + L" " + drive + L"\r\r" + s.Text(txt::kPlaintextLeftOnDrive) +
+                                  L"\r\r" + s.Text(txt::kWipeFreeSpace) + L"?";
+        const int answer = CenteredMessageBox(owner, text, L"Morvantide", MB_YESNO | MB_ICONWARNING);
+        s.dialogs.ResetIdle();
+        // No keeps the drive: the data may still be there, so the next start asks again.
+        if (answer != IDYES) continue;
+        s.SetParameterText(L"\"" + drive + L"\\\"", RunOrigin::Direct);
+        DeleteSelection(owner, s, true);
+        s.ClearSelection();
     }
 }

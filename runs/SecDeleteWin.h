@@ -27,10 +27,18 @@ class SecDelete_class {
 int RunSecDelete(RunSession& session, HWND dialog, int wipeFreeSpace);
 
 // The dialog for the session's scanned selection; returns when it has
-// closed (IDABORT after a fault).
-INT_PTR ShowSecDeleteDialog(HWND owner, RunSession& session);
+// closed (IDABORT after a fault). With freeSpaceAtOnce a drive's free
+// space is wiped at once, without the buttons and the security question.
+INT_PTR ShowSecDeleteDialog(HWND owner, RunSession& session, bool freeSpaceAtOnce = false);
 
 // The secure deletion of the session's parameter text: the parameter scan
 // (a selected link is deleted by itself, so the scan lets it through), then
 // the dialog, or the first refusal. The caller clears the selection.
-void DeleteSelection(HWND owner, RunSession& session);
+void DeleteSelection(HWND owner, RunSession& session, bool freeSpaceAtOnce = false);
+
+// For each drive that the settings keep because a run the program's end
+// broke off left deleted sources readable there, and that is there now:
+// the question whether to wipe its free space now. Yes wipes it through
+// the secure deletion (a wipe that succeeded forgets the drive); No keeps
+// it for the next start.
+void OfferUnwipedDriveWipes(HWND owner, RunSession& session);

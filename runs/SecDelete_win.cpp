@@ -16,6 +16,7 @@
 #include "ui/DialogHelpersWin.h"
 #include "settings/FileInfo.h"
 #include "settings/IniData.h"
+#include "settings/IniFile.h"
 #include "settings/Language.h"
 
 namespace {
@@ -74,9 +75,15 @@ void Deletion::FreeSpaceRoute(const std::wstring& root) {
                                   c_.CancelRequested, &c_.IdleSeconds);
     });
     if (!out.Finished()) r = -1;
-    if (!Cancelled() && r != 0)
+    if (Cancelled()) return;
+    if (r != 0) {
         Message(T(txt::kDrive) + L" " + root.substr(0, 2) + L"\r\r" + T(txt::kFreeSpaceWipeError), T(txt::kError),
                 MB_OK | MB_ICONWARNING);
+        return;
+    }
+    // Deleted sources that a broken-off run left readable there are gone now.
+    C_MVT_INI_DATA* settings = s_.bound.settings;
+    if (settings && settings->RemoveUnwipedDrive(root) && s_.bound.iniFile) (void)s_.bound.iniFile->WriteIniFile();
 }
 
 void Deletion::WholeDriveRoute(const std::wstring& root) {

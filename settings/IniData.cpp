@@ -123,6 +123,59 @@ void C_MVT_INI_DATA::SetDefaults() {
         values_[static_cast<std::size_t>(i)] = Default(s);
     }
     I_LINKLABEL(productName_);
+    unwipedDrives_.clear();
+}
+
+namespace {
+
+// "T:" for "t:", "T:" or "T:\" (blanks around allowed); empty for anything else.
+std::wstring DriveName(const std::wstring& item) {
+    const std::wstring t = ini::TrimBlanks(item);
+    if (t.size() < 2 || t.size() > 3 || t[1] != L':' || (t.size() == 3 && t[2] != L'\\')) return {};
+    wchar_t letter = t[0];
+    if (letter >= L'a' && letter <= L'z') letter = static_cast<wchar_t>(letter - 32);
+    if (letter < L'A' || letter > L'Z') return {};
+    return {letter, L':'};
+}
+
+}  // namespace
+
+void C_MVT_INI_DATA::I_UNWIPEDDRIVES(const std::wstring& list) {
+    std::wstring kept;
+    std::size_t from = 0;
+    while (from <= list.size()) {
+        const std::size_t end = std::min(list.find(L';', from), list.size());
+        const std::wstring drive = DriveName(list.substr(from, end - from));
+        if (!drive.empty() && kept.find(drive) == std::wstring::npos) {
+            if (!kept.empty()) kept += L';';
+            kept += drive;
+        }
+        from = end + 1;
+    }
+    unwipedDrives_ = kept;
+}
+
+std::vector<std::wstring> C_MVT_INI_DATA::UnwipedDrives() const {
+    std::vector<std::wstring> drives;
+    for (std::size_t at = 0; at + 1 < unwipedDrives_.size(); at += 3) drives.push_back(unwipedDrives_.substr(at, 2));
+    return drives;
+}
+
+bool C_MVT_INI_DATA::AddUnwipedDrive(const std::wstring& drive) {
+    const std::wstring before = unwipedDrives_;
+    I_UNWIPEDDRIVES(before + L";" + drive);
+    return unwipedDrives_ != before;
+}
+
+bool C_MVT_INI_DATA::RemoveUnwipedDrive(const std::wstring& drive) {
+    const std::wstring name = DriveName(drive);
+    if (name.empty()) return false;
+    std::wstring rest;
+    for (const std::wstring& d : UnwipedDrives())
+        if (d != name) rest += (rest.empty() ? L"" : L";") + d;
+    const bool changed = rest != unwipedDrives_;
+    unwipedDrives_ = rest;
+    return changed;
 }
 
 // The label names the Send To and desktop shortcuts, so it must be a valid

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 // The integer settings in property order, which is also the key order of the
 // settings file (where I_PHRASEMAXLEN has no line).
@@ -93,6 +94,18 @@ class C_MVT_INI_DATA {
     MVT_INI_PROPERTY(I_MSG_EXCLUDED_SYSTEM_FILES)
     MVT_INI_PROPERTY(I_LANGUAGE)
 
+    // The drives where a run that the program's end broke off left deleted
+    // sources readable, as "T:;U:": kept until their free space is wiped,
+    // so that the next start can say so. Anything but a drive letter with
+    // its colon is dropped, and so is a drive named twice.
+    const std::wstring& I_UNWIPEDDRIVES() const { return unwipedDrives_; }
+    void I_UNWIPEDDRIVES(const std::wstring& list);
+    // The same drives one by one ("T:"), and a drive added or taken away;
+    // true when the list changed. A root ("T:\") names its drive.
+    std::vector<std::wstring> UnwipedDrives() const;
+    bool AddUnwipedDrive(const std::wstring& drive);
+    bool RemoveUnwipedDrive(const std::wstring& drive);
+
     // Effective on the first call only.
     void SETCONST(const std::wstring& productName, std::int32_t linkLabelMaxLen, std::int32_t phrMinLen,
                   std::int32_t phrMaxLen);
@@ -107,6 +120,7 @@ class C_MVT_INI_DATA {
   private:
     std::array<std::int32_t, kIniSettingCount> values_{};
     std::wstring linkLabel_;
+    std::wstring unwipedDrives_;
     std::wstring productName_ = L"Morvantide";
     std::int32_t linkLabelMaxLen_ = 64;
     std::int32_t phrMinLen_ = 6;

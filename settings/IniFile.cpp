@@ -200,6 +200,10 @@ void ApplyIniText(const std::wstring& text, C_MVT_INI_DATA& data, C_MVT_INI_FAV*
         const std::wstring value = CutText(TrimBlanks(line.substr(eq + 1)), kMaxValueLength);
         if (value.empty()) continue;
         const std::wstring key = TrimBlanks(line.substr(0, eq + 1));
+        if (key == kUnwipedDrivesKey) {
+            data.I_UNWIPEDDRIVES(value);
+            continue;
+        }
         for (const auto& k : kIniKeys) {
             if (key != k.key) continue;
             if (k.setting == IniSetting::Count)
@@ -229,6 +233,9 @@ std::vector<std::uint8_t> FormatIniFile(const C_MVT_INI_DATA& data, const C_MVT_
         text += k.setting == IniSetting::Count ? TrimBlanks(data.I_LINKLABEL()) : std::to_wstring(data.Get(k.setting));
         text += L"\r\n";
     }
+    // Written only while it holds a drive: every other file keeps the
+    // layout that the suite's other programs and older versions know.
+    if (!data.I_UNWIPEDDRIVES().empty()) text += kUnwipedDrivesKey + data.I_UNWIPEDDRIVES() + L"\r\n";
     if (fav) {
         text += L"\r\n[Favorites]\r\n";
         for (std::int32_t i = fav->P_FAVLBOUND(); i <= fav->P_FAVUBOUND(); ++i) {

@@ -56,6 +56,9 @@ struct IniKey {
     IniSetting setting;  // IniSetting::Count for "LinkLabel="
 };
 extern const IniKey kIniKeys[32];
+// After them, only while it names a drive: the drives whose deleted sources
+// were left readable (C_MVT_INI_DATA::I_UNWIPEDDRIVES).
+inline constexpr wchar_t kUnwipedDrivesKey[] = L"UnwipedDrives=";
 
 // The file's bytes as text: UTF-16 LE, or with detect set and no sign of
 // UTF-16, the system's ANSI code page.

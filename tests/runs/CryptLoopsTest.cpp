@@ -710,11 +710,12 @@ TEST(CryptLoops, OnlyTheCancelThatStoppedTheFilesIsLiftedForTheProtectiveWipe) {
         bool furtherCancel;     // raised by the user while the wipe works
         int wipesStarted;
         std::int32_t plaintextLeft;
+        std::int32_t wiped;  // the drive's record says its free space was wiped
     } kCases[] = {
-        {"a user's cancel", UserCancel, false, false, 1, 0},
-        {"a user's cancel, then another", UserCancel, false, true, 1, 1},
-        {"the program's drive pulled", DrivePulled, false, false, 0, 1},
-        {"a cancel once the files are done", None, true, false, 0, 1},
+        {"a user's cancel", UserCancel, false, false, 1, 0, 1},
+        {"a user's cancel, then another", UserCancel, false, true, 1, 1, 0},
+        {"the program's drive pulled", DrivePulled, false, false, 0, 1, 0},
+        {"a cancel once the files are done", None, true, false, 0, 1, 0},
     };
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.what);
@@ -752,6 +753,7 @@ TEST(CryptLoops, OnlyTheCancelThatStoppedTheFilesIsLiftedForTheProtectiveWipe) {
         EXPECT_EQ(h.Run(1), 0);
         EXPECT_EQ(wipesStarted, c.wipesStarted);
         EXPECT_EQ(h.stats.plaintextLeft, c.plaintextLeft);
+        EXPECT_EQ(h.drives.GETFREESPACEWIPED(0), c.wiped);
         EXPECT_EQ(h.stats.freeSpaceWipeFailed, 0);
         EXPECT_NE(h.cancel.load(), 0) << "the run's cancel stands when it ends";
     }

@@ -17,6 +17,7 @@
 #include "app/HandOverWin.h"
 #include "runs/EndReportIds.h"
 #include "runs/ProgressDialogIds.h"
+#include "settings/IniFile.h"
 #include "ui/UiDriver.h"
 
 using namespace looptest;
@@ -229,6 +230,64 @@ TEST(ProcessRunState, ACancelledRunStillReportsTheDriveLeftUnwiped) {
         for (HWND w : ui::FindTopWindows({L"#32770", L"", GetCurrentProcessId()})) PostMessageW(w, WM_CLOSE, 0, 0);
     }
     gui.join();
+}
+
+// The program's end (its timer run out, an exit request: the main window
+// raises the end and the cancel) during a run that deleted a source
+// unwiped on a drive whose free space it was to wipe: the end closes the
+// report at once, so the drive is kept in mvt.ini for the next start,
+// beside one kept before.
+TEST(ProcessRunState, TheEndDuringARunKeepsTheDriveLeftUnwipedInTheSettings) {
+    InitRunControls();
+    Harness h;
+    const std::wstring small = h.dir + L"\\a.txt", big = h.dir + L"\\z.dat";
+    WriteBytes(small, PatternBytes(100, 1));
+    WriteBytes(big, PatternBytes(96u << 20, 2));
+    h.ini.SETCONST(L"Morvantide", -1, 6, 64);
+    h.ini.I_VIEWSTATUSMB(0);
+    h.ini.I_VIEWMSGREADY(0);
+    h.ini.I_KILLAFTERENCRYPTFILE(0);
+    h.ini.I_ADFS(1);
+    const std::wstring drive = h.dir.substr(0, 2);
+    const std::wstring before = drive == L"U:" ? L"V:" : L"U:";
+    h.ini.I_UNWIPEDDRIVES(before);
+    C_MVT_INIFILE file;
+    file.InitIniFile(h.dir + L"\\mvt.ini", 1);
+    file.SetSettingsObject(&h.ini);
+    MainState state;
+    h.Bind(state.Run);
+    state.Run.bound.iniFile = &file;
+    state.Run.bound.usbMode = true;
+    state.Run.bound.programDrive = drive;
+    state.Run.SetParameterText(L"\"" + small + L"\" \"" + big + L"\"", RunOrigin::Direct);
+    std::atomic<bool> done{false};
+    std::thread gui([&] {
+        ProcessHandedInPath(state, nullptr);
+        done = true;
+    });
+    HWND d = nullptr;
+    ASSERT_TRUE(WaitForEncrypt(d));
+    EXPECT_TRUE(ui::ClickById(d, IDB_RUN_ENCRYPT));
+    EXPECT_TRUE(ui::WaitUntil([&] { return !Exists(small); }, ui::Millis(30000)));
+    state.Dialogs.EndRequested = true;
+    state.Dialogs.CancelRequested = 1;
+    // Everything goes by itself: nobody is there to close the report.
+    const bool ended = ui::WaitUntil([&] { return done.load(); }, ui::Millis(60000));
+    EXPECT_TRUE(ended);
+    if (!ended)
+        ui::WaitUntil([&] {
+            for (HWND w : ui::FindTopWindows({L"#32770", L"", GetCurrentProcessId()})) PostMessageW(w, WM_CLOSE, 0, 0);
+            return done.load();
+        });
+    gui.join();
+    C_MVT_INI_DATA stored;
+    stored.SETCONST(L"Morvantide", -1, 6, 64);
+    C_MVT_INIFILE back;
+    back.InitIniFile(h.dir + L"\\mvt.ini", 1);
+    back.SetSettingsObject(&stored);
+    ASSERT_EQ(back.ReadIniFile(), 0);
+    EXPECT_EQ(stored.I_UNWIPEDDRIVES(), before + L";" + drive);
+    EXPECT_EQ(stored.I_KILLAFTERENCRYPTFILE(), 0);
 }
 
 // The drive icon the final free-space wipe shows stays valid while the

@@ -2,9 +2,14 @@
 // the refusal messages of a parameter scan.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "app/MainTexts.h"
 #include "runs/RunDecisions.h"
+#include "runs/RunTexts.h"
 #include "runs/ScanRecords.h"
+#include "settings/IniData.h"
 #include "settings/Language.h"
 #include "util/MainTextsTable.h"
 
@@ -68,6 +73,51 @@ TEST(RunDecisions, WipeMarksAndSelectionCaption) {
     EXPECT_EQ(EvaluateDriveScan(o, d, rules, MainTexts()), L"\"a.txt\" \"Docs\" \"E:\"");
     EXPECT_EQ(d.GETWIPEMARK(1), 1);
     EXPECT_EQ(d.GETWIPEMARK(0), 0);
+}
+
+// Which drives a finished run leaves in the settings for the next start.
+TEST(RunDecisions, UnwipedDrivesKeptForTheNextStart) {
+    struct Drive {
+        const wchar_t* root;
+        std::int32_t msgId;
+        bool wiped;
+    };
+    const struct {
+        const char* what;
+        std::vector<Drive> drives;
+        bool endDue;
+        const wchar_t* before;
+        const wchar_t* after;
+    } cases[] = {
+        {"the end kept the drive", {{L"T:", txt::kPlaintextLeftOnDrive, false}}, true, L"", L"T:"},
+        {"the report told it", {{L"T:", txt::kPlaintextLeftOnDrive, false}}, false, L"", L""},
+        {"kept once", {{L"T:", txt::kPlaintextLeftOnDrive, false}}, true, L"T:", L"T:"},
+        {"a failed wipe is no readable source", {{L"T:", txt::kFreeSpaceWipeError, false}}, true, L"", L""},
+        {"a wipe forgets the drive", {{L"T:", -1, true}}, false, L"U:;T:", L"U:"},
+        {"a wipe forgets it when the end is due too", {{L"T:", -1, true}}, true, L"T:", L""},
+        {"a network share is never kept",
+         {{L"\\\\SERVER\\SHARE", txt::kPlaintextLeftOnDrive, false}},
+         true, L"", L""},
+        {"two drives, one wiped",
+         {{L"T:", -1, true}, {L"U:", txt::kPlaintextLeftOnDrive, false}},
+         true, L"T:", L"U:"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        cMvtScanDriveData drives;
+        const auto n = static_cast<std::int32_t>(c.drives.size());
+        drives.DIMDRIVES(0, n - 1, n);
+        for (std::int32_t i = 0; i < n; ++i) {
+            const Drive& d = c.drives[static_cast<std::size_t>(i)];
+            drives.SETDRIVE(i, d.root, L"NTFS", 3, 4096, 1, 0);
+            drives.SETMSGID(i, d.msgId);
+            drives.SETFREESPACEWIPED(i, d.wiped ? 1 : 0);
+        }
+        C_MVT_INI_DATA settings;
+        settings.I_UNWIPEDDRIVES(c.before);
+        EXPECT_EQ(NoteUnwipedDrives(drives, c.endDue, settings), std::wstring(c.before) != c.after);
+        EXPECT_EQ(settings.I_UNWIPEDDRIVES(), c.after);
+    }
 }
 
 TEST(RunDecisions, FirstRefusalMessage) {

@@ -466,3 +466,84 @@ TEST_F(DialogFixture, FreeSpaceOfTheScratchDriveIsWipedAndReleased) {
 }
 
 }  // namespace
+
+namespace {
+
+// Drives kept in the settings because a run that the program's end broke
+// off left deleted sources readable there: each one that is there is named
+// in a question with its wipe offered. No keeps it for the next start; Yes
+// wipes its free space at once (only the scratch drive T: here) and forgets
+// it. A drive that is not there is kept without a word.
+TEST_F(DialogFixture, KeptUnwipedDrivesAreOfferedTheirFreeSpaceWipe) {
+    const wchar_t* root = L"T:\\";
+    ULARGE_INTEGER freeBefore{}, total{};
+    if (GetDriveTypeW(root) != DRIVE_FIXED || !GetDiskFreeSpaceExW(root, &freeBefore, &total, nullptr))
+        GTEST_SKIP() << "T: is not mapped in this Wine prefix (use a private prefix started by scripts/wine-env.sh)";
+    if (total.QuadPart > (64ull << 20)) GTEST_SKIP() << "T: is larger than the scratch drive; not wiped";
+    if (freeBefore.QuadPart < (1ull << 20)) GTEST_SKIP() << "T: lacks the room for a free-space wipe";
+    std::wstring gone;
+    for (wchar_t letter = L'Q'; letter >= L'H' && gone.empty(); --letter)
+        if (GetDriveTypeW((std::wstring(1, letter) + L":\\").c_str()) == DRIVE_NO_ROOT_DIR) gone = {letter, L':'};
+    ASSERT_FALSE(gone.empty());
+
+    h.ini.SETCONST(L"Morvantide", -1, 6, 64);
+    h.ini.I_SAVEKILLMENUROUND(1);
+    C_MVT_INIFILE file;
+    file.InitIniFile(In(L"mvt.ini"), 1);
+    file.SetSettingsObject(&h.ini);
+    c.bound.iniFile = &file;
+    h.ini.I_UNWIPEDDRIVES(gone + L";T:");
+    ASSERT_EQ(file.WriteIniFile(), 0);
+    const auto stored = [&] {
+        C_MVT_INI_DATA back;
+        back.SETCONST(L"Morvantide", -1, 6, 64);
+        C_MVT_INIFILE read;
+        read.InitIniFile(In(L"mvt.ini"), 1);
+        read.SetSettingsObject(&back);
+        EXPECT_EQ(read.ReadIniFile(), 0);
+        return back.I_UNWIPEDDRIVES();
+    };
+
+    for (const int answer : {IDNO, IDYES}) {
+        SCOPED_TRACE(answer == IDYES ? "yes" : "no");
+        guiDone = false;
+        gui = std::thread([this] {
+            OfferUnwipedDriveWipes(nullptr, c);
+            guiDone = true;
+        });
+        const HWND box = ui::WaitForMessageBox(GetCurrentProcessId(), L"Morvantide");
+        ASSERT_NE(box, nullptr);
+        const auto info = ui::ReadMessageBox(box);
+        ASSERT_TRUE(info);
+        EXPECT_NE(info->text.find(L"Drive T:"), std::wstring::npos) << testing::PrintToString(info->text);
+        EXPECT_NE(info->text.find(h.texts.GetText(302)), std::wstring::npos);
+        EXPECT_NE(info->text.find(L"Wipe free space?"), std::wstring::npos);
+        EXPECT_EQ(info->text.find(gone), std::wstring::npos);
+        if (answer == IDNO) ui::Screenshot(box, L"mvt_unwiped_drive_question_en");
+        ASSERT_TRUE(ui::ClickById(box, answer));
+        // The wipe runs in the deletion's dialog without a further question;
+        // no other drive is asked about.
+        std::wstring unexpected;
+        const bool done = ui::WaitUntil(
+            [&] {
+                for (HWND w : ui::FindDialogs(GetCurrentProcessId())) {
+                    if (w == box) continue;  // going
+                    const auto other = ui::ReadMessageBox(w);
+                    if (!other || other->caption == kCaption) continue;
+                    unexpected = other->caption + L": " + other->text;
+                    PostMessageW(w, WM_COMMAND, IDCANCEL, 0);
+                }
+                return guiDone.load();
+            },
+            ui::Millis(60000));
+        EXPECT_TRUE(done);
+        EXPECT_EQ(unexpected, L"");
+        if (done) gui.join();
+        EXPECT_EQ(stored(), answer == IDYES ? gone : gone + L";T:");
+        EXPECT_EQ(h.ini.I_UNWIPEDDRIVES(), stored());
+        EXPECT_TRUE(c.parameterText.empty());
+    }
+    EXPECT_GT(h.freeSpace.GetReservedBytes(), 0u);
+}
+
+}  // namespace

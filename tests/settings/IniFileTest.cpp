@@ -55,6 +55,7 @@ void ExpectDefaults(const C_MVT_INI_DATA& d) {
         EXPECT_EQ(d.Get(s), d.Default(s)) << "setting " << i;
     }
     EXPECT_EQ(d.I_LINKLABEL(), d.P_PRODUCTNAME());
+    EXPECT_EQ(d.I_UNWIPEDDRIVES(), L"");
 }
 
 }  // namespace
@@ -500,4 +501,59 @@ TEST(IniFile, UsbMarkerSurvivesLoadGroupAndSaveAcrossDriveLetters) {
         std::sort(want.begin(), want.end());
         EXPECT_EQ(got, want);
     }
+}
+
+// The drives whose deleted sources a broken-off run left readable: only
+// drive letters are kept, each once; the line follows the fixed keys only
+// while it names a drive, and a file without it reads as none.
+TEST(IniFile, UnwipedDrivesAreKeptAsDriveLettersAfterTheFixedKeys) {
+    const struct {
+        const wchar_t* value;
+        const wchar_t* stored;
+    } cases[] = {
+        {L"T:", L"T:"},
+        {L"t:;U:\\", L"T:;U:"},
+        {L" T: ; ;u: ", L"T:;U:"},
+        {L"T:;t:\\;T:", L"T:"},
+        {L"T;TU:;1:;T:\\x;\\\\server\\share;:", L""},
+        {L"C:\\Data;D:", L"D:"},
+    };
+    IniFixture f;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(std::wstring(c.value)));
+        f.data.I_UNWIPEDDRIVES(c.value);
+        EXPECT_EQ(f.data.I_UNWIPEDDRIVES(), c.stored);
+        f.data.I_UNWIPEDDRIVES(L"Z:");
+        ASSERT_EQ(f.ReadText(L"[Morvantide]\r\nLanguage=1\r\nUnwipedDrives=" + std::wstring(c.value) +
+                             L"\r\n[Favorites]\r\nC:\\Data\r\n"),
+                  0);
+        EXPECT_EQ(f.data.I_UNWIPEDDRIVES(), c.stored);
+        EXPECT_EQ(f.data.I_LANGUAGE(), 1);
+    }
+    // After the favourites header it is a favourite, not a setting.
+    ASSERT_EQ(f.ReadText(L"[Favorites]\r\nUnwipedDrives=T:\r\n"), 0);
+    EXPECT_EQ(f.data.I_UNWIPEDDRIVES(), L"");
+
+    f.file.SetIniDefaults();
+    f.fav.FAVINIT();
+    EXPECT_TRUE(f.data.AddUnwipedDrive(L"u:\\"));
+    EXPECT_TRUE(f.data.AddUnwipedDrive(L"T:"));
+    EXPECT_FALSE(f.data.AddUnwipedDrive(L"T:\\"));
+    EXPECT_FALSE(f.data.AddUnwipedDrive(L"\\\\server\\share\\"));
+    EXPECT_EQ(f.data.UnwipedDrives(), (std::vector<std::wstring>{L"U:", L"T:"}));
+    ASSERT_EQ(f.file.WriteIniFile(), 0);
+    std::wstring text = platform::Utf16LeToWide(f.FileBytes());
+    EXPECT_NE(text.find(L"Language=-1\r\nUnwipedDrives=U:;T:\r\n\r\n[Favorites]\r\n"), std::wstring::npos)
+        << testing::PrintToString(text);
+    f.data.SetDefaults();
+    ASSERT_EQ(f.file.ReadIniFile(), 0);
+    EXPECT_EQ(f.data.I_UNWIPEDDRIVES(), L"U:;T:");
+
+    EXPECT_TRUE(f.data.RemoveUnwipedDrive(L"U:\\"));
+    EXPECT_FALSE(f.data.RemoveUnwipedDrive(L"U:"));
+    EXPECT_TRUE(f.data.RemoveUnwipedDrive(L"t:"));
+    EXPECT_TRUE(f.data.UnwipedDrives().empty());
+    ASSERT_EQ(f.file.WriteIniFile(), 0);
+    text = platform::Utf16LeToWide(f.FileBytes());
+    EXPECT_EQ(text.find(L"UnwipedDrives"), std::wstring::npos);
 }

@@ -21,6 +21,7 @@
 #include "platform/File.h"
 #include "platform/SingleInstanceWin.h"
 #include "platform/UniqueHandleWin.h"
+#include "platform/Utf16.h"
 
 using namespace mvttest;
 
@@ -289,6 +290,90 @@ TEST(ProgramMainWin, ASplashClosedByTheUserSkipsTheActivation) {
     EXPECT_TRUE(program->State.Dialogs.EndRequested);
     EXPECT_EQ(program->Objects.PhraseFile.GetActiveSlot(), 0);
     EXPECT_FALSE(EngineTestAccess::KeyStateAllocated(program->Objects.Engine));
+}
+
+// A drive that an earlier end left with readable deleted sources is asked
+// about once a channel is active, before the main window shows. No keeps
+// it in mvt.ini for the next start. (The question only reads the drive: T:
+// is the scratch drive of the tests.)
+TEST(ProgramMainWin, AKeptUnwipedDriveIsAskedAboutAfterTheActivation) {
+    if (GetDriveTypeW(L"T:\\") != DRIVE_FIXED)
+        GTEST_SKIP() << "T: is not mapped in this Wine prefix (use a private prefix started by scripts/wine-env.sh)";
+    testutil::TempDir dir{L"mvt_pm_"};
+    WriteDataFiles(dir.path, L"UnwipedDrives=T:\r\n");
+    // The activation reads the program file for its check value.
+    ASSERT_TRUE(WriteBytes(dir / L"mvt.exe", testutil::PatternBytes(4096, 3)));
+    auto program = std::make_unique<MainProgram>();
+    MainApp app;
+    std::atomic<bool> ended{false};
+    std::thread start([&] {
+        ProgramMain(GetModuleHandleW(nullptr), L"", *program, app, {dir / L"mvt.exe"});
+        ended = true;
+    });
+    const auto finish = [&] {
+        ui::WaitUntil([&] {
+            for (HWND w : ui::FindTopWindows({L"#32770", L"", GetCurrentProcessId()})) {
+                PostMessageW(w, WM_COMMAND, IDNO, 0);
+                PostMessageW(w, WM_SYSCOMMAND, SC_CLOSE, 0);
+            }
+            return ended.load();
+        }, ui::Millis(30000));
+        start.join();
+    };
+    HWND activation = nullptr;
+    ui::WaitUntil([&] {
+        for (HWND w : ui::FindTopWindows({L"#32770", L"", GetCurrentProcessId()}))
+            if (GetDlgItem(w, IDE_ACT_PHRASE)) activation = w;
+        return activation != nullptr;
+    }, ui::Millis(30000));
+    if (!activation) {
+        ADD_FAILURE() << "no activation";
+        return finish();
+    }
+    EXPECT_TRUE(ui::SetText(GetDlgItem(activation, IDE_ACT_PHRASE), kPhraseA));
+    EXPECT_TRUE(ui::ClickById(activation, IDB_ACT_OK));
+    HWND question = nullptr;
+    std::optional<ui::MessageBoxInfo> info;
+    bool mainFirst = false;
+    ui::WaitUntil([&] {
+        for (HWND w : ui::FindTopWindows({L"#32770", L"Morvantide", GetCurrentProcessId()})) {
+            if (GetDlgItem(w, CTL_READY)) mainFirst = true;
+            if (w == activation || GetDlgItem(w, IDE_ACT_PHRASE)) continue;
+            auto read = ui::ReadMessageBox(w);
+            if (read && read->text.find(L"Drive T:") != std::wstring::npos) {
+                question = w;
+                info = std::move(read);
+            }
+        }
+        return question != nullptr || ended.load();
+    }, ui::Millis(30000));
+    if (!question) {
+        std::wstring seen;
+        for (HWND w : ui::FindTopWindows({L"#32770", L"", GetCurrentProcessId(), false})) {
+            const auto r = ui::ReadMessageBox(w);
+            seen += r ? r->caption + L": " + r->text + L" | " : L"? | ";
+        }
+        ADD_FAILURE() << "no question about T:; ended " << ended.load() << " active "
+                      << program->Objects.PhraseFile.GetActiveSlot() << " " << testing::PrintToString(seen)
+                      << " kept " << testing::PrintToString(program->Objects.Settings.I_UNWIPEDDRIVES());
+        return finish();
+    }
+    EXPECT_FALSE(mainFirst);
+    EXPECT_NE(info->text.find(L"free space was not wiped"), std::wstring::npos) << testing::PrintToString(info->text);
+    EXPECT_NE(info->text.find(L"Wipe free space?"), std::wstring::npos);
+    EXPECT_TRUE(ui::ClickById(question, IDNO));
+    HWND main = nullptr;
+    ui::WaitUntil([&] {
+        for (HWND w : ui::FindTopWindows({L"#32770", L"", GetCurrentProcessId(), false}))
+            if (ui::GetCheck(ui::FindControl(w, CTL_READY)) == BST_CHECKED) main = w;
+        return main != nullptr;
+    }, ui::Millis(30000));
+    EXPECT_NE(main, nullptr) << "no main window after the question";
+    if (main) PostMessageW(main, WM_SYSCOMMAND, SC_CLOSE, 0);
+    finish();
+    Bytes ini = ReadBytes(dir / L"mvt.ini");
+    const std::wstring text = platform::Utf16LeToWide(ini);
+    EXPECT_NE(text.find(L"UnwipedDrives=T:"), std::wstring::npos);
 }
 
 }  // namespace
