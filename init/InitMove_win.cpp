@@ -3,6 +3,8 @@
 // data files that lie beside the program copied into it.
 #include <windows.h>
 
+#include "engine/PhrFile.h"
+#include "engine/ScEngineConst.h"
 #include "init/InitWin.h"
 #include "platform/File.h"
 #include "platform/Path.h"
@@ -12,13 +14,22 @@ using init::Quoted;
 
 namespace {
 
+// The most a data file may hold: the key files their format's size, any
+// other file what a copy in memory can take.
+std::size_t SizeLimitOf(const std::wstring& name) {
+    const std::wstring lower = LowerPath(name);
+    if (lower == L"pad") return C_MVT_SC_ENGINE_CONST::GetPadSize();
+    if (lower == L"mvt.phr") return phrfile::kRecordSize;
+    return 0x7FFFFFFF;
+}
+
 // The copy of a moved file: written whole under a temporary name, never
-// over an existing target.
+// over an existing target; the bytes, maybe key material, wiped.
 int CopyWhole(const std::wstring& source, const std::wstring& target) {
-    std::vector<std::uint8_t> bytes;
+    WipedBytes bytes;
+    if (const int e = ReadBoundedFile(source, SizeLimitOf(NameOf(source)), bytes); e != 0) return e;
     std::uint32_t err = 0;
-    if (!platform::ReadWholeFile(source, bytes, err)) return init::FileErrorOf(err);
-    return platform::WriteFileAtomic(target, bytes, err) ? 0 : init::FileErrorOf(err);
+    return platform::WriteFileAtomic(target, bytes.bytes, err) ? 0 : init::FileErrorOf(err);
 }
 
 }  // namespace

@@ -407,8 +407,11 @@ TEST_F(InitWin, ArchiveRefusalsKeepTheDialogAndAcceptWorksAgain) {
 }
 
 // Broken inputs that the dialog reports and survives: a PAD of the wrong
-// size, and a mvt.phr that cannot be read at all (Cancel keeps it; OK
-// deletes it and asks for a new first passphrase).
+// size, and a mvt.phr that was read and is faulty (a damaged record, or a
+// file longer than any record, which is never read whole). Cancel keeps
+// it; OK asks for a new first passphrase, and the run sets the faulty file
+// aside in the archive, byte for byte, before the new one takes its name.
+// Nothing offers to delete it.
 TEST_F(InitWin, WrongPadAndDamagedPhraseFileAreReported) {
     WriteText(In(L"mvt.ini"), "Language=1\r\n");
     testutil::WriteBytes(In(L"PAD"), testutil::PatternBytes(1000, 3));
@@ -424,38 +427,90 @@ TEST_F(InitWin, WrongPadAndDamagedPhraseFileAreReported) {
     EXPECT_EQ(testutil::ReadBytes(In(L"PAD")), testutil::PatternBytes(1000, 3));
     init_.Kill();
 
-    // A damaged passphrase file beside a good PAD.
-    ASSERT_TRUE(DeleteFileW(In(L"PAD").c_str()));
-    ASSERT_TRUE(DeleteFileW(In(L"mvt.phr").c_str()));
-    Initialise();
-    const Bytes damaged = testutil::PatternBytes(84, 4);
-    testutil::WriteBytes(In(L"mvt.phr"), damaged);
-    d = StartAndAccept();
-    ASSERT_TRUE(d);
-    box = WaitBox();
-    ASSERT_TRUE(box);
-    EXPECT_TRUE(Contains(box->text, InitText(1, itxt::kPhraseFileDeleted))) << Narrow(box->text);
-    Answer(*box, IDCANCEL);
-    ASSERT_TRUE(WaitIdle(d));
-    EXPECT_EQ(testutil::ReadBytes(In(L"mvt.phr")), damaged);
+    const struct {
+        const char* name;
+        Bytes phr;
+    } cases[] = {
+        {"damaged record", testutil::PatternBytes(84, 4)},
+        {"longer than a record", testutil::PatternBytes(1u << 20, 4)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        testutil::TempDir dir(L"mvt_init_damaged_");
+        Use(dir.path);
+        Initialise();
+        testutil::WriteBytes(In(L"mvt.phr"), c.phr);
+        d = StartAndAccept();
+        ASSERT_TRUE(d);
+        box = WaitBox();
+        ASSERT_TRUE(box);
+        EXPECT_TRUE(Contains(box->text, In(L"mvt.phr") + L"\r\r" + InitText(1, itxt::kCantLoad))) << Narrow(box->text);
+        EXPECT_TRUE(Contains(box->text, InitText(1, itxt::kPhraseFileSetAside))) << Narrow(box->text);
+        EXPECT_FALSE(Contains(box->text, InitText(1, itxt::kPhraseFileDeleted))) << Narrow(box->text);
+        Answer(*box, IDCANCEL);
+        ASSERT_TRUE(WaitIdle(d));
+        EXPECT_EQ(testutil::ReadBytes(In(L"mvt.phr")), c.phr);
 
-    box = AcceptForBox(d);
+        box = AcceptForBox(d);
+        ASSERT_TRUE(box);
+        Answer(*box, IDOK);
+        EnterPassphrase(L"another secret", L"another secret");
+        EXPECT_EQ(init_.WaitExit(kRunTimeout), std::optional<DWORD>(1));
+        const auto kept = platform::FileNamesStartingWith(In(L"archive"), L"mvt.phr.");
+        ASSERT_EQ(kept.size(), 1u);
+        EXPECT_EQ(testutil::ReadBytes(In(L"archive\\" + kept[0])), c.phr);
+        const auto k = ChecksFor(In(L"PAD"), L"another secret");
+        ASSERT_TRUE(k);
+        C_MVT_PHRFILE phr;
+        phr.SetPhraseFileName(In(L"mvt.phr"));
+        ASSERT_EQ(phr.LoadPhraseFile(k->pad.data()), 0);
+        EXPECT_EQ(phr.FindSlot(k->phrase.data()), C_MVT_PHRFILE::PHR_SLOT_B());
+        init_.Kill();
+    }
+}
+
+// A whole installation whose mvt.phr another program holds open for
+// reading and writing, sharing even its deletion (a sync tool, a backup
+// program): init cannot read it, says so with the system error, and
+// offers nothing that would remove it. Once the other program lets go,
+// Accept goes through and every channel is still there.
+TEST_F(InitWin, AMvtPhrHeldByAnotherProgramIsNeverTakenForAFaultyOne) {
+    Initialise();
+    const auto own = ChecksFor(In(L"PAD"), kPassphrase);
+    ASSERT_TRUE(own);
+    StoreChannelC(In(L"mvt.phr"), own->pad);
+    const Bytes phrBefore = testutil::ReadBytes(In(L"mvt.phr"));
+    platform::UniqueHandle held(CreateFileW(In(L"mvt.phr").c_str(), GENERIC_READ | GENERIC_WRITE,
+                                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    ASSERT_TRUE(held);
+    HWND d = StartAndAccept();
+    ASSERT_TRUE(d);
+    auto box = WaitBox();
     ASSERT_TRUE(box);
+    EXPECT_EQ(box->text, In(L"mvt.phr") + L"\r\r" + InitText(1, itxt::kCantLoad) + L"\r\r\r" +
+                             InitText(1, itxt::kSystemError) + L"Permission denied");
+    for (const ui::Control& b : box->buttons) EXPECT_NE(b.id, IDCANCEL);  // nothing to choose
     Answer(*box, IDOK);
-    EnterPassphrase(L"another secret", L"another secret");
+    ASSERT_TRUE(WaitIdle(d));
+    EXPECT_TRUE(init_.Running());
+    held.reset();
+    EXPECT_EQ(testutil::ReadBytes(In(L"mvt.phr")), phrBefore);
+    EXPECT_EQ(platform::FileNamesStartingWith(In(L"archive"), L"mvt.phr.").size(), 0u);
+
+    ASSERT_TRUE(Accept(d));
     EXPECT_EQ(init_.WaitExit(kRunTimeout), std::optional<DWORD>(1));
-    const auto k = ChecksFor(In(L"PAD"), L"another secret");
-    ASSERT_TRUE(k);
-    C_MVT_PHRFILE phr;
-    phr.SetPhraseFileName(In(L"mvt.phr"));
-    ASSERT_EQ(phr.LoadPhraseFile(k->pad.data()), 0);
-    EXPECT_EQ(phr.FindSlot(k->phrase.data()), C_MVT_PHRFILE::PHR_SLOT_B());
+    EXPECT_TRUE(WaitStarted());
+    EXPECT_EQ(testutil::ReadBytes(In(L"mvt.phr")), phrBefore);
 }
 
 // The PAD swapped for another file of its size: the user's mvt.phr is
 // whole and is never deleted. init says what the main program says and
 // what OK does; Cancel changes nothing, OK sets the file aside in the
 // archive, byte for byte, before a new one is made for the PAD as it is.
+// A PAD of zeros gives the new passphrase no check value, so no channel
+// could hold it: the run says so before it changes anything, and mvt is
+// not started.
 TEST_F(InitWin, ASwappedPadKeepsTheUsersPhraseFile) {
     const struct {
         const char* name;
@@ -474,6 +529,7 @@ TEST_F(InitWin, ASwappedPadKeepsTheUsersPhraseFile) {
         ASSERT_TRUE(own);
         StoreChannelC(In(L"mvt.phr"), own->pad);
         const Bytes phrBefore = testutil::ReadBytes(In(L"mvt.phr"));
+        const Bytes iniBefore = testutil::ReadBytes(In(L"mvt.ini"));
         testutil::WriteBytes(In(L"PAD"), c.pad);
 
         HWND d = StartAndAccept();
@@ -488,11 +544,29 @@ TEST_F(InitWin, ASwappedPadKeepsTheUsersPhraseFile) {
         ASSERT_TRUE(WaitIdle(d));
         EXPECT_EQ(testutil::ReadBytes(In(L"mvt.phr")), phrBefore);
         EXPECT_EQ(platform::FileNamesStartingWith(In(L"archive"), L"mvt.phr.").size(), 0u);
+        // German from here: a run that went on would write mvt.ini.
+        ASSERT_TRUE(ui::SelectComboItem(ui::FindControl(d, IDC_INIT_LANGUAGE), 0));
+        ASSERT_TRUE(ui::WaitForText(d, InitText(0, itxt::kCaption)));
 
         box = AcceptForBox(d);
         ASSERT_TRUE(box);
         Answer(*box, IDOK);
         EnterPassphrase(L"another secret", L"another secret");
+        if (!c.keys) {
+            box = WaitBox();
+            ASSERT_TRUE(box);
+            EXPECT_EQ(box->text, InitText(0, itxt::kNotSuccessful) + L"\r\r\r" + In(L"PAD") + L"\r\r" +
+                                     InitText(0, itxt::kPadGivesNoKey));
+            Answer(*box, IDOK);
+            EXPECT_EQ(init_.WaitExit(kRunTimeout), std::optional<DWORD>(2));
+            EXPECT_FALSE(platform::FileExists(In(L"started.txt")));
+            EXPECT_EQ(testutil::ReadBytes(In(L"mvt.phr")), phrBefore);
+            EXPECT_EQ(testutil::ReadBytes(In(L"mvt.ini")), iniBefore);
+            EXPECT_EQ(platform::FileNamesStartingWith(In(L"archive"), L"mvt.phr.").size(), 0u);
+            EXPECT_EQ(testutil::ReadBytes(In(L"PAD")), c.pad);
+            init_.Kill();
+            continue;
+        }
         EXPECT_EQ(init_.WaitExit(kRunTimeout), std::optional<DWORD>(1));
         ASSERT_TRUE(WaitStarted());
 
@@ -501,14 +575,12 @@ TEST_F(InitWin, ASwappedPadKeepsTheUsersPhraseFile) {
         EXPECT_EQ(testutil::ReadBytes(In(L"archive\\" + kept[0])), phrBefore);
         EXPECT_EQ(testutil::ReadBytes(In(L"PAD")), c.pad);
         EXPECT_NE(testutil::ReadBytes(In(L"mvt.phr")), phrBefore);
-        if (c.keys) {
-            const auto fresh = ChecksFor(In(L"PAD"), L"another secret");
-            ASSERT_TRUE(fresh);
-            C_MVT_PHRFILE phr;
-            phr.SetPhraseFileName(In(L"mvt.phr"));
-            ASSERT_EQ(phr.LoadPhraseFile(fresh->pad.data()), 0);
-            EXPECT_EQ(phr.FindSlot(fresh->phrase.data()), C_MVT_PHRFILE::PHR_SLOT_B());
-        }
+        const auto fresh = ChecksFor(In(L"PAD"), L"another secret");
+        ASSERT_TRUE(fresh);
+        C_MVT_PHRFILE phr;
+        phr.SetPhraseFileName(In(L"mvt.phr"));
+        ASSERT_EQ(phr.LoadPhraseFile(fresh->pad.data()), 0);
+        EXPECT_EQ(phr.FindSlot(fresh->phrase.data()), C_MVT_PHRFILE::PHR_SLOT_B());
         init_.Kill();
     }
 }
@@ -702,7 +774,8 @@ TEST_F(InitWin, RunningMainProgramAndSecondInstance) {
         EXPECT_FALSE(platform::FileExists(In(f))) << Narrow(f);
 }
 
-// A mvt.ini that is there but cannot be read is never replaced by defaults.
+// A mvt.ini that is there but cannot be read is never replaced by
+// defaults; the message gives the system error.
 TEST_F(InitWin, UnreadableSettingsFileIsReportedAndKept) {
     WriteText(In(L"mvt.ini"), "Language=1\r\nPhraseMinLen=9\r\n");
     const Bytes before = testutil::ReadBytes(In(L"mvt.ini"));
@@ -713,7 +786,8 @@ TEST_F(InitWin, UnreadableSettingsFileIsReportedAndKept) {
     ASSERT_TRUE(d);
     auto box = WaitBox();
     ASSERT_TRUE(box);
-    EXPECT_TRUE(Contains(box->text, In(L"mvt.ini")));
+    EXPECT_EQ(box->text, In(L"mvt.ini") + L"\r\r" + InitText(1, itxt::kCantLoad) + L"\r\r\r" +
+                             InitText(1, itxt::kSystemError) + L"Permission denied");
     Answer(*box, IDOK);
     ASSERT_TRUE(WaitIdle(d));
     ASSERT_TRUE(ui::ClickById(d, IDB_INIT_DECLINE));
@@ -1163,11 +1237,11 @@ TEST(InitFiles, FoldersAndCopiesNeverTakeAFileForSomethingElse) {
     EXPECT_EQ(EnsureFolder(dir / L"missing\\deeper"), 76);  // only the last level is made
 
     testutil::WriteBytes(dir / L"target", testutil::AsBytes("old"));
-    EXPECT_EQ(CopyFileIfAbsent(dir / L"file", dir / L"target"), 58);
+    EXPECT_EQ(CopyFileIfAbsent(dir / L"file", dir / L"target", 100), 58);
     EXPECT_EQ(testutil::ReadBytes(dir / L"target"), testutil::AsBytes("old"));
-    EXPECT_EQ(CopyFileIfAbsent(dir / L"file", dir / L"copy"), 0);
+    EXPECT_EQ(CopyFileIfAbsent(dir / L"file", dir / L"copy", 100), 0);
     EXPECT_EQ(testutil::ReadBytes(dir / L"copy"), testutil::AsBytes("x"));
-    EXPECT_EQ(CopyFileIfAbsent(dir / L"nothing", dir / L"copy2"), 53);
+    EXPECT_EQ(CopyFileIfAbsent(dir / L"nothing", dir / L"copy2", 100), 53);
     EXPECT_FALSE(platform::FileExists(dir / L"copy2"));
 
     EXPECT_EQ(FileSizeOf(dir / L"target"), 3);
