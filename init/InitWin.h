@@ -100,6 +100,9 @@ class InitFaultWipe {
     InitFaultWipe(const InitFaultWipe&) = delete;
     InitFaultWipe& operator=(const InitFaultWipe&) = delete;
 };
+// The state a fault's wipe reaches now; none outside its arming. Tests
+// read through it what the wipe of the started program left.
+InitState* FaultWipeState();
 // init's paths from where it runs and the system's folders.
 init::InitPaths SystemInitPaths(const std::wstring& programFile);
 // init's program shell: its caption, controls and the wipe above.

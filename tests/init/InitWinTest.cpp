@@ -1468,6 +1468,31 @@ TEST(InitProgram, AFaultWipesThePassphraseThePadAndTheKeyMemory) {
     shell.wipe();
 }
 
+// The same as init starts: its own entry, shell and main routine (in a
+// host built from init.exe's sources, beside a watcher). A fault while the
+// run holds the first passphrase (scrambled) and the key memory ends init
+// through its shell, whose wipe reaches the state the main routine armed,
+// before the message shows.
+TEST_F(InitWin, AFaultInTheStartedProgramWipesWhatItsMainRoutineHolds) {
+    WriteText(In(L"mvt.ini"), "Language=1\r\n");
+    ASSERT_TRUE(CopyFileW(L"" MVT_INIT_FAULT_HOST, In(L"init.exe").c_str(), FALSE)) << GetLastError();
+    Start();
+    std::string report;
+    ui::WaitUntil(
+        [&] {
+            std::vector<std::uint8_t> bytes;
+            std::uint32_t err = 0;
+            if (!platform::ReadWholeFile(In(L"fault.txt"), bytes, err)) return false;
+            report.assign(bytes.begin(), bytes.end());
+            return report.find(';') != std::string::npos || report.rfind("armed=0", 0) == 0 ||
+                   report.rfind("no ", 0) == 0;
+        },
+        kRunTimeout);
+    EXPECT_EQ(report, "armed=1 scrambled=1 key=1; passphrase=0 scrambled=0 key=0");
+    EXPECT_FALSE(platform::FileExists(In(L"started.txt")));
+    init_.Kill();
+}
+
 // A fault that ends the first-passphrase entry (its window's barrier took
 // an exception) wipes both fields, as OK and Cancel do, and takes nothing.
 TEST(InitEntry, AFaultEndingTheFirstPassphraseEntryWipesItsFields) {
