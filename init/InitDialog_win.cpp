@@ -389,8 +389,8 @@ class InitDialog final : public SuiteDialog {
                     MB_ICONWARNING);
                 return Checks::Stopped;
             }
-            // Read, and faulty: never deleted. With OK the run copies it into
-            // the archive before it writes the new one.
+            // Read, and faulty: never deleted. With OK the run sets it aside
+            // in the archive before it writes the new one.
             const std::wstring text = phr + CR + CR + s_.texts.GetText(itxt::kCantLoad) + CR + CR +
                                       s_.texts.GetText(itxt::kPhraseFileSetAside);
             if (Box(dialog, text, MB_OKCANCEL | MB_ICONWARNING | MB_DEFBUTTON2) != IDOK) return Checks::Stopped;

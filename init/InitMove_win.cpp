@@ -3,8 +3,6 @@
 // data files that lie beside the program copied into it.
 #include <windows.h>
 
-#include "engine/PhrFile.h"
-#include "engine/ScEngineConst.h"
 #include "init/InitWin.h"
 #include "platform/File.h"
 #include "platform/Path.h"
@@ -14,20 +12,13 @@ using init::Quoted;
 
 namespace {
 
-// The most a data file may hold: the key files their format's size, any
-// other file what a copy in memory can take.
-std::size_t SizeLimitOf(const std::wstring& name) {
-    const std::wstring lower = LowerPath(name);
-    if (lower == L"pad") return C_MVT_SC_ENGINE_CONST::GetPadSize();
-    if (lower == L"mvt.phr") return phrfile::kRecordSize;
-    return 0x7FFFFFFF;
-}
-
 // The copy of a moved file: written whole under a temporary name, never
-// over an existing target; the bytes, maybe key material, wiped.
+// over an existing target; the bytes, maybe key material, wiped. A file is
+// moved as it is, whatever it holds (a faulty key file is the checks' to
+// find), up to what one copy in memory can take.
 int CopyWhole(const std::wstring& source, const std::wstring& target) {
     WipedBytes bytes;
-    if (const int e = ReadBoundedFile(source, SizeLimitOf(NameOf(source)), bytes); e != 0) return e;
+    if (const int e = ReadBoundedFile(source, 0x7FFFFFFF, bytes); e != 0) return e;
     std::uint32_t err = 0;
     return platform::WriteFileAtomic(target, bytes.bytes, err) ? 0 : init::FileErrorOf(err);
 }
