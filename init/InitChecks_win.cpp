@@ -140,7 +140,13 @@ int RunPadPhraseCheckStep(InitState& s, BusyGuard& guard, double minimumSeconds)
     const platform::WorkerOutcome o = guard.Run([&] {
         const std::uint64_t start = platform::MonotonicMilliseconds();
         const bool padExists = platform::FileExists(pad), phrExists = platform::FileExists(phr);
-        if (padExists && s.engine.LoadPad(pad, s.padCheckValue.data()) != 1) result = itxt::kCantLoad, detail = pad;
+        if (padExists) {
+            const int loaded = s.engine.LoadPad(pad, s.padCheckValue.data());
+            if (loaded != 1) result = itxt::kCantLoad, detail = pad;
+            // Not opened or not read: the system's reason is said with it.
+            if (loaded == C_MVT_SC_ENGINE::kPadUnreadable && s.engine.GetLastWinError() != 0)
+                readError = init::FileErrorOf(s.engine.GetLastWinError());
+        }
         // Every load starts by forgetting the last one: what an earlier
         // Accept loaded never stands for the files as they are now. A
         // passphrase file written for another PAD fails here: its stored

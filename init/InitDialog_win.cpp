@@ -378,7 +378,11 @@ class InitDialog final : public SuiteDialog {
         if (r > 0) {
             const std::wstring phr = s_.phrase.GetPhraseFileName();
             if (s_.report != phr) {
-                Box(dialog, s_.paths.padPath + CRLF + CRLF + s_.texts.GetText(itxt::kCantLoad), MB_ICONWARNING);
+                std::wstring text = s_.paths.padPath + CRLF + CRLF + s_.texts.GetText(itxt::kCantLoad);
+                if (s_.readError != 0)
+                    text += std::wstring(CR) + CR + CR + s_.texts.GetText(itxt::kSystemError) +
+                            init::FileErrorDescription(s_.readError);
+                Box(dialog, text, MB_ICONWARNING);
                 return Checks::Stopped;
             }
             // Not opened or not read: nothing is known of its content, and

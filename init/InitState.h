@@ -50,7 +50,7 @@ struct InitState {
     std::wstring agreementGerman, agreementEnglish, agreementFrench;
     std::wstring report;  // InitReport
     // The file error with which the PAD and passphrase-file check could not
-    // read mvt.phr; 0 when it could.
+    // open or read the file its report names; 0 when it could.
     int readError = 0;
     int failed = 0;       // InitFailed
 

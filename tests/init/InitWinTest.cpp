@@ -509,7 +509,8 @@ TEST_F(InitWin, WrongPadAndDamagedPhraseFileAreReported) {
 // reading and writing, sharing even its deletion (a sync tool, a backup
 // program): init cannot read it, says so with the system error, and
 // offers nothing that would remove it. Once the other program lets go,
-// Accept goes through and every channel is still there.
+// Accept goes through and every channel is still there. A PAD held so
+// that it cannot be read is said with the system error as well.
 TEST_F(InitWin, AMvtPhrHeldByAnotherProgramIsNeverTakenForAFaultyOne) {
     Initialise();
     const auto own = ChecksFor(In(L"PAD"), kPassphrase);
@@ -537,6 +538,21 @@ TEST_F(InitWin, AMvtPhrHeldByAnotherProgramIsNeverTakenForAFaultyOne) {
     ASSERT_TRUE(Accept(d));
     EXPECT_EQ(init_.WaitExit(kRunTimeout), std::optional<DWORD>(1));
     EXPECT_TRUE(WaitStarted());
+    EXPECT_EQ(testutil::ReadBytes(In(L"mvt.phr")), phrBefore);
+
+    // The PAD held open by another reader: said with its system error too.
+    held.reset(CreateFileW(In(L"PAD").c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                           FILE_ATTRIBUTE_NORMAL, nullptr));
+    ASSERT_TRUE(held);
+    d = StartAndAccept();
+    ASSERT_TRUE(d);
+    box = WaitBox();
+    ASSERT_TRUE(box);
+    EXPECT_EQ(box->text, In(L"PAD") + L"\r\n\r\n" + InitText(1, itxt::kCantLoad) + L"\r\r\r" +
+                             InitText(1, itxt::kSystemError) + L"Permission denied");
+    Answer(*box, IDOK);
+    ASSERT_TRUE(WaitIdle(d));
+    held.reset();
     EXPECT_EQ(testutil::ReadBytes(In(L"mvt.phr")), phrBefore);
 }
 
