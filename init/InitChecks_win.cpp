@@ -11,6 +11,7 @@
 #include "engine/CheckSum.h"
 #include "engine/FileSha256.h"
 #include "engine/PhrFile.h"
+#include "engine/ScEngineConst.h"
 #include "init/InitWin.h"
 #include "ui/DialogHelpersWin.h"
 #include "platform/Clock.h"
@@ -98,30 +99,14 @@ int RunPreparingStep(InitState& s, BusyGuard& guard, HWND, double minimumSeconds
     return Ran(o, c.result, itxt::kProgramCorrupt);
 }
 
-namespace {
-
-}  // namespace
-
 std::optional<init::PadCheck> PhraseFilePadCheck(const std::wstring& phr) {
-    // A valid mvt.phr is one record: a read never takes more than one byte
-    // beyond it, and the bytes are wiped before they are freed.
-    std::array<std::uint8_t, phrfile::kRecordSize + 1> bytes{};
-    std::size_t got = 0;
-    {
-        platform::File f;
-        std::uint32_t err = 0;
-        if (!f.Open(phr, platform::Access::Read, platform::Disposition::OpenExisting, platform::kShareRead,
-                    platform::kFlagNone, err))
-            return std::nullopt;
-        for (std::size_t n = 1; n != 0 && got < bytes.size();) {
-            if (!f.Read(bytes.data() + got, bytes.size() - got, n, err)) break;
-            got += n;
-        }
-    }
+    // A valid mvt.phr is one record: a longer file is never read on, and the
+    // bytes are wiped before they are freed.
+    WipedBytes bytes;
+    if (ReadBoundedFile(phr, phrfile::kRecordSize, bytes) != 0) return std::nullopt;
     phrfile::PhraseFileRecord record;
-    const bool ok = phrfile::ParsePhraseFileRecord(std::span<const std::uint8_t>(bytes.data(), got), record) == 0;
+    const bool ok = phrfile::ParsePhraseFileRecord(bytes.bytes, record) == 0;
     const init::PadCheck check = record.padCheck;
-    platform::SecureWipe(bytes.data(), bytes.size());
     platform::SecureWipe(&record, sizeof(record));
     if (!ok) return std::nullopt;
     return check;
@@ -149,38 +134,44 @@ std::vector<init::ArchivedPad> ArchivedPads(InitState& s) {
 
 int RunPadPhraseCheckStep(InitState& s, BusyGuard& guard, double minimumSeconds) {
     const std::wstring pad = s.paths.padPath, phr = s.phrase.GetPhraseFileName();
-    int result = 0;
+    int result = 0, readError = 0;
     std::wstring detail;
     s.ownPadCopies.clear();
     const platform::WorkerOutcome o = guard.Run([&] {
         const std::uint64_t start = platform::MonotonicMilliseconds();
         const bool padExists = platform::FileExists(pad), phrExists = platform::FileExists(phr);
-        if (padExists && s.engine.LoadPad(pad, s.padCheckValue.data()) != 1) result = itxt::kCantLoad, detail = pad;
+        if (padExists) {
+            const int loaded = s.engine.LoadPad(pad, s.padCheckValue.data());
+            if (loaded != 1) result = itxt::kCantLoad, detail = pad;
+            // Not opened or not read: the system's reason is said with it.
+            if (loaded == C_MVT_SC_ENGINE::kPadUnreadable && s.engine.GetLastWinError() != 0)
+                readError = init::FileErrorOf(s.engine.GetLastWinError());
+        }
         // Every load starts by forgetting the last one: what an earlier
         // Accept loaded never stands for the files as they are now. A
         // passphrase file written for another PAD fails here: its stored
-        // PAD check value differs.
-        if (result == 0 && padExists) {
-            const int e = s.phrase.LoadPhraseFile(s.padCheckValue.data());
+        // PAD check value differs. The default PAD stands in for a missing one.
+        const init::PadCheck defaultPad = init::DefaultPadCheck();
+        const int e = result == 0 ? s.phrase.LoadPhraseFile(padExists ? s.padCheckValue.data() : defaultPad.data()) : 0;
+        // A mvt.phr that could not be opened or read says nothing of its
+        // content: it may be whole, held by another program a moment.
+        if (e > 0 && e != C_MVT_PHRFILE::kFileMissing && phrExists) {
+            result = itxt::kCantLoad, detail = phr, readError = e;
+        } else if (padExists && e != 0 && phrExists) {
             // A whole mvt.phr that names another PAD is the user's, intact:
             // the PAD beside it is what changed.
-            if (e != 0 && phrExists)
-                result = e == C_MVT_PHRFILE::PHRERR_PAD_MISMATCH() ? itxt::kPadNotThePhraseFiles : itxt::kCantLoad,
-                detail = phr;
-        }
-        if (!padExists) {
+            result = e == C_MVT_PHRFILE::PHRERR_PAD_MISMATCH() ? itxt::kPadNotThePhraseFiles : itxt::kCantLoad,
+            detail = phr;
+        } else if (!padExists && !s.phrase.IsPhraseFileLoaded()) {
             // The run makes the default PAD. A mvt.phr of the default PAD
             // loads with it and is kept; for any other the user hears where
             // a copy of their own PAD lies, before it is too late.
-            const init::PadCheck defaultPad = init::DefaultPadCheck();
-            (void)s.phrase.LoadPhraseFile(defaultPad.data());
-            if (!s.phrase.IsPhraseFileLoaded())
-                s.ownPadCopies =
-                    init::OwnPadCopies(ArchivedPads(s), phrExists ? PhraseFilePadCheck(phr) : std::nullopt);
+            s.ownPadCopies = init::OwnPadCopies(ArchivedPads(s), phrExists ? PhraseFilePadCheck(phr) : std::nullopt);
         }
         WaitOutMinimum(start, minimumSeconds);
     });
     s.report = detail;
+    s.readError = readError;
     if (!o.Finished()) s.report = pad;
     return Ran(o, result, itxt::kCantLoad);
 }
@@ -263,12 +254,15 @@ int RunBackupStep(InitState& s, BusyGuard& guard, double minimumSeconds) {
             }
             const std::wstring target = archive + L"\\" + h1 + L"\\PAD";
             if (result == 0) {
-                e = CopyFileIfAbsent(pad, target);
+                e = CopyFileIfAbsent(pad, target, C_MVT_SC_ENGINE_CONST::GetPadSize());
                 if (e == 0) {
                     log.Add(L"File backuped; " + Quoted(pad) + L" >> " + Quoted(target));
                 } else {
                     log.Add(L"Can't backup file (" + Described(e) + L"); " + Quoted(target));
-                    if (e != init::kErrExists)
+                    // Longer than a PAD: faulty, and said as the PAD check says it.
+                    if (e == init::kErrTooLong)
+                        result = itxt::kCantLoad, detail = pad;
+                    else if (e != init::kErrExists)
                         result = itxt::kNoBackup, detail = pad + L"\r\n\r\n >> " + target;
                 }
             }

@@ -323,7 +323,13 @@ class InitDialog final : public SuiteDialog {
         // cannot be read is never replaced by defaults.
         const int read = s_.ReadSettings();
         if (read != 0 && read != C_MVT_INIFILE::kNotFound) {
-            Box(dialog, s_.paths.iniPath + CR + CR + s_.texts.GetText(itxt::kCantLoad), MB_ICONWARNING);
+            std::wstring text = s_.paths.iniPath + CR + CR + s_.texts.GetText(itxt::kCantLoad);
+            // A system error is said as the run says one; the reader's own
+            // refusals (too long, not set up) have none.
+            if (read > 0 && read < 256 && read != C_MVT_INIFILE::kNoPath && read != C_MVT_INIFILE::kNotSetUp)
+                text += std::wstring(CR) + CR + CR + s_.texts.GetText(itxt::kSystemError) +
+                        init::FileErrorDescription(init::FileErrorOf(static_cast<std::uint32_t>(read)));
+            Box(dialog, text, MB_ICONWARNING);
             return Checks::Stopped;
         }
         if (read == 0 && !languageChosen_ && s_.startLanguage >= 0 && s_.startLanguage <= 5 &&
@@ -372,17 +378,26 @@ class InitDialog final : public SuiteDialog {
         if (r > 0) {
             const std::wstring phr = s_.phrase.GetPhraseFileName();
             if (s_.report != phr) {
-                Box(dialog, s_.paths.padPath + CRLF + CRLF + s_.texts.GetText(itxt::kCantLoad), MB_ICONWARNING);
+                std::wstring text = s_.paths.padPath + CRLF + CRLF + s_.texts.GetText(itxt::kCantLoad);
+                if (s_.readError != 0)
+                    text += std::wstring(CR) + CR + CR + s_.texts.GetText(itxt::kSystemError) +
+                            init::FileErrorDescription(s_.readError);
+                Box(dialog, text, MB_ICONWARNING);
                 return Checks::Stopped;
             }
-            if (Box(dialog, phr + CR + CR + s_.texts.GetText(itxt::kPhraseFileDeleted), MB_OKCANCEL | MB_ICONWARNING) != IDOK)
-                return Checks::Stopped;
-            if (const int e = DeleteFileCode(phr); e != 0) {
-                s_.report = s_.texts.GetText(itxt::kCantDelete) + CR + CR + s_.texts.GetText(itxt::kSystemError) +
-                            init::FileErrorDescription(e);
-                Box(dialog, phr + CR + CR + s_.report, MB_ICONERROR);
+            // Not opened or not read: nothing is known of its content, and
+            // nothing is offered that would put it out of the way.
+            if (s_.readError != 0) {
+                Box(dialog, phr + CR + CR + s_.texts.GetText(itxt::kCantLoad) + CR + CR + CR +
+                                s_.texts.GetText(itxt::kSystemError) + init::FileErrorDescription(s_.readError),
+                    MB_ICONWARNING);
                 return Checks::Stopped;
             }
+            // Read, and faulty: never deleted. With OK the run sets it aside
+            // in the archive before it writes the new one.
+            const std::wstring text = phr + CR + CR + s_.texts.GetText(itxt::kCantLoad) + CR + CR +
+                                      s_.texts.GetText(itxt::kPhraseFileSetAside);
+            if (Box(dialog, text, MB_OKCANCEL | MB_ICONWARNING | MB_DEFBUTTON2) != IDOK) return Checks::Stopped;
             // The new file is made from a passphrase that the user enters
             // now, never from whatever the buffer holds.
             if (!EnsurePassphrase(dialog)) return Checks::Stopped;

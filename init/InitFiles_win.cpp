@@ -8,6 +8,7 @@
 
 #include "init/InitWin.h"
 #include "platform/File.h"
+#include "platform/Memory.h"
 #include "platform/Path.h"
 #include "platform/Utf16.h"
 
@@ -36,12 +37,47 @@ int DeleteFileCode(const std::wstring& path) {
     return platform::RemoveFile(path, err) ? 0 : FileErrorOf(err);
 }
 
-int CopyFileIfAbsent(const std::wstring& source, const std::wstring& target) {
-    if (platform::FileExists(target)) return init::kErrExists;
-    std::vector<std::uint8_t> bytes;
+WipedBytes::~WipedBytes() { platform::SecureWipe(bytes.data(), bytes.capacity()); }
+
+int ReadBoundedFile(const std::wstring& path, std::size_t limit, WipedBytes& out) {
+    platform::SecureWipe(out.bytes.data(), out.bytes.capacity());
+    out.bytes.clear();
+    platform::File f;
     std::uint32_t err = 0;
-    if (!platform::ReadWholeFile(source, bytes, err)) return FileErrorOf(err);
-    return platform::WriteFileAtomic(target, bytes, err) ? 0 : FileErrorOf(err);
+    std::uint64_t size = 0;
+    if (!f.Open(path, platform::Access::Read, platform::Disposition::OpenExisting, platform::kShareRead,
+                platform::kFlagSequentialScan, err) ||
+        !f.Size(size, err))
+        return FileErrorOf(err);
+    if (size > limit) return init::kErrTooLong;
+    // One byte more than the size: a file that grew since is seen, and the
+    // buffer is never moved (a move would leave a copy unwiped).
+    out.bytes.assign(static_cast<std::size_t>(size) + 1, 0);
+    std::size_t got = 0;
+    for (std::size_t n = 1; n != 0 && got < out.bytes.size();) {
+        if (!f.Read(out.bytes.data() + got, out.bytes.size() - got, n, err)) {
+            platform::SecureWipe(out.bytes.data(), got);
+            out.bytes.clear();
+            return FileErrorOf(err);
+        }
+        got += n;
+    }
+    if (got > size) {
+        // It grew while it was read: no whole file was seen.
+        platform::SecureWipe(out.bytes.data(), got);
+        out.bytes.clear();
+        return got > limit ? init::kErrTooLong : init::kErrIllegalCall;
+    }
+    out.bytes.resize(got);
+    return 0;
+}
+
+int CopyFileIfAbsent(const std::wstring& source, const std::wstring& target, std::size_t limit) {
+    if (platform::FileExists(target)) return init::kErrExists;
+    WipedBytes bytes;
+    if (const int e = ReadBoundedFile(source, limit, bytes); e != 0) return e;
+    std::uint32_t err = 0;
+    return platform::WriteFileAtomic(target, bytes.bytes, err) ? 0 : FileErrorOf(err);
 }
 
 int WriteTextFile(const std::wstring& path, const std::wstring& text) {

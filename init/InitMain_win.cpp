@@ -39,6 +39,7 @@ void WipeAfterFault() noexcept {
 
 InitFaultWipe::InitFaultWipe(InitState& s) { gFaultState.store(&s); }
 InitFaultWipe::~InitFaultWipe() { gFaultState.store(nullptr); }
+InitState* FaultWipeState() { return gFaultState.load(); }
 
 init::InitPaths SystemInitPaths(const std::wstring& programFile) {
     const C_WINDOWS_INFO w;

@@ -13,12 +13,14 @@ using init::Quoted;
 namespace {
 
 // The copy of a moved file: written whole under a temporary name, never
-// over an existing target.
+// over an existing target; the bytes, maybe key material, wiped. A file is
+// moved as it is, whatever it holds (a faulty key file is the checks' to
+// find), up to what one copy in memory can take.
 int CopyWhole(const std::wstring& source, const std::wstring& target) {
-    std::vector<std::uint8_t> bytes;
+    WipedBytes bytes;
+    if (const int e = ReadBoundedFile(source, 0x7FFFFFFF, bytes); e != 0) return e;
     std::uint32_t err = 0;
-    if (!platform::ReadWholeFile(source, bytes, err)) return init::FileErrorOf(err);
-    return platform::WriteFileAtomic(target, bytes, err) ? 0 : init::FileErrorOf(err);
+    return platform::WriteFileAtomic(target, bytes.bytes, err) ? 0 : init::FileErrorOf(err);
 }
 
 }  // namespace

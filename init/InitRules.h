@@ -27,6 +27,8 @@ inline constexpr int kErrInternal = 51;    // a failed write, a failed load
 inline constexpr int kErrFileNotFound = 53;
 inline constexpr int kErrExists = 58;
 inline constexpr int kErrAccess = 75;
+// A file longer than its format allows: faulty, never read on.
+inline constexpr int kErrTooLong = kErrInternal;
 
 // The English description of a file error number; "No Error" outside
 // 0 to 255 and "" for a number without a description.

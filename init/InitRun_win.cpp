@@ -4,6 +4,7 @@
 #include <windows.h>
 #include <commctrl.h>
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -81,7 +82,10 @@ int KeepPhraseFile(InitState& s, const std::wstring& phr) {
     s.report = L"Backup " + phr;
     int e = EnsureFolder(archive);
     if (e == init::kErrExists) e = 0;
-    if (e == 0) e = CopyFileIfAbsent(phr, kept);
+    if (e == 0) e = CopyFileIfAbsent(phr, kept, phrfile::kRecordSize);
+    // Longer than a passphrase file: faulty, and never read whole. It goes
+    // into the archive as it is.
+    if (e == init::kErrTooLong) e = MoveFileExW(phr.c_str(), kept.c_str(), 0) ? 0 : init::FileErrorOf(GetLastError());
     const std::wstring log = init::ArchiveLogPath(archive);
     if (e != 0) {
         (void)WriteTextFile(log, init::ArchiveLogLine(now, L"Can't backup file (" + init::FileErrorDescription(e) +
@@ -92,6 +96,51 @@ int KeepPhraseFile(InitState& s, const std::wstring& phr) {
     }
     (void)WriteTextFile(log, init::ArchiveLogLine(now, L"File backuped; " + init::Quoted(phr) + L" >> " +
                                                            init::Quoted(kept)) + L"\r\n");
+    return 0;
+}
+
+// The size check and the load of the PAD on disk, its check value into
+// the state: 0 or the run's result, the report said.
+int LoadThePad(InitState& s, std::uint32_t padSize) {
+    const bool padExists = platform::FileExists(s.paths.padPath);
+    const std::int32_t size = padExists ? FileSizeOf(s.paths.padPath) : 0;
+    s.report = L"The size of existing file 'PAD' is " + std::to_wstring(size) + L" Bytes.";
+    if (size != static_cast<std::int32_t>(padSize)) {
+        s.report = s.paths.padPath + L" (" + std::to_wstring(size) + L" Bytes)" + CR + CR + s.texts.GetText(itxt::kCantLoad);
+        return init::kErrInternal;
+    }
+    if (s.engine.LoadPad(s.paths.padPath, s.padCheckValue.data()) != 1) {
+        s.report = s.paths.padPath + CR + CR +
+                   s.texts.GetText(platform::FileExists(s.paths.padPath) ? itxt::kCantLoad : itxt::kFileNotFound);
+        return init::kErrInternal;
+    }
+    return 0;
+}
+
+// The first passphrase's check value under the loaded PAD, into the
+// passphrase-file object. A PAD that gives it none (all zero, as a PAD of
+// zeros gives every passphrase) could hold no channel: refused.
+int CheckNewPassphrase(InitState& s, HWND dialog) {
+    s.report = L"Check new passphrase";
+    // Only a passphrase that the user entered in this start becomes the
+    // master passphrase; the buffer is never taken as it happens to be.
+    if (!s.passphraseEntered) {
+        s.report += std::wstring(CR) + CR + init::FileErrorDescription(init::kErrIllegalCall);
+        return init::kErrInternal;
+    }
+    s.encMem.UNSCRAMBLE();
+    s.encMem.Clear();
+    std::uint8_t* check = s.phrase.GetPhraseCheckBuffer();
+    const int r = RunPhraseCheck(s.engine, s.passphrase, dialog, 0, check);
+    s.passphraseEntered = false;  // the check overwrote it
+    if (r != 1) {
+        s.report += std::wstring(CR) + CR + init::FileErrorDescription(init::kErrIllegalCall);
+        return init::kErrInternal;
+    }
+    if (std::all_of(check, check + 8, [](std::uint8_t b) { return b == 0; })) {
+        s.report = s.paths.padPath + CR + CR + s.texts.GetText(itxt::kPadGivesNoKey);
+        return init::kErrInternal;
+    }
     return 0;
 }
 
@@ -144,11 +193,21 @@ int RunInitialisation(InitState& s, HWND dialog) {
     // held were brought in before the checks, on Accept.
     const bool padMissing = !platform::FileExists(s.paths.padPath);
     if (padMissing) bar.SetTotal(kBaseUnits + 2ull * padSize);
+    const std::wstring phr = s.phrase.GetPhraseFileName();
+    const bool newPhraseFile = !s.phrase.IsPhraseFileLoaded();
+    // A PAD on disk is loaded, and the new first passphrase checked under
+    // it, before anything is written: a PAD that could hold no channel
+    // changes nothing, and mvt.phr stays where it is.
+    if (!padMissing) {
+        if (const int e = LoadThePad(s, padSize); e != 0) return e;
+        if (newPhraseFile) {
+            if (const int e = CheckNewPassphrase(s, dialog); e != 0) return e;
+        }
+    }
     // A mvt.phr that the run replaces goes into the archive before anything
     // is written: a failed copy leaves the files as they were, and a default
     // PAD never comes to lie beside it.
-    const std::wstring phr = s.phrase.GetPhraseFileName();
-    if (!s.phrase.IsPhraseFileLoaded() && platform::FileExists(phr)) {
+    if (newPhraseFile && platform::FileExists(phr)) {
         if (const int e = KeepPhraseFile(s, phr); e != 0) return e;
     }
     bar.At(170000);
@@ -192,37 +251,13 @@ int RunInitialisation(InitState& s, HWND dialog) {
             s.report = SaveFailure(s, s.paths.padPath, e);
             return e;
         }
+        if (const int l = LoadThePad(s, padSize); l != 0) return l;
+        if (newPhraseFile) {
+            if (const int c = CheckNewPassphrase(s, dialog); c != 0) return c;
+        }
     }
 
-    const bool padExists = platform::FileExists(s.paths.padPath);
-    const std::int32_t size = padExists ? FileSizeOf(s.paths.padPath) : 0;
-    s.report = L"The size of existing file 'PAD' is " + std::to_wstring(size) + L" Bytes.";
-    if (size != static_cast<std::int32_t>(padSize)) {
-        s.report = s.paths.padPath + L" (" + std::to_wstring(size) + L" Bytes)" + CR + CR + s.texts.GetText(itxt::kCantLoad);
-        return init::kErrInternal;
-    }
-    if (s.engine.LoadPad(s.paths.padPath, s.padCheckValue.data()) != 1) {
-        s.report = s.paths.padPath + CR + CR +
-                   s.texts.GetText(platform::FileExists(s.paths.padPath) ? itxt::kCantLoad : itxt::kFileNotFound);
-        return init::kErrInternal;
-    }
-
-    if (!s.phrase.IsPhraseFileLoaded()) {
-        s.report = L"Check new passphrase";
-        // Only a passphrase that the user entered in this start becomes the
-        // master passphrase; the buffer is never taken as it happens to be.
-        if (!s.passphraseEntered) {
-            s.report += std::wstring(CR) + CR + init::FileErrorDescription(init::kErrIllegalCall);
-            return init::kErrInternal;
-        }
-        s.encMem.UNSCRAMBLE();
-        s.encMem.Clear();
-        const int r = RunPhraseCheck(s.engine, s.passphrase, dialog, 0, s.phrase.GetPhraseCheckBuffer());
-        s.passphraseEntered = false;  // the check overwrote it
-        if (r != 1) {
-            s.report += std::wstring(CR) + CR + init::FileErrorDescription(init::kErrIllegalCall);
-            return init::kErrInternal;
-        }
+    if (newPhraseFile) {
         const int e = s.phrase.CreatePhraseFile(s.padCheckValue.data(), C_MVT_PHRFILE::PHR_SLOT_B());
         s.report = L"Create " + phr;
         if (e != 0) {
@@ -236,6 +271,14 @@ int RunInitialisation(InitState& s, HWND dialog) {
             s.report = SaveFailure(s, phr, e);
             return e;
         }
+    }
+    // What was written is read back as the main program will read it: no
+    // success for a passphrase file that it would refuse.
+    if (const int e = s.phrase.LoadPhraseFile(s.padCheckValue.data()); e != 0) {
+        s.report = phr + CR + CR + s.texts.GetText(itxt::kCantLoad);
+        if (e > 0)
+            s.report += std::wstring(CR) + CR + CR + s.texts.GetText(itxt::kSystemError) + init::FileErrorDescription(e);
+        return e > 0 ? e : init::kErrInternal;
     }
 
     // The success note is made by the dialog's own thread.

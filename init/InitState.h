@@ -49,6 +49,9 @@ struct InitState {
 
     std::wstring agreementGerman, agreementEnglish, agreementFrench;
     std::wstring report;  // InitReport
+    // The file error with which the PAD and passphrase-file check could not
+    // open or read the file its report names; 0 when it could.
+    int readError = 0;
     int failed = 0;       // InitFailed
 
     // The first passphrase; scrambled from its entry until the run needs it.

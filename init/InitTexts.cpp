@@ -63,6 +63,9 @@ constexpr BuiltinText kInitTexts[] = {
      L"dieses PAD angelegt: Ihre bisherigen Passphrasen gelten dann nicht mehr. Abbrechen \u00E4ndert nichts.",
      L"With OK the passphrase file is set aside in the archive, and a new one is made for this PAD from a new first "
      L"passphrase: your passphrases then no longer apply. Cancel changes nothing."},
+    {itxt::kPadGivesNoKey,
+     L"Dieses PAD ergibt keinen brauchbaren Schl\u00FCssel: Mit ihm kann keine Passphrase gespeichert werden.",
+     L"This PAD gives no usable key: no passphrase can be stored with it."},
     {itxt::kEnterFirstPassphrase, L"Geben Sie hier Ihre erste Passphrase ein!", L"Enter your first passphrase here!"},
     {itxt::kNewPassphrase, L"Neue Passphrase eingeben:", L"Enter new passphrase:"},
     {itxt::kConfirmPassphrase, L"Passphrase best\u00E4tigen:", L"Confirm passphrase:"},

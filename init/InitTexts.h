@@ -1,6 +1,6 @@
 // The initialisation program's own text table: ids 0 to 43, German and
 // English built in, the four other languages from init's text resources.
-// Ids 0, 35, 42 and 43 have no text.
+// Ids 0, 42 and 43 have no text.
 #pragma once
 #include <span>
 
@@ -42,6 +42,7 @@ enum InitText : int {
     kCancel = 32,
     kPadNotThePhraseFiles = 33,  // the main program's words for a PAD that mvt.phr does not belong to
     kPhraseFileSetAside = 34,    // what OK then does
+    kPadGivesNoKey = 35,         // the first passphrase's check value under the PAD is zero
     kEnterFirstPassphrase = 36,
     kNewPassphrase = 37,
     kConfirmPassphrase = 38,

@@ -21,9 +21,23 @@ int EnsureFolder(const std::wstring& path);
 // The size of an existing file; 0 for none, for an empty path and from 4 GiB.
 std::int32_t FileSizeOf(const std::wstring& path);
 int DeleteFileCode(const std::wstring& path);
-// 58 when the target exists (nothing copied). The copy is written whole
-// under a temporary name and renamed, or not at all.
-int CopyFileIfAbsent(const std::wstring& source, const std::wstring& target);
+// Bytes that may be key material (a PAD, a mvt.phr): wiped before they are
+// freed, the vector's whole capacity.
+struct WipedBytes {
+    std::vector<std::uint8_t> bytes;
+    WipedBytes() = default;
+    ~WipedBytes();
+    WipedBytes(const WipedBytes&) = delete;
+    WipedBytes& operator=(const WipedBytes&) = delete;
+};
+// A file that its format allows at most limit bytes, read whole: 0, the file
+// error number of a failed open or read, or kErrTooLong for a longer file,
+// which is faulty. Never more than limit + 1 bytes are read.
+int ReadBoundedFile(const std::wstring& path, std::size_t limit, WipedBytes& out);
+// 58 when the target exists (nothing copied), kErrTooLong when the source is
+// longer than limit. The copy is written whole under a temporary name and
+// renamed, or not at all; the bytes are wiped.
+int CopyFileIfAbsent(const std::wstring& source, const std::wstring& target, std::size_t limit);
 // Appends text and CR LF as UTF-16LE without a mark, creating the file.
 int WriteTextFile(const std::wstring& path, const std::wstring& text);
 // Subfolder names, lower-cased, links and junctions left out; -75 when the
@@ -86,6 +100,9 @@ class InitFaultWipe {
     InitFaultWipe(const InitFaultWipe&) = delete;
     InitFaultWipe& operator=(const InitFaultWipe&) = delete;
 };
+// The state a fault's wipe reaches now; none outside its arming. Tests
+// read through it what the wipe of the started program left.
+InitState* FaultWipeState();
 // init's paths from where it runs and the system's folders.
 init::InitPaths SystemInitPaths(const std::wstring& programFile);
 // init's program shell: its caption, controls and the wipe above.

@@ -163,7 +163,7 @@ TEST(InitTexts, BuiltInAndResourceLanguagesAreComplete) {
     C_LANGUAGE t(kInitLastTextId, InitProgramTexts());
     t.InitLanguages();
     t.LoadBuiltinTexts();
-    const auto empty = [](int id) { return id == 35 || id == 42; };
+    const auto empty = [](int id) { return id == 42; };
     for (int id = 1; id < kInitLastTextId; ++id) {
         EXPECT_EQ(t.GetLanguageText(0, id).empty(), empty(id)) << id;
         EXPECT_EQ(t.GetLanguageText(1, id).empty(), empty(id)) << id;

@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <new>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -32,6 +34,40 @@
 #include "ui/UiDriver.h"
 #include "util/TestFiles.h"
 #include "util/TestStrings.h"
+
+// The heap as one thread of this test program uses it while a test
+// watches: the largest block it takes, and whether a block it frees still
+// holds a marker (bytes that should have been wiped first).
+namespace heapwatch {
+thread_local bool on = false;
+thread_local std::size_t largest = 0;
+thread_local const std::vector<std::uint8_t>* marker = nullptr;
+thread_local bool markerFreed = false;
+
+struct Watch {
+    explicit Watch(const std::vector<std::uint8_t>* m) {
+        largest = 0, markerFreed = false, marker = m, on = true;
+    }
+    ~Watch() { on = false; }
+};
+
+void Freed(void* p, std::size_t n) {
+    if (!p || !marker || marker->empty() || n < marker->size()) return;
+    const auto* b = static_cast<const std::uint8_t*>(p);
+    if (std::search(b, b + n, marker->begin(), marker->end()) != b + n) markerFreed = true;
+}
+}  // namespace heapwatch
+
+void* operator new(std::size_t size) {
+    if (heapwatch::on) heapwatch::largest = std::max(heapwatch::largest, size);
+    if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept {
+    if (heapwatch::on && p) heapwatch::Freed(p, _msize(p));
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept { operator delete(p); }
 
 namespace {
 
@@ -407,8 +443,11 @@ TEST_F(InitWin, ArchiveRefusalsKeepTheDialogAndAcceptWorksAgain) {
 }
 
 // Broken inputs that the dialog reports and survives: a PAD of the wrong
-// size, and a mvt.phr that cannot be read at all (Cancel keeps it; OK
-// deletes it and asks for a new first passphrase).
+// size, and a mvt.phr that was read and is faulty (a damaged record, or a
+// file longer than any record, which is never read whole). Cancel keeps
+// it; OK asks for a new first passphrase, and the run sets the faulty file
+// aside in the archive, byte for byte, before the new one takes its name.
+// Nothing offers to delete it.
 TEST_F(InitWin, WrongPadAndDamagedPhraseFileAreReported) {
     WriteText(In(L"mvt.ini"), "Language=1\r\n");
     testutil::WriteBytes(In(L"PAD"), testutil::PatternBytes(1000, 3));
@@ -424,38 +463,106 @@ TEST_F(InitWin, WrongPadAndDamagedPhraseFileAreReported) {
     EXPECT_EQ(testutil::ReadBytes(In(L"PAD")), testutil::PatternBytes(1000, 3));
     init_.Kill();
 
-    // A damaged passphrase file beside a good PAD.
-    ASSERT_TRUE(DeleteFileW(In(L"PAD").c_str()));
-    ASSERT_TRUE(DeleteFileW(In(L"mvt.phr").c_str()));
+    const struct {
+        const char* name;
+        Bytes phr;
+    } cases[] = {
+        {"damaged record", testutil::PatternBytes(84, 4)},
+        {"longer than a record", testutil::PatternBytes(1u << 20, 4)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        testutil::TempDir dir(L"mvt_init_damaged_");
+        Use(dir.path);
+        Initialise();
+        testutil::WriteBytes(In(L"mvt.phr"), c.phr);
+        d = StartAndAccept();
+        ASSERT_TRUE(d);
+        box = WaitBox();
+        ASSERT_TRUE(box);
+        EXPECT_TRUE(Contains(box->text, In(L"mvt.phr") + L"\r\r" + InitText(1, itxt::kCantLoad))) << Narrow(box->text);
+        EXPECT_TRUE(Contains(box->text, InitText(1, itxt::kPhraseFileSetAside))) << Narrow(box->text);
+        EXPECT_FALSE(Contains(box->text, InitText(1, itxt::kPhraseFileDeleted))) << Narrow(box->text);
+        Answer(*box, IDCANCEL);
+        ASSERT_TRUE(WaitIdle(d));
+        EXPECT_EQ(testutil::ReadBytes(In(L"mvt.phr")), c.phr);
+
+        box = AcceptForBox(d);
+        ASSERT_TRUE(box);
+        Answer(*box, IDOK);
+        EnterPassphrase(L"another secret", L"another secret");
+        EXPECT_EQ(init_.WaitExit(kRunTimeout), std::optional<DWORD>(1));
+        const auto kept = platform::FileNamesStartingWith(In(L"archive"), L"mvt.phr.");
+        ASSERT_EQ(kept.size(), 1u);
+        EXPECT_EQ(testutil::ReadBytes(In(L"archive\\" + kept[0])), c.phr);
+        const auto k = ChecksFor(In(L"PAD"), L"another secret");
+        ASSERT_TRUE(k);
+        C_MVT_PHRFILE phr;
+        phr.SetPhraseFileName(In(L"mvt.phr"));
+        ASSERT_EQ(phr.LoadPhraseFile(k->pad.data()), 0);
+        EXPECT_EQ(phr.FindSlot(k->phrase.data()), C_MVT_PHRFILE::PHR_SLOT_B());
+        init_.Kill();
+    }
+}
+
+// A whole installation whose mvt.phr another program holds open for
+// reading and writing, sharing even its deletion (a sync tool, a backup
+// program): init cannot read it, says so with the system error, and
+// offers nothing that would remove it. Once the other program lets go,
+// Accept goes through and every channel is still there. A PAD held so
+// that it cannot be read is said with the system error as well.
+TEST_F(InitWin, AMvtPhrHeldByAnotherProgramIsNeverTakenForAFaultyOne) {
     Initialise();
-    const Bytes damaged = testutil::PatternBytes(84, 4);
-    testutil::WriteBytes(In(L"mvt.phr"), damaged);
+    const auto own = ChecksFor(In(L"PAD"), kPassphrase);
+    ASSERT_TRUE(own);
+    StoreChannelC(In(L"mvt.phr"), own->pad);
+    const Bytes phrBefore = testutil::ReadBytes(In(L"mvt.phr"));
+    platform::UniqueHandle held(CreateFileW(In(L"mvt.phr").c_str(), GENERIC_READ | GENERIC_WRITE,
+                                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    ASSERT_TRUE(held);
+    HWND d = StartAndAccept();
+    ASSERT_TRUE(d);
+    auto box = WaitBox();
+    ASSERT_TRUE(box);
+    EXPECT_EQ(box->text, In(L"mvt.phr") + L"\r\r" + InitText(1, itxt::kCantLoad) + L"\r\r\r" +
+                             InitText(1, itxt::kSystemError) + L"Permission denied");
+    for (const ui::Control& b : box->buttons) EXPECT_NE(b.id, IDCANCEL);  // nothing to choose
+    Answer(*box, IDOK);
+    ASSERT_TRUE(WaitIdle(d));
+    EXPECT_TRUE(init_.Running());
+    held.reset();
+    EXPECT_EQ(testutil::ReadBytes(In(L"mvt.phr")), phrBefore);
+    EXPECT_EQ(platform::FileNamesStartingWith(In(L"archive"), L"mvt.phr.").size(), 0u);
+
+    ASSERT_TRUE(Accept(d));
+    EXPECT_EQ(init_.WaitExit(kRunTimeout), std::optional<DWORD>(1));
+    EXPECT_TRUE(WaitStarted());
+    EXPECT_EQ(testutil::ReadBytes(In(L"mvt.phr")), phrBefore);
+
+    // The PAD held open by another reader: said with its system error too.
+    held.reset(CreateFileW(In(L"PAD").c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                           FILE_ATTRIBUTE_NORMAL, nullptr));
+    ASSERT_TRUE(held);
     d = StartAndAccept();
     ASSERT_TRUE(d);
     box = WaitBox();
     ASSERT_TRUE(box);
-    EXPECT_TRUE(Contains(box->text, InitText(1, itxt::kPhraseFileDeleted))) << Narrow(box->text);
-    Answer(*box, IDCANCEL);
-    ASSERT_TRUE(WaitIdle(d));
-    EXPECT_EQ(testutil::ReadBytes(In(L"mvt.phr")), damaged);
-
-    box = AcceptForBox(d);
-    ASSERT_TRUE(box);
+    EXPECT_EQ(box->text, In(L"PAD") + L"\r\n\r\n" + InitText(1, itxt::kCantLoad) + L"\r\r\r" +
+                             InitText(1, itxt::kSystemError) + L"Permission denied");
     Answer(*box, IDOK);
-    EnterPassphrase(L"another secret", L"another secret");
-    EXPECT_EQ(init_.WaitExit(kRunTimeout), std::optional<DWORD>(1));
-    const auto k = ChecksFor(In(L"PAD"), L"another secret");
-    ASSERT_TRUE(k);
-    C_MVT_PHRFILE phr;
-    phr.SetPhraseFileName(In(L"mvt.phr"));
-    ASSERT_EQ(phr.LoadPhraseFile(k->pad.data()), 0);
-    EXPECT_EQ(phr.FindSlot(k->phrase.data()), C_MVT_PHRFILE::PHR_SLOT_B());
+    ASSERT_TRUE(WaitIdle(d));
+    held.reset();
+    EXPECT_EQ(testutil::ReadBytes(In(L"mvt.phr")), phrBefore);
 }
 
 // The PAD swapped for another file of its size: the user's mvt.phr is
 // whole and is never deleted. init says what the main program says and
 // what OK does; Cancel changes nothing, OK sets the file aside in the
 // archive, byte for byte, before a new one is made for the PAD as it is.
+// A PAD of zeros gives the new passphrase no check value, so no channel
+// could hold it: the run says so before it changes anything, and mvt is
+// not started.
 TEST_F(InitWin, ASwappedPadKeepsTheUsersPhraseFile) {
     const struct {
         const char* name;
@@ -474,6 +581,7 @@ TEST_F(InitWin, ASwappedPadKeepsTheUsersPhraseFile) {
         ASSERT_TRUE(own);
         StoreChannelC(In(L"mvt.phr"), own->pad);
         const Bytes phrBefore = testutil::ReadBytes(In(L"mvt.phr"));
+        const Bytes iniBefore = testutil::ReadBytes(In(L"mvt.ini"));
         testutil::WriteBytes(In(L"PAD"), c.pad);
 
         HWND d = StartAndAccept();
@@ -488,11 +596,29 @@ TEST_F(InitWin, ASwappedPadKeepsTheUsersPhraseFile) {
         ASSERT_TRUE(WaitIdle(d));
         EXPECT_EQ(testutil::ReadBytes(In(L"mvt.phr")), phrBefore);
         EXPECT_EQ(platform::FileNamesStartingWith(In(L"archive"), L"mvt.phr.").size(), 0u);
+        // German from here: a run that went on would write mvt.ini.
+        ASSERT_TRUE(ui::SelectComboItem(ui::FindControl(d, IDC_INIT_LANGUAGE), 0));
+        ASSERT_TRUE(ui::WaitForText(d, InitText(0, itxt::kCaption)));
 
         box = AcceptForBox(d);
         ASSERT_TRUE(box);
         Answer(*box, IDOK);
         EnterPassphrase(L"another secret", L"another secret");
+        if (!c.keys) {
+            box = WaitBox();
+            ASSERT_TRUE(box);
+            EXPECT_EQ(box->text, InitText(0, itxt::kNotSuccessful) + L"\r\r\r" + In(L"PAD") + L"\r\r" +
+                                     InitText(0, itxt::kPadGivesNoKey));
+            Answer(*box, IDOK);
+            EXPECT_EQ(init_.WaitExit(kRunTimeout), std::optional<DWORD>(2));
+            EXPECT_FALSE(platform::FileExists(In(L"started.txt")));
+            EXPECT_EQ(testutil::ReadBytes(In(L"mvt.phr")), phrBefore);
+            EXPECT_EQ(testutil::ReadBytes(In(L"mvt.ini")), iniBefore);
+            EXPECT_EQ(platform::FileNamesStartingWith(In(L"archive"), L"mvt.phr.").size(), 0u);
+            EXPECT_EQ(testutil::ReadBytes(In(L"PAD")), c.pad);
+            init_.Kill();
+            continue;
+        }
         EXPECT_EQ(init_.WaitExit(kRunTimeout), std::optional<DWORD>(1));
         ASSERT_TRUE(WaitStarted());
 
@@ -501,14 +627,12 @@ TEST_F(InitWin, ASwappedPadKeepsTheUsersPhraseFile) {
         EXPECT_EQ(testutil::ReadBytes(In(L"archive\\" + kept[0])), phrBefore);
         EXPECT_EQ(testutil::ReadBytes(In(L"PAD")), c.pad);
         EXPECT_NE(testutil::ReadBytes(In(L"mvt.phr")), phrBefore);
-        if (c.keys) {
-            const auto fresh = ChecksFor(In(L"PAD"), L"another secret");
-            ASSERT_TRUE(fresh);
-            C_MVT_PHRFILE phr;
-            phr.SetPhraseFileName(In(L"mvt.phr"));
-            ASSERT_EQ(phr.LoadPhraseFile(fresh->pad.data()), 0);
-            EXPECT_EQ(phr.FindSlot(fresh->phrase.data()), C_MVT_PHRFILE::PHR_SLOT_B());
-        }
+        const auto fresh = ChecksFor(In(L"PAD"), L"another secret");
+        ASSERT_TRUE(fresh);
+        C_MVT_PHRFILE phr;
+        phr.SetPhraseFileName(In(L"mvt.phr"));
+        ASSERT_EQ(phr.LoadPhraseFile(fresh->pad.data()), 0);
+        EXPECT_EQ(phr.FindSlot(fresh->phrase.data()), C_MVT_PHRFILE::PHR_SLOT_B());
         init_.Kill();
     }
 }
@@ -702,7 +826,8 @@ TEST_F(InitWin, RunningMainProgramAndSecondInstance) {
         EXPECT_FALSE(platform::FileExists(In(f))) << Narrow(f);
 }
 
-// A mvt.ini that is there but cannot be read is never replaced by defaults.
+// A mvt.ini that is there but cannot be read is never replaced by
+// defaults; the message gives the system error.
 TEST_F(InitWin, UnreadableSettingsFileIsReportedAndKept) {
     WriteText(In(L"mvt.ini"), "Language=1\r\nPhraseMinLen=9\r\n");
     const Bytes before = testutil::ReadBytes(In(L"mvt.ini"));
@@ -713,7 +838,8 @@ TEST_F(InitWin, UnreadableSettingsFileIsReportedAndKept) {
     ASSERT_TRUE(d);
     auto box = WaitBox();
     ASSERT_TRUE(box);
-    EXPECT_TRUE(Contains(box->text, In(L"mvt.ini")));
+    EXPECT_EQ(box->text, In(L"mvt.ini") + L"\r\r" + InitText(1, itxt::kCantLoad) + L"\r\r\r" +
+                             InitText(1, itxt::kSystemError) + L"Permission denied");
     Answer(*box, IDOK);
     ASSERT_TRUE(WaitIdle(d));
     ASSERT_TRUE(ui::ClickById(d, IDB_INIT_DECLINE));
@@ -722,48 +848,78 @@ TEST_F(InitWin, UnreadableSettingsFileIsReportedAndKept) {
     EXPECT_EQ(testutil::ReadBytes(In(L"mvt.ini")), before);
 }
 
-// A full disk while the PAD is written: the run fails with its message, no
-// partial PAD (nor its temporary) is left, mvt is not started.
-TEST_F(InitWin, DiskFullWhileWritingThePadLeavesNoPartialPad) {
-    if (GetDriveTypeW(L"U:\\") != DRIVE_FIXED || !std::getenv("MVT_DRIVE_U")) GTEST_SKIP() << "no small drive U:";
-    const std::wstring folder = L"U:\\initfull";
-    Use(folder);
-    WriteText(In(L"mvt.ini"), "Language=1\r\n");
-    ULARGE_INTEGER free{};
-    ASSERT_TRUE(GetDiskFreeSpaceExW(L"U:\\", &free, nullptr, nullptr));
-    const std::uint64_t keep = 1u << 20;  // room for the small files, not for the PAD
-    ASSERT_GT(free.QuadPart, keep);
-    {
-        platform::File filler;
-        std::uint32_t err = 0;
-        ASSERT_TRUE(filler.Open(In(L"filler.bin"), platform::Access::Write, platform::Disposition::CreateAlways,
-                                platform::kShareNone, platform::kFlagNone, err));
-        // Written, not only allocated: a sparse file would take no room.
-        const std::vector<std::uint8_t> block(65536, 0xEE);
-        for (std::uint64_t left = free.QuadPart - keep; left > 0;) {
-            const std::size_t n = left < block.size() ? static_cast<std::size_t>(left) : block.size();
-            std::size_t written = 0;
-            ASSERT_TRUE(filler.Write(block.data(), n, written, err)) << err;
-            left -= written;
+// A full disk in the run, with the language changed in the dialog so that
+// the run writes mvt.ini first: with room for mvt.ini but not for the PAD,
+// mvt.ini is whole with the new language and no partial PAD (nor its
+// temporary) is left; with no room at all, mvt.ini fails, stays as it was
+// byte for byte, and the message names it. Either way mvt is not started.
+TEST_F(InitWin, DiskFullInTheRunLeavesEveryFileWholeOrAsItWas) {
+    ULARGE_INTEGER total{};
+    if (GetDriveTypeW(L"U:\\") != DRIVE_FIXED || !std::getenv("MVT_DRIVE_U") ||
+        !GetDiskFreeSpaceExW(L"U:\\", nullptr, &total, nullptr) || total.QuadPart > (64u << 20))
+        GTEST_SKIP() << "no small drive U:";
+    const struct {
+        const char* name;
+        std::uint64_t keep;  // room left for the run
+        const wchar_t* failed;
+    } kCases[] = {
+        {"room for mvt.ini only", 1u << 20, L"PAD"},
+        {"no room at all", 0, L"mvt.ini"},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.name);
+        const std::wstring folder = L"U:\\initfull";
+        Use(folder);
+        WriteText(In(L"mvt.ini"), "Language=1\r\n");
+        const Bytes ini = testutil::ReadBytes(In(L"mvt.ini"));
+        ULARGE_INTEGER free{};
+        ASSERT_TRUE(GetDiskFreeSpaceExW(L"U:\\", &free, nullptr, nullptr));
+        ASSERT_GT(free.QuadPart, c.keep);
+        {
+            platform::File filler;
+            std::uint32_t err = 0;
+            ASSERT_TRUE(filler.Open(In(L"filler.bin"), platform::Access::Write, platform::Disposition::CreateAlways,
+                                    platform::kShareNone, platform::kFlagNone, err));
+            // Written, not only allocated: a sparse file would take no room.
+            // Without a room to keep, written until the disk refuses.
+            const std::vector<std::uint8_t> block(65536, 0xEE);
+            for (std::uint64_t left = c.keep ? free.QuadPart - c.keep : ~0ull; left > 0;) {
+                const std::size_t n = left < block.size() ? static_cast<std::size_t>(left) : block.size();
+                std::size_t written = 0;
+                const bool ok = filler.Write(block.data(), n, written, err);
+                if (!c.keep && (!ok || written == 0)) break;
+                ASSERT_TRUE(ok) << err;
+                left -= written;
+            }
         }
+        Start();
+        HWND d = WaitDialog();
+        ASSERT_TRUE(d);
+        ASSERT_TRUE(ui::SelectComboItem(ui::FindControl(d, IDC_INIT_LANGUAGE), 0));  // German
+        ASSERT_TRUE(ui::WaitForText(d, InitText(0, itxt::kCaption)));
+        ASSERT_TRUE(Accept(d));
+        EnterPassphrase(kPassphrase, kPassphrase);
+        auto box = WaitBox();
+        ASSERT_TRUE(box);
+        EXPECT_TRUE(Contains(box->text, InitText(0, itxt::kNotSuccessful))) << Narrow(box->text);
+        EXPECT_TRUE(Contains(box->text, In(c.failed) + L"\r\r" + InitText(0, itxt::kCantSave))) << Narrow(box->text);
+        Answer(*box, IDOK);
+        EXPECT_EQ(init_.WaitExit(), std::optional<DWORD>(2));
+        if (c.keep) {
+            InitState s;
+            s.Bind(init::BuildInitPaths(In(L"init.exe"), L"C:\\NoAppData", L"C:\\NoProgramFiles", L""));
+            ASSERT_EQ(s.ReadSettings(), 0);
+            EXPECT_EQ(s.settings.I_LANGUAGE(), 0);
+        } else {
+            EXPECT_EQ(testutil::ReadBytes(In(L"mvt.ini")), ini);
+        }
+        EXPECT_EQ(platform::FileNamesStartingWith(folder, L"mvt.ini.").size(), 0u);
+        EXPECT_EQ(platform::FileNamesStartingWith(folder, L"PAD").size(), 0u);
+        EXPECT_FALSE(platform::FileExists(In(L"started.txt")));
+        EXPECT_FALSE(platform::FileExists(In(L"mvt.phr")));
+        init_.Kill();
+        EXPECT_TRUE(platform::RemoveTree(folder));
     }
-    const Bytes ini = testutil::ReadBytes(In(L"mvt.ini"));
-    HWND d = StartAndAccept();
-    ASSERT_TRUE(d);
-    EnterPassphrase(kPassphrase, kPassphrase);
-    auto box = WaitBox();
-    ASSERT_TRUE(box);
-    EXPECT_TRUE(Contains(box->text, InitText(1, itxt::kNotSuccessful)));
-    EXPECT_TRUE(Contains(box->text, In(L"PAD")));
-    EXPECT_EQ(testutil::ReadBytes(In(L"mvt.ini")), ini);
-    Answer(*box, IDOK);
-    EXPECT_EQ(init_.WaitExit(), std::optional<DWORD>(2));
-    EXPECT_FALSE(platform::FileExists(In(L"PAD")));
-    EXPECT_EQ(platform::FileNamesStartingWith(folder, L"PAD").size(), 0u);
-    EXPECT_FALSE(platform::FileExists(In(L"started.txt")));
-    EXPECT_FALSE(platform::FileExists(In(L"mvt.phr")));
-    init_.Kill();
-    EXPECT_TRUE(platform::RemoveTree(folder));
 }
 
 // The first-passphrase entry speaks the language chosen in the dialog, its
@@ -1041,6 +1197,32 @@ TEST_F(InitWin, EachPadAndPhraseFileCheckForgetsWhatTheLastOneLoaded) {
     }
 }
 
+// The run loads back the mvt.phr it leaves before it says success: one
+// that the main program would refuse (here it changed after the check had
+// loaded it and now holds no channel) fails the run, which names it.
+TEST_F(InitWin, TheRunLoadsBackTheMvtPhrItLeaves) {
+    Initialise();
+    InitState s;
+    s.texts.InitLanguages();
+    s.texts.LoadBuiltinTexts();
+    s.texts.FillMissingTexts();
+    s.texts.SetCurrentLanguage(1);
+    ASSERT_EQ(s.engine.AllocateKeyMemory(), 1);
+    s.Bind(init::BuildInitPaths(In(L"init.exe"), L"C:\\NoAppData", L"C:\\NoProgramFiles", L""));
+    ASSERT_EQ(s.ReadSettings(), 0);
+    BusyGuard guard;
+    ASSERT_EQ(RunPadPhraseCheckStep(s, guard, 0), 0);
+    ASSERT_TRUE(s.phrase.IsPhraseFileLoaded());
+    {
+        C_MVT_PHRFILE emptied;  // the same PAD, no channel in use
+        emptied.SetPhraseFileName(In(L"mvt.phr"));
+        ASSERT_EQ(emptied.CreatePhraseFile(s.padCheckValue.data(), C_MVT_PHRFILE::PHR_SLOT_B()), 0);
+    }
+    EXPECT_EQ(RunInitialisation(s, nullptr), init::kErrInternal);
+    EXPECT_EQ(s.report, In(L"mvt.phr") + L"\r\r" + InitText(1, itxt::kCantLoad));
+    EXPECT_FALSE(s.phrase.IsPhraseFileLoaded());
+}
+
 // Where init runs decides where its data lie: a folder under either
 // Program Files folder that Windows names (the native one and the 32-bit
 // one) is an installation, with its data under the user's application
@@ -1163,11 +1345,11 @@ TEST(InitFiles, FoldersAndCopiesNeverTakeAFileForSomethingElse) {
     EXPECT_EQ(EnsureFolder(dir / L"missing\\deeper"), 76);  // only the last level is made
 
     testutil::WriteBytes(dir / L"target", testutil::AsBytes("old"));
-    EXPECT_EQ(CopyFileIfAbsent(dir / L"file", dir / L"target"), 58);
+    EXPECT_EQ(CopyFileIfAbsent(dir / L"file", dir / L"target", 100), 58);
     EXPECT_EQ(testutil::ReadBytes(dir / L"target"), testutil::AsBytes("old"));
-    EXPECT_EQ(CopyFileIfAbsent(dir / L"file", dir / L"copy"), 0);
+    EXPECT_EQ(CopyFileIfAbsent(dir / L"file", dir / L"copy", 100), 0);
     EXPECT_EQ(testutil::ReadBytes(dir / L"copy"), testutil::AsBytes("x"));
-    EXPECT_EQ(CopyFileIfAbsent(dir / L"nothing", dir / L"copy2"), 53);
+    EXPECT_EQ(CopyFileIfAbsent(dir / L"nothing", dir / L"copy2", 100), 53);
     EXPECT_FALSE(platform::FileExists(dir / L"copy2"));
 
     EXPECT_EQ(FileSizeOf(dir / L"target"), 3);
@@ -1179,6 +1361,80 @@ TEST(InitFiles, FoldersAndCopiesNeverTakeAFileForSomethingElse) {
     EXPECT_EQ(ListSubfolders(dir.path, names), 1);
     EXPECT_EQ(names, std::vector<std::wstring>{L"new"});
     EXPECT_EQ(ListSubfolders(dir / L"nothing", names), -75);
+}
+
+// The key files are read with the size their format has: a longer file is
+// refused as faulty without being read on (the largest block taken stays
+// far below the file), and what held key material is wiped before it is
+// freed: the PAD's backup copy, the set-aside copy of mvt.phr and the
+// reading of the PAD check value that mvt.phr holds.
+TEST(InitFiles, KeyFilesAreReadNoFurtherThanTheirFormatAndWipedBeforeTheyAreFreed) {
+    testutil::TempDir dir(L"mvt_init_bounded_");
+    const std::size_t padSize = 3293184;
+    const Bytes pad = testutil::PatternBytes(padSize, 31);
+    std::array<std::uint8_t, 8> padCheck{};
+    padCheck.fill(0x3C);
+    {
+        C_MVT_PHRFILE phr;
+        phr.SetPhraseFileName(dir / L"mvt.phr");
+        ASSERT_EQ(phr.CreatePhraseFile(padCheck.data(), C_MVT_PHRFILE::PHR_SLOT_B()), 0);
+    }
+    const Bytes record = testutil::ReadBytes(dir / L"mvt.phr");
+    testutil::WriteBytes(dir / L"PAD", pad);
+    const Bytes big = testutil::PatternBytes(8u << 20, 32);
+    testutil::WriteBytes(dir / L"big", big);
+    const Bytes padMarker(pad.begin() + 1000000, pad.begin() + 1000064);
+    const Bytes bigMarker(big.begin() + 100, big.begin() + 164);
+
+    const struct {
+        const char* name;
+        const wchar_t* source;
+        std::size_t limit;
+        int result;
+        const Bytes* marker;
+    } kCases[] = {
+        {"PAD", L"PAD", padSize, 0, &padMarker},
+        {"PAD, one byte short of room", L"PAD", padSize - 1, init::kErrTooLong, &padMarker},
+        {"mvt.phr", L"mvt.phr", 84, 0, &record},
+        {"a long file as a PAD", L"big", padSize, init::kErrTooLong, &bigMarker},
+        {"a long file as mvt.phr", L"big", 84, init::kErrTooLong, &bigMarker},
+    };
+    int n = 0;
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.name);
+        const std::wstring target = dir / (L"copy" + std::to_wstring(++n));
+        int r = -1;
+        std::size_t largest = 0;
+        bool markerFreed = true;
+        {
+            const heapwatch::Watch watch(c.marker);
+            r = CopyFileIfAbsent(dir / c.source, target, c.limit);
+            largest = heapwatch::largest, markerFreed = heapwatch::markerFreed;
+        }
+        EXPECT_EQ(r, c.result);
+        EXPECT_FALSE(markerFreed);
+        EXPECT_LE(largest, std::max<std::size_t>(c.limit + 1, 65536));
+        if (r == 0) {
+            EXPECT_EQ(testutil::ReadBytes(target), testutil::ReadBytes(dir / c.source));
+        } else {
+            EXPECT_FALSE(platform::FileExists(target));
+        }
+    }
+
+    for (const wchar_t* name : {L"mvt.phr", L"big"}) {
+        SCOPED_TRACE(Narrow(name));
+        std::optional<init::PadCheck> check;
+        std::size_t largest = 0;
+        bool markerFreed = true;
+        {
+            const heapwatch::Watch watch(name == std::wstring(L"big") ? &bigMarker : &record);
+            check = PhraseFilePadCheck(dir / name);
+            largest = heapwatch::largest, markerFreed = heapwatch::markerFreed;
+        }
+        EXPECT_EQ(check, name == std::wstring(L"big") ? std::nullopt : std::optional<init::PadCheck>(padCheck));
+        EXPECT_FALSE(markerFreed);
+        EXPECT_LE(largest, 65536u);
+    }
 }
 
 // The archive check and the backup hash on their step's worker: the hash
@@ -1226,6 +1482,31 @@ TEST(InitProgram, AFaultWipesThePassphraseThePadAndTheKeyMemory) {
     EXPECT_NE(s.engine.LoadPad(dir / L"PAD", check.data()), 1);  // no key memory left to load into
     // Once init's state is gone, a fault finds nothing to wipe.
     shell.wipe();
+}
+
+// The same as init starts: its own entry, shell and main routine (in a
+// host built from init.exe's sources, beside a watcher). A fault while the
+// run holds the first passphrase (scrambled) and the key memory ends init
+// through its shell, whose wipe reaches the state the main routine armed,
+// before the message shows.
+TEST_F(InitWin, AFaultInTheStartedProgramWipesWhatItsMainRoutineHolds) {
+    WriteText(In(L"mvt.ini"), "Language=1\r\n");
+    ASSERT_TRUE(CopyFileW(L"" MVT_INIT_FAULT_HOST, In(L"init.exe").c_str(), FALSE)) << GetLastError();
+    Start();
+    std::string report;
+    ui::WaitUntil(
+        [&] {
+            std::vector<std::uint8_t> bytes;
+            std::uint32_t err = 0;
+            if (!platform::ReadWholeFile(In(L"fault.txt"), bytes, err)) return false;
+            report.assign(bytes.begin(), bytes.end());
+            return report.find(';') != std::string::npos || report.rfind("armed=0", 0) == 0 ||
+                   report.rfind("no ", 0) == 0;
+        },
+        kRunTimeout);
+    EXPECT_EQ(report, "armed=1 scrambled=1 key=1; passphrase=0 scrambled=0 key=0");
+    EXPECT_FALSE(platform::FileExists(In(L"started.txt")));
+    init_.Kill();
 }
 
 // A fault that ends the first-passphrase entry (its window's barrier took
