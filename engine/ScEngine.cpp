@@ -235,6 +235,24 @@ constexpr std::uint32_t kHeaderSize = C_MVT_SC_ENGINE_CONST::GetHeaderSize();
 
 bool IsDiskFull(std::uint32_t err) { return err == platform::winerr::kDiskFull || err == platform::winerr::kHandleDiskFull; }
 
+// Blocks go to the target in pieces. A 2 MiB write at a 2 MiB boundary, as
+// every block of a decrypt run is, gets one huge page in the page cache, and
+// on some machines filling such pages costs the kernel several times the copy
+// itself; pieces of this size get small pages, as a plain copy's writes do.
+constexpr std::size_t kWritePiece = 256 * 1024;
+
+bool WriteInPieces(platform::File& f, const std::uint8_t* data, std::size_t n, std::size_t& written,
+                   std::uint32_t& err) {
+    written = 0;
+    while (written < n) {
+        std::size_t done = 0;
+        const bool ok = f.Write(data + written, n - written < kWritePiece ? n - written : kWritePiece, done, err);
+        written += done;
+        if (!ok) return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 int C_MVT_SC_ENGINE::GetCryptPercent() const {
@@ -640,7 +658,7 @@ int C_MVT_SC_ENGINE::EncryptStep() {
 
     std::size_t written = 0;
     std::uint32_t err = 0;
-    if (!target_.Write(b.data, b.w, written, err)) return FailWrite(err);
+    if (!WriteInPieces(target_, b.data, b.w, written, err)) return FailWrite(err);
     if (written != b.w) return Fail(E::SCERR_WRITE());
     CountProgress(b.n);
     return resultCode_;
@@ -787,7 +805,7 @@ int C_MVT_SC_ENGINE::DecryptStep() {
 
     std::size_t written = 0;
     std::uint32_t err = 0;
-    if (!target_.Write(b.data, b.n, written, err)) return FailWrite(err);
+    if (!WriteInPieces(target_, b.data, b.n, written, err)) return FailWrite(err);
     if (written != b.n) return Fail(E::SCERR_WRITE());
     CountProgress(b.n);
     return resultCode_;
