@@ -59,8 +59,10 @@ struct MainApp {
     std::thread PadLoad;
     struct PadLoadResult {
         bool sizeOk = false;
-        int pad = 0;          // LoadPad's result
-        int phraseCheck = 0;  // the empty passphrase's check
+        std::int64_t size = 0;       // FileSize's result: minus the system's error where it failed
+        int pad = 0;                 // LoadPad's result
+        std::uint32_t padError = 0;  // the system's error where LoadPad could not open or read
+        int phraseCheck = 0;         // the empty passphrase's check
     } PadLoaded;
     // From any thread but the load's own (a fault there must not wait for
     // itself); the lock keeps two threads from joining at once.

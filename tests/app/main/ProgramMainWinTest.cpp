@@ -217,6 +217,64 @@ TEST(ProgramMainWin, AFatalStepWaitsForThePadReadBeforeTheKeyMemoryGoes) {
     EXPECT_FALSE(EngineTestAccess::KeyStateAllocated(program->Objects.Engine));
 }
 
+// The PAD open in another program: one that only reads it sharing it (a
+// backup tool, an indexer, a virus scanner) does not stop the start; one
+// that may write it, or holds it alone, stops it with the true cause and
+// the system's error, never as a faulty file.
+TEST(ProgramMainWin, APadThatAnotherProgramHoldsIsReadOrSaidAsHeld) {
+    constexpr DWORD kAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+    const struct {
+        const char* name;
+        DWORD access, share;
+        const wchar_t* message;  // null: the start goes on to the activation
+    } cases[] = {
+        {"read, sharing all", GENERIC_READ, kAll, nullptr},
+        {"read and write, sharing all", GENERIC_READ | GENERIC_WRITE, kAll, L"( System error: Permission denied )"},
+        {"read, sharing nothing", GENERIC_READ, 0, L"( System error: Permission denied )"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        testutil::TempDir dir{L"mvt_pm_"};
+        WriteDataFiles(dir.path, L"");
+        const platform::UniqueHandle holder(CreateFileW((dir / L"PAD").c_str(), c.access, c.share, nullptr,
+                                                        OPEN_EXISTING, 0, nullptr));
+        ASSERT_NE(holder.get(), nullptr);
+        auto program = std::make_unique<MainProgram>();
+        MainApp app;
+        std::atomic<bool> ended{false};
+        std::thread start([&] {
+            ProgramMain(GetModuleHandleW(nullptr), L"", *program, app, {dir / L"mvt.exe"});
+            ended = true;
+        });
+        bool activation = false;
+        std::optional<ui::MessageBoxInfo> box;
+        ui::WaitUntil([&] {
+            for (HWND w : ui::FindTopWindows({L"#32770", L"", GetCurrentProcessId()})) {
+                if (GetDlgItem(w, IDE_ACT_PHRASE)) {
+                    activation = true;
+                    PostMessageW(w, WM_SYSCOMMAND, SC_CLOSE, 0);
+                } else if (auto read = ui::ReadMessageBox(w)) {
+                    box = std::move(read);
+                    ui::ClickById(w, IDOK);
+                }
+            }
+            return ended.load();
+        }, ui::Millis(30000));
+        EXPECT_TRUE(ended.load());
+        start.join();
+        if (!c.message) {
+            EXPECT_TRUE(activation);
+            EXPECT_FALSE(box) << testing::PrintToString(box->text);
+            continue;
+        }
+        EXPECT_FALSE(activation);
+        ASSERT_TRUE(box);
+        EXPECT_NE(box->text.find(L"\\PAD\r\r"), std::wstring::npos) << testing::PrintToString(box->text);
+        EXPECT_NE(box->text.find(c.message), std::wstring::npos) << testing::PrintToString(box->text);
+        EXPECT_EQ(box->text.find(L"faulty entries"), std::wstring::npos);
+    }
+}
+
 // A start with the splash on: Alt+F4 on the splash asks the end, and the
 // activation is skipped; the program ends after its clean-up.
 TEST(ProgramMainWin, ASplashClosedByTheUserSkipsTheActivation) {
