@@ -20,6 +20,7 @@
 
 class cHtmlHelp;
 class SplashWindow;
+struct PhraseWaits;
 struct ProgramShell;
 
 // How a command asks the user for files or a folder. Tests hand the
@@ -75,6 +76,7 @@ struct MainApp {
     std::mutex PadLoadJoin;
     const SelectionSeam* Selection = nullptr;  // null: the system's dialogs
     const TraySeam* Tray = nullptr;            // null: the system's taskbar
+    const PhraseWaits* ActivationWaits = nullptr;  // null: the activation's own
 
     // The owner of start-up message boxes: the splash while it is shown.
     HWND SplashOwner() const;
