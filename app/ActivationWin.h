@@ -48,6 +48,10 @@ struct ActivationResult {
     // close without one (Cancel, three passphrases that match no channel,
     // the end request).
     bool fault = false;
+    // A fault that no box of the dialog's own has said (the dialog failed
+    // or could not be made): the caller has it said as an unexpected error.
+    // The dialog's own ends (-1, -2, -3) said theirs already.
+    bool untold = false;
 };
 
 ActivationResult ShowActivationDialog(HWND owner, ActivationDialogData& data, const ActivationServices& services,

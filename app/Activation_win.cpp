@@ -37,6 +37,9 @@ class ActivationDialog final : public SuiteDialog {
         edit_.userAction = [this] { timeout_.Action(); };
     }
 
+    // The dialog ended on a fault that its own box has said.
+    bool FaultTold() const { return faultTold_; }
+
   private:
     INT_PTR Message(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) override;
     void Aborted() override { WipePassphrase(data_.passphrase); }
@@ -52,6 +55,7 @@ class ActivationDialog final : public SuiteDialog {
     }
     void End(int result) {
         ended_ = true;
+        faultTold_ = result < 0;  // only after the fault's box
         EndDialog(dialog_, result);
     }
 
@@ -78,6 +82,7 @@ class ActivationDialog final : public SuiteDialog {
     int failures_ = 0;
     bool shown_ = false;  // the field shows its text in clear ("***" on the toggle)
     bool ended_ = false;
+    bool faultTold_ = false;
 };
 
 void ActivationDialog::Init() {
@@ -152,7 +157,17 @@ void ActivationDialog::Attempt() {
     checker.P_DLGVIEW(1);
     checker.P_HASH(check.data());
     checker.P_DELPHR(0);  // the key is derived from the same text below
-    if (!Guard().Run([&] { checker.Run(); }).Finished() || checker.P_RESULT() != 1) {
+    const auto step = [this](int n) {
+        if (waits_.beforePhraseStep) waits_.beforePhraseStep(n);
+    };
+    const bool checked = Guard()
+                             .Run([&] {
+                                 step(1);
+                                 checker.Run();
+                             })
+                             .Finished() &&
+                         checker.P_RESULT() == 1;
+    if (!checked) {
         WipePassphrase(phrase);
         Box(UnexpectedErrorIn(x_.texts, L"Phr.PhraseCheck"), T(txt::kActivatePassphrase), MB_ICONERROR);
         End(-1);
@@ -179,7 +194,13 @@ void ActivationDialog::Attempt() {
     init.P_DLG(dialog_);
     init.P_DLGVIEW(1);
     init.P_HASH(derived.data());
-    const bool derivedOk = Guard().Run([&] { init.Run(); }).Finished() && init.P_RESULT() == 1;
+    const bool derivedOk = Guard()
+                               .Run([&] {
+                                   step(2);
+                                   init.Run();
+                               })
+                               .Finished() &&
+                           init.P_RESULT() == 1;
     WipePassphrase(phrase);
     if (!derivedOk || derived != check) {
         Box(UnexpectedErrorIn(x_.texts, L"Phr.PhraseInit"), T(txt::kActivatePassphrase), MB_ICONERROR);
@@ -322,8 +343,9 @@ ActivationResult ShowActivationDialog(HWND owner, ActivationDialogData& data, co
                                       const PhraseWaits& waits) {
     ActivationDialog state(data, services, waits);
     const INT_PTR r = ShowSuiteDialog(owner, IDD_ACTIVATION, state, ActivationDialogProc);
-    // End values: 0, or the fault's -1, -2, -3. A dialog that could not be
-    // made (-1) or ended on a fault (IDABORT) activated nothing that can be
-    // trusted either.
-    return ActivationResult{r < 0 || r == IDABORT};
+    // End values: 0, or the fault's -1, -2, -3, each after its own box. A
+    // dialog that could not be made (-1 too) or ended on a fault (IDABORT)
+    // activated nothing that can be trusted either, and said nothing.
+    const bool fault = r < 0 || r == IDABORT;
+    return ActivationResult{.fault = fault, .untold = fault && !state.FaultTold()};
 }

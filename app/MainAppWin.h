@@ -20,6 +20,7 @@
 
 class cHtmlHelp;
 class SplashWindow;
+struct PhraseWaits;
 struct ProgramShell;
 
 // How a command asks the user for files or a folder. Tests hand the
@@ -59,8 +60,10 @@ struct MainApp {
     std::thread PadLoad;
     struct PadLoadResult {
         bool sizeOk = false;
-        int pad = 0;          // LoadPad's result
-        int phraseCheck = 0;  // the empty passphrase's check
+        std::int64_t size = 0;       // FileSize's result: minus the system's error where it failed
+        int pad = 0;                 // LoadPad's result
+        std::uint32_t padError = 0;  // the system's error where LoadPad could not open or read
+        int phraseCheck = 0;         // the empty passphrase's check
     } PadLoaded;
     // From any thread but the load's own (a fault there must not wait for
     // itself); the lock keeps two threads from joining at once.
@@ -73,6 +76,7 @@ struct MainApp {
     std::mutex PadLoadJoin;
     const SelectionSeam* Selection = nullptr;  // null: the system's dialogs
     const TraySeam* Tray = nullptr;            // null: the system's taskbar
+    const PhraseWaits* ActivationWaits = nullptr;  // null: the activation's own
 
     // The owner of start-up message boxes: the splash while it is shown.
     HWND SplashOwner() const;

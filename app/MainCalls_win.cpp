@@ -60,7 +60,8 @@ ActivationResult Activation(HWND owner, MainProgram& program, MainApp& app) {
                               .programCheck = {s.ProgramFileCheckValue, s.PadProgramCheckValue, s.PadProgramPresent,
                                                s.ProgramCheckValue}};
     const ActivationServices services{o.Engine, o.PhraseFile, o.Texts, o.Settings, s.Dialogs, app.Help.get()};
-    const ActivationResult result = ShowActivationDialog(owner, data, services);
+    const ActivationResult result =
+        ShowActivationDialog(owner, data, services, app.ActivationWaits ? *app.ActivationWaits : PhraseWaits{});
     s.ProgramFileCheckValue = data.programCheck.programFile;
     s.PadProgramCheckValue = data.programCheck.padProgram;
     s.PadProgramPresent = data.programCheck.padProgramPresent;

@@ -4,7 +4,10 @@
 
 #include "app/MainState.h"
 #include "app/MainTexts.h"
+#include "engine/PhrFile.h"
+#include "engine/ScEngine.h"
 #include "platform/CommandLine.h"
+#include "platform/File.h"
 #include "platform/Path.h"
 #include "settings/FileInfo.h"
 #include "settings/IoErrors.h"
@@ -49,11 +52,21 @@ std::wstring LoadFailureMessage(const C_LANGUAGE& texts, const std::wstring& pat
            IoErrorText(result) + L" )";
 }
 
-std::wstring PadSizeMessage(const C_LANGUAGE& texts, const std::wstring& padPath) {
+std::wstring PadSizeMessage(const C_LANGUAGE& texts, const std::wstring& padPath, std::int64_t sizeResult) {
+    namespace we = platform::winerr;
+    const bool missing = sizeResult == -static_cast<std::int64_t>(we::kFileNotFound) ||
+                         sizeResult == -static_cast<std::int64_t>(we::kPathNotFound);
+    if (sizeResult < 0 && !missing) {
+        const std::uint64_t err = static_cast<std::uint64_t>(-sizeResult);
+        return LoadFailureMessage(texts, padPath, phrfile::FileErrorNumber(static_cast<std::uint32_t>(err)));
+    }
     return padPath + kCr + kCr + texts.GetText(txt::kFileMissingOrFaulty);
 }
 
-std::wstring PadLoadMessage(const C_LANGUAGE& texts, const std::wstring& padPath) {
+std::wstring PadLoadMessage(const C_LANGUAGE& texts, const std::wstring& padPath, int loadResult,
+                            std::uint32_t winError) {
+    if (loadResult == C_MVT_SC_ENGINE::kPadUnreadable && winError != 0)
+        return LoadFailureMessage(texts, padPath, phrfile::FileErrorNumber(winError));
     return padPath + kCr + kCr + texts.GetText(txt::kFileLoadFailed);
 }
 

@@ -40,9 +40,15 @@ std::wstring KeyMemoryFailureMessage(std::uint32_t winError);
 // The settings or passphrase file could not be read: its path, then text
 // 245 for a negative result, 168 for 53, else 166 with the I/O error text.
 std::wstring LoadFailureMessage(const C_LANGUAGE& texts, const std::wstring& path, int result);
-// The PAD has the wrong size (text 245) or could not be loaded (text 248).
-std::wstring PadSizeMessage(const C_LANGUAGE& texts, const std::wstring& padPath);
-std::wstring PadLoadMessage(const C_LANGUAGE& texts, const std::wstring& padPath);
+// The PAD's size check failed: sizeResult is what cFileInfo::FileSize gave.
+// A wrong size or a missing PAD is text 245; a PAD that could not be opened
+// (another program writes it or holds it alone) is said with its system
+// error, as for the settings file, never as a faulty file.
+std::wstring PadSizeMessage(const C_LANGUAGE& texts, const std::wstring& padPath, std::int64_t sizeResult);
+// LoadPad did not give 1: a PAD that could not be opened or read is said
+// with the system error (winError, 0 when none), else text 248.
+std::wstring PadLoadMessage(const C_LANGUAGE& texts, const std::wstring& padPath, int loadResult,
+                            std::uint32_t winError);
 // The passphrase file was written for another PAD: the PAD is what changed
 // (a whole PAD cannot be told from another by its size), so the message
 // names the PAD and not the intact passphrase file.

@@ -27,6 +27,10 @@ struct PhraseWaits {
     // Runs on the worker just before the activation reads the program file
     // for its check value: a test holds the read there.
     std::function<void()> beforeProgramRead = {};
+    // Runs on the worker just before the activation computes the typed
+    // passphrase's check value (step 1) and derives its key (step 2): a
+    // test makes that step fail there.
+    std::function<void(int step)> beforePhraseStep = {};
 };
 
 // The time-out of a dialog's passphrase fields, counted by a timer that

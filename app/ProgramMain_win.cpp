@@ -63,9 +63,11 @@ void StartPadLoad(MainProgram& program, MainApp& app, const std::function<void()
                  &self = app.PadLoadId] {
         self = std::this_thread::get_id();
         if (beforeRead) beforeRead();
-        out.sizeOk = fileInfo.FileSize(path) == size;
+        out.size = fileInfo.FileSize(path);
+        out.sizeOk = out.size == size;
         if (!out.sizeOk) return;
         out.pad = engine.LoadPad(path, padCheck);
+        if (out.pad != 1) out.padError = engine.GetLastWinError();
         if (out.pad == 1) out.phraseCheck = RunPhraseCheck(engine, phrase, nullptr, 0, phraseCheck, 0);
     };
     try {
@@ -210,8 +212,9 @@ int ProgramMain(HINSTANCE module, const std::wstring& commandText, MainProgram& 
 
     app.JoinPadLoad();
     const MainApp::PadLoadResult& loaded = app.PadLoaded;
-    if (!loaded.sizeOk) return Fatal(program, app, PadSizeMessage(o.Texts, s.Paths.PadPath));
-    if (loaded.pad != 1) return Fatal(program, app, PadLoadMessage(o.Texts, s.Paths.PadPath));
+    if (!loaded.sizeOk) return Fatal(program, app, PadSizeMessage(o.Texts, s.Paths.PadPath, loaded.size));
+    if (loaded.pad != 1)
+        return Fatal(program, app, PadLoadMessage(o.Texts, s.Paths.PadPath, loaded.pad, loaded.padError));
     if (loaded.phraseCheck != 1) return Fatal(program, app, RoutineFailureMessage(o.Texts, L"Main.PhraseCheck"));
     if (const int r = o.PhraseFile.LoadPhraseFile(s.PadCheckValue.data()); r != 0) {
         if (r == C_MVT_PHRFILE::PHRERR_PAD_MISMATCH())
@@ -237,7 +240,7 @@ int ProgramMain(HINSTANCE module, const std::wstring& commandText, MainProgram& 
             return maincalls::Activation(nullptr, program, app);
         }();
         if (activation.fault) {
-            NoteUnexpectedError();  // said once the clean-up has run
+            if (activation.untold) NoteUnexpectedError();  // said once the clean-up has run
             ShutdownCleanup(program, app);
             return 0;
         }

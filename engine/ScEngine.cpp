@@ -125,7 +125,9 @@ std::uint32_t C_MVT_SC_ENGINE::ReadPadFile(const std::wstring& path, int& failur
     platform::File f;
     std::uint32_t err = 0;
     std::size_t got = 0;
-    if (!f.Open(path, platform::Access::Read, platform::Disposition::OpenExisting, platform::kShareNone,
+    // Other readers (a backup tool, a scanner) may stay; nobody may write
+    // it while the tables are read.
+    if (!f.Open(path, platform::Access::Read, platform::Disposition::OpenExisting, platform::kShareRead,
                 platform::kFlagSequentialScan, err) ||
         !f.Read(keyTables_, C_MVT_SC_ENGINE_CONST::GetPadSize(), got, err)) {
         lastWinError_ = err;

@@ -11,7 +11,7 @@
 #define IDT_REPORT_DONE 9508
 #define IDT_REPORT_NOT 9509
 #define IDC_REPORT_LIST 9510
-#define IDB_REPORT_OK 1  // IDOK: Enter ends the report
+#define IDB_REPORT_OK 9520  // the default button: Enter ends the report
 #define IDM_REPORT_INFO 9530
 #define IDM_REPORT_OPEN 9531
 #define IDM_REPORT_PROPERTIES 9532

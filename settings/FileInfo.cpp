@@ -29,11 +29,13 @@ std::wstring cFileInfo::NumberedFreePath(const std::wstring& path) const {
     }
 }
 
+// Shared for reading: a backup tool or a scanner that reads the file does
+// not make its size unknown, while one that may write it still does.
 std::int64_t cFileInfo::FileSize(const std::wstring& path) const {
     platform::File f;
     std::uint32_t err = 0;
     std::uint64_t size = 0;
-    if (!f.Open(path, platform::Access::Read, platform::Disposition::OpenExisting, platform::kShareNone, 0, err) ||
+    if (!f.Open(path, platform::Access::Read, platform::Disposition::OpenExisting, platform::kShareRead, 0, err) ||
         !f.Size(size, err))
         return -static_cast<std::int64_t>(err);
     return static_cast<std::int64_t>(size);

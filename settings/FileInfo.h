@@ -11,8 +11,8 @@ class cFileInfo {
     bool IsDriveRoot(const std::wstring& path) const;
     std::wstring PathRoot(const std::wstring& path) const;
     std::wstring NumberedFreePath(const std::wstring& path) const;
-    // Length of the file opened for reading without sharing, or minus the
-    // Windows error number (a missing file gives -2).
+    // Length of the file opened for reading, shared with readers only, or
+    // minus the Windows error number (a missing file gives -2).
     std::int64_t FileSize(const std::wstring& path) const;
     int FileSizeAndAttributes(const std::wstring& path, std::int64_t& size, std::uint32_t& attributes) const;
     bool CanOpenFile(const std::wstring& path) const;

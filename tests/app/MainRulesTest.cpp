@@ -47,8 +47,26 @@ TEST(FatalMessages, ComposedFromThePathTheResultAndTheTexts) {
     EXPECT_EQ(LoadFailureMessage(en, p, 53), p + L"\r\rFile not found.");
     EXPECT_EQ(LoadFailureMessage(en, p, 61), p + L"\r\rCan't load file.\r\r\r( System error: Disk full )");
     EXPECT_EQ(LoadFailureMessage(en, p, 1234), p + L"\r\rCan't load file.\r\r\r( System error: Error 1234 )");
-    EXPECT_EQ(PadSizeMessage(en, L"E:\\PAD"), L"E:\\PAD\r\rThe file doesn't exist or includes faulty entries.");
-    EXPECT_EQ(PadLoadMessage(en, L"E:\\PAD"), L"E:\\PAD\r\rThe file couldn't be loaded.");
+    // The PAD: a wrong size or a missing file is a faulty file; one that
+    // another program holds is said with the system's error, never so.
+    const std::wstring pad = L"E:\\PAD";
+    const std::wstring faulty = pad + L"\r\rThe file doesn't exist or includes faulty entries.";
+    const std::wstring notLoaded = pad + L"\r\rThe file couldn't be loaded.";
+    const std::wstring locked = pad + L"\r\rCan't load file.\r\r\r( System error: Permission denied )";
+    const struct {
+        std::int64_t size;
+        const std::wstring& want;
+    } sizes[] = {
+        {3293183, faulty}, {0, faulty},
+        {-2, faulty},   // not found
+        {-3, faulty},   // its folder not found
+        {-32, locked},  // another program writes it or holds it alone
+    };
+    for (const auto& c : sizes) EXPECT_EQ(PadSizeMessage(en, pad, c.size), c.want) << c.size;
+    EXPECT_EQ(PadSizeMessage(en, pad, -5), pad + L"\r\rCan't load file.\r\r\r( System error: Path/file access error )");
+    EXPECT_EQ(PadLoadMessage(en, pad, -5, 0), notLoaded);  // short
+    EXPECT_EQ(PadLoadMessage(en, pad, -51, 0), notLoaded);
+    EXPECT_EQ(PadLoadMessage(en, pad, -51, 32), locked);
     EXPECT_EQ(RoutineFailureMessage(en, L"Main.PhraseCheck"), L"Unexpected error in Main.PhraseCheck()");
     EXPECT_EQ(KeyMemoryFailureMessage(1455), L"Initialization error or program is corrupt. (1455)");
 

@@ -13,8 +13,8 @@ using E = C_MVT_SC_ENGINE_ERROR;
 
 struct Held {
     HANDLE h;
-    explicit Held(const std::wstring& path)
-        : h(CreateFileW(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr)) {}
+    explicit Held(const std::wstring& path, DWORD access = GENERIC_READ, DWORD share = 0)
+        : h(CreateFileW(path.c_str(), access, share, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr)) {}
     ~Held() { if (h != INVALID_HANDLE_VALUE) CloseHandle(h); }
 };
 
@@ -27,11 +27,25 @@ TEST(EngineRunWin, FilesHeldByAnotherProcess) {
     C_MVT_SC_ENGINE e;
     ASSERT_EQ(e.AllocateKeyMemory(), 1);
     std::uint8_t check[8];
-    {
-        Held pad(dir / L"PAD");
+    // A reader that shares the PAD with everyone (a backup tool, a scanner)
+    // leaves it loadable; one that may write it or shares nothing does not.
+    constexpr DWORD kAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+    const struct {
+        DWORD access, share;
+        int want;
+    } holders[] = {
+        {GENERIC_READ, 0, -51},
+        {GENERIC_READ | GENERIC_WRITE, kAll, -51},
+        {GENERIC_READ, kAll, 1},
+    };
+    for (const auto& c : holders) {
+        SCOPED_TRACE(testing::Message() << std::hex << c.access << " shared " << c.share);
+        Held pad(dir / L"PAD", c.access, c.share);
         ASSERT_NE(pad.h, INVALID_HANDLE_VALUE);
-        EXPECT_EQ(e.LoadPad(dir / L"PAD", check), -51);
-        EXPECT_EQ(e.GetLastWinError(), static_cast<std::uint32_t>(ERROR_SHARING_VIOLATION));
+        EXPECT_EQ(e.LoadPad(dir / L"PAD", check), c.want);
+        if (c.want < 0) {
+            EXPECT_EQ(e.GetLastWinError(), static_cast<std::uint32_t>(ERROR_SHARING_VIOLATION));
+        }
     }
     ASSERT_EQ(e.LoadPad(dir / L"PAD", check), 1);
     ActivatePhrase(e, L"secret");

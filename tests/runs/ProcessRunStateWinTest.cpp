@@ -292,14 +292,20 @@ TEST(ProcessRunState, TheEndDuringARunKeepsTheDriveLeftUnwipedInTheSettings) {
 
 // The drive icon the final free-space wipe shows stays valid while the
 // message after the run still shows it. Only on the small scratch drive: a
-// free-space wipe fills the whole drive.
+// free-space wipe fills the whole drive, and never runs on the real disk.
 TEST(ProcessRunState, TheWipedDrivesIconOutlivesTheRunWhileTheMessageShows) {
     const wchar_t* root = L"T:\\";
     ULARGE_INTEGER freeBytes{}, total{};
     if (GetDriveTypeW(root) != DRIVE_FIXED || !GetDiskFreeSpaceExW(root, &freeBytes, &total, nullptr))
-        GTEST_SKIP() << "T: is not mapped in this Wine prefix (use a private prefix started by scripts/wine-env.sh)";
-    if (total.QuadPart > (64ull << 20)) GTEST_SKIP() << "T: is larger than the scratch drive; not wiped";
-    if (freeBytes.QuadPart < (1ull << 20)) GTEST_SKIP() << "T: lacks the room for a free-space wipe";
+        GTEST_SKIP() << "drive T: is not mapped: run the tests through scripts/test, or in a shell where "
+                        "scripts/wine-env.sh ran wine_env_start";
+    if (total.QuadPart > (64ull << 20))
+        GTEST_SKIP() << "drive T: is a folder on the real disk, not the 16 MiB tmpfs that scripts/wine-env.sh "
+                        "mounts where mount is allowed: run the tests as root or with CAP_SYS_ADMIN (sudo "
+                        "scripts/test, or a container started with that capability) to run this free-space wipe";
+    if (freeBytes.QuadPart < (1ull << 20))
+        GTEST_SKIP() << "drive T: has less than 1 MiB free for a free-space wipe: empty the scratch tmpfs "
+                        "($MVT_DRIVE_T) and run again";
     InitRunControls();
     Harness h;
     const std::wstring file = std::wstring(root) + L"icon_" + std::to_wstring(GetCurrentProcessId()) + L".txt";

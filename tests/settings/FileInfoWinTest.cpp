@@ -83,11 +83,23 @@ TEST(FileInfo, SizesAttributesAndExclusiveOpen) {
 
     EXPECT_EQ(fi.FileSize(dir / L"five.txt"), 5);
     EXPECT_TRUE(fi.CanOpenFile(dir / L"five.txt"));
-    {
-        // Someone else holds the file without sharing it.
-        HANDLE h = CreateFileW((dir / L"five.txt").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    // Someone else holds the file: a reader that shares it with everyone
+    // leaves its size known; a writer, or a holder that shares nothing,
+    // makes it unknown. The exclusive open fails under every one of them.
+    constexpr DWORD kAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+    const struct {
+        DWORD access, share;
+        std::int64_t size;
+    } holders[] = {
+        {GENERIC_READ, 0, -static_cast<std::int64_t>(ERROR_SHARING_VIOLATION)},
+        {GENERIC_READ | GENERIC_WRITE, kAll, -static_cast<std::int64_t>(ERROR_SHARING_VIOLATION)},
+        {GENERIC_READ, kAll, 5},
+    };
+    for (const auto& c : holders) {
+        SCOPED_TRACE(testing::Message() << std::hex << c.access << " shared " << c.share);
+        HANDLE h = CreateFileW((dir / L"five.txt").c_str(), c.access, c.share, nullptr, OPEN_EXISTING, 0, nullptr);
         ASSERT_NE(h, INVALID_HANDLE_VALUE);
-        EXPECT_EQ(fi.FileSize(dir / L"five.txt"), -static_cast<std::int64_t>(ERROR_SHARING_VIOLATION));
+        EXPECT_EQ(fi.FileSize(dir / L"five.txt"), c.size);
         EXPECT_FALSE(fi.CanOpenFile(dir / L"five.txt"));
         CloseHandle(h);
     }

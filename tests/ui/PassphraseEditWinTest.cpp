@@ -44,10 +44,15 @@ __attribute__((noinline)) bool ReadUseAndWipe(HWND field, const wchar_t* expecte
 }
 
 TEST(PassphraseField, ReadingAShortPassphraseLeavesNoCopyOnTheStack) {
-    // Short enough to lie in the string's own buffer, not on the heap.
-    // A moved-from string clears only its first character: the scan looks
-    // for the rest.
-    const wchar_t* const phrases[] = {L"\u00DF\u00E6Z", L"Q\u00DF\u00E6Z7\u00F0#"};
+    // Short enough to lie in the string's own buffer, not on the heap: the
+    // read asks for one character more than the text, and the buffer holds
+    // seven. A moved-from string clears only its first character: the scan
+    // looks for the rest.
+    // Tried with the old two-return form (return {} for an empty field,
+    // then return text): GCC 12 of MinGW-w64 at -Os builds the text in a
+    // local, moves it out and leaves the rest on the stack; this test then
+    // fails for both phrases.
+    const wchar_t* const phrases[] = {L"\u00DF\u00E6Z", L"Q\u00DF\u00E6Z7\u00F0"};
     HWND field = CreateWindowExW(0, L"EDIT", L"", WS_POPUP | ES_PASSWORD, 0, 0, 100, 20, nullptr, nullptr,
                                  GetModuleHandleW(nullptr), nullptr);
     ASSERT_NE(field, nullptr);

@@ -181,6 +181,70 @@ TEST(ProgramMainWin, AFaultInTheMainWindowOrTheActivationWipesThenShowsTheOneMes
     }
 }
 
+// The activation's own faults, at the start and from the main window's
+// command: its box says the fault, and the program ends after it with no
+// second message and no fault code.
+TEST(ProgramMainWin, AnActivationFaultThatItsBoxSaidEndsTheProgramWithoutASecondMessage) {
+    constexpr ui::Millis kSlowStart{60000};
+    const struct {
+        const char* name;
+        const wchar_t* mode;
+        const wchar_t* message;
+    } cases[] = {
+        {"check thread failed (-1), at the start", L"check", L"Unexpected error in Phr.PhraseCheck()"},
+        {"key derivation failed (-2), at the start", L"derive", L"Unexpected error in Phr.PhraseInit()"},
+        {"program file unreadable (-3), at the start", L"checksum", L"Unexpected error in Phr.CheckSumFile()"},
+        {"check thread failed (-1), from the menu", L"check-menu", L"Unexpected error in Phr.PhraseCheck()"},
+        {"key derivation failed (-2), from the menu", L"derive-menu", L"Unexpected error in Phr.PhraseInit()"},
+        {"program file unreadable (-3), from the menu", L"checksum-menu", L"Unexpected error in Phr.CheckSumFile()"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        testutil::TempDir dir{L"mvt_fault_"};
+        WriteDataFiles(dir.path, L"");
+        const std::wstring report = dir / L"report.txt";
+        ui::ChildProcess host;
+        ASSERT_EQ(host.Start(MVT_FAULT_HOST_EXE, {dir.path, c.mode, report}), 0u);
+        if (std::wstring_view(c.mode).ends_with(L"-menu")) {
+            HWND main = nullptr;
+            ASSERT_TRUE(ui::WaitUntil([&] {
+                for (HWND w : ui::FindTopWindows({L"#32770", L"", host.Id(), false}))
+                    if (ui::GetCheck(ui::FindControl(w, CTL_READY)) == BST_CHECKED) main = w;
+                return main != nullptr;
+            }, kSlowStart));
+            PostMessageW(main, WM_COMMAND, static_cast<WPARAM>(mainrules::kCmdActivate), 0);
+        }
+        HWND box = nullptr;
+        std::optional<ui::MessageBoxInfo> info;
+        ui::WaitUntil([&] {
+            for (HWND w : ui::FindTopWindows({L"#32770", L"Activate passphrase", host.Id()}))
+                if (auto read = ui::ReadMessageBox(w); read && !ui::FindControl(w, IDE_ACT_PHRASE)) {
+                    box = w;
+                    info = std::move(read);
+                }
+            return box != nullptr;
+        }, kSlowStart);
+        ASSERT_NE(box, nullptr) << "the dialog's own box never showed";
+        EXPECT_EQ(info->text, c.message);
+        ui::ClickById(box, IDOK);
+
+        // The program ends, or stands at a second message.
+        HWND second = nullptr;
+        ui::WaitUntil([&] {
+            for (HWND w : ui::FindTopWindows({L"#32770", L"Morvantide", host.Id()}))
+                if (auto read = ui::ReadMessageBox(w); read && read->text == L"Unerwarteter Fehler / Unexpected bug")
+                    second = w;
+            return second != nullptr || !host.Running();
+        }, kSlowStart);
+        EXPECT_EQ(second, nullptr) << "a second message followed the dialog's own";
+        if (second) ui::ClickById(second, IDOK);
+        const std::optional<DWORD> exit = host.WaitExit(kSlowStart);
+        ASSERT_TRUE(exit);
+        EXPECT_EQ(*exit, 0u);
+        EXPECT_EQ(GetFileAttributesW(report.c_str()), INVALID_FILE_ATTRIBUTES);
+    }
+}
+
 // A fatal step (mvt.ini cannot be read) while the PAD's worker still
 // reads: the worker holds its read until the key memory goes (or 3 s have
 // passed), and the clean-up must wait for it before freeing that memory.
@@ -216,6 +280,64 @@ TEST(ProgramMainWin, AFatalStepWaitsForThePadReadBeforeTheKeyMemoryGoes) {
     start.join();
     EXPECT_EQ(held.load(), 1);
     EXPECT_FALSE(EngineTestAccess::KeyStateAllocated(program->Objects.Engine));
+}
+
+// The PAD open in another program: one that only reads it sharing it (a
+// backup tool, an indexer, a virus scanner) does not stop the start; one
+// that may write it, or holds it alone, stops it with the true cause and
+// the system's error, never as a faulty file.
+TEST(ProgramMainWin, APadThatAnotherProgramHoldsIsReadOrSaidAsHeld) {
+    constexpr DWORD kAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+    const struct {
+        const char* name;
+        DWORD access, share;
+        const wchar_t* message;  // null: the start goes on to the activation
+    } cases[] = {
+        {"read, sharing all", GENERIC_READ, kAll, nullptr},
+        {"read and write, sharing all", GENERIC_READ | GENERIC_WRITE, kAll, L"( System error: Permission denied )"},
+        {"read, sharing nothing", GENERIC_READ, 0, L"( System error: Permission denied )"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        testutil::TempDir dir{L"mvt_pm_"};
+        WriteDataFiles(dir.path, L"");
+        const platform::UniqueHandle holder(CreateFileW((dir / L"PAD").c_str(), c.access, c.share, nullptr,
+                                                        OPEN_EXISTING, 0, nullptr));
+        ASSERT_NE(holder.get(), nullptr);
+        auto program = std::make_unique<MainProgram>();
+        MainApp app;
+        std::atomic<bool> ended{false};
+        std::thread start([&] {
+            ProgramMain(GetModuleHandleW(nullptr), L"", *program, app, {dir / L"mvt.exe"});
+            ended = true;
+        });
+        bool activation = false;
+        std::optional<ui::MessageBoxInfo> box;
+        ui::WaitUntil([&] {
+            for (HWND w : ui::FindTopWindows({L"#32770", L"", GetCurrentProcessId()})) {
+                if (GetDlgItem(w, IDE_ACT_PHRASE)) {
+                    activation = true;
+                    PostMessageW(w, WM_SYSCOMMAND, SC_CLOSE, 0);
+                } else if (auto read = ui::ReadMessageBox(w)) {
+                    box = std::move(read);
+                    ui::ClickById(w, IDOK);
+                }
+            }
+            return ended.load();
+        }, ui::Millis(30000));
+        EXPECT_TRUE(ended.load());
+        start.join();
+        if (!c.message) {
+            EXPECT_TRUE(activation);
+            EXPECT_FALSE(box) << testing::PrintToString(box->text);
+            continue;
+        }
+        EXPECT_FALSE(activation);
+        ASSERT_TRUE(box);
+        EXPECT_NE(box->text.find(L"\\PAD\r\r"), std::wstring::npos) << testing::PrintToString(box->text);
+        EXPECT_NE(box->text.find(c.message), std::wstring::npos) << testing::PrintToString(box->text);
+        EXPECT_EQ(box->text.find(L"faulty entries"), std::wstring::npos);
+    }
 }
 
 // A start with the splash on: Alt+F4 on the splash asks the end, and the

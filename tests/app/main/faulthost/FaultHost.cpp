@@ -11,9 +11,14 @@
 // folder). "padread" runs out of memory on the start's thread while the
 // PAD's worker holds its read until the key memory goes (or 3 s have
 // passed), and writes into REPORTFILE.pad whether it stood meanwhile:
-// "held" or "freed". When the unexpected-error message
-// shows, a watcher writes what the wipe left into REPORTFILE:
-// "passphrase=N key=N", 1 where it is still there.
+// "held" or "freed". "check", "derive" and "checksum" end the activation
+// of the start on its own faults, each after its own box: the check thread
+// fails, the key's derivation fails, the program file (missing in
+// DATAFOLDER) cannot be read; with "-menu" the same in the activation of
+// the main window's command ("checksum-menu" names a missing program
+// file). When the unexpected-error message shows, a watcher writes what
+// the wipe left into REPORTFILE: "passphrase=N key=N", 1 where it is still
+// there.
 #include <windows.h>
 #include <shellapi.h>
 
@@ -26,6 +31,7 @@
 #include "MvtWinFixture.h"
 #include "app/ActivationIds.h"
 #include "app/MainRules.h"
+#include "app/PhraseDialogs.h"
 #include "ui/ProgramShellWin.h"
 
 using namespace mvttest;
@@ -51,6 +57,21 @@ void FailInsideTheActivation() {
     }).detach();
 }
 
+// Once the activation dialog shows, the right passphrase is entered.
+void EnterInTheActivation() {
+    std::thread([] {
+        HWND dialog = nullptr;
+        ui::WaitUntil([&] {
+            for (HWND w : ui::FindTopWindows({L"#32770", L"", GetCurrentProcessId()}))
+                if (ui::FindControl(w, IDE_ACT_PHRASE)) dialog = w;
+            return dialog != nullptr;
+        }, ui::Millis(60000));
+        if (!dialog) return;
+        SendMessageW(ui::FindControl(dialog, IDE_ACT_PHRASE), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(kPhraseA));
+        PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDB_ACT_OK, BN_CLICKED), 0);
+    }).detach();
+}
+
 }  // namespace
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
@@ -63,13 +84,25 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
     static BoundProgram bound;
     static MainProgram started;
     static MainApp startedApp;
-    const bool atStart = mode == L"activation" || mode == L"padread";
+    const bool ownEnd = mode.starts_with(L"check") || mode.starts_with(L"derive");
+    const bool atStart = mode == L"activation" || mode == L"padread" || (ownEnd && !mode.ends_with(L"-menu"));
     if (!atStart) bound.Bind(folder, C_MVT_PHRFILE::PHR_SLOT_A());
     MainProgram& program = atStart ? started : *bound.program;
     MainApp& app = atStart ? startedApp : bound.app;
     if (!atStart && !EngineTestAccess::KeyStateAllocated(program.Objects.Engine)) return 3;
     program.State.PassphraseString = kPhraseA;
-    if (atStart || mode == L"activate") FailInsideTheActivation();
+    PhraseWaits waits;
+    if (ownEnd) {
+        const int failing = mode.starts_with(L"checksum") ? 0 : mode.starts_with(L"check") ? 1 : 2;
+        waits.beforePhraseStep = [failing](int step) {
+            if (step == failing) throw std::runtime_error("planted");
+        };
+        app.ActivationWaits = &waits;
+        if (mode == L"checksum-menu") program.State.Paths.ProgramPath = folder + L"\\missing.exe";
+        EnterInTheActivation();
+    } else if (atStart || mode == L"activate") {
+        FailInsideTheActivation();
+    }
 
     const SelectionSeam seam{[mode](HWND, const std::wstring&, bool) -> std::optional<std::wstring> {
         const auto fault = [] {
