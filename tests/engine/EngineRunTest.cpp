@@ -523,7 +523,9 @@ TEST(EngineRuns, SourceStaysOpenForTheCallerAfterFinish) {
         while (r == 0 && !e.IsCryptFinished()) r = e.EncryptStep();
         ASSERT_EQ(e.EncryptFinish(0), 0);
         e.EncryptCloseTarget();
-        EXPECT_TRUE(Exists(dir / L"w.txt.mvt"));  // complete: kept
+        EXPECT_TRUE(Exists(e.GetTargetTempName()));  // complete: kept, waiting for its name
+        EXPECT_EQ(e.NameCompletedTarget(dir / L"w.txt.mvt", false), 0);
+        EXPECT_TRUE(Exists(dir / L"w.txt.mvt"));
 
         platform::File& source = e.GetSourceHandle();
         ASSERT_TRUE(source.IsOpen());
