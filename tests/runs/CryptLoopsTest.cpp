@@ -495,6 +495,7 @@ TEST(CryptLoops, AFaultInTheMiddleOfAFileLeavesNoTargetAndTheSourceWhole) {
             EXPECT_THROW(h.Run(action), std::runtime_error);
             EXPECT_TRUE(view.fired);
             EXPECT_FALSE(Exists(target));
+            EXPECT_FALSE(Exists(mvtformat::TempTargetName(target)));
             EXPECT_EQ(ReadBytes(source), before);
         }
     }
