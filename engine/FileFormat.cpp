@@ -155,4 +155,14 @@ std::wstring DecryptTargetName(std::wstring_view encryptedPath, std::wstring_vie
     return out;
 }
 
+namespace {
+constexpr std::wstring_view kTempSuffix = L"~mvt";
+}
+
+std::wstring TempTargetName(std::wstring_view target) { return std::wstring(target) + std::wstring(kTempSuffix); }
+
+bool IsTempTargetName(std::wstring_view fileName) {
+    return fileName.size() > kTempSuffix.size() && EndsWithNoCase(fileName, kTempSuffix);
+}
+
 }  // namespace mvtformat

@@ -71,6 +71,16 @@ bool AcceptStoredExtension(const std::uint8_t* bytes, std::size_t n, std::wstrin
 // removed, then "." + ext unless the name already ends with it.
 std::wstring DecryptTargetName(std::wstring_view encryptedPath, std::wstring_view ext);
 
+// Where a run writes a target until it is complete: the target's path
+// followed by "~mvt", beside it on the same volume, so that the target gets
+// its real name by a rename. Four characters keep it within the system's
+// path limit for every target path of at most 255 characters. A run that
+// is killed leaves it behind; the next run for the same target removes it.
+std::wstring TempTargetName(std::wstring_view target);
+// Whether a file name is such a temporary name. The processing runs never
+// take one as a source.
+bool IsTempTargetName(std::wstring_view fileName);
+
 // CON, PRN, AUX, NUL, CONIN$, CONOUT$, COM0..9 and LPT0..9 with the
 // superscript digits 1 to 3 too (the part before the first dot, trailing
 // blanks ignored), in any case.

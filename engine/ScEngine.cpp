@@ -7,6 +7,7 @@
 #include "engine/KeyBlock.h"
 #include "engine/ScEngineConst.h"
 #include "platform/Memory.h"
+#include "platform/Path.h"
 
 
 C_MVT_SC_ENGINE::~C_MVT_SC_ENGINE() {
@@ -300,6 +301,7 @@ void C_MVT_SC_ENGINE::StartRun() {
     source_.Close();
     CloseTarget();
     targetName_.clear();
+    tempName_.clear();
     finishedFlag_ = false;
     progressFlag_ = false;
 }
@@ -308,12 +310,91 @@ void C_MVT_SC_ENGINE::CloseTarget() {
     target_.Close();
     if (targetCreated_ && !targetComplete_) {
         std::uint32_t ignored = 0;
-        platform::RemoveFile(targetName_, ignored);
+        platform::RemoveFile(tempName_, ignored);
+        StopWaiting(tempName_);
     }
     // A choice against the flush holds for one target only.
     if (targetCreated_) flushOnFinish_ = true;
     targetCreated_ = false;
     targetComplete_ = false;
+    targetFlushed_ = false;
+}
+
+void C_MVT_SC_ENGINE::CloseAndNameTarget() {
+    const bool complete = targetCreated_ && targetComplete_;
+    const bool flushed = targetFlushed_;
+    CloseTarget();
+    if (!complete) return;
+    if (const int r = NameCompletedTarget(targetName_, flushed); r != 0) Fail(r);
+}
+
+// The target is written under its temporary name and gets its real name only
+// once it is complete, so that a killed run never leaves a cut-off file
+// under a name the user takes for done.
+int C_MVT_SC_ENGINE::CreateTarget(platform::Access access) {
+    std::uint32_t err = 0;
+    // Nothing is written for a name that is taken already; the rename at the
+    // end refuses a name taken meanwhile.
+    if (platform::FileExists(targetName_) || platform::DirectoryExists(targetName_)) {
+        lastWinError_ = platform::winerr::kFileExists;
+        return Fail(E::SCERR_TARGET_EXISTS());
+    }
+    // Another target of the same name waits for its flush and its name: the
+    // name counts as taken.
+    if (IsWaiting(tempName_)) {
+        lastWinError_ = platform::winerr::kFileExists;
+        return Fail(E::SCERR_TARGET_EXISTS());
+    }
+    // What a killed run left: never the only copy of anything, since a
+    // source goes only after its target has its real name.
+    if (platform::FileExists(tempName_)) platform::RemoveFile(tempName_, err);
+    if (!target_.Open(tempName_, access, platform::Disposition::CreateNew, platform::kShareNone, platform::kFlagNone,
+                      err))
+        return FailOpen(err, true, tempName_);
+    targetCreated_ = true;
+    std::lock_guard<std::mutex> lock(waitingMutex_);
+    waitingTemps_.insert(UpperPath(tempName_));
+    return 0;
+}
+
+bool C_MVT_SC_ENGINE::IsWaiting(const std::wstring& temp) {
+    std::lock_guard<std::mutex> lock(waitingMutex_);
+    return waitingTemps_.count(UpperPath(temp)) != 0;
+}
+
+void C_MVT_SC_ENGINE::StopWaiting(const std::wstring& temp) {
+    std::lock_guard<std::mutex> lock(waitingMutex_);
+    waitingTemps_.erase(UpperPath(temp));
+}
+
+int C_MVT_SC_ENGINE::NameCompletedTarget(const std::wstring& target, bool throughToDisk) {
+    const std::wstring temp = mvtformat::TempTargetName(target);
+    if (!IsWaiting(temp)) return E::SCERR_GENERAL();
+    std::uint32_t err = 0;
+    int r = 0;
+    if (!platform::RenameNoReplace(temp, target, throughToDisk, err)) {
+        if (err == platform::winerr::kFileExists || err == platform::winerr::kAlreadyExists ||
+            platform::FileExists(target) || platform::DirectoryExists(target))
+            r = E::SCERR_TARGET_EXISTS();
+        else
+            r = err == platform::winerr::kAccessDenied ? E::SCERR_TARGET_ACCESS()
+                : IsDiskFull(err)                      ? E::SCERR_DISK_FULL()
+                                                       : E::SCERR_WRITE();
+        std::uint32_t ignored = 0;
+        platform::RemoveFile(temp, ignored);
+    }
+    // Only now: until the rename is over, no run may take the file for a
+    // leftover of a killed one.
+    StopWaiting(temp);
+    return r;
+}
+
+void C_MVT_SC_ENGINE::DropCompletedTarget(const std::wstring& target) {
+    const std::wstring temp = mvtformat::TempTargetName(target);
+    if (!IsWaiting(temp)) return;
+    std::uint32_t ignored = 0;
+    platform::RemoveFile(temp, ignored);
+    StopWaiting(temp);
 }
 
 void C_MVT_SC_ENGINE::CountProgress(std::uint64_t n) {
@@ -355,6 +436,7 @@ int C_MVT_SC_ENGINE::EncryptOpen(const std::wstring& source, const std::wstring&
         return Fail(E::SCERR_SETUP());
     if (source.size() > mvtformat::kMaxPath) return Fail(E::SCERR_SOURCE_PATH_LONG());
     if (targetName_.size() > mvtformat::kMaxPath) return Fail(E::SCERR_TARGET_PATH_LONG());
+    tempName_ = mvtformat::TempTargetName(targetName_);
     if (HasNonAnsiFileName(source)) return Fail(E::SCERR_NON_ANSI_NAME());
 
     std::uint32_t err = 0;
@@ -371,10 +453,7 @@ int C_MVT_SC_ENGINE::EncryptOpen(const std::wstring& source, const std::wstring&
 
     // No write-through: the target is flushed whole when it is finished,
     // before anyone may wipe the source (see FlushTarget).
-    if (!target_.Open(targetName_, platform::Access::Write, platform::Disposition::CreateNew, platform::kShareNone,
-                      platform::kFlagNone, err))
-        return FailOpen(err, true, targetName_);
-    targetCreated_ = true;
+    if (const int r = CreateTarget(platform::Access::Write); r != 0) return r;
 
     if (MakeSalt() != 1) return Fail(E::SCERR_SETUP());
     // The header names the key in use now, whatever was active at InitHeader.
@@ -674,6 +753,7 @@ bool C_MVT_SC_ENGINE::FlushTarget() {
     std::uint32_t err = 0;
     if (target_.Flush(err)) {
         ++flushedTargets_;
+        targetFlushed_ = true;
         return true;
     }
     lastWinError_ = err;
@@ -681,10 +761,10 @@ bool C_MVT_SC_ENGINE::FlushTarget() {
     return false;
 }
 
-int C_MVT_SC_ENGINE::FlushCompletedTarget(const std::wstring& path) {
+int C_MVT_SC_ENGINE::FlushCompletedTarget(const std::wstring& target) {
     platform::File f;
     std::uint32_t err = 0;
-    if (!f.Open(path, platform::Access::Write, platform::Disposition::OpenExisting, platform::kShareNone,
+    if (!f.Open(mvtformat::TempTargetName(target), platform::Access::Write, platform::Disposition::OpenExisting, platform::kShareNone,
                 platform::kFlagNone, err) ||
         !f.Flush(err))
         return IsDiskFull(err) ? E::SCERR_DISK_FULL() : E::SCERR_WRITE();
@@ -718,7 +798,7 @@ int C_MVT_SC_ENGINE::EncryptFinish(int closeFiles) {
     }
     if (closeFiles) {
         source_.Close();
-        CloseTarget();
+        CloseAndNameTarget();
     }
     return resultCode_;
 }
@@ -768,11 +848,9 @@ int C_MVT_SC_ENGINE::DecryptOpen(const std::wstring& source, const std::wstring&
         if (name.empty() || mvtformat::IsReservedDeviceName(name)) return Fail(E::SCERR_TARGET_ACCESS());
     }
     if (targetName_.size() > mvtformat::kMaxPath) return Fail(E::SCERR_TARGET_PATH_LONG());
+    tempName_ = mvtformat::TempTargetName(targetName_);
 
-    if (!target_.Open(targetName_, platform::Access::ReadWrite, platform::Disposition::CreateNew,
-                      platform::kShareNone, platform::kFlagNone, err))
-        return FailOpen(err, true, targetName_);
-    targetCreated_ = true;
+    if (const int r = CreateTarget(platform::Access::ReadWrite); r != 0) return r;
 
     fileSalt_ = header_.salt;
     if (StartFileState() != 1) return Fail(E::SCERR_SETUP());
@@ -830,7 +908,7 @@ int C_MVT_SC_ENGINE::DecryptFinish(int closeFiles) {
         }
     }
     if (closeFiles) {
-        CloseTarget();
+        CloseAndNameTarget();
         source_.Close();
     }
     return resultCode_;

@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <mutex>
+#include <set>
 #include <string>
 
 #include "engine/BlockWorker.h"
@@ -48,6 +49,11 @@ class C_MVT_SC_ENGINE {
     const std::wstring& GetPadFileName() const { return padFileName_; }
     int GetKeyBits() const { return 16 * header_.keyLengthCode; }
     const std::wstring& GetTargetFileName() const { return targetName_; }
+    // Where the run writes the target (mvtformat::TempTargetName): a file
+    // under the target's real name is always complete. Finish with the close
+    // flag gives a complete target its name; a caller that closes it apart
+    // checks it there first and then names or drops it (below).
+    const std::wstring& GetTargetTempName() const { return tempName_; }
     // The open source of an encrypt or decrypt run, kept open after the
     // finish so that the caller can overwrite it in place before closing.
     platform::File& GetSourceHandle();
@@ -96,11 +102,20 @@ class C_MVT_SC_ENGINE {
     // again after every target; set it before the open.
     void SetFlushOnFinish(bool flush) { flushOnFinish_ = flush; }
     std::uint64_t GetFlushedTargets() const { return flushedTargets_.load(); }
-    // Puts a target that a run completed without its flush (and closed) on
-    // the disk: 0, or the code a flush at the finish would have given. It
-    // touches nothing of the current run, so it may run on another thread
-    // while the engine works on the next file.
-    int FlushCompletedTarget(const std::wstring& path);
+    // A target that a run completed and closed apart waits under its
+    // temporary name for one of the three below, each given the target's
+    // real name. They touch nothing of the current run, so they may run on
+    // another thread while the engine works on the next file.
+    // Puts it on the disk, when the run finished it without its flush: 0, or
+    // the code a flush at the finish would have given.
+    int FlushCompletedTarget(const std::wstring& target);
+    // Gives it its real name by a rename that never replaces a file: 0, or
+    // SCERR_TARGET_EXISTS for a name taken meanwhile (or another code), and
+    // then the temporary file is gone. throughToDisk: the name is on the disk
+    // when it returns.
+    int NameCompletedTarget(const std::wstring& target, bool throughToDisk);
+    // Removes it: it failed its check, or the run stopped.
+    void DropCompletedTarget(const std::wstring& target);
 
     // Decrypt run.
     int DecryptOpen(const std::wstring& source, const std::wstring& target, std::uint64_t sourceSize);
@@ -135,11 +150,19 @@ class C_MVT_SC_ENGINE {
     int FailOpen(std::uint32_t err, bool target, const std::wstring& name);
     int OpenSource(const std::wstring& source, std::uint64_t scannedSize);
     int FailWrite(std::uint32_t err);
+    // Creates the target of the run under its temporary name.
+    int CreateTarget(platform::Access access);
+    bool IsWaiting(const std::wstring& temp);
+    void StopWaiting(const std::wstring& temp);
     void StartRun();
     void CountProgress(std::uint64_t n);
     // Closes the target; a target this run created and did not complete is
-    // removed, so a failed or cancelled run never leaves a short file.
+    // removed, so a failed or cancelled run never leaves a short file. A
+    // complete one waits for its name.
     void CloseTarget();
+    // The close of a finish with the close flag: a complete target gets its
+    // name, or the run the code of the failed rename.
+    void CloseAndNameTarget();
     bool FlushTarget();
     void CloseSource();
 
@@ -210,13 +233,19 @@ class C_MVT_SC_ENGINE {
     mvtformat::EncryptedFileHeader header_{};
     bool headerReady_ = false;
     bool keepFileTimes_ = false;
-    std::wstring targetName_;
+    std::wstring targetName_, tempName_;
     platform::File source_, target_, check_;
     bool targetCreated_ = false;
     bool sourceSizeChanged_ = false;
     bool targetComplete_ = false;
     bool flushOnFinish_ = true;
+    bool targetFlushed_ = false;
     std::atomic<std::uint64_t> flushedTargets_{0};
+    // Temporary names of targets this engine created that are neither named
+    // nor removed yet, upper case: such a file is never taken for what a
+    // killed run left.
+    std::mutex waitingMutex_;
+    std::set<std::wstring> waitingTemps_;
     std::uint64_t totalSize_ = 0, targetSize_ = 0, bytesDone_ = 0, bytesLeft_ = 0;
     std::uint64_t percentStep_ = 0, percentAccumulator_ = 0;
     bool progressFlag_ = false, finishedFlag_ = false, firstBlockPending_ = false;

@@ -127,6 +127,10 @@ std::vector<std::wstring> FileNamesStartingWith(const std::wstring& folder, cons
 // points to; anything that is not such a link fails with kCantAccessFile.
 bool RemoveLinkOnly(const std::wstring& path, std::uint32_t& err);
 bool RenameReplacing(const std::wstring& from, const std::wstring& to, std::uint32_t& err);
+// Gives a file a new name in the same volume, never in place of a file or
+// folder of that name (kFileExists or kAlreadyExists, or kAccessDenied on
+// some systems). throughToDisk: the rename is on the disk when it returns.
+bool RenameNoReplace(const std::wstring& from, const std::wstring& to, bool throughToDisk, std::uint32_t& err);
 bool CreateDirectories(const std::wstring& path, std::uint32_t& err);
 
 // A fresh folder for tests and temporary work, under the system's temp folder.

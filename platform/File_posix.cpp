@@ -286,14 +286,39 @@ bool RemoveLinkOnly(const std::wstring& path, std::uint32_t& err) {
     return ::unlink(p.c_str()) == 0 ? true : Fail(err);
 }
 
-bool RenameReplacing(const std::wstring& from, const std::wstring& to, std::uint32_t& err) {
-    if (::rename(ToNativePath(from).c_str(), ToNativePath(to).c_str()) != 0) return Fail(err);
-    // The rename itself reaches the disk with its folder.
-    std::string dir = ToNativePath(to);
+namespace {
+
+// A rename reaches the disk with its folder.
+void SyncFolderOf(const std::string& path) {
+    std::string dir = path;
     const auto cut = dir.find_last_of('/');
     dir = cut == std::string::npos ? "." : cut == 0 ? "/" : dir.substr(0, cut);
     const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd >= 0) { ::fsync(fd); ::close(fd); }
+}
+
+}  // namespace
+
+bool RenameReplacing(const std::wstring& from, const std::wstring& to, std::uint32_t& err) {
+    if (::rename(ToNativePath(from).c_str(), ToNativePath(to).c_str()) != 0) return Fail(err);
+    SyncFolderOf(ToNativePath(to));
+    return true;
+}
+
+bool RenameNoReplace(const std::wstring& from, const std::wstring& to, bool throughToDisk, std::uint32_t& err) {
+    const std::string a = ToNativePath(from), b = ToNativePath(to);
+    bool renamed = false;
+#ifdef RENAME_NOREPLACE
+    renamed = ::renameat2(AT_FDCWD, a.c_str(), AT_FDCWD, b.c_str(), RENAME_NOREPLACE) == 0;
+    if (!renamed && errno != EINVAL && errno != ENOSYS) return Fail(err);
+#endif
+    // Where the file system cannot refuse in the rename itself, a second
+    // link refuses an existing name just as well.
+    if (!renamed) {
+        if (::link(a.c_str(), b.c_str()) != 0) return Fail(err);
+        ::unlink(a.c_str());
+    }
+    if (throughToDisk) SyncFolderOf(b);
     return true;
 }
 

@@ -310,6 +310,10 @@ bool RenameReplacing(const std::wstring& from, const std::wstring& to, std::uint
                                                                                                      : Fail(err);
 }
 
+bool RenameNoReplace(const std::wstring& from, const std::wstring& to, bool throughToDisk, std::uint32_t& err) {
+    return MoveFileExW(from.c_str(), to.c_str(), throughToDisk ? MOVEFILE_WRITE_THROUGH : 0) ? true : Fail(err);
+}
+
 bool CreateDirectories(const std::wstring& path, std::uint32_t& err) {
     if (path.empty() || DirectoryExists(path)) return true;
     // The parent first, unless it is a root ("\" or "X:\").

@@ -338,7 +338,7 @@ void Loop::AbandonFile(bool opened) noexcept {
         else
             e.DecryptCloseTarget();
         CloseSource();
-        if (!target.empty() && platform::FileExists(target)) Remove(target);
+        if (!target.empty()) e.DropCompletedTarget(target);
     } catch (...) {
     }
 }
@@ -456,7 +456,7 @@ std::optional<int> Loop::Encipher(const Plan& plan, Record& rec, bool& opened, s
         (res == E::SCERR_DISK_FULL() ||
          (!opened && (res == E::SCERR_SOURCE_ACCESS() || res == E::SCERR_TARGET_EXISTS() ||
                       res == E::SCERR_TARGET_ACCESS())))) {
-        if (opened && !target.empty() && platform::FileExists(target)) Remove(target);
+        if (opened && !target.empty()) e.DropCompletedTarget(target);
         CloseSource();
         discardedBytes_ += e.GetCryptBytesDone() - bytesBefore;
         pipe_.Settle(0);
@@ -468,16 +468,20 @@ std::optional<int> Loop::Encipher(const Plan& plan, Record& rec, bool& opened, s
     return res;
 }
 
-// The target of a failed or cancelled file goes; the source of a checked one
-// stays, goes, or is handed to the pipeline, as the plan says.
+// The target of a failed or cancelled file goes; a checked one gets its
+// name, and its source stays, goes, or is handed to the pipeline, as the
+// plan says.
 void Loop::Dispose(std::int32_t i, const Plan& plan, Record rec, int res, bool opened, const std::wstring& target) {
     C_MVT_SC_ENGINE& e = *r_.engine;
-    if (opened && (res != 0 || Cancelled()) && !target.empty() && platform::FileExists(target)) Remove(target);
+    if (opened && (res != 0 || Cancelled()) && !target.empty()) e.DropCompletedTarget(target);
     if (Cancelled()) {
         CloseSource();
         rec.stop = true;
         return pipe_.Deliver(std::move(rec));
     }
+    // A job's target gets its name on a worker, once it is on the disk; one
+    // whose source goes here was put there by the finish.
+    if (res == 0 && !plan.handOn) res = e.NameCompletedTarget(target, plan.filePasses >= 0);
     if (res != 0) {
         const Outcome o = ResultOutcome(res, enc_);
         if (o.cls == Class::Already) rec.setProcessed = true;
@@ -544,7 +548,8 @@ int Loop::Crypt(const std::wstring& path, std::int64_t size, std::uint32_t clust
         e.EncryptCloseTarget();
     else
         e.DecryptCloseTarget();
-    if (res == 0 && !Cancelled()) res = CheckTarget(target, enc_ ? e.GetDataCrc() : e.GetPlainCrc());
+    // Read back where it was written: it gets its name only once it passed.
+    if (res == 0 && !Cancelled()) res = CheckTarget(e.GetTargetTempName(), enc_ ? e.GetDataCrc() : e.GetPlainCrc());
     return res;
 }
 
@@ -558,19 +563,27 @@ Record Loop::FinishJob(Job& job, int flushResult) {
         return rec;
     }
     if (flushResult != 0) {
-        Remove(job.target);
+        r_.engine->DropCompletedTarget(job.target);
         job.file.Close();
         rec.Apply(ResultOutcome(flushResult, enc_), job.source);
         return rec;
     }
     ResetIdle();
+    // On the disk, so it may take its name; a file that took the name
+    // meanwhile stays as it is, and so does the source.
+    if (const int named = r_.engine->NameCompletedTarget(job.target, true); named != 0) {
+        job.file.Close();
+        const Outcome o = ResultOutcome(named, enc_);
+        rec.Apply(o, o.targetExtra ? job.target : job.source);
+        return rec;
+    }
     DeleteSource(rec, job.file, job.source, job.passes, job.cluster, job.drive, false);
     return rec;
 }
 
 Record Loop::DiscardJob(Job& job) {
     // Never reached in the report: the target goes, the source stays whole.
-    if (platform::FileExists(job.target)) Remove(job.target);
+    r_.engine->DropCompletedTarget(job.target);
     job.file.Close();
     Record rec;
     rec.entry = job.entry;

@@ -1,11 +1,12 @@
 // The work loops of a processing run: every entry of the flat file list is
-// tested, encrypted or decrypted, checked by a CRC run over the target and
-// then its source deleted (overwritten first when the settings ask), with
-// each outcome written into the entry and counted in the run statistics.
-// The encryption loop ends by wiping the free space of marked drives
-// (FreeSpaceRoute.h); files whose sources go are finished by the flush
-// pipeline (FlushPipeline.h). Portable: progress goes through CryptView, so
-// tests drive the loops without a dialog.
+// tested, encrypted or decrypted, checked by a CRC run over the target, the
+// target given its name once complete, checked and (where the source goes)
+// on the disk, and then its source deleted (overwritten first when the
+// settings ask), with each outcome written into the entry and counted in
+// the run statistics. The encryption loop ends by wiping the free space of
+// marked drives (FreeSpaceRoute.h); files whose sources go are finished by
+// the flush pipeline (FlushPipeline.h). Portable: progress goes through
+// CryptView, so tests drive the loops without a dialog.
 #pragma once
 #include <atomic>
 #include <cstdint>
@@ -65,8 +66,9 @@ struct CryptRun {
     std::function<bool(const std::wstring& path)> removeFile;
 
     // How a finished target is put on the disk before its source goes: 0 or
-    // the engine's code; the engine's flush when empty. Called by the flush
-    // workers, several at a time.
+    // the engine's code; the engine's flush when empty. Given the target's
+    // name: it still lies under its temporary name, and takes its name only
+    // after this. Called by the flush workers, several at a time.
     std::function<int(const std::wstring& target)> flushTarget;
 
     // How the free space of a marked drive is wiped after the files: 0 or

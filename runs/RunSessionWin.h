@@ -16,8 +16,10 @@
 int RunScanParams(RunSession& s, HWND dialog, int pathControl, int nameControl, const std::wstring& parameters,
                   bool windowsDriveCheck, bool progress, bool selectedLinks = false);
 // The object scan into the flat file list, with the run totals: 1, 0 when
-// cancelled, -1 when its worker failed (the list is left empty).
-int RunScanObjects(RunSession& s, HWND dialog, int pathControl, int countControl, int totalControl, bool progress);
+// cancelled, -1 when its worker failed (the list is left empty). The
+// temporary files of targets are listed only when asked (secure deletion).
+int RunScanObjects(RunSession& s, HWND dialog, int pathControl, int countControl, int totalControl, bool progress,
+                   bool listRunTemps = false);
 int RunScanDrives(RunSession& s, HWND dialog);
 // The first refusal of the scan in a message box centred on owner; 0 when
 // nothing was shown.

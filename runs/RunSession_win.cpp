@@ -51,7 +51,8 @@ int RunScanParams(RunSession& s, HWND dialog, int pathControl, int nameControl, 
     return 0;
 }
 
-int RunScanObjects(RunSession& s, HWND dialog, int pathControl, int countControl, int totalControl, bool progress) {
+int RunScanObjects(RunSession& s, HWND dialog, int pathControl, int countControl, int totalControl, bool progress,
+                   bool listRunTemps) {
     cMvtScanObjects scan;
     scan.P_OEXCLUDED(s.bound.excluded);
     scan.P_ODATA(&s.files);
@@ -61,6 +62,7 @@ int RunScanObjects(RunSession& s, HWND dialog, int pathControl, int countControl
     scan.P_CTLCOUNT(countControl);
     scan.P_CTLTOTAL(totalControl);
     scan.P_SYSTEMIGNORE(0);
+    scan.P_LISTRUNTEMPS(listRunTemps ? 1 : 0);
     scan.P_CANCELPTR(&s.dialogs.CancelRequested);
     for (std::int32_t i = s.objects.P_LBOUND(); i <= s.objects.P_UBOUND(); ++i) {
         const std::int32_t type = s.objects.GETTYPE(i);

@@ -33,6 +33,10 @@ class cMvtScanObjects {
     void P_CTLTOTAL(std::int32_t id) { ctlTotal_ = id; }
     std::int32_t P_SYSTEMIGNORE() const { return systemIgnore_; }
     void P_SYSTEMIGNORE(std::int32_t v) { systemIgnore_ = v != 0; }
+    // Whether the temporary files of targets (mvtformat::TempTargetName) are
+    // listed: the processing runs never take one as a source; a secure
+    // deletion wipes what a killed decryption left of a plain file.
+    void P_LISTRUNTEMPS(std::int32_t v) { listRunTemps_ = v != 0; }
 
     // Progress is shown at most this often (500 ms); tests shorten it.
     void SetProgressInterval(std::uint64_t ms) { throttle_ = ProgressThrottle(ms); }
@@ -84,6 +88,7 @@ class cMvtScanObjects {
     bool dlgView_ = false;
     std::int32_t ctlPath_ = 0, ctlCount_ = 0, ctlTotal_ = 0;
     bool systemIgnore_ = false;
+    bool listRunTemps_ = false;
 
     std::vector<Queued> queue_;
     std::int32_t current_ = 0;

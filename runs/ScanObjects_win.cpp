@@ -3,6 +3,7 @@
 #include <objbase.h>
 #include <windows.h>
 
+#include "engine/FileFormat.h"
 #include "platform/Clock.h"
 #include "platform/UniqueHandleWin.h"
 #include "runs/ExcludedFiles.h"
@@ -66,6 +67,7 @@ void cMvtScanObjects::ScanSelectedFolder(const Queued& q) {
 }
 
 void cMvtScanObjects::AddFileEntry(const std::wstring& path) {
+    if (!listRunTemps_ && mvtformat::IsTempTargetName(mvtformat::FileNamePart(path))) return;
     std::int32_t code = 0;
     std::uint32_t a = 0;
     std::int64_t size = 0;
@@ -119,6 +121,8 @@ void cMvtScanObjects::ScanFolder(const std::wstring& folder) {
         const std::wstring name = fd.cFileName;
         if (a & FILE_ATTRIBUTE_REPARSE_POINT) {
             // Links and junctions lead elsewhere; the walk never follows one.
+        } else if (!(a & FILE_ATTRIBUTE_DIRECTORY) && !listRunTemps_ && mvtformat::IsTempTargetName(name)) {
+            // A target a run is writing, or one a killed run left behind.
         } else if (!(a & FILE_ATTRIBUTE_DIRECTORY)) {
             std::int32_t code = 0;
             if (a & FILE_ATTRIBUTE_SYSTEM)

@@ -121,7 +121,7 @@ void Deletion::WholeDriveRoute(const std::wstring& root) {
 
 void Deletion::FileRoute() {
     if (dialog_) SetDlgItemTextW(dialog_, IDT_SEC_STATUS, T(txt::kPreparing).c_str());
-    if (RunScanObjects(s_, dialog_, IDT_SEC_PATH, IDT_SEC_COUNTER, IDT_SEC_NAME, true) < 0) {
+    if (RunScanObjects(s_, dialog_, IDT_SEC_PATH, IDT_SEC_COUNTER, IDT_SEC_NAME, true, true) < 0) {
         Message(T(txt::kUnexpectedError), L"Morvantide", MB_OK | MB_ICONERROR);
         return;
     }

@@ -5,6 +5,11 @@
 //   none        run to the end;
 //   before:K    at the K-th removal of a file, before the file is removed;
 //   after:K     at the K-th removal, right after it;
+//   part:K      at the K-th time the loop moves the file bar on: only a large
+//               file moves it, first after the step that wrote its first
+//               block, so part:1 leaves a target partly written;
+//   flush:K     right after the K-th flush of a target handed to the flush
+//               workers: a target complete and on the disk, not yet named;
 //   time:T      T microseconds after the loop started.
 // Exit codes in CrashRunTestUtil.h.
 #include <windows.h>
@@ -28,7 +33,7 @@ namespace {
 }
 
 struct Stop {
-    enum Kind { None, BeforeRemoval, AfterRemoval, Time } kind = None;
+    enum Kind { None, BeforeRemoval, AfterRemoval, PartWritten, Flushed, Time } kind = None;
     long long value = 0;
 };
 
@@ -42,10 +47,23 @@ bool ParseStop(const std::wstring& text, Stop& stop) {
     if (*end != 0 || stop.value < 0) return false;
     if (kind == L"before") stop.kind = Stop::BeforeRemoval;
     else if (kind == L"after") stop.kind = Stop::AfterRemoval;
+    else if (kind == L"part") stop.kind = Stop::PartWritten;
+    else if (kind == L"flush") stop.kind = Stop::Flushed;
     else if (kind == L"time") stop.kind = Stop::Time;
     else return false;
     return true;
 }
+
+class DyingView : public CryptView {
+  public:
+    explicit DyingView(long long at) : at_(at) {}
+    void SetBar(int control, int percent) override {
+        if (control == IDC_RUN_FILEBAR && percent > 0 && ++shown_ == at_) Die();
+    }
+
+  private:
+    long long at_, shown_ = 0;
+};
 
 }  // namespace
 
@@ -71,6 +89,14 @@ int wmain(int argc, wchar_t** argv) {
         const bool removed = platform::RemoveFile(path, err);
         if (stop.kind == Stop::AfterRemoval && k == stop.value) Die();
         return removed;
+    };
+    DyingView view(stop.kind == Stop::PartWritten ? stop.value : 0);
+    run.run.view = &view;
+    std::atomic<long long> flushes{0};
+    run.run.flushTarget = [&](const std::wstring& target) {
+        const int r = engine.FlushCompletedTarget(target);
+        if (stop.kind == Stop::Flushed && ++flushes == stop.value) Die();
+        return r;
     };
     if (stop.kind == Stop::Time) {
         const auto due = std::chrono::steady_clock::now() + std::chrono::microseconds(stop.value);

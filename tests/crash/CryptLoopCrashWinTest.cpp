@@ -1,9 +1,12 @@
 // A run that dies at any moment loses no file. The host runs one loop over a
 // tree and ends itself hard at a stop point of the table: at the K-th removal
-// of a source (before or after it), or at a time spread over the run. Every
-// file must then be recoverable: its source whole, or its target complete
-// and decrypting to the original; never neither. A run to the end afterwards
-// must finish the tree, whatever the dead run left behind.
+// of a source (before or after it), inside the write of a large target, once
+// a target is on the disk but not yet named, or at a time spread over the
+// run. Every file must then be recoverable: its source whole, or its target
+// complete and decrypting to the original; never neither. A file under a
+// target's name is always complete: a cut-off one would pass for done. A run
+// to the end afterwards must finish the tree, whatever the dead run left
+// behind, and remove the temporary files it left.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -18,6 +21,7 @@
 #include <vector>
 
 #include "CrashRunTestUtil.h"
+#include "engine/FileFormat.h"
 #include "platform/File.h"
 #include "ui/UiDriver.h"
 #include "util/TestFiles.h"
@@ -57,18 +61,25 @@ struct Original {
     Bytes encrypted;  // what the decrypt runs start from
 };
 
-// Where the host stops, and what its exit must then be.
+// Where the host stops, and what its exit must then be; leavesTemp: it
+// surely leaves a target under its temporary name.
 struct StopPoint {
     std::wstring arg;
     enum Expect { Killed, RanToEnd, Either } expect;
+    bool leavesTemp = false;
 };
 
 // Removals before and after, at the first file, the middle and the last;
-// then times spread over the run, from its start to past its end.
+// inside the large file's write; after the first flush and one in the
+// middle (every file but the large one goes to the flush workers); then
+// times spread over the run, from its start to past its end.
 std::vector<StopPoint> StopPoints(std::size_t files, std::chrono::microseconds run) {
     std::vector<StopPoint> v;
     for (const std::size_t k : {std::size_t{1}, files / 2, files})
         for (const wchar_t* at : {L"before:", L"after:"}) v.push_back({at + std::to_wstring(k), StopPoint::Killed});
+    v.push_back({L"part:1", StopPoint::Killed, true});
+    for (const std::size_t k : {std::size_t{1}, files / 2})
+        v.push_back({L"flush:" + std::to_wstring(k), StopPoint::Killed, true});
     for (const double f : {0.0, 0.2, 0.4, 0.6, 0.8, 1.0})
         v.push_back({L"time:" + std::to_wstring(std::llround(f * static_cast<double>(run.count()))),
                      StopPoint::Either});
@@ -80,6 +91,25 @@ bool Holds(const std::wstring& path, const Bytes& want) {
     Bytes got;
     std::uint32_t err = 0;
     return platform::FileExists(path) && platform::ReadWholeFile(path, got, err) && got == want;
+}
+
+// The temporary files of targets anywhere below folder.
+std::vector<std::wstring> TempsBelow(const std::wstring& folder) {
+    std::vector<std::wstring> found;
+    WIN32_FIND_DATAW fd;
+    HANDLE h = FindFirstFileW((folder + L"\\*").c_str(), &fd);
+    if (h == INVALID_HANDLE_VALUE) return found;
+    do {
+        const std::wstring name = fd.cFileName;
+        if (name == L"." || name == L"..") continue;
+        if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+            for (std::wstring& t : TempsBelow(folder + L"\\" + name)) found.push_back(std::move(t));
+        } else if (mvtformat::IsTempTargetName(name)) {
+            found.push_back(folder + L"\\" + name);
+        }
+    } while (FindNextFileW(h, &fd));
+    FindClose(h);
+    return found;
 }
 
 class CryptLoopCrash : public testing::Test {
@@ -147,10 +177,14 @@ class CryptLoopCrash : public testing::Test {
     }
 
     void ExpectRecoverable(const std::wstring& root, int action) {
-        for (const Original& o : originals_)
-            EXPECT_TRUE(SourceWhole(root, o, action) || TargetComplete(root, o, action))
-                << "lost: " << testing::PrintToString(o.name) << ", a file at its target name "
-                << platform::FileExists(TargetPath(root, o, action));
+        for (const Original& o : originals_) {
+            const bool named = platform::FileExists(TargetPath(root, o, action));
+            const bool complete = named && TargetComplete(root, o, action);
+            EXPECT_TRUE(SourceWhole(root, o, action) || complete)
+                << "lost: " << testing::PrintToString(o.name) << ", a file at its target name " << named;
+            EXPECT_TRUE(!named || complete) << "a cut-off file under the target name of "
+                                            << testing::PrintToString(o.name);
+        }
     }
 
     // Per file: whether a file holds its target's name.
@@ -280,10 +314,21 @@ class CryptLoopCrash : public testing::Test {
                 case StopPoint::Either: EXPECT_TRUE(code == kKilled || code == kRanToEnd) << code; break;
             }
             ExpectRecoverable(roots[i], action);
+            if (stops[i].leavesTemp) {
+                EXPECT_FALSE(TempsBelow(roots[i]).empty()) << "no target left under its temporary name";
+            }
             const std::vector<bool> taken = NamesTaken(roots[i], action);
             FolderRun rest(engine_, roots[i], action, passes);
             EXPECT_EQ(rest.Run(), 0) << "a run to the end stopped on a fatal outcome";
             ExpectFinished(roots[i], action, taken);
+            // Its scan passed them by, and each file's run removed its own.
+            for (std::int32_t k = rest.files.P_LBOUND(); k <= rest.files.P_UBOUND(); ++k) {
+                EXPECT_FALSE(mvtformat::IsTempTargetName(mvtformat::FileNamePart(rest.files.GETPATH(k))))
+                    << "listed as a source: " << testing::PrintToString(rest.files.GETPATH(k));
+            }
+            const std::vector<std::wstring> left = TempsBelow(roots[i]);
+            EXPECT_TRUE(left.empty()) << left.size() << " temporary files left, first "
+                                      << testing::PrintToString(left.empty() ? L"" : left.front());
             platform::RemoveTree(roots[i]);
         });
     }

@@ -289,6 +289,116 @@ TEST(EngineRuns, FileTimesTravelThroughTheHeader) {
     EXPECT_EQ(lastWrite(dir / L"back.txt"), t);
 }
 
+// A target is written under its temporary name beside it and gets its real
+// name only once it is complete, so that a run that dies on the way never
+// leaves a cut-off file under a name the user takes for done. What a killed
+// run left under the temporary name goes; a file that took the real name
+// meanwhile is never replaced, and the run's own file goes instead.
+TEST(EngineRuns, ATargetTakesItsNameOnlyOnceComplete) {
+    C_MVT_SC_ENGINE& e = Shared();
+    const std::size_t size = 2 * 2097152 + 10;
+    const Bytes plain = PatternBytes(size, 4), theirs = PatternBytes(40, 8);
+    Bytes encrypted;
+    {
+        TempDir dir;
+        WriteBytes(dir / L"f.bin", plain);
+        ASSERT_EQ(RunEncrypt(e, dir / L"f.bin"), 0);
+        encrypted = ReadBytes(dir / L"f.bin.mvt");
+    }
+    enum class Meanwhile { Nothing, Leftover, NameTaken };
+    for (const bool encrypt : {true, false}) {
+        for (const Meanwhile m : {Meanwhile::Nothing, Meanwhile::Leftover, Meanwhile::NameTaken}) {
+            SCOPED_TRACE(testing::Message() << (encrypt ? "encrypt, " : "decrypt, ") << static_cast<int>(m));
+            TempDir dir;
+            const std::wstring source = dir / (encrypt ? L"f.bin" : L"f.bin.mvt");
+            const std::wstring target = dir / (encrypt ? L"f.bin.mvt" : L"f.bin");
+            const std::wstring temp = mvtformat::TempTargetName(target);
+            WriteBytes(source, encrypt ? plain : encrypted);
+            if (m == Meanwhile::Leftover) WriteBytes(temp, PatternBytes(77, 5));
+            auto step = [&] { return encrypt ? e.EncryptStep() : e.DecryptStep(); };
+            if (encrypt) e.InitHeader(8, 1);
+            int r = encrypt ? e.EncryptOpen(source, L"", size, 4096) : e.DecryptOpen(source, L"", encrypted.size());
+            ASSERT_EQ(r, 0);
+            EXPECT_EQ(e.GetTargetFileName(), target);
+            EXPECT_EQ(e.GetTargetTempName(), temp);
+            ASSERT_EQ(step(), 0);
+            EXPECT_FALSE(Exists(target)) << "a cut-off target under its name";
+            EXPECT_TRUE(Exists(temp));
+            if (m == Meanwhile::NameTaken) WriteBytes(target, theirs);
+            while (r == 0 && !e.IsCryptFinished()) r = step();
+            ASSERT_EQ(r, 0);
+            const int finish = encrypt ? e.EncryptFinish(1) : e.DecryptFinish(1);
+            EXPECT_FALSE(Exists(temp));
+            EXPECT_EQ(ReadBytes(source), encrypt ? plain : encrypted);
+            if (m == Meanwhile::NameTaken) {
+                EXPECT_EQ(finish, E::SCERR_TARGET_EXISTS());
+                EXPECT_EQ(ReadBytes(target), theirs);
+            } else if (encrypt) {
+                EXPECT_EQ(finish, 0);
+                ASSERT_EQ(RunDecrypt(e, target, dir / L"back"), 0);
+                EXPECT_EQ(ReadBytes(dir / L"back"), plain);
+            } else {
+                EXPECT_EQ(finish, 0);
+                EXPECT_EQ(ReadBytes(target), plain);
+            }
+        }
+    }
+}
+
+// A target closed apart waits under its temporary name until its caller
+// names or drops it. Meanwhile another run for the same name finds the name
+// taken and leaves that file alone: it is no leftover of a killed run. Files
+// of that form that the engine did not write are neither named nor removed.
+TEST(EngineRuns, ATargetWaitingForItsNameIsNoLeftover) {
+    C_MVT_SC_ENGINE& e = Shared();
+    TempDir dir;
+    const Bytes plain = PatternBytes(5000, 6);
+    WriteBytes(dir / L"a.txt", plain);
+    ASSERT_EQ(RunEncrypt(e, dir / L"a.txt"), 0);
+    WriteBytes(dir / L"a.txt.mv2", ReadBytes(dir / L"a.txt.mvt"));
+    std::uint32_t err = 0;
+    ASSERT_TRUE(platform::RemoveFile(dir / L"a.txt", err));
+    const std::wstring target = dir / L"a.txt", temp = mvtformat::TempTargetName(target);
+
+    auto decryptApart = [&](const std::wstring& source, const std::wstring& to) {
+        int r = e.DecryptOpen(source, to, ReadBytes(source).size());
+        while (r == 0 && !e.IsCryptFinished()) r = e.DecryptStep();
+        if (r == 0) r = e.DecryptFinish(0);
+        e.DecryptCloseTarget();
+        e.DecryptCloseSource();
+        return r;
+    };
+    e.SetFlushOnFinish(false);
+    ASSERT_EQ(decryptApart(dir / L"a.txt.mvt", L""), 0);
+    EXPECT_FALSE(Exists(target));
+    EXPECT_EQ(ReadBytes(temp), plain);
+
+    // Refused at the open, before anything is written.
+    EXPECT_EQ(e.DecryptOpen(dir / L"a.txt.mv2", L"", ReadBytes(dir / L"a.txt.mv2").size()),
+              E::SCERR_TARGET_EXISTS());
+    e.DecryptFinish(1);
+    EXPECT_EQ(ReadBytes(temp), plain);
+
+    WriteBytes(dir / L"b.txt~mvt", plain);
+    e.DropCompletedTarget(dir / L"b.txt");
+    EXPECT_NE(e.NameCompletedTarget(dir / L"b.txt", false), 0);
+    EXPECT_TRUE(Exists(dir / L"b.txt~mvt"));
+    EXPECT_FALSE(Exists(dir / L"b.txt"));
+
+    EXPECT_EQ(e.FlushCompletedTarget(target), 0);
+    EXPECT_EQ(e.NameCompletedTarget(target, true), 0);
+    EXPECT_EQ(ReadBytes(target), plain);
+    EXPECT_FALSE(Exists(temp));
+    EXPECT_EQ(RunDecrypt(e, dir / L"a.txt.mv2"), E::SCERR_TARGET_EXISTS());
+    EXPECT_FALSE(Exists(temp));
+
+    ASSERT_EQ(decryptApart(dir / L"a.txt.mv2", dir / L"c.txt"), 0);
+    EXPECT_TRUE(Exists(dir / L"c.txt~mvt"));
+    e.DropCompletedTarget(dir / L"c.txt");
+    EXPECT_FALSE(Exists(dir / L"c.txt~mvt"));
+    EXPECT_FALSE(Exists(dir / L"c.txt"));
+}
+
 TEST(EngineRuns, CheckRunRereadsWhatWasWritten) {
     C_MVT_SC_ENGINE& e = Shared();
     TempDir dir;
@@ -413,7 +523,9 @@ TEST(EngineRuns, SourceStaysOpenForTheCallerAfterFinish) {
         while (r == 0 && !e.IsCryptFinished()) r = e.EncryptStep();
         ASSERT_EQ(e.EncryptFinish(0), 0);
         e.EncryptCloseTarget();
-        EXPECT_TRUE(Exists(dir / L"w.txt.mvt"));  // complete: kept
+        EXPECT_TRUE(Exists(e.GetTargetTempName()));  // complete: kept, waiting for its name
+        EXPECT_EQ(e.NameCompletedTarget(dir / L"w.txt.mvt", false), 0);
+        EXPECT_TRUE(Exists(dir / L"w.txt.mvt"));
 
         platform::File& source = e.GetSourceHandle();
         ASSERT_TRUE(source.IsOpen());

@@ -152,3 +152,15 @@ TEST(FileFormat, ReservedDeviceNames) {
                                 L"CONIN", L"conout", L"conin$x", L" CON", L"COM\u00B9\u00B2", L"lpt-1"})
         EXPECT_FALSE(IsReservedDeviceName(name)) << std::wstring(name).size();
 }
+
+// The temporary name of a target lies beside it, within the system's path
+// limit for every target the engine takes, and the scans know it by its name.
+TEST(FileFormat, TemporaryNamesOfTargets) {
+    EXPECT_EQ(TempTargetName(L"C:\\docs\\report.doc"), L"C:\\docs\\report.doc~mvt");
+    EXPECT_EQ(TempTargetName(L"C:\\docs\\report.doc.mvt"), L"C:\\docs\\report.doc.mvt~mvt");
+    EXPECT_LE(TempTargetName(L"C:\\" + std::wstring(kMaxPath - 3, L'n')).size(), 259u);
+    for (const wchar_t* name : {L"report.doc~mvt", L"a~MVT", L"x.mvt~mvt"})
+        EXPECT_TRUE(IsTempTargetName(name)) << name;
+    for (const wchar_t* name : {L"~mvt", L"report.doc", L"x.mvt", L"a~mvt.txt", L"a~mv", L""})
+        EXPECT_FALSE(IsTempTargetName(name)) << name;
+}

@@ -14,6 +14,7 @@
 
 #include "CryptLoopTestUtil.h"
 #include "engine/EngineTestAccess.h"
+#include "engine/FileFormat.h"
 #include "platform/File.h"
 #include "runs/EntryChecks.h"
 #include "runs/ScanSystem.h"
@@ -185,6 +186,81 @@ TEST(CryptLoops, AnExistingTargetIsNeverTouchedAndIsNamedInTheOutcome) {
     EXPECT_EQ(ReadBytes(In(h, L"x.txt")), mine);
     EXPECT_EQ(h.stats.done, 1);  // the run went on
     EXPECT_TRUE(Exists(In(h, L"y.txt.mvt")));
+}
+
+// Writes a file of someone else's under a target's name while the loop is at
+// that target: on the loop's thread once the key line shows (after the open),
+// on a flush worker before that target's flush.
+class IntrudingView : public CryptView {
+  public:
+    std::wstring at;
+    Bytes bytes;
+    void SetText(int control, const std::wstring&) override {
+        if (control == IDT_RUN_KEYLINE && !at.empty()) {
+            WriteBytes(at, bytes);
+            at.clear();
+        }
+    }
+};
+
+// A file that takes a target's name after the run began is never replaced:
+// the file counts as one whose target exists, its source stays whole, the
+// run's own copy goes, and the run goes on.
+TEST(CryptLoops, AFileThatTakesTheTargetsNameMeanwhileIsNeverReplaced) {
+    const struct {
+        const char* what;
+        int action, kill, workers;
+    } kCases[] = {
+        {"encrypt, source kept", 1, 0, 2},
+        {"encrypt, source deleted on the loop's thread", 1, 1, 0},
+        {"encrypt, source deleted by a flush worker", 1, 1, 2},
+        {"decrypt, source kept", 2, 0, 2},
+        {"decrypt, source deleted by a flush worker", 2, 1, 2},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.what);
+        Harness h;
+        const Bytes mine = PatternBytes(3000, 3), theirs = PatternBytes(50, 4);
+        std::wstring source = In(h, L"x.txt"), other = In(h, L"y.txt");
+        WriteBytes(source, mine);
+        WriteBytes(other, mine);
+        if (c.action == 2) {
+            h.ini.I_KILLAFTERENCRYPTFILE(1);
+            h.Select({{source}, {other}});
+            ASSERT_EQ(h.Run(1), 0);
+            source += L".mvt";
+            other += L".mvt";
+        }
+        const Bytes sourceBytes = ReadBytes(source);
+        const std::wstring target = c.action == 1 ? source + L".mvt" : In(h, L"x.txt");
+        IntrudingView view;
+        if (c.workers == 0 || c.kill == 0) {
+            view.at = target;
+            view.bytes = theirs;
+            h.run.view = &view;
+        } else {
+            h.run.flushTarget = [&](const std::wstring& t) {
+                if (t == target) WriteBytes(target, theirs);
+                return h.engine.FlushCompletedTarget(t);
+            };
+        }
+        h.run.flushWorkers = c.workers;
+        h.ini.I_KILLAFTERENCRYPTFILE(c.kill);
+        h.ini.I_WIPEAFTERENCRYPTFILEPASS(0);
+        h.ini.I_KILLAFTERDECRYPTFILE(c.kill);
+        h.ini.I_WIPEAFTERDECRYPTFILEPASS(0);
+        h.Select({{source}, {other}});
+        ASSERT_EQ(h.Run(c.action), 0);
+        EXPECT_EQ(h.files.GETMSGID(0), txt::kNameExists);
+        EXPECT_EQ(h.files.GETMSGEXTRA(0), target);
+        EXPECT_EQ(h.stats.targetExists, 1);
+        EXPECT_EQ(h.stats.skipped, 1);
+        EXPECT_EQ(ReadBytes(target), theirs);
+        EXPECT_EQ(ReadBytes(source), sourceBytes);
+        EXPECT_FALSE(Exists(mvtformat::TempTargetName(target)));
+        EXPECT_EQ(h.stats.done, 1);
+        EXPECT_EQ(Exists(other), c.kill == 0);
+    }
 }
 
 TEST(CryptLoops, ForeignFilesAreCountedAndTheRunGoesOn) {
@@ -419,6 +495,7 @@ TEST(CryptLoops, AFaultInTheMiddleOfAFileLeavesNoTargetAndTheSourceWhole) {
             EXPECT_THROW(h.Run(action), std::runtime_error);
             EXPECT_TRUE(view.fired);
             EXPECT_FALSE(Exists(target));
+            EXPECT_FALSE(Exists(mvtformat::TempTargetName(target)));
             EXPECT_EQ(ReadBytes(source), before);
         }
     }

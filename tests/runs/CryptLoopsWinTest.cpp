@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "CryptLoopTestUtil.h"
+#include "engine/FileFormat.h"
 #include "platform/File.h"
 #include "runs/EntryChecks.h"
 
@@ -94,6 +95,7 @@ TEST(CryptLoopsWin, AFullDiskSkipsTheFileKeepsItsSourceAndLeavesNoPartialTarget)
     EXPECT_EQ(h.stats.noSpace, 1);
     EXPECT_EQ(ReadBytes(In(dir, L"big.dat")), data);
     EXPECT_FALSE(Exists(In(dir, L"big.dat.mvt")));
+    EXPECT_FALSE(Exists(mvtformat::TempTargetName(In(dir, L"big.dat.mvt"))));
     std::uint32_t err = 0;
     platform::RemoveFile(In(dir, L"big.dat"), err);
     RemoveDirectoryW(dir.c_str());

@@ -14,6 +14,7 @@
 #include <utility>
 
 #include "CryptLoopTestUtil.h"
+#include "engine/FileFormat.h"
 #include "engine/ScEngineConst.h"
 #include "platform/File.h"
 #include "runs/ScanSystem.h"
@@ -372,7 +373,8 @@ TEST(CryptPipeline, ACancelWhileTargetsWaitForTheirFlushKeepsEveryFileWhole) {
     std::vector<Bytes> sources;
     for (const Item& it : items) sources.push_back(ReadBytes(it.path));
     const std::wstring cancelling = items[kCancelling].path + L".mvt";
-    const std::wstring waiting = items[kWaiting].path + L".mvt";
+    // Finished and checked, it waits under its temporary name.
+    const std::wstring waiting = mvtformat::TempTargetName(items[kWaiting].path + L".mvt");
     bool waited = false;
     h.run.flushTarget = [&](const std::wstring& target) {
         if (target == cancelling) {

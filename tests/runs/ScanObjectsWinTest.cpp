@@ -135,6 +135,34 @@ TEST(ScanObjectsWin, SystemFilesCanBeLeftOutAndEmptyFoldersGiveNoList) {
     EXPECT_EQ(data.GETPATH(0), L"");
 }
 
+// The temporary files of targets (a run's at work, or a killed run's) are
+// never sources of a processing run, in a folder or chosen by name; a secure
+// deletion lists them, since one may hold a part of a plain file.
+TEST(ScanObjectsWin, TemporaryFilesOfTargetsAreListedOnlyWhenAsked) {
+    TempTree t;
+    MakeDir(t / L"sel");
+    MakeFile(t / L"sel\\a.txt", 1);
+    MakeFile(t / L"sel\\a.txt.mvt~mvt", 2);
+    MakeFile(t / L"sel\\b.doc~MVT", 3);
+    MakeFile(t / L"sel\\c~mvt.txt", 4);
+    for (const bool listTemps : {false, true}) {
+        SCOPED_TRACE(listTemps);
+        cMvtScanObjectsData data;
+        cMvtScanObjects scan;
+        scan.P_ODATA(&data);
+        if (listTemps) scan.P_LISTRUNTEMPS(1);
+        scan.ADDSCANOBJECTS(t / L"sel", 2, 0);
+        scan.ADDSCANOBJECTS(t / L"sel\\b.doc~MVT", 1, 1);
+        RunAndPump([&] { scan.ThreadBody(); });
+        const auto list = ListOf(data);
+        EXPECT_EQ(list.size(), listTemps ? 4u : 2u);
+        EXPECT_EQ(list.count(UpperPath(t / L"sel\\a.txt")), 1u);
+        EXPECT_EQ(list.count(UpperPath(t / L"sel\\c~mvt.txt")), 1u);
+        EXPECT_EQ(list.count(UpperPath(t / L"sel\\a.txt.mvt~mvt")), listTemps ? 1u : 0u);
+        EXPECT_EQ(data.P_COUNT(), listTemps ? 5 : 2);
+    }
+}
+
 TEST(ScanObjectsWin, PathsAtTheLengthLimits) {
     TempTree t;
     // A folder whose path with "\" is exactly 200 characters.
