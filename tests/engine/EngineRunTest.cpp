@@ -583,7 +583,7 @@ TEST(EngineRuns, BlocksReadAheadGiveTheBytesOfOneBlockAfterTheOther) {
         for (std::size_t at = 0; at < size; at += kBlock) want.push_back(std::min(at + kBlock, size));
         EXPECT_EQ(done, want);
 #ifndef _WIN32
-        const Bytes padded = ReadBytes(dir / L"f.bin.mvt");  // Windows holds the target unshared
+        const Bytes padded = ReadBytes(e.GetTargetTempName());  // Windows holds the target unshared
 #endif
         ASSERT_EQ(e.EncryptFinish(1), 0);
 
