@@ -110,6 +110,8 @@ TEST(FavoritesWin, RowsAreGroupedByTypeAndAConflictBlocksContinueUntilResolved) 
 
     const std::vector<Row> rows = Rows(w);
     ASSERT_EQ(rows.size(), 5u);
+    // The pictures at the system's small-icon size (24 pixels at 144 DPI).
+    EXPECT_EQ(ui::ListViewIconWidth(GetDlgItem(w, IDC_FAV_LIST)), GetSystemMetrics(SM_CXSMICON));
     const struct {
         const wchar_t* name;
         std::wstring folder;
@@ -189,15 +191,22 @@ TEST(FavoritesWin, EditsReachTheSettingsFileOnlyOnSaveAndWhole) {
     ASSERT_TRUE(ChooseAddItem(w, 0));
     ASSERT_TRUE(ChooseFiles(w, f.tree, {L"b.txt", L"c.txt"}));
     ASSERT_TRUE(WaitRows(w, 4));
-    // A drop of a file, a shortcut (its target is added), a shortcut to
-    // nothing (nothing is added) and a listed file (refused, said once).
+    // A drop of a file, a shortcut (its target, a folder, is added), a
+    // shortcut to nothing (nothing is added) and a listed file (refused,
+    // said once). The folder added after the files stands before them
+    // at once, where Save puts it.
     DropFiles(w, {d, link, empty, a}, ListCentre(w));
     EXPECT_EQ(AnswerBox(w, IDOK), L"At least one file, folder or primary directory is already contained in the list.");
     ASSERT_TRUE(WaitRows(w, 6));
+    EXPECT_EQ(Names(Rows(w)), (std::vector<std::wstring>{L"Sub", L"Sub2", L"a.txt", L"b.txt", L"c.txt", L"d.txt"}));
+    // What was just added is selected.
+    std::vector<bool> selected;
+    for (const auto& r : Rows(w)) selected.push_back(r.selected);
+    EXPECT_EQ(selected, (std::vector<bool>{false, true, false, false, false, true}));
     // A drop beside the list adds nothing.
     DropFiles(w, {e}, POINT{2, 2});
     // Remove asks first.
-    SelectRow(w, 1);
+    SelectRow(w, 2);
     ASSERT_TRUE(ui::WaitUntil([&] { return Enabled(w, IDB_FAV_REMOVE); }));
     ASSERT_TRUE(ui::ClickById(w, IDB_FAV_REMOVE));
     EXPECT_EQ(AnswerBox(w, IDOK), L"The selected entries will be removed.");
@@ -207,9 +216,11 @@ TEST(FavoritesWin, EditsReachTheSettingsFileOnlyOnSaveAndWhole) {
     ASSERT_TRUE(ChooseAddItem(w, 1));
     ASSERT_TRUE(ChooseFolder(w, L"C:\\"));
     ASSERT_TRUE(WaitRows(w, 6));
-    EXPECT_EQ(Names(Rows(w)), (std::vector<std::wstring>{L"Sub", L"b.txt", L"c.txt", L"d.txt", L"Sub2", L""}));
+    const std::vector<std::wstring> edited = {L"", L"Sub", L"Sub2", L"b.txt", L"c.txt", L"d.txt"};
+    EXPECT_EQ(Names(Rows(w)), edited);
     EXPECT_TRUE(testutil::FileHolds(f.Ini(), before));
 
+    // Nothing moves on Save.
     LeaveManage(w, IDB_FAV_SAVE);
     // Grouped and sorted, written with every other setting as it was.
     const std::vector<std::wstring> saved = {L"C:\\", sub, sub2, b, c, d};
@@ -217,7 +228,7 @@ TEST(FavoritesWin, EditsReachTheSettingsFileOnlyOnSaveAndWhole) {
     EXPECT_EQ(SettingInFile(f.Ini(), L"SaveDelAfterEncrypt="), 1);
     EXPECT_EQ(SettingInFile(f.Ini(), L"ViewMsgReady="), 0);
     EXPECT_EQ(SettingInFile(f.Ini(), L"FavWinWidth="), 300);
-    EXPECT_EQ(Names(Rows(w)), (std::vector<std::wstring>{L"", L"Sub", L"Sub2", L"b.txt", L"c.txt", L"d.txt"}));
+    EXPECT_EQ(Names(Rows(w)), edited);
     ASSERT_TRUE(ui::PostCommand(w, IDCANCEL));
     ASSERT_TRUE(shown.WaitClosed());
 }
