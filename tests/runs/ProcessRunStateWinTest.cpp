@@ -101,7 +101,9 @@ TEST(ProcessRunState, TheKeyLineShowsItsWholeTextInBothLanguages) {
         HWND d = nullptr;
         const bool waiting = WaitForEncrypt(d);
         EXPECT_TRUE(waiting);
-        if (waiting) EXPECT_TRUE(ui::ClickById(d, IDB_RUN_ENCRYPT));
+        if (waiting) {
+            EXPECT_TRUE(ui::ClickById(d, IDB_RUN_ENCRYPT));
+        }
         const HWND line = waiting ? ui::FindControl(d, IDT_RUN_KEYLINE) : nullptr;
         std::wstring text;
         const bool shown = line && ui::WaitUntil([&] {

@@ -1215,7 +1215,7 @@ LRESULT CALLBACK FinishLabelProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
     SetDlgItemTextW(d, IDC_SETUP_WAIT, g_finishState->T(sutxt::kPleaseWait).c_str());
     ShowWindow(GetDlgItem(d, IDC_SETUP_WAIT), SW_SHOW);
     UpdateWindow(d);
-    ShowFinishView(*g_finishState, kRouteFolder, d, false);
+    ShowFinishView(*g_finishState, setup::kRouteFolder, d, false);
     return 1;
 }
 
