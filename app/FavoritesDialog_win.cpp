@@ -3,6 +3,7 @@
 #include <commdlg.h>
 #include <shellapi.h>
 
+#include <algorithm>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -61,7 +62,9 @@ struct FavoritesWindow final : SuiteDialog {
     HWND List(HWND dialog) const { return GetDlgItem(dialog, IDC_FAV_LIST); }
 
     void Init(HWND dialog);
-    void GroupRefresh(HWND dialog, bool group, bool refresh);
+    void GroupRefresh(HWND dialog, bool group, bool refresh) { GroupRefresh(dialog, services.favorites, group, refresh); }
+    void GroupRefresh(HWND dialog, C_MVT_INI_FAV& favorites, bool group, bool refresh);
+    void SortAsSaved(HWND dialog, const std::vector<std::wstring>& added);
     void FillList(HWND dialog, const fav::Refill& refill);
     void InsertRow(HWND dialog, int index, const std::wstring& stored, int image);
     bool AddFavoriteToList(HWND dialog, const std::wstring& path);
@@ -150,7 +153,7 @@ void FavoritesWindow::Init(HWND dialog) {
     modified = editMode = false;
 
     if (HICON icon = static_cast<HICON>(LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(kProgramIconId),
-                                                   IMAGE_ICON, 16, 16, LR_SHARED)))
+                                                   IMAGE_ICON, SmallIconSize(), SmallIconSize(), LR_SHARED)))
         SendMessageW(dialog, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icon));
 
     const std::pair<int, int> labels[] = {
@@ -173,7 +176,7 @@ void FavoritesWindow::Init(HWND dialog) {
         col.cx = DialogUnits(dialog, 0, 0, 10, 0).right;
         ListView_InsertColumn(list, c, &col);
     }
-    images = ImageList_Create(16, 16, ILC_COLOR32 | ILC_MASK, 8, 8);
+    images = ImageList_Create(SmallIconSize(), SmallIconSize(), ILC_COLOR32 | ILC_MASK, 8, 8);
     ListView_SetImageList(list, images, LVSIL_SMALL);
 
     const fav::Size size = fav::ClampSize({services.settings.I_FAVWINWIDTH(), services.settings.I_FAVWINHEIGHT()});
@@ -195,14 +198,13 @@ void FavoritesWindow::Started(HWND dialog) {
 
 // Sorting and the disk checks run on a worker; the rows are put into the
 // list here, on the window's own thread.
-void FavoritesWindow::GroupRefresh(HWND dialog, bool group, bool refresh) {
+void FavoritesWindow::GroupRefresh(HWND dialog, C_MVT_INI_FAV& favorites, bool group, bool refresh) {
     const std::wstring drive = Drive();
     const std::wstring ext = [] {
         const std::string e = C_MVT_SC_ENGINE_CONST::GetEncryptedExt();
         return std::wstring(e.begin(), e.end());
     }();
     const std::wstring reading = T(txt::kFavorites) + L" - ";
-    C_MVT_INI_FAV& favorites = services.favorites;
     const cFileInfo& files = services.files;
     fav::Refill refill;
     const platform::WorkerOutcome outcome = Guard().Run([&] {
@@ -244,7 +246,7 @@ int ShellImage(const std::wstring& path, HIMAGELIST images) {
 
 void FavoritesWindow::FillList(HWND dialog, const fav::Refill& refill) {
     HWND list = List(dialog);
-    HIMAGELIST fresh = ImageList_Create(16, 16, ILC_COLOR32 | ILC_MASK, 8, 8);
+    HIMAGELIST fresh = ImageList_Create(SmallIconSize(), SmallIconSize(), ILC_COLOR32 | ILC_MASK, 8, 8);
     ListView_SetImageList(list, fresh, LVSIL_SMALL);
     if (images) ImageList_Destroy(images);
     images = fresh;
@@ -255,7 +257,8 @@ void FavoritesWindow::FillList(HWND dialog, const fav::Refill& refill) {
         int image = I_IMAGENONE;
         if (row.icon == fav::RowIcon::Conflict) {
             if (conflictImage == I_IMAGENONE) {
-                HICON icon = static_cast<HICON>(LoadImageW(nullptr, IDI_ERROR, IMAGE_ICON, 16, 16, LR_SHARED));
+                HICON icon = static_cast<HICON>(
+                    LoadImageW(nullptr, IDI_ERROR, IMAGE_ICON, SmallIconSize(), SmallIconSize(), LR_SHARED));
                 const int at = icon ? ImageList_AddIcon(images, icon) : -1;
                 if (at >= 0) conflictImage = at;
             }
@@ -271,19 +274,43 @@ void FavoritesWindow::FillList(HWND dialog, const fav::Refill& refill) {
 bool FavoritesWindow::AddFavoriteToList(HWND dialog, const std::wstring& path) {
     if (fav::IsListedOrInside(path, rows, Drive())) return false;
     HWND list = List(dialog);
-    ListView_SetItemState(list, -1, 0, LVIS_SELECTED);
     const int at = static_cast<int>(rows.size());
     InsertRow(dialog, at, fav::StoredRowPath(path, data.usbMode, Drive()), ShellImage(path, images));
     SizeColumns(list);
-    ListView_SetItemState(list, at, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
-    ListView_EnsureVisible(list, at, FALSE);
     return true;
+}
+
+// Save groups the rows by kind: the list takes that order at each Add, so
+// that nothing moves when the user saves. The rows just added are the
+// selected ones.
+void FavoritesWindow::SortAsSaved(HWND dialog, const std::vector<std::wstring>& added) {
+    C_MVT_INI_FAV sorted;
+    sorted.FAVINIT();
+    for (const std::wstring& row : rows) sorted.ADDFAVORIT(row);
+    GroupRefresh(dialog, sorted, true, true);
+    HWND list = List(dialog);
+    ListView_SetItemState(list, -1, 0, LVIS_SELECTED);
+    bool first = true;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const bool isNew = std::any_of(added.begin(), added.end(),
+                                       [&](const std::wstring& a) { return LowerPath(a) == LowerPath(rows[i]); });
+        if (!isNew) continue;
+        const int at = static_cast<int>(i);
+        ListView_SetItemState(list, at, LVIS_SELECTED, LVIS_SELECTED);
+        if (first) {
+            ListView_SetItemState(list, at, LVIS_FOCUSED, LVIS_FOCUSED);
+            ListView_EnsureVisible(list, at, FALSE);
+            first = false;
+        }
+    }
+    UpdateSelectionButtons(dialog);
 }
 
 // Names from a dialog or a drop: a shortcut stands for its target, and
 // every path is made full and canonical before it is tested or listed.
 void FavoritesWindow::AddFromOutside(HWND dialog, const std::vector<std::wstring>& names) {
     bool refused = false;
+    std::vector<std::wstring> added;  // as stored
     std::wstring unusable;  // the paths no run could be handed, one a line
     for (const std::wstring& name : names) {
         std::wstring path = name;
@@ -301,11 +328,14 @@ void FavoritesWindow::AddFromOutside(HWND dialog, const std::vector<std::wstring
             unusable += path + L"\r";
             continue;
         }
-        if (AddFavoriteToList(dialog, path))
+        if (AddFavoriteToList(dialog, path)) {
             modified = true;
-        else
+            added.push_back(rows.back());
+        } else {
             refused = true;
+        }
     }
+    if (!added.empty()) SortAsSaved(dialog, added);
     if (!unusable.empty())
         CenteredMessageBox(dialog, unusable + L"\r" + T(txt::kPathCharactersRefused), T(txt::kFavorites),
                            MB_ICONINFORMATION);

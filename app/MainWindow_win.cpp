@@ -105,6 +105,17 @@ void SetClientUnits(HWND dialog, int w, int h) {
     SetWindowPos(dialog, nullptr, 0, 0, r.right - r.left, r.bottom - r.top, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
+// A label's text shown as it is, every "&" doubled so that none is taken
+// for a mnemonic.
+std::wstring WithoutMnemonic(const std::wstring& text) {
+    std::wstring out;
+    for (wchar_t c : text) {
+        out += c;
+        if (c == L'&') out += L'&';
+    }
+    return out;
+}
+
 bool HasButtonLayout(HWND dialog) {
     return (GetWindowLongPtrW(GetDlgItem(dialog, IDB_MAIN_ACTIVATE), GWL_STYLE) & WS_VISIBLE) != 0;
 }
@@ -149,7 +160,10 @@ void SetButtonTexts(MainWindowState& w) {
     SetDlgItemTextW(w.window, IDB_MAIN_CRYPT_FILE, t.GetText(txt::kTrayCryptFile).c_str());
     SetDlgItemTextW(w.window, IDB_MAIN_CRYPT_FOLDER, t.GetText(txt::kTrayCryptFolderOrDrive).c_str());
     SetDlgItemTextW(w.window, IDB_MAIN_FAVORITES, t.GetText(txt::kFavorites).c_str());
-    SetDlgItemTextW(w.window, IDT_MAIN_DRAGDROP, t.GetText(txt::kDragDrop).c_str());
+    // The label is drawn with its prefixes, "&&" as "&": a label marked
+    // SS_NOPREFIX still gave Wine's dialog manager a mnemonic, and Alt+D
+    // reached the next button instead of the "Datei" menu.
+    SetDlgItemTextW(w.window, IDT_MAIN_DRAGDROP, WithoutMnemonic(t.GetText(txt::kDragDrop)).c_str());
     PlaceDropPicture(w.window, HasButtonLayout(w.window) ? kWithButtons : kWithoutButtons);
 }
 

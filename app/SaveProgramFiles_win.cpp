@@ -66,7 +66,7 @@ void Select(HWND list, int row, bool on) {
 // (slow media answer late); the rows are added here, on the GUI thread.
 void SaveFilesState::FillList(HWND dialog) {
     HWND list = Item(dialog, IDC_SAVEFILES_LIST);
-    images = ImageList_Create(16, 16, ILC_COLOR32 | ILC_MASK, 8, 8);
+    images = ImageList_Create(SmallIconSize(), SmallIconSize(), ILC_COLOR32 | ILC_MASK, 8, 8);
     ListView_SetImageList(list, images, LVSIL_SMALL);
     ListView_SetExtendedListViewStyle(list, LVS_EX_FULLROWSELECT);
     const std::wstring title = T(txt::kFile);

@@ -108,7 +108,7 @@ void SetLabels(HWND dialog, ReportState& s) {
 
 void FillReportList(HWND dialog, ReportState& s) {
     HWND list = GetDlgItem(dialog, IDC_REPORT_LIST);
-    s.images = ImageList_Create(16, 16, ILC_COLOR32 | ILC_MASK, 8, 8);
+    s.images = ImageList_Create(SmallIconSize(), SmallIconSize(), ILC_COLOR32 | ILC_MASK, 8, 8);
     ListView_SetImageList(list, s.images, LVSIL_SMALL);
     ListView_SetExtendedListViewStyle(list, LVS_EX_FULLROWSELECT);
     const int widths[5] = {200, 100, 1, 1, 1};
@@ -126,7 +126,8 @@ void FillReportList(HWND dialog, ReportState& s) {
     for (const ReportRow& r : s.rows) {
         int image = -1;
         if (r.kind == ReportRowKind::Heading) {
-            HICON icon = static_cast<HICON>(LoadImageW(nullptr, StockIcon(r.icon), IMAGE_ICON, 16, 16, LR_SHARED));
+            HICON icon = static_cast<HICON>(
+                LoadImageW(nullptr, StockIcon(r.icon), IMAGE_ICON, SmallIconSize(), SmallIconSize(), LR_SHARED));
             image = icon ? ImageList_AddIcon(s.images, icon) : -1;
         } else if (r.kind == ReportRowKind::File || r.kind == ReportRowKind::Drive) {
             image = PathSmallIcon(r.iconPath, s.images) - 1;  // a count: 0 when no icon was added

@@ -238,7 +238,7 @@ void ProgressDialog::ScanStage(HWND dialog) {
     if (s_.bound.phraseFile && s_.bound.engine)
         SetDlgItemTextW(dialog, IDT_RUN_CHANNEL, s_.bound.phraseFile->GetActiveSlotText(0).c_str());
     SendDlgItemMessageW(dialog, IDI_RUN_STATUS, STM_SETICON,
-                        reinterpret_cast<WPARAM>(ProgramIcon(kStatusPicture, 16)), 0);
+                        reinterpret_cast<WPARAM>(ProgramIcon(kStatusPicture, SmallIconSize())), 0);
     ShowControls(dialog, {IDI_RUN_STATUS}, true);
 
     const bool onlyPlain = totals.countPlain > 0 && totals.countEncrypted < 1;

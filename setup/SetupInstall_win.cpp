@@ -291,7 +291,6 @@ int RunInstallHelper(SetupState& s, int route, BusyGuard& guard, HWND dialog) {
     std::uint32_t err = 0;
     (void)platform::CreateDirectories(StripTrailingBackslashes(data), err);
     (void)WriteLanguageToIni(s, data + L"mvt.ini");
-    Show(dialog, IDC_SETUP_WAIT, false);
     // The same finish page as the own copy's, with its Explore box.
     ShowFinishView(s, route, dialog, false);
     return 1;
@@ -628,10 +627,14 @@ void RestoreCutOffFiles(const SetupState& s, const std::wstring& installFolder, 
     for (const std::wstring& a : aside) restore(a.substr(0, a.size() - 5), true);
 }
 
+// The page is filled whole before it shows: a hidden control's place is
+// cleared at once, a shown one painted only later, so the page would flash
+// up empty with only its "Finish" between "Please wait..." and the finish.
 void ShowFinishView(const SetupState& s, int route, HWND dialog, bool ownCopy) {
     (void)ownCopy;
+    SendMessageW(dialog, WM_SETREDRAW, FALSE, 0);
     SetText(dialog, IDOK, s.T(sutxt::kFinish));
-    for (int id : {IDCANCEL, IDC_SETUP_PROGRESS, IDC_SETUP_PROGRESS_HEAD, IDC_SETUP_BACK, IDC_SETUP_TEXT})
+    for (int id : {IDCANCEL, IDC_SETUP_PROGRESS, IDC_SETUP_PROGRESS_HEAD, IDC_SETUP_BACK, IDC_SETUP_TEXT, IDC_SETUP_WAIT})
         Show(dialog, id, false);
     SetText(dialog, IDC_SETUP_FINISH_HEAD, s.T(s.existing ? sutxt::kUpdatedOk : sutxt::kInstalledOk));
     Show(dialog, IDC_SETUP_FINISH_HEAD, true);
@@ -646,6 +649,8 @@ void ShowFinishView(const SetupState& s, int route, HWND dialog, bool ownCopy) {
     Show(dialog, note, true);
     Enable(dialog, IDOK, true);
     SetShield(dialog, false);
+    SendMessageW(dialog, WM_SETREDRAW, TRUE, 0);
+    RedrawWindow(dialog, nullptr, nullptr, RDW_ERASE | RDW_FRAME | RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
 }
 
 int RunSetupInstall(SetupState& s, const InstallChoice& choice, BusyGuard& guard, HWND dialog) {

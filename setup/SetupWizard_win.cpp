@@ -166,6 +166,30 @@ void Wizard::CreateFonts(HWND d) {
     SetFont(d, IDC_SETUP_DETECTED, fonts_[3].get());
 }
 
+// The page's text box takes the focus on Tab without having its whole
+// text selected, which would also scroll it to its end: it stays where the
+// reader is, at the top of the agreement.
+constexpr wchar_t kTextBoxProc[] = L"MvtSetupTextProc";
+
+LRESULT CALLBACK TextBoxProc(HWND box, UINT msg, WPARAM wp, LPARAM lp) {
+    const auto old = reinterpret_cast<WNDPROC>(GetPropW(box, kTextBoxProc));
+    if (!old) return DefWindowProcW(box, msg, wp, lp);
+    if (msg == WM_NCDESTROY) {
+        SetWindowLongPtrW(box, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(old));
+        RemovePropW(box, kTextBoxProc);
+        return CallWindowProcW(old, box, msg, wp, lp);
+    }
+    const LRESULT r = CallWindowProcW(old, box, msg, wp, lp);
+    return msg == WM_GETDLGCODE ? r & ~static_cast<LRESULT>(DLGC_HASSETSEL) : r;
+}
+
+void KeepTextBoxSelection(HWND d) {
+    const HWND box = GetDlgItem(d, IDC_SETUP_TEXT);
+    if (!box || GetPropW(box, kTextBoxProc)) return;
+    SetPropW(box, kTextBoxProc, reinterpret_cast<HANDLE>(GetWindowLongPtrW(box, GWLP_WNDPROC)));
+    SetWindowLongPtrW(box, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(TextBoxProc));
+}
+
 void Wizard::ShowAgreement(HWND d) {
     const int language = s.texts.CurrentLanguage();
     const std::wstring& text =
@@ -206,6 +230,7 @@ HBITMAP DrawSidePicture(HWND d) {
 
 void Wizard::Init(HWND d) {
     side_.reset(DrawSidePicture(d));
+    KeepTextBoxSelection(d);
     s.target = TrimTargetText(s.defaultTarget);
     SetWindowIcons(d, IDI_SETUP);
     SetWindowTextW(d, kCaption);
@@ -562,6 +587,8 @@ void Wizard::Command(HWND d, int id, int code) {
             if (id == IDOK) Finish(d);
             break;
     }
+    // A page that hid or greyed the control with the focus gives it back.
+    if (!Guard().Busy()) GiveFocusBack(d);
 }
 
 INT_PTR Wizard::Message(HWND d, UINT msg, WPARAM wp, LPARAM lp) {

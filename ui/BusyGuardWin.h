@@ -71,6 +71,9 @@ class BusyGuard {
     // Called whenever ShowsWait() changes, so that the window shows its new
     // cursor at once rather than at the next move of the mouse.
     void OnWaitChange(std::function<void()> changed) { waitChanged_ = std::move(changed); }
+    // Called when the last phase lets go: a window greys its buttons while
+    // busy, and the one that had the focus may have lost it meanwhile.
+    void OnIdle(std::function<void()> idle) { idle_ = std::move(idle); }
 
     // True for a message the window must drop while busy: every WM_COMMAND
     // (buttons, menu items, accelerators, Enter and Esc) but a field's
@@ -92,4 +95,5 @@ class BusyGuard {
     int asksCancel_ = 0;  // holds whose close asks to cancel
     bool working_ = false;
     std::function<void()> waitChanged_;
+    std::function<void()> idle_;
 };

@@ -16,6 +16,7 @@ void BusyGuard::Lower(Close close, bool waitCursor) {
     if (close == Close::AsksCancel) --asksCancel_;
     flag_ = depth_ > 0;
     if (waitChanged_ && ShowsWait() != waited) waitChanged_();
+    if (idle_ && depth_ == 0) idle_();
 }
 
 BusyGuard::Hold::Hold(BusyGuard& guard, Close close, bool waitCursor)

@@ -52,6 +52,9 @@ void CenterWindow(HWND window);
 // the dialog's client pixels), when a layout moves it.
 HICON SetSlotIcon(HWND dialog, int controlId, HINSTANCE module, int iconId);
 void PlaceSlotIcon(HWND dialog, int controlId, const RECT& slot);
+// The system's small-icon size (16 pixels at 96 DPI, 24 at 144): the
+// size of the pictures in lists and beside a status line.
+int SmallIconSize();
 // The program's own icon resource on the window's caption and task button,
 // at the sizes the system asks for.
 void SetWindowIcons(HWND window, int iconId);

@@ -149,12 +149,27 @@ HFONT CreateBoldFont(HFONT font) {
     return CreateFontIndirectW(&lf);
 }
 
+// What a label shows of its text: without SS_NOPREFIX "&&" shows as "&"
+// and "&x" as an underlined x.
+static std::wstring ShownLabelText(HWND control, const std::wstring& text) {
+    wchar_t cls[16] = {};
+    GetClassNameW(control, cls, 16);
+    if (lstrcmpiW(cls, L"Static") != 0 || (GetWindowLongPtrW(control, GWL_STYLE) & SS_NOPREFIX) != 0) return text;
+    std::wstring shown;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == L'&' && i + 1 < text.size()) ++i;
+        shown += text[i];
+    }
+    return shown;
+}
+
 int FitControlToText(HWND dialog, int controlId, bool dialogUnits) {
     HWND control = GetDlgItem(dialog, controlId);
     if (!control) return 0;
     const int len = GetWindowTextLengthW(control);
     std::wstring text(static_cast<std::size_t>(len) + 1, L'\0');
     text.resize(static_cast<std::size_t>(GetWindowTextW(control, text.data(), len + 1)));
+    text = ShownLabelText(control, text);
     SIZE extent{};
     if (const platform::ScopedWindowDC dc(control); dc) {
         HGDIOBJ old = SelectObject(dc.get(), reinterpret_cast<HFONT>(SendMessageW(control, WM_GETFONT, 0, 0)));
@@ -428,6 +443,11 @@ int CenteredMessageBox(HWND owner, const std::wstring& text, const std::wstring&
     const int result = MessageBoxW(owner, text.c_str(), caption.c_str(), style);
     RemoveCentringHook();  // the box may never have been activated
     return result;
+}
+
+int SmallIconSize() {
+    const int size = GetSystemMetrics(SM_CXSMICON);
+    return size > 0 ? size : 16;
 }
 
 int PathSmallIcon(const std::wstring& path, HIMAGELIST images) {

@@ -27,6 +27,9 @@
 // - while the busy guard holds, buttons, Esc and the close box do nothing
 //   and the cursor over the window is the wait cursor, from the moment the
 //   guard rises to the moment it falls, whether or not the mouse moves;
+// - when the guard lets go, a window whose keyboard focus was lost
+//   meanwhile (a busy phase greyed the button that had it) gives it to its
+//   default button, or else its first control: Enter and Tab work again;
 // - StartAfterShow runs Started once the window is visible, with the guard
 //   held and the system menu's Close greyed meanwhile (for good with
 //   Options::closeGreyed, a window that only its buttons end);
@@ -87,6 +90,13 @@ INT_PTR DialogBarrier(HWND dialog, Handler&& handler) noexcept {
 // would: the file dialog and the folder dialog return a cancel, a message
 // box its Cancel or OK. True when one was still open.
 bool CancelForeignPopups(HWND window, HWND root);
+
+// Gives the keyboard focus of the active window dialog back when it is
+// lost: held by no control, by the window itself, or by a control that is
+// hidden, greyed, or a picture that no Tab reaches. It goes to the default
+// button when that can take it, or else to the first control that Tab
+// reaches. Keys would reach no control meanwhile: Enter and Tab do nothing.
+void GiveFocusBack(HWND dialog);
 
 class SuiteDialog {
   public:
@@ -173,6 +183,7 @@ class SuiteDialog {
     BusyGuard guard_;
     BusyGuard::Close startClose_ = BusyGuard::Close::Dropped;
     bool closePosted_ = false;
+    bool focusDue_ = false;  // the guard let go: the focus is looked at
     bool ended_ = false;  // EndWindow was called
     bool destroyed_ = false;
 };

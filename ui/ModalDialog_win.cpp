@@ -73,7 +73,36 @@ void EndOpenMenu() {
     if (GetGUIThreadInfo(GetCurrentThreadId(), &info) && (info.flags & GUI_INMENUMODE) != 0) EndMenu();
 }
 
+// Posted when the guard lets go: it is handled once the handler that held
+// the guard has finished its page, and after the dialog manager has put
+// back the focus of a window that a message box had deactivated.
+UINT FocusBackMessage() {
+    static const UINT message = RegisterWindowMessageW(L"MvtSuiteFocusBack");
+    return message;
+}
+
+bool FocusLost(HWND dialog) {
+    const HWND focus = GetFocus();
+    if (!focus || focus == dialog) return true;
+    if (!IsChild(dialog, focus)) return false;
+    if (!IsWindowVisible(focus) || !IsWindowEnabled(focus)) return true;
+    const bool tabStop = (GetWindowLongPtrW(focus, GWL_STYLE) & WS_TABSTOP) != 0;
+    return !tabStop && (SendMessageW(focus, WM_GETDLGCODE, 0, 0) & DLGC_STATIC) != 0;
+}
+
+bool TakesFocus(HWND control) { return control && IsWindowVisible(control) && IsWindowEnabled(control); }
+
 }  // namespace
+
+void GiveFocusBack(HWND dialog) {
+    if (GetActiveWindow() != dialog || !IsWindowEnabled(dialog) || !FocusLost(dialog)) return;
+    HWND to = nullptr;
+    const LRESULT def = SendMessageW(dialog, DM_GETDEFID, 0, 0);
+    if (HIWORD(def) == DC_HASDEFID) to = GetDlgItem(dialog, LOWORD(def));
+    if (!TakesFocus(to)) to = GetNextDlgTabItem(dialog, nullptr, FALSE);
+    if (TakesFocus(to) && IsChild(dialog, to))
+        SendMessageW(dialog, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(to), TRUE);
+}
 
 bool CancelForeignPopups(HWND window, HWND root) {
     PopupSearch search;
@@ -95,6 +124,11 @@ SuiteDialog::SuiteDialog(DialogState& state, Options options)
     : state_(state), options_(std::move(options)), guard_(options_.busyFlag ? *options_.busyFlag : ownBusy_) {
     guard_.OnWaitChange([this] {
         if (window_) RefreshCursor(window_);
+    });
+    guard_.OnIdle([this] {
+        if (!window_ || destroyed_ || ended_) return;
+        focusDue_ = true;
+        PostMessageW(window_, FocusBackMessage(), 0, 0);
     });
 }
 
@@ -135,6 +169,10 @@ INT_PTR SuiteDialog::Dispatch(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
                 }
             }
             break;
+        case WM_ACTIVATE:
+            // Looked at once the window is active again.
+            if (focusDue_ && LOWORD(wp) != WA_INACTIVE) PostMessageW(dialog, FocusBackMessage(), 0, 0);
+            break;
         case WM_TIMER:
             if (wp == kStartTimer) {
                 KillTimer(dialog, kStartTimer);
@@ -151,6 +189,14 @@ INT_PTR SuiteDialog::Dispatch(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
                 return TRUE;
             }
             break;
+    }
+    if (msg == FocusBackMessage()) {
+        // Busy again: the next let-go posts anew. Not active: on activation.
+        if (focusDue_ && !guard_.Busy() && !ended_ && GetActiveWindow() == dialog) {
+            focusDue_ = false;
+            GiveFocusBack(dialog);
+        }
+        return TRUE;
     }
     if (guard_.Swallows(msg, wp) && !PassesWhileBusy(msg, wp)) {
         // A close for the end that came while busy: posted again once idle.

@@ -60,7 +60,9 @@ TEST(ProcessRunState, AWaitingDialogClosesWhenTheProgramMustEnd) {
     };
     const HICON run = static_cast<HICON>(
         LoadImageW(self, MAKEINTRESOURCEW(905), IMAGE_ICON, 0, 0, LR_SHARED | LR_DEFAULTSIZE));
-    const HICON status = static_cast<HICON>(LoadImageW(self, MAKEINTRESOURCEW(906), IMAGE_ICON, 16, 16, LR_SHARED));
+    // The status tick at the system's small-icon size (24 pixels at 144 DPI).
+    const int small = GetSystemMetrics(SM_CXSMICON);
+    const HICON status = static_cast<HICON>(LoadImageW(self, MAKEINTRESOURCEW(906), IMAGE_ICON, small, small, LR_SHARED));
     ASSERT_NE(run, nullptr);
     ASSERT_NE(status, nullptr);
     EXPECT_EQ(shown(IDI_RUN_ICON), run);
@@ -72,6 +74,70 @@ TEST(ProcessRunState, AWaitingDialogClosesWhenTheProgramMustEnd) {
     EXPECT_TRUE(gone);
     EXPECT_TRUE(Exists(file));
     EXPECT_TRUE(state.Run.parameterText.empty());
+}
+
+// The key line shows its whole text in both languages, "(1-fach)" at
+// the end of the German one: measured with the label's own font, as the
+// label draws it, the text fits the label's client area on one line.
+TEST(ProcessRunState, TheKeyLineShowsItsWholeTextInBothLanguages) {
+    InitRunControls();
+    for (const int language : {1, 0}) {
+        SCOPED_TRACE(language);
+        Harness h;
+        h.texts.SetCurrentLanguage(language);
+        const std::wstring file = h.dir + L"\\big.dat";
+        WriteBytes(file, PatternBytes(96u << 20, 9));
+        h.ini.I_VIEWSTATUSMB(0);
+        h.ini.I_VIEWMSGREADY(0);
+        h.ini.I_KILLAFTERENCRYPTFILE(1);
+        h.ini.I_WIPEAFTERENCRYPTFILEPASS(1);
+        MainState state;
+        h.Bind(state.Run);
+        state.Run.SetParameterText(L"\"" + file + L"\"", RunOrigin::Direct);
+        std::atomic<bool> done{false};
+        std::thread gui([&] {
+            ProcessHandedInPath(state, nullptr);
+            done = true;
+        });
+        HWND d = nullptr;
+        const bool waiting = WaitForEncrypt(d);
+        EXPECT_TRUE(waiting);
+        if (waiting) {
+            EXPECT_TRUE(ui::ClickById(d, IDB_RUN_ENCRYPT));
+        }
+        const HWND line = waiting ? ui::FindControl(d, IDT_RUN_KEYLINE) : nullptr;
+        std::wstring text;
+        const bool shown = line && ui::WaitUntil([&] {
+            text = ui::GetText(line).value_or(L"");
+            return IsWindowVisible(line) && text.find(L")") != std::wstring::npos;
+        });
+        EXPECT_TRUE(shown);
+        if (shown) {
+            EXPECT_NE(text.find(language == 0 ? L"(1-fach)" : L"(1-pass)"), std::wstring::npos);
+            RECT client{};
+            GetClientRect(line, &client);
+            RECT need = client;
+            TEXTMETRICW metrics{};
+            const HDC dc = GetDC(line);
+            const HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(line, WM_GETFONT, 0, 0)));
+            GetTextMetricsW(dc, &metrics);
+            // The label's own drawing: right-aligned, broken at words.
+            DrawTextW(dc, text.c_str(), -1, &need, DT_CALCRECT | DT_RIGHT | DT_WORDBREAK | DT_EXPANDTABS | DT_NOPREFIX);
+            SelectObject(dc, old);
+            ReleaseDC(line, dc);
+            EXPECT_LE(need.right - need.left, client.right) << testing::PrintToString(text);
+            EXPECT_EQ(need.bottom - need.top, metrics.tmHeight) << "the line wrapped";
+            EXPECT_LE(metrics.tmHeight, client.bottom);
+        }
+        state.Dialogs.CancelRequested = 1;
+        // Whatever the run says as it stops is answered.
+        ui::WaitUntil([&] {
+            for (HWND w : ui::FindDialogs(GetCurrentProcessId()))
+                if (w != d) ui::ClickById(w, IDOK);
+            return done.load();
+        }, ui::Millis(60000));
+        gui.join();
+    }
 }
 
 // An object scan whose worker fails is told, never taken for a cancel,

@@ -291,6 +291,8 @@ TEST_F(DialogFixture, RefusedFileShowsTheEndReportAndStays) {
     HWND report = WaitReport(d, rows);
     ASSERT_TRUE(report);
     EXPECT_TRUE(Lists(rows, L"ro.txt"));
+    // The pictures at the system's small-icon size (24 pixels at 144 DPI).
+    EXPECT_EQ(ui::ListViewIconWidth(ui::FindControl(report, IDC_REPORT_LIST)), GetSystemMetrics(SM_CXSMICON));
     ASSERT_TRUE(ui::ClickById(report, IDB_REPORT_OK));
     EXPECT_TRUE(ui::WaitForWindowGone(d));
     gui.join();

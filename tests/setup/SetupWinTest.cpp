@@ -272,6 +272,14 @@ class SetupWin : public testing::Test {
         return text;
     }
 
+    // Enter as the keyboard gives it: to the control with the focus. False
+    // when no control of the wizard has the focus: the key reaches none.
+    bool PressEnter(HWND d) {
+        HWND focus = nullptr;
+        if (!ui::WaitUntil([&] { return (focus = ui::KeyboardFocus(d)) != nullptr; }, ui::Millis(3000))) return false;
+        return PostMessageW(focus, WM_KEYDOWN, VK_RETURN, 0x001C0001) && PostMessageW(focus, WM_KEYUP, VK_RETURN, 0xC01C0001);
+    }
+
     ui::ChildProcess setup_;
     HWND wizard_ = nullptr;
     std::vector<std::wstring> made_, keys_;
@@ -349,6 +357,33 @@ TEST_F(SetupWin, FolderRouteWalksEveryPageAndCopiesTheCarriedFiles) {
     ASSERT_TRUE(ui::ClickById(d, IDOK));
     EXPECT_EQ(setup_.WaitExit(kSlow), std::optional<DWORD>(0));
     EXPECT_EQ(CountSetupTempFolders(), before);
+}
+
+// The keyboard is never lost: after every page change Enter goes on,
+// also once the focused box of the agreement has gone with its page and
+// once Continue, clicked and so focused, was greyed while the target was
+// checked.
+TEST_F(SetupWin, EnterMovesOnAfterEveryPageChange) {
+    const std::wstring target = platform::MakeTempDirectory(L"mvtsetup") + L"\\Keys";
+    made_.push_back(target.substr(0, target.size() - 5));
+    HWND d = Start();
+    ASSERT_TRUE(d);
+    // The box takes the focus with its click.
+    ASSERT_TRUE(ui::SetCheck(ui::FindControl(d, IDC_SETUP_AGREED), true));
+    ASSERT_TRUE(ui::WaitUntil([&] { return Enabled(d, IDOK); }));
+    ASSERT_TRUE(PressEnter(d));
+    ASSERT_TRUE(WaitVisible(d, IDC_SETUP_ROUTE_FOLDER));
+    ASSERT_TRUE(PressEnter(d));
+    ASSERT_TRUE(WaitVisible(d, IDC_SETUP_TARGET));
+    ASSERT_TRUE(ui::SetText(ui::FindControl(d, IDC_SETUP_TARGET), target));
+    ASSERT_TRUE(Next(d));
+    ASSERT_TRUE(ui::WaitUntil([&] { return !Visible(d, IDC_SETUP_TARGET) && Enabled(d, IDOK); }, kSlow));
+    EXPECT_EQ(Text(d, IDOK), L"Install >");
+    ASSERT_TRUE(PressEnter(d));
+    ExpectFinished(d, L"Installation completed successfully.");
+    ExpectCopied(target, false);
+    ASSERT_TRUE(PressEnter(d));
+    EXPECT_EQ(setup_.WaitExit(kSlow), std::optional<DWORD>(0));
 }
 
 // An installation of another version in the target: another major version
@@ -1321,6 +1356,98 @@ TEST(SetupWizardInProcess, APageThatLooksReadyTakesTheClick) {
     wizard.EndPreparation();
     ASSERT_TRUE(ui::WaitUntil([&] { return IsWindowVisible(agreed) && ui::GetCheck(agreed) == BST_CHECKED; }, kSlow));
     EXPECT_TRUE(ui::WaitUntil([&] { return IsOn(d, IDOK); }, kSlow));
+}
+
+// Tab reaches the agreement with nothing of it selected and its top in
+// view, and never stops on the side picture, which shows no focus.
+TEST(SetupWizardInProcess, TabReachesTheAgreementAtItsTopAndPassesThePicture) {
+    SetupState s;
+    WizardThread wizard(s);
+    HWND d = wizard.Window();
+    ASSERT_TRUE(d);
+    wizard.EndPreparation();
+    HWND agreed = ui::FindControl(d, IDC_SETUP_AGREED), text = ui::FindControl(d, IDC_SETUP_TEXT);
+    ASSERT_TRUE(ui::WaitUntil([&] { return IsShown(d, IDOK) && IsShown(d, IDC_SETUP_AGREED); }, kSlow));
+    ASSERT_TRUE(ui::SetCheck(agreed, true));
+    ASSERT_TRUE(ui::WaitUntil([&] { return IsOn(d, IDOK); }, kSlow));
+    const auto focus = [&] {
+        GUITHREADINFO info{};
+        info.cbSize = sizeof(info);
+        return GetGUIThreadInfo(wizard.ThreadId(), &info) ? info.hwndFocus : nullptr;
+    };
+    ASSERT_TRUE(ui::WaitUntil([&] { return focus() == agreed; }));
+    // From the box: Cancel, Continue, and round again to the first control.
+    std::vector<int> stops;
+    for (int i = 0; i < 3; ++i) {
+        HWND from = focus();
+        PostMessageW(from, WM_KEYDOWN, VK_TAB, 0x000F0001);
+        PostMessageW(from, WM_KEYUP, VK_TAB, 0xC00F0001);
+        ASSERT_TRUE(ui::WaitUntil([&] { return focus() != from; }));
+        stops.push_back(GetDlgCtrlID(focus()));
+    }
+    EXPECT_EQ(stops, (std::vector<int>{IDCANCEL, IDOK, IDC_SETUP_TEXT}));
+    DWORD from = 1, to = 0;
+    SendMessageW(text, EM_GETSEL, reinterpret_cast<WPARAM>(&from), reinterpret_cast<LPARAM>(&to));
+    EXPECT_EQ(from, to);
+    EXPECT_EQ(SendMessageW(text, EM_GETFIRSTVISIBLELINE, 0, 0), 0);
+}
+
+// The finish page is whole before it shows: whenever its button says
+// "Finish" on screen, the page's heading is there and "Please wait..." has
+// gone. The page is switched on the wizard's thread, as the installation
+// does, through a label that the test lends a procedure of its own.
+WNDPROC g_buttonProc = nullptr, g_labelProc = nullptr;
+SetupState* g_finishState = nullptr;
+std::atomic<int> g_flashes{0};
+constexpr UINT kShowFinish = WM_APP + 47;
+
+LRESULT CALLBACK FinishButtonProc(HWND b, UINT msg, WPARAM wp, LPARAM lp) {
+    const LRESULT r = CallWindowProcW(g_buttonProc, b, msg, wp, lp);
+    if (msg == WM_SETTEXT || msg == WM_PAINT || msg == WM_ENABLE) {
+        const HWND d = GetParent(b);
+        wchar_t text[32] = {};
+        GetWindowTextW(b, text, 32);
+        if (text == g_finishState->T(sutxt::kFinish) && IsWindowVisible(b) &&
+            (!IsWindowVisible(GetDlgItem(d, IDC_SETUP_FINISH_HEAD)) || IsWindowVisible(GetDlgItem(d, IDC_SETUP_WAIT))))
+            ++g_flashes;
+    }
+    return r;
+}
+
+LRESULT CALLBACK FinishLabelProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
+    if (msg != kShowFinish) return CallWindowProcW(g_labelProc, w, msg, wp, lp);
+    const HWND d = GetParent(w);
+    // The page as the install helper leaves it: "Please wait...".
+    ShowWindow(GetDlgItem(d, IDC_SETUP_TEXT), SW_HIDE);
+    SetDlgItemTextW(d, IDC_SETUP_WAIT, g_finishState->T(sutxt::kPleaseWait).c_str());
+    ShowWindow(GetDlgItem(d, IDC_SETUP_WAIT), SW_SHOW);
+    UpdateWindow(d);
+    ShowFinishView(*g_finishState, setup::kRouteFolder, d, false);
+    return 1;
+}
+
+TEST(SetupWizardInProcess, TheFinishPageIsWholeWhenItShows) {
+    SetupState s;
+    WizardThread wizard(s);
+    HWND d = wizard.Window();
+    ASSERT_TRUE(d);
+    wizard.EndPreparation();
+    ASSERT_TRUE(ui::WaitUntil([&] { return IsShown(d, IDOK) && IsShown(d, IDC_SETUP_AGREED); }, kSlow));
+    s.installFolder = L"C:\\Suite";
+    g_finishState = &s;
+    g_flashes = 0;
+    HWND button = ui::FindControl(d, IDOK), label = ui::FindControl(d, IDC_SETUP_INSTANCE);
+    g_buttonProc = reinterpret_cast<WNDPROC>(
+        SetWindowLongPtrW(button, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(FinishButtonProc)));
+    g_labelProc = reinterpret_cast<WNDPROC>(
+        SetWindowLongPtrW(label, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(FinishLabelProc)));
+    SendMessageW(label, kShowFinish, 0, 0);
+    ASSERT_TRUE(ui::WaitUntil([&] { return IsShown(d, IDC_SETUP_FINISH_HEAD); }));
+    EXPECT_EQ(g_flashes, 0);
+    EXPECT_TRUE(IsShown(d, IDC_SETUP_EXPLORE));
+    EXPECT_FALSE(IsShown(d, IDC_SETUP_WAIT));
+    SetWindowLongPtrW(button, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(g_buttonProc));
+    SetWindowLongPtrW(label, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(g_labelProc));
 }
 
 // Finish with "Explore" ticked opens the installation's folder and gives

@@ -254,6 +254,15 @@ bool SetCheck(HWND button, bool checked, Millis timeout) {
     return WaitUntil([&] { return GetCheck(button) == want; }, timeout);
 }
 
+HWND KeyboardFocus(HWND window) {
+    GUITHREADINFO info{};
+    info.cbSize = sizeof(info);
+    if (!GetGUIThreadInfo(GetWindowThreadProcessId(window, nullptr), &info)) return nullptr;
+    const HWND focus = info.hwndFocus;
+    if (!focus || !IsChild(window, focus) || !IsWindowVisible(focus) || !IsWindowEnabled(focus)) return nullptr;
+    return focus;
+}
+
 bool PostCommand(HWND window, int id) {
     return PostMessageW(window, WM_COMMAND, MAKEWPARAM(id, 0), 0) != FALSE;
 }
@@ -390,6 +399,13 @@ bool SetListViewChecked(HWND listView, int index, bool checked) {
     auto r = SendBounded(listView, LVM_SETITEMSTATE, static_cast<WPARAM>(index),
                          reinterpret_cast<LPARAM>(block.At(0)));
     return r && *r == TRUE;
+}
+
+int ListViewIconWidth(HWND listView) {
+    const auto list = SendBounded(listView, LVM_GETIMAGELIST, LVSIL_SMALL);
+    int cx = 0, cy = 0;
+    if (!list || !*list || !ImageList_GetIconSize(reinterpret_cast<HIMAGELIST>(*list), &cx, &cy)) return 0;
+    return cx;
 }
 
 //// Dialogs and message boxes ////

@@ -98,6 +98,10 @@ bool ClickById(HWND parent, int id);
 int GetCheck(HWND button);
 // Clicks the box when its state differs, then waits for the new state.
 bool SetCheck(HWND button, bool checked, Millis timeout = kWaitTimeout);
+// The control of `window` that keys reach now: the focus of its thread
+// when that is a visible, enabled control of it; nullptr otherwise (no
+// focus, or a hidden or greyed control: keys reach nothing of it).
+HWND KeyboardFocus(HWND window);
 // Posts WM_COMMAND with `id` to `window`, as a menu item or accelerator does.
 bool PostCommand(HWND window, int id);
 // Posts the control a click the moment it gets `message` with a true wParam
@@ -128,6 +132,9 @@ struct ListViewRow {
 // process; this works for the test's own windows too.
 std::optional<std::vector<ListViewRow>> ListViewRows(HWND listView);
 bool SetListViewChecked(HWND listView, int index, bool checked);
+// The width of the pictures in the list's small image list, 0 without one.
+// The list must belong to this process.
+int ListViewIconWidth(HWND listView);
 
 //// Dialogs and message boxes ////
 

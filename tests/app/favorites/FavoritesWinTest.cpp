@@ -87,6 +87,19 @@ bool WaitRows(HWND w, std::size_t n) {
     return reached;
 }
 
+HIMAGELIST Images(HWND w) {
+    return reinterpret_cast<HIMAGELIST>(SendMessageW(GetDlgItem(w, IDC_FAV_LIST), LVM_GETIMAGELIST, LVSIL_SMALL, 0));
+}
+
+// An Add refills the list, with pictures of its own, in the order Save
+// gives it: the rows by name once that refill (after the list had the
+// pictures before) is through.
+bool WaitRefilled(HWND w, HIMAGELIST before, const std::vector<std::wstring>& names) {
+    const bool reached = ui::WaitUntil([&] { return Images(w) != before && Names(Rows(w)) == names; });
+    Settle(w);
+    return reached;
+}
+
 void SelectRow(HWND w, int index) {
     HWND list = GetDlgItem(w, IDC_FAV_LIST);
     LVITEMW item{};
@@ -110,6 +123,8 @@ TEST(FavoritesWin, RowsAreGroupedByTypeAndAConflictBlocksContinueUntilResolved) 
 
     const std::vector<Row> rows = Rows(w);
     ASSERT_EQ(rows.size(), 5u);
+    // The pictures at the system's small-icon size (24 pixels at 144 DPI).
+    EXPECT_EQ(ui::ListViewIconWidth(GetDlgItem(w, IDC_FAV_LIST)), GetSystemMetrics(SM_CXSMICON));
     const struct {
         const wchar_t* name;
         std::wstring folder;
@@ -178,38 +193,50 @@ TEST(FavoritesWin, EditsReachTheSettingsFileOnlyOnSaveAndWhole) {
 
     // Edits that Cancel takes back.
     EnterManage(w);
+    HIMAGELIST images = Images(w);
     DropFiles(w, {d}, ListCentre(w));
-    ASSERT_TRUE(WaitRows(w, 3));
+    ASSERT_TRUE(WaitRefilled(w, images, {L"Sub", L"a.txt", L"d.txt"}));
     LeaveManage(w, IDB_FAV_CANCEL);
     EXPECT_EQ(Names(Rows(w)), (std::vector<std::wstring>{L"Sub", L"a.txt"}));
     EXPECT_TRUE(testutil::FileHolds(f.Ini(), before));
 
     EnterManage(w);
     // Two files through the open-file dialog.
+    images = Images(w);
     ASSERT_TRUE(ChooseAddItem(w, 0));
     ASSERT_TRUE(ChooseFiles(w, f.tree, {L"b.txt", L"c.txt"}));
-    ASSERT_TRUE(WaitRows(w, 4));
-    // A drop of a file, a shortcut (its target is added), a shortcut to
-    // nothing (nothing is added) and a listed file (refused, said once).
+    ASSERT_TRUE(WaitRefilled(w, images, {L"Sub", L"a.txt", L"b.txt", L"c.txt"}));
+    // A drop of a file, a shortcut (its target, a folder, is added), a
+    // shortcut to nothing (nothing is added) and a listed file (refused,
+    // said once). The folder added after the files stands before them
+    // at once, where Save puts it.
+    images = Images(w);
     DropFiles(w, {d, link, empty, a}, ListCentre(w));
     EXPECT_EQ(AnswerBox(w, IDOK), L"At least one file, folder or primary directory is already contained in the list.");
-    ASSERT_TRUE(WaitRows(w, 6));
+    EXPECT_TRUE(WaitRefilled(w, images, {L"Sub", L"Sub2", L"a.txt", L"b.txt", L"c.txt", L"d.txt"}))
+        << testing::PrintToString(Names(Rows(w)));
+    // What was just added is selected.
+    std::vector<bool> selected;
+    for (const auto& r : Rows(w)) selected.push_back(r.selected);
+    EXPECT_EQ(selected, (std::vector<bool>{false, true, false, false, false, true}));
     // A drop beside the list adds nothing.
     DropFiles(w, {e}, POINT{2, 2});
     // Remove asks first.
-    SelectRow(w, 1);
+    SelectRow(w, 2);
     ASSERT_TRUE(ui::WaitUntil([&] { return Enabled(w, IDB_FAV_REMOVE); }));
     ASSERT_TRUE(ui::ClickById(w, IDB_FAV_REMOVE));
     EXPECT_EQ(AnswerBox(w, IDOK), L"The selected entries will be removed.");
     ASSERT_TRUE(WaitRows(w, 5));
     // A drive root through the folder dialog; what is listed on that drive
     // does not stand in its way.
+    images = Images(w);
     ASSERT_TRUE(ChooseAddItem(w, 1));
     ASSERT_TRUE(ChooseFolder(w, L"C:\\"));
-    ASSERT_TRUE(WaitRows(w, 6));
-    EXPECT_EQ(Names(Rows(w)), (std::vector<std::wstring>{L"Sub", L"b.txt", L"c.txt", L"d.txt", L"Sub2", L""}));
+    const std::vector<std::wstring> edited = {L"", L"Sub", L"Sub2", L"b.txt", L"c.txt", L"d.txt"};
+    EXPECT_TRUE(WaitRefilled(w, images, edited)) << testing::PrintToString(Names(Rows(w)));
     EXPECT_TRUE(testutil::FileHolds(f.Ini(), before));
 
+    // Nothing moves on Save.
     LeaveManage(w, IDB_FAV_SAVE);
     // Grouped and sorted, written with every other setting as it was.
     const std::vector<std::wstring> saved = {L"C:\\", sub, sub2, b, c, d};
@@ -217,7 +244,7 @@ TEST(FavoritesWin, EditsReachTheSettingsFileOnlyOnSaveAndWhole) {
     EXPECT_EQ(SettingInFile(f.Ini(), L"SaveDelAfterEncrypt="), 1);
     EXPECT_EQ(SettingInFile(f.Ini(), L"ViewMsgReady="), 0);
     EXPECT_EQ(SettingInFile(f.Ini(), L"FavWinWidth="), 300);
-    EXPECT_EQ(Names(Rows(w)), (std::vector<std::wstring>{L"", L"Sub", L"Sub2", L"b.txt", L"c.txt", L"d.txt"}));
+    EXPECT_EQ(Names(Rows(w)), edited);
     ASSERT_TRUE(ui::PostCommand(w, IDCANCEL));
     ASSERT_TRUE(shown.WaitClosed());
 }
@@ -247,14 +274,17 @@ TEST(FavoritesWin, RefusesWhatLiesInsideAListedFolderOrDrive) {
     std::size_t rows = 2;
     for (const auto& drop : drops) {
         SCOPED_TRACE(testing::PrintToString(drop.path));
+        const HIMAGELIST images = Images(w);
         DropFiles(w, {drop.path}, ListCentre(w));
         if (drop.refused) {
             EXPECT_EQ(AnswerBox(w, IDOK),
                       L"At least one file, folder or primary directory is already contained in the list.");
+            EXPECT_TRUE(WaitRows(w, rows));
         } else {
             ++rows;
+            EXPECT_TRUE(ui::WaitUntil([&] { return Images(w) != images && Rows(w).size() == rows; }));
+            Settle(w);
         }
-        EXPECT_TRUE(WaitRows(w, rows));
     }
     EXPECT_EQ(Rows(w).back().name, L"Database");
 

@@ -180,7 +180,9 @@ TEST_F(MainWindowWin, ShowsItsControlsAndMarksItselfAsTheInstance) {
     EXPECT_EQ(Text(IDB_MAIN_ACTIVATE), L"Activate passphrase");
     EXPECT_EQ(Text(IDB_MAIN_CRYPT_FILE), L"Encrypt/Decrypt file...");
     EXPECT_EQ(Text(IDB_MAIN_FAVORITES), L"Favorites");
-    EXPECT_EQ(Text(IDT_MAIN_DRAGDROP), L"Drag&Drop");
+    // Shown as "Drag&Drop": the label draws "&&" as "&" and carries no mnemonic.
+    EXPECT_EQ(Text(IDT_MAIN_DRAGDROP), L"Drag&&Drop");
+    EXPECT_FALSE(GetWindowLongPtrW(Item(IDT_MAIN_DRAGDROP), GWL_STYLE) & SS_NOPREFIX);
     for (int id : {IDB_MAIN_ACTIVATE, IDB_MAIN_MANAGE, IDB_MAIN_CRYPT_FILE, IDB_MAIN_CRYPT_FOLDER, IDB_MAIN_FAVORITES})
         EXPECT_TRUE(Enabled(id)) << id;
     // The hidden controls through which a second start finds and reaches it.
@@ -674,6 +676,43 @@ TEST_F(MainWindowWin, AcceleratorsReachTheirCommands) {
     ASSERT_TRUE(onTop());
     TypeKeys({VK_MENU, VK_F4});
     EXPECT_TRUE(host_->WaitEnded());
+}
+
+// Alt with the letter of the first menu opens it, "&Datei" in German and
+// "&File" in English: no label of the window takes the letter for its
+// mnemonic ("Drag&Drop" once did, and Alt+D moved the focus to a button).
+TEST_F(MainWindowWin, AltAndTheMenusLetterOpenTheMenuInBothLanguages) {
+    const struct {
+        int language;
+        WORD letter;
+    } cases[] = {{0, 'D'}, {1, 'F'}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.language);
+        Start(L"Language=" + std::to_wstring(c.language) + L"\r\n");
+        SetForegroundWindow(window_);
+        ASSERT_TRUE(ui::WaitUntil([&] { return GetForegroundWindow() == window_; }));
+        const DWORD thread = GetWindowThreadProcessId(window_, nullptr);
+        GUITHREADINFO before{};
+        before.cbSize = sizeof(before);
+        ASSERT_TRUE(GetGUIThreadInfo(thread, &before));
+        TypeKeys({VK_MENU, c.letter});
+        const auto menuShown = [&] {
+            for (HWND m : ui::FindTopWindows({L"#32768", L"", GetCurrentProcessId()}))
+                if (IsWindowVisible(m)) return true;
+            return false;
+        };
+        const bool opened = ui::WaitUntil(menuShown, ui::Millis(3000));
+        GUITHREADINFO after{};
+        after.cbSize = sizeof(after);
+        GetGUIThreadInfo(thread, &after);
+        // Esc closes the menu, the second leaves the menu bar.
+        TypeKeys({VK_ESCAPE});
+        TypeKeys({VK_ESCAPE});
+        EXPECT_TRUE(opened);
+        EXPECT_EQ(after.hwndFocus, before.hwndFocus);
+        ASSERT_TRUE(ui::WaitUntil([&] { return !menuShown(); }));
+        Reset();
+    }
 }
 
 // Activating the plain channel C from the running window greys what only a

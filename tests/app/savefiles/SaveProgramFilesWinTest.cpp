@@ -169,6 +169,8 @@ TEST_F(SaveProgramFilesWin, BacksUpVerifiedThenRetriesAndDatesANewFolder) {
     ASSERT_EQ(rows.size(), kFiles.size());
     for (std::size_t i = 0; i < rows.size(); ++i)
         EXPECT_EQ(_wcsicmp(rows[i].cells[0].c_str(), (prog + L"\\" + kFiles[i].first).c_str()), 0) << i;
+    // The pictures at the system's small-icon size (24 pixels at 144 DPI).
+    EXPECT_EQ(ui::ListViewIconWidth(ui::FindControl(dialog, IDC_SAVEFILES_LIST)), GetSystemMetrics(SM_CXSMICON));
     EXPECT_FALSE(Enabled(IDB_SAVEFILES_OK));
 
     const std::wstring first = ChooseFolder(backups);
@@ -186,6 +188,9 @@ TEST_F(SaveProgramFilesWin, BacksUpVerifiedThenRetriesAndDatesANewFolder) {
     Save();
     EXPECT_GE(GetTickCount64() - pressed, 3000u);
     data.pauseBeforeCopyMs = 0;
+    // OK, clicked and so focused, stays greyed after the copy: the focus
+    // goes on to a control that takes keys.
+    EXPECT_TRUE(ui::WaitUntil([&] { return ui::KeyboardFocus(dialog) != nullptr; }));
     for (const auto& r : Rows()) EXPECT_EQ(r.cells[1], L" -> " + Text(txt::kOk)) << r.cells[0];
     for (std::size_t i = 0; i < kFiles.size(); ++i) {
         const std::wstring from = prog + L"\\" + kFiles[i].first, to = first + L"\\" + kFiles[i].second;
