@@ -540,8 +540,10 @@ TEST_F(InitWin, AMvtPhrHeldByAnotherProgramIsNeverTakenForAFaultyOne) {
     EXPECT_TRUE(WaitStarted());
     EXPECT_EQ(testutil::ReadBytes(In(L"mvt.phr")), phrBefore);
 
-    // The PAD held open by another reader: said with its system error too.
-    held.reset(CreateFileW(In(L"PAD").c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+    // The PAD held open by another program that shares nothing: said with
+    // its system error too. (A reader that shares reading no longer stops
+    // the PAD's read.)
+    held.reset(CreateFileW(In(L"PAD").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
                            FILE_ATTRIBUTE_NORMAL, nullptr));
     ASSERT_TRUE(held);
     d = StartAndAccept();
