@@ -152,7 +152,7 @@ void ActivationDialog::Attempt() {
     checker.P_DLGVIEW(1);
     checker.P_HASH(check.data());
     checker.P_DELPHR(0);  // the key is derived from the same text below
-    if (!Guard().Run([&] { checker.Run(); }).Finished() || checker.P_RESULT() != 1) {
+    if (!Guard().Run([&] { checker.Run(); }).Ok() || checker.P_RESULT() != 1) {
         WipePassphrase(phrase);
         Box(UnexpectedErrorIn(x_.texts, L"Phr.PhraseCheck"), T(txt::kActivatePassphrase), MB_ICONERROR);
         End(-1);
@@ -179,7 +179,7 @@ void ActivationDialog::Attempt() {
     init.P_DLG(dialog_);
     init.P_DLGVIEW(1);
     init.P_HASH(derived.data());
-    const bool derivedOk = Guard().Run([&] { init.Run(); }).Finished() && init.P_RESULT() == 1;
+    const bool derivedOk = Guard().Run([&] { init.Run(); }).Ok() && init.P_RESULT() == 1;
     WipePassphrase(phrase);
     if (!derivedOk || derived != check) {
         Box(UnexpectedErrorIn(x_.texts, L"Phr.PhraseInit"), T(txt::kActivatePassphrase), MB_ICONERROR);
@@ -194,7 +194,7 @@ void ActivationDialog::Attempt() {
                  if (waits_.beforeProgramRead) waits_.beforeProgramRead();
                  computed = ComputeProgramCheckValues(data_.programFiles, x_.engine, data_.programCheck);
              })
-             .Finished())
+             .Ok())
         computed = 0;
     if (computed != 1) {
         Box(UnexpectedErrorIn(x_.texts, L"Phr.CheckSumFile"), T(txt::kActivatePassphrase), MB_ICONERROR);

@@ -36,7 +36,7 @@ void WaitOutMinimum(std::uint64_t startMs, double seconds) {
 
 // A worker that did not run to its end (it threw, or no thread) counts as a
 // failed step.
-int Ran(const platform::WorkerOutcome& o, int result, int failure) { return o.Finished() ? result : failure; }
+int Ran(const platform::Outcome& o, int result, int failure) { return o.Ok() ? result : failure; }
 
 class ArchiveLog {
   public:
@@ -75,7 +75,7 @@ int RunPreparingStep(InitState& s, BusyGuard& guard, HWND, double minimumSeconds
     const std::wstring mvt = s.paths.mainProgramPath;
     init::Check c;
     std::wstring de, en, fr;
-    const platform::WorkerOutcome o = guard.Run([&] {
+    const platform::Outcome o = guard.Run([&] {
         const std::uint64_t start = platform::MonotonicMilliseconds();
         if (!platform::FileExists(mvt)) {
             c = {itxt::kFileNotFound, mvt};
@@ -152,7 +152,7 @@ int RunPadPhraseCheckStep(InitState& s, BusyGuard& guard, double minimumSeconds)
     int result = 0;
     std::wstring detail;
     s.ownPadCopies.clear();
-    const platform::WorkerOutcome o = guard.Run([&] {
+    const platform::Outcome o = guard.Run([&] {
         const std::uint64_t start = platform::MonotonicMilliseconds();
         const bool padExists = platform::FileExists(pad), phrExists = platform::FileExists(phr);
         if (padExists && s.engine.LoadPad(pad, s.padCheckValue.data()) != 1) result = itxt::kCantLoad, detail = pad;
@@ -173,7 +173,8 @@ int RunPadPhraseCheckStep(InitState& s, BusyGuard& guard, double minimumSeconds)
             // loads with it and is kept; for any other the user hears where
             // a copy of their own PAD lies, before it is too late.
             const init::PadCheck defaultPad = init::DefaultPadCheck();
-            (void)s.phrase.LoadPhraseFile(defaultPad.data());
+            // Whether it loaded is asked next.
+            platform::Ignore(s.phrase.LoadPhraseFile(defaultPad.data()));
             if (!s.phrase.IsPhraseFileLoaded())
                 s.ownPadCopies =
                     init::OwnPadCopies(ArchivedPads(s), phrExists ? PhraseFilePadCheck(phr) : std::nullopt);
@@ -181,7 +182,7 @@ int RunPadPhraseCheckStep(InitState& s, BusyGuard& guard, double minimumSeconds)
         WaitOutMinimum(start, minimumSeconds);
     });
     s.report = detail;
-    if (!o.Finished()) s.report = pad;
+    if (!o.Ok()) s.report = pad;
     return Ran(o, result, itxt::kCantLoad);
 }
 
@@ -189,7 +190,7 @@ int RunArchiveCheckStep(InitState& s, BusyGuard& guard, double minimumSeconds) {
     const std::wstring archive = StripTrailingBackslashes(s.paths.archiveFolder);
     int result = 0;
     std::wstring detail;
-    const platform::WorkerOutcome o = guard.Run([&] {
+    const platform::Outcome o = guard.Run([&] {
         const std::uint64_t start = platform::MonotonicMilliseconds();
         if (!archive.empty() && platform::DirectoryExists(archive)) {
             ArchiveLog log;
@@ -238,7 +239,7 @@ int RunBackupStep(InitState& s, BusyGuard& guard, double minimumSeconds) {
     const std::wstring pad = s.paths.padPath;
     int result = 0;
     std::wstring detail;
-    const platform::WorkerOutcome o = guard.Run([&] {
+    const platform::Outcome o = guard.Run([&] {
         const std::uint64_t start = platform::MonotonicMilliseconds();
         if (!archive.empty() && platform::FileExists(pad)) {
             ArchiveLog log;
