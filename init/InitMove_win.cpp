@@ -121,8 +121,8 @@ int RunDataFolderStep(InitState& s, BusyGuard& guard) {
         const std::wstring log = init::ArchiveLogPath(s.paths.archiveFolder);
         // The log is a record only: a line that cannot be written stops nothing.
         for (const std::wstring& f : left) {
-            platform::Ignore(
-                WriteTextFile(log, init::ArchiveLogLine(LocalNow(), L"Folder left in the virtual store; " + Quoted(f))));
+            const std::wstring line = L"Folder left in the virtual store; " + Quoted(f);
+            platform::Ignore(WriteTextFile(log, init::ArchiveLogLine(LocalNow(), line)));
         }
         if (!left.empty()) platform::Ignore(WriteTextFile(log, L""));
         step = L"copy " + Quoted(s.paths.programFolder) + L" " + Quoted(data);

@@ -85,8 +85,8 @@ int KeepPhraseFile(InitState& s, const std::wstring& phr) {
     const std::wstring log = init::ArchiveLogPath(archive);
     // The log is a record only: a line that cannot be written stops nothing.
     if (e != 0) {
-        platform::Ignore(WriteTextFile(log, init::ArchiveLogLine(now, L"Can't backup file (" + init::FileErrorDescription(e) +
-                                                                         L"); " + init::Quoted(kept)) + L"\r\n"));
+        const std::wstring line = L"Can't backup file (" + init::FileErrorDescription(e) + L"); " + init::Quoted(kept);
+        platform::Ignore(WriteTextFile(log, init::ArchiveLogLine(now, line) + L"\r\n"));
         s.report = phr + L"\r\n\r\n >> " + kept + CR + CR + s.texts.GetText(itxt::kNoBackup) + CR + CR + CR +
                    s.texts.GetText(itxt::kSystemError) + init::FileErrorDescription(e);
         return e;

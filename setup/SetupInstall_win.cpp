@@ -269,9 +269,10 @@ int RunInstallHelper(SetupState& s, int route, BusyGuard& guard, HWND dialog) {
     // The helper runs elevated: it starts only when it is still exactly the
     // program this setup carries.
     DWORD code = 0;
-    const platform::Outcome ran = RunShellWait(guard, dialog, s.admin == 1 ? L"" : L"runas", helper,
-                                               InstallCommandLine(s.installFolder, s.startMenu, s.texts.CurrentLanguage()),
-                                               SW_SHOWNORMAL, [&] { return HelperIsOurs(s); }, code);
+    const platform::Outcome ran =
+        RunShellWait(guard, dialog, s.admin == 1 ? L"" : L"runas", helper,
+                     InstallCommandLine(s.installFolder, s.startMenu, s.texts.CurrentLanguage()), SW_SHOWNORMAL,
+                     [&] { return HelperIsOurs(s); }, code);
     const bool refused = ran.Is() == platform::Ending::Refused;
     if (!refused) SHChangeNotify(SHCNE_ASSOCCHANGED, SHCNF_FLUSHNOWAIT, nullptr, nullptr);
     EnableWindow(dialog, TRUE);
@@ -607,7 +608,8 @@ int InstallProgram(SetupState& s, const InstallChoice& choice, BusyGuard& guard,
     // The log stays readable a moment; the wizard keeps answering.
     const int pause = s.logPauseMs;
     // The files stand: a pause that cannot run only shortens the log's moment.
-    if (pause > 0) platform::Ignore(guard.Run([pause] { std::this_thread::sleep_for(std::chrono::milliseconds(pause)); }));
+    if (pause > 0)
+        platform::Ignore(guard.Run([pause] { std::this_thread::sleep_for(std::chrono::milliseconds(pause)); }));
     ShowFinishView(s, route, dialog, true);
     return 1;
 }

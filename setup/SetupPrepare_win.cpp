@@ -145,7 +145,8 @@ void WriteDigestList(const SetupState& s, const std::wstring& path) {
     const std::string text = setup::DigestListText(s.digests);
     std::uint32_t err = 0;
     // The list only helps someone who checks the unpacked files by hand.
-    platform::Ignore(platform::WriteFileAtomic(path, {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()}, err));
+    const std::span<const std::uint8_t> bytes(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
+    platform::Ignore(platform::WriteFileAtomic(path, bytes, err));
 }
 
 }  // namespace
