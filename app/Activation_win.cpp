@@ -165,7 +165,7 @@ void ActivationDialog::Attempt() {
                                  step(1);
                                  checker.Run();
                              })
-                             .Finished() &&
+                             .Ok() &&
                          checker.P_RESULT() == 1;
     if (!checked) {
         WipePassphrase(phrase);
@@ -199,7 +199,7 @@ void ActivationDialog::Attempt() {
                                    step(2);
                                    init.Run();
                                })
-                               .Finished() &&
+                               .Ok() &&
                            init.P_RESULT() == 1;
     WipePassphrase(phrase);
     if (!derivedOk || derived != check) {
@@ -215,7 +215,7 @@ void ActivationDialog::Attempt() {
                  if (waits_.beforeProgramRead) waits_.beforeProgramRead();
                  computed = ComputeProgramCheckValues(data_.programFiles, x_.engine, data_.programCheck);
              })
-             .Finished())
+             .Ok())
         computed = 0;
     if (computed != 1) {
         Box(UnexpectedErrorIn(x_.texts, L"Phr.CheckSumFile"), T(txt::kActivatePassphrase), MB_ICONERROR);

@@ -207,7 +207,7 @@ void FavoritesWindow::GroupRefresh(HWND dialog, C_MVT_INI_FAV& favorites, bool g
     const std::wstring reading = T(txt::kFavorites) + L" - ";
     const cFileInfo& files = services.files;
     fav::Refill refill;
-    const platform::WorkerOutcome outcome = Guard().Run([&] {
+    const platform::Outcome outcome = Guard().Run([&] {
         if (group) favorites.FAVSORT_GROUPTYPE(drive, ext);
         if (!refresh) return;
         refill = fav::BuildRows(favorites, drive, [&](const std::wstring& path) {
@@ -217,7 +217,7 @@ void FavoritesWindow::GroupRefresh(HWND dialog, C_MVT_INI_FAV& favorites, bool g
             return files.IsDriveRoot(path) || files.FileExists(path);
         });
     });
-    if (!outcome.Finished()) throw std::runtime_error("favourites refill");
+    if (!outcome.Ok()) throw std::runtime_error("favourites refill");
     if (refresh) {
         shown = std::move(refill);
         FillList(dialog, shown);
@@ -604,6 +604,8 @@ INT_PTR FavoritesWindow::Message(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
 FavoritesResult ShowFavoritesDialog(HWND owner, const FavoritesDialogData& data,
                                     const FavoritesDialogServices& services) {
     FavoritesWindow window(data, services);
-    (void)ShowSuiteDialog(owner, IDD_FAVORITES, window, FavoritesDialogProc);
+    // What the window did is in its result, which a window that faulted or
+    // was never made leaves as it was.
+    platform::Ignore(ShowSuiteDialog(owner, IDD_FAVORITES, window, FavoritesDialogProc));
     return window.result;
 }

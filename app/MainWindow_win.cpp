@@ -541,7 +541,8 @@ class MainWindow final : public SuiteDialog {
     // Only the close box closes it, and only once it is ready and idle: its
     // close is the program's end (SysCommand). Esc and WM_CLOSE do nothing.
     void OnClose(HWND, CloseBy how) override {
-        if (how == CloseBy::Box) (void)SysCommand(w_, SC_CLOSE);
+        // Its answer only tells a WM_SYSCOMMAND whether the default handling follows.
+        if (how == CloseBy::Box) platform::Ignore(SysCommand(w_, SC_CLOSE));
     }
 
     MainWindowState w_;

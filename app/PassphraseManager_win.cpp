@@ -237,7 +237,7 @@ void ManagerDialog::Program() {
     checker.P_DLGVIEW(1);
     checker.P_HASH(check.data());
     checker.P_DELPHR(1);
-    const bool computed = Guard().Run([&] { checker.Run(); }).Finished() && checker.P_RESULT() == 1;
+    const bool computed = Guard().Run([&] { checker.Run(); }).Ok() && checker.P_RESULT() == 1;
     WipePassphrase(passphrase_);
     if (!computed) {
         Box(UnexpectedErrorIn(texts_, L"Pro.PhraseCheck"), T(txt::kProgramming), MB_ICONERROR);
@@ -250,9 +250,11 @@ void ManagerDialog::Program() {
         timeout_.Action();
         return;
     }
-    dialogs_.RunInProgress = true;
-    const int stored = phrases_.StoreSlot(letter, check.data());
-    dialogs_.RunInProgress = false;
+    int stored = 0;
+    {
+        const DialogState::RunHold writing(dialogs_);
+        stored = phrases_.StoreSlot(letter, check.data());
+    }
     if (stored == 0) {
         Box(PhraseFileFailure(texts_, txt::kChannelProgramFailed, letter, phrases_.GetPhraseFileName()),
             T(txt::kProgramming), MB_ICONERROR);
@@ -281,9 +283,11 @@ void ManagerDialog::Delete() {
         EvaluateSelection();
         return;
     }
-    dialogs_.RunInProgress = true;
-    const int cleared = phrases_.ClearSlot(letter);
-    dialogs_.RunInProgress = false;
+    int cleared = 0;
+    {
+        const DialogState::RunHold writing(dialogs_);
+        cleared = phrases_.ClearSlot(letter);
+    }
     if (cleared == 0) {
         Box(PhraseFileFailure(texts_, txt::kChannelDeleteFailed, letter, phrases_.GetPhraseFileName()),
             T(txt::kDelete), MB_ICONERROR);
@@ -418,6 +422,8 @@ PassphraseManagerResult ShowPassphraseManager(HWND owner, const PassphraseManage
     INITCOMMONCONTROLSEX icc{sizeof(icc), ICC_LISTVIEW_CLASSES};
     InitCommonControlsEx(&icc);
     ManagerDialog state(services);
-    (void)ShowSuiteDialog(owner, IDD_PASSPHRASE_MANAGER, state, PassphraseManagerProc);
+    // What the window did is in its result, which a window that faulted or
+    // was never made leaves as it was.
+    platform::Ignore(ShowSuiteDialog(owner, IDD_PASSPHRASE_MANAGER, state, PassphraseManagerProc));
     return state.result;
 }

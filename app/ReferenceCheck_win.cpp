@@ -158,7 +158,7 @@ void ReferenceCheck::Calculate(HWND dialog) {
     const std::wstring padProgramPath = data_.padProgramPath;
     C_MVT_SC_ENGINE& engine = with_.engine;
     const auto buffer = with_.workBuffer;
-    const platform::WorkerOutcome out = Guard().Run([&] {
+    const platform::Outcome out = Guard().Run([&] {
         phraseInit_class init(engine, phrase);
         init.P_DLG(dialog);
         init.P_DLGVIEW(1);
@@ -171,7 +171,7 @@ void ReferenceCheck::Calculate(HWND dialog) {
         if (job.programResult == 1 && job.padProgramPresent)
             job.padProgramResult = CheckSumFile(engine, buffer, padProgramPath, job.padProgram.data());
     });
-    if (!out.Finished()) {
+    if (!out.Ok()) {
         WipePassphrase(phrase);
         job.initResult = 0;
     }

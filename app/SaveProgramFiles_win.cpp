@@ -79,11 +79,11 @@ void SaveFilesState::FillList(HWND dialog) {
     }
     std::vector<std::wstring> found;
     std::vector<int> foundIcons;
-    const platform::WorkerOutcome out = Guard().Run([&] {
+    const platform::Outcome out = Guard().Run([&] {
         found = BackupCandidates(in.files, [](const std::wstring& f) { return platform::FileExists(f); });
         for (const std::wstring& f : found) foundIcons.push_back(PathSmallIcon(f, images));
     });
-    if (out.Finished()) {
+    if (out.Ok()) {
         files = std::move(found);
         icons = std::move(foundIcons);
     }
@@ -150,13 +150,13 @@ int SaveFilesState::SaveProgramFiles(HWND dialog, const std::wstring& folder) {
     shownIndex = -1;
     copy = &copier;
     SetTimer(dialog, kProgressTimer, kProgressMs, nullptr);
-    const platform::WorkerOutcome out = Guard().Run([&] { copier.Run(); });
+    const platform::Outcome out = Guard().Run([&] { copier.Run(); });
     KillTimer(dialog, kProgressTimer);
     copy = nullptr;
     if (shownIndex >= 0) Select(list, shownIndex, false);
     SendDlgItemMessageW(dialog, IDC_SAVEFILES_PROGRESS, PBM_SETPOS, 100, 0);
 
-    int result = out.Finished() ? 0 : 1;
+    int result = out.Ok() ? 0 : 1;
     const std::wstring ok = T(txt::kOk);
     for (int i = 0; i < n; ++i) {
         const std::wstring status = BackupRowStatus(errors[i], verified[i], ok);

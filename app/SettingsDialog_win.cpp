@@ -332,6 +332,8 @@ SettingsDialogResult ShowSettingsDialog(HWND owner, const SettingsDialogData& da
     INITCOMMONCONTROLSEX icc{sizeof(icc), ICC_TAB_CLASSES | ICC_STANDARD_CLASSES};
     InitCommonControlsEx(&icc);
     SettingsFrame frame(data, services);
-    (void)ShowSuiteDialog(owner, IDD_SETTINGS, frame, SettingsDialogProc);
+    // What the window did is in its result, which a window that faulted or
+    // was never made leaves as it was.
+    platform::Ignore(ShowSuiteDialog(owner, IDD_SETTINGS, frame, SettingsDialogProc));
     return frame.result;
 }

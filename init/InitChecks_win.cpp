@@ -37,7 +37,7 @@ void WaitOutMinimum(std::uint64_t startMs, double seconds) {
 
 // A worker that did not run to its end (it threw, or no thread) counts as a
 // failed step.
-int Ran(const platform::WorkerOutcome& o, int result, int failure) { return o.Finished() ? result : failure; }
+int Ran(const platform::Outcome& o, int result, int failure) { return o.Ok() ? result : failure; }
 
 class ArchiveLog {
   public:
@@ -76,7 +76,7 @@ int RunPreparingStep(InitState& s, BusyGuard& guard, HWND, double minimumSeconds
     const std::wstring mvt = s.paths.mainProgramPath;
     init::Check c;
     std::wstring de, en, fr;
-    const platform::WorkerOutcome o = guard.Run([&] {
+    const platform::Outcome o = guard.Run([&] {
         const std::uint64_t start = platform::MonotonicMilliseconds();
         if (!platform::FileExists(mvt)) {
             c = {itxt::kFileNotFound, mvt};
@@ -137,7 +137,7 @@ int RunPadPhraseCheckStep(InitState& s, BusyGuard& guard, double minimumSeconds)
     int result = 0, readError = 0;
     std::wstring detail;
     s.ownPadCopies.clear();
-    const platform::WorkerOutcome o = guard.Run([&] {
+    const platform::Outcome o = guard.Run([&] {
         const std::uint64_t start = platform::MonotonicMilliseconds();
         const bool padExists = platform::FileExists(pad), phrExists = platform::FileExists(phr);
         if (padExists) {
@@ -172,7 +172,7 @@ int RunPadPhraseCheckStep(InitState& s, BusyGuard& guard, double minimumSeconds)
     });
     s.report = detail;
     s.readError = readError;
-    if (!o.Finished()) s.report = pad;
+    if (!o.Ok()) s.report = pad;
     return Ran(o, result, itxt::kCantLoad);
 }
 
@@ -180,7 +180,7 @@ int RunArchiveCheckStep(InitState& s, BusyGuard& guard, double minimumSeconds) {
     const std::wstring archive = StripTrailingBackslashes(s.paths.archiveFolder);
     int result = 0;
     std::wstring detail;
-    const platform::WorkerOutcome o = guard.Run([&] {
+    const platform::Outcome o = guard.Run([&] {
         const std::uint64_t start = platform::MonotonicMilliseconds();
         if (!archive.empty() && platform::DirectoryExists(archive)) {
             ArchiveLog log;
@@ -229,7 +229,7 @@ int RunBackupStep(InitState& s, BusyGuard& guard, double minimumSeconds) {
     const std::wstring pad = s.paths.padPath;
     int result = 0;
     std::wstring detail;
-    const platform::WorkerOutcome o = guard.Run([&] {
+    const platform::Outcome o = guard.Run([&] {
         const std::uint64_t start = platform::MonotonicMilliseconds();
         if (!archive.empty() && platform::FileExists(pad)) {
             ArchiveLog log;

@@ -109,7 +109,7 @@ int RunDataFolderStep(InitState& s, BusyGuard& guard) {
     std::wstring report;
     // What is under way: the report of a worker that does not run to its end.
     std::wstring step = L"Create directory " + data;
-    const platform::WorkerOutcome o = guard.Run([&] {
+    const platform::Outcome o = guard.Run([&] {
         const int e = EnsureFolder(data);
         if (e != 0 && e != init::kErrExists) {
             result = e;
@@ -121,16 +121,18 @@ int RunDataFolderStep(InitState& s, BusyGuard& guard) {
         std::vector<std::wstring> left;
         result = MoveVirtualStoreFiles(store, data, report, &left);
         const std::wstring log = init::ArchiveLogPath(s.paths.archiveFolder);
+        // The log is a record only: a line that cannot be written stops nothing.
         for (const std::wstring& f : left) {
-            (void)WriteTextFile(log, init::ArchiveLogLine(LocalNow(), L"Folder left in the virtual store; " + Quoted(f)));
+            const std::wstring line = L"Folder left in the virtual store; " + Quoted(f);
+            platform::Ignore(WriteTextFile(log, init::ArchiveLogLine(LocalNow(), line)));
         }
-        if (!left.empty()) (void)WriteTextFile(log, L"");
+        if (!left.empty()) platform::Ignore(WriteTextFile(log, L""));
         step = L"copy " + Quoted(s.paths.programFolder) + L" " + Quoted(data);
         if (s.dataStepBegins) s.dataStepBegins(step);
         if (result == 0)
             result = CopyProgramDataFiles(s.paths.programFolder, data, report, {L"mvt.bmp", L"mvt.ini", L"mvt.phr", L"PAD"});
     });
-    if (!o.Finished()) {
+    if (!o.Ok()) {
         s.report = step + L"\r\r" + init::FileErrorDescription(init::kErrIllegalCall);
         return init::kErrIllegalCall;
     }

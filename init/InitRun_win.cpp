@@ -87,15 +87,16 @@ int KeepPhraseFile(InitState& s, const std::wstring& phr) {
     // into the archive as it is.
     if (e == init::kErrTooLong) e = MoveFileExW(phr.c_str(), kept.c_str(), 0) ? 0 : init::FileErrorOf(GetLastError());
     const std::wstring log = init::ArchiveLogPath(archive);
+    // The log is a record only: a line that cannot be written stops nothing.
     if (e != 0) {
-        (void)WriteTextFile(log, init::ArchiveLogLine(now, L"Can't backup file (" + init::FileErrorDescription(e) +
-                                                               L"); " + init::Quoted(kept)) + L"\r\n");
+        const std::wstring line = L"Can't backup file (" + init::FileErrorDescription(e) + L"); " + init::Quoted(kept);
+        platform::Ignore(WriteTextFile(log, init::ArchiveLogLine(now, line) + L"\r\n"));
         s.report = phr + L"\r\n\r\n >> " + kept + CR + CR + s.texts.GetText(itxt::kNoBackup) + CR + CR + CR +
                    s.texts.GetText(itxt::kSystemError) + init::FileErrorDescription(e);
         return e;
     }
-    (void)WriteTextFile(log, init::ArchiveLogLine(now, L"File backuped; " + init::Quoted(phr) + L" >> " +
-                                                           init::Quoted(kept)) + L"\r\n");
+    platform::Ignore(WriteTextFile(log, init::ArchiveLogLine(now, L"File backuped; " + init::Quoted(phr) + L" >> " +
+                                                                     init::Quoted(kept)) + L"\r\n"));
     return 0;
 }
 
@@ -290,7 +291,7 @@ int RunInitialisation(InitState& s, HWND dialog) {
 
 int RunInitStartStep(InitState& s, BusyGuard& guard, HWND dialog) {
     int result = init::kErrInternal;
-    const platform::WorkerOutcome o = guard.Run([&] { result = RunInitialisation(s, dialog); });
-    if (!o.Finished()) return init::kErrInternal;  // the report keeps the step under way
+    const platform::Outcome o = guard.Run([&] { result = RunInitialisation(s, dialog); });
+    if (!o.Ok()) return init::kErrInternal;  // the report keeps the step under way
     return result;
 }

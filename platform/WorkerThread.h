@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <functional>
 
+#include "platform/Outcome.h"
+
 namespace platform {
 
 enum class WorkerEnd {
@@ -20,6 +22,12 @@ struct [[nodiscard]] WorkerOutcome {
     std::uint32_t win32 = 0;
     bool Finished() const { return end == WorkerEnd::Finished; }
 };
+
+// The worker's end as a step's outcome: a worker that did not start or threw
+// is a failure of its own, never a cancel nor a success.
+inline Outcome ToOutcome(const WorkerOutcome& out) {
+    return out.Finished() ? Outcome::Done() : Outcome::WorkerFailed(out.win32);
+}
 
 // Runs work on a new thread and returns once it has ended. Meanwhile the
 // calling thread handles its window messages (on Windows it sleeps in

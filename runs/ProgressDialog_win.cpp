@@ -98,7 +98,10 @@ class ProgressDialog final : public SuiteDialog {
         else if (how == CloseBy::Box && !c_.CancelConfirmPending)
             AskCancel(dialog);
     }
-    void Aborted() override { c_.StopRun(); }
+    void Aborted() override {
+        run_.reset();
+        c_.StopRun();
+    }
     bool MayEnd() const override { return !c_.RunInProgress; }
     // A cancel that came while the buttons wait (the program timer's) closes.
     bool WantsEnd() const override { return waitingForChoice_ && c_.CancelRequested != 0; }
@@ -116,7 +119,7 @@ class ProgressDialog final : public SuiteDialog {
     }
     // A worker that did not start or threw: the run cannot go on.
     void WorkerFailed(HWND dialog) {
-        c_.RunInProgress = false;
+        run_.reset();
         MessageOn(dialog, T(txt::kUnexpectedError), L"Morvantide", MB_ICONERROR);
         PostClose(dialog);
     }
@@ -129,6 +132,8 @@ class ProgressDialog final : public SuiteDialog {
 
     RunSession& s_;
     DialogState& c_;
+    // From the start to the scan's end, and again through the work stage.
+    std::optional<DialogState::RunHold> run_;
     bool waitingForChoice_ = false;
     int action_ = 0;
     std::optional<DialogProgressView> view_;  // its drive icon shows until the dialog has gone
@@ -147,7 +152,7 @@ HICON ProgramIcon(int id, int size) {
 void ProgressDialog::Init(HWND dialog) {
     c_.IdleSeconds = 0;
     c_.CancelRequested = (c_.EndRequested && s_.bound.settings->I_PROCESSCANCEL() != 0) ? 1 : 0;
-    c_.RunInProgress = true;
+    run_.emplace(c_);
     SetDlgItemTextW(dialog, IDT_RUN_PATH, s_.parameterText.c_str());
     SetDlgItemTextW(dialog, IDT_RUN_NAME, L"");
     SetDlgItemTextW(dialog, IDT_RUN_TOTALLABEL, T(txt::kExtentLabel).c_str());
@@ -169,13 +174,13 @@ void ProgressDialog::ScanStage(HWND dialog) {
         return;
     }
     if (s_.objects.P_FAVCONFLICTS() > 0) {
-        c_.RunInProgress = false;
+        run_.reset();
         MessageOn(dialog, T(txt::kNameConflictsFavorite), L"Morvantide - " + T(txt::kFavorites), MB_ICONWARNING);
         PostClose(dialog);
         return;
     }
     if (refusals > 0) {
-        c_.RunInProgress = false;
+        run_.reset();
         FillRefusalMessages(s_.objects, s_.drives, *s_.bound.texts);
         ShowFirstRefusal(s_, dialog);
         PostClose(dialog);
@@ -200,7 +205,7 @@ void ProgressDialog::ScanStage(HWND dialog) {
         totals.bytesEncrypted = s_.objects.P_BYTESENCRYPT();
         totals.bytesPlain = s_.objects.P_BYTESDECRYPT();
     }
-    c_.RunInProgress = false;
+    run_.reset();
     if (c_.CancelRequested != 0) {
         PostClose(dialog);
         return;
@@ -312,7 +317,7 @@ void FitKeyLineToItsText(HWND dialog) {
 
 void ProgressDialog::WorkStage(HWND dialog, int action) {
     c_.IdleSeconds = 0;
-    c_.RunInProgress = true;
+    run_.emplace(c_);
     waitingForChoice_ = false;
     action_ = action;
     KillTimer(dialog, kEndTimer);
@@ -329,7 +334,7 @@ void ProgressDialog::WorkStage(HWND dialog, int action) {
     ShowControls(dialog, {IDC_RUN_FILEBAR, IDC_RUN_PHASEBAR, IDT_RUN_PHASE, IDT_RUN_COUNTER, IDT_RUN_KEYLINE}, true);
     if (!ProcessCancelEnabled()) EnableCloseItem(dialog, false);
     if (c_.CancelRequested != 0) {
-        c_.RunInProgress = false;
+        run_.reset();
         PostClose(dialog);
         return;
     }
@@ -350,7 +355,7 @@ void ProgressDialog::WorkStage(HWND dialog, int action) {
     if (!ProcessCancelEnabled()) EnableCloseItem(dialog, true);
     SetDlgItemTextW(dialog, IDT_RUN_PHASE, L"");
     // What the worker wrote into the controls shows before the report.
-    (void)platform::PumpWaitingMessages();  // a WM_QUIT stays posted for the loop above
+    platform::Ignore(platform::PumpWaitingMessages());  // a WM_QUIT stays posted for the loop above
     const RunStatistics& st = s_.stats;
     KeepUnwipedDrives();
     // A worker that failed, and deleted sources still readable on a drive,
@@ -358,13 +363,13 @@ void ProgressDialog::WorkStage(HWND dialog, int action) {
     const bool failed = crypt < 0;
     const bool unwiped = st.plaintextLeft > 0;
     if (c_.CancelRequested != 0 && !failed && !unwiped) {
-        c_.RunInProgress = false;
+        run_.reset();
         PostClose(dialog);
         return;
     }
     running.reset();
     SetCursor(LoadCursorW(nullptr, IDC_ARROW));
-    c_.RunInProgress = false;
+    run_.reset();
     c_.IdleSeconds = 0;
     if (failed) MessageOn(dialog, T(txt::kUnexpectedError), L"Morvantide", MB_ICONERROR);
     const int n = st.skipped + st.failed + st.foreign + (s_.countRefused ? st.refused : 0);
@@ -394,14 +399,14 @@ void ProgressDialog::KeepUnwipedDrives() {
 }
 
 void ProgressDialog::AskCancel(HWND dialog) {
-    c_.RunInProgress = false;
+    run_.reset();
     c_.ResetIdle();
     c_.CancelConfirmPending = true;
     const int answer = CenteredMessageBox(
         dialog, T(txt::kProcessStopped), T(action_ == 1 ? txt::kEncrypt : txt::kDecrypt), MB_OKCANCEL | MB_ICONWARNING);
     c_.CancelConfirmPending = false;
     c_.ResetIdle();
-    c_.RunInProgress = true;
+    run_.emplace(c_);
     if (answer == IDOK) c_.CancelRequested = 1;
 }
 

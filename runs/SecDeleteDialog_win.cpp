@@ -2,6 +2,7 @@
 #include <commctrl.h>
 #include <shellapi.h>
 
+#include <optional>
 #include <string>
 
 #include "runs/RunTexts.h"
@@ -47,7 +48,10 @@ class SecDeleteDialog final : public SuiteDialog {
     void OnClose(HWND dialog, CloseBy) override {
         if (AskClose(dialog)) EndWindow(dialog, 0);
     }
-    void Aborted() override { c_.StopRun(); }
+    void Aborted() override {
+        run_.reset();
+        c_.StopRun();
+    }
     bool MayEnd() const override { return !c_.RunInProgress; }
     bool WantsEnd() const override { return c_.CancelRequested != 0; }
     // Only ever raises the cancel: an unrelated event keeps one the user confirmed.
@@ -65,6 +69,7 @@ class SecDeleteDialog final : public SuiteDialog {
 
     RunSession& s_;
     DialogState& c_;
+    std::optional<DialogState::RunHold> run_;  // while the deletion runs
     bool started_ = false;  // one deletion per dialog
     // The free-space wipe of the drive starts by itself, unasked: the user
     // has just said yes to it.
@@ -150,12 +155,13 @@ void SecDeleteDialog::Confirm(HWND dialog, int button) {
         SetCursor(LoadCursorW(nullptr, BusyCursor()));
         if (passes > 0 && s_.bound.settings) {
             s_.bound.settings->I_SAVEKILLMENUROUND(passes);
-            if (s_.bound.iniFile) (void)s_.bound.iniFile->WriteIniFile();
+            // The passes are kept for next time only: the wipe goes on without them.
+            if (s_.bound.iniFile) platform::Ignore(s_.bound.iniFile->WriteIniFile());
         }
-        c_.RunInProgress = true;
+        run_.emplace(c_);
         RunSecDelete(s_, dialog, button == IDB_SEC_FREESPACE ? 1 : 0);
         c_.ResetIdle();
-        c_.RunInProgress = false;
+        run_.reset();
     }
     PostClose(dialog);
 }
@@ -164,13 +170,13 @@ void SecDeleteDialog::Confirm(HWND dialog, int button) {
 bool SecDeleteDialog::AskClose(HWND dialog) {
     c_.ResetIdle();
     if (!c_.RunInProgress) return true;
-    c_.RunInProgress = false;
+    run_.reset();
     c_.CancelConfirmPending = true;
     const int answer =
         CenteredMessageBox(dialog, T(txt::kProcessStopped), T(txt::kPermanentDeletion), MB_OKCANCEL | MB_ICONWARNING);
     c_.CancelConfirmPending = false;
     c_.ResetIdle();
-    c_.RunInProgress = true;
+    run_.emplace(c_);
     if (answer == IDOK) c_.CancelRequested = 1;
     return false;
 }

@@ -4,6 +4,7 @@
 #include <dbt.h>
 #include <winioctl.h>
 
+#include "platform/Outcome.h"
 #include "platform/Path.h"
 #include "settings/DialogHelpers.h"
 #include "setup/SetupTexts.h"
@@ -69,10 +70,12 @@ std::wstring FillDriveCombo(SetupState& s, BusyGuard& guard, HWND dialog, int id
     SendDlgItemMessageW(dialog, id, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(choose.c_str()));
     std::wstring list;
     std::vector<std::wstring> labels;
-    (void)guard.Run([&] {
+    const platform::Outcome listed = guard.Run([&] {
         list = s.listDrives ? s.listDrives() : ListUsbDrives();
         for (wchar_t c : list) labels.push_back(VolumeLabel(c));
     });
+    // A listing that failed offers no drive rather than a part of them.
+    if (!listed.Ok()) list.clear();
     for (std::size_t i = 0; i < list.size() && i < labels.size(); ++i) {
         const std::wstring entry = setup::DriveEntryText(list[i], labels[i]);
         SendDlgItemMessageW(dialog, id, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(entry.c_str()));
@@ -97,7 +100,7 @@ bool TestPathWritable(BusyGuard& guard, const std::wstring& path) {
     if (file.size() == 1) file += L':';
     file += L"\\~test.tmp";
     bool writable = false;
-    (void)guard.Run([&] {
+    const platform::Outcome tried = guard.Run([&] {
         // No "insert a disk" prompt for an empty card reader.
         const UINT old = SetErrorMode(SEM_FAILCRITICALERRORS);
         const std::wstring name = setup::NumberedFreeName(
@@ -112,5 +115,6 @@ bool TestPathWritable(BusyGuard& guard, const std::wstring& path) {
         }
         SetErrorMode(old);
     });
-    return writable;
+    // A test that did not run proves nothing writable: the caller tells the drive as not ready.
+    return tried.Ok() && writable;
 }

@@ -178,14 +178,16 @@ int CheckExistingInstallation(SetupState& s, const InstalledVersion& v, HWND dia
     return MessageBoxW(dialog, ask.c_str(), kCaption, MB_OKCANCEL | MB_ICONINFORMATION) == IDOK ? 0 : -6;
 }
 
-// Starts a program and waits for its end on a worker: its exit code, or 0
-// when it could not be started or waited for. The parameters go whole.
-// mayStart runs on the worker right before the start; false stops it.
-DWORD RunShellWait(BusyGuard& guard, HWND owner, const std::wstring& verb, const std::wstring& file,
-                   const std::wstring& parameters, int show, const std::function<bool()>& mayStart, bool& refused) {
-    DWORD code = 0;
-    refused = false;
-    (void)guard.Run([&] {
+// Starts a program and waits for its end on a worker: Done with its exit
+// code in code (0 when it could not be started or waited for), Refused when
+// mayStart, run on the worker right before the start, said no, or
+// WorkerFailed. The parameters go whole.
+platform::Outcome RunShellWait(BusyGuard& guard, HWND owner, const std::wstring& verb, const std::wstring& file,
+                               const std::wstring& parameters, int show, const std::function<bool()>& mayStart,
+                               DWORD& code) {
+    code = 0;
+    bool refused = false;
+    const platform::Outcome ran = guard.Run([&] {
         if (!mayStart()) {
             refused = true;
             return;
@@ -205,7 +207,8 @@ DWORD RunShellWait(BusyGuard& guard, HWND owner, const std::wstring& verb, const
         }
         CloseHandle(sei.hProcess);
     });
-    return code;
+    if (ran.Ok() && refused) return platform::Outcome::Refused(sutxt::kHelperRefused, file);
+    return ran;
 }
 
 // ours: the file is the installation's settings file (read as such, or
@@ -263,18 +266,25 @@ int RunInstallHelper(SetupState& s, int route, BusyGuard& guard, HWND dialog) {
     EnableWindow(dialog, FALSE);
     const std::wstring helper = HelperPath(s);
     ShowHelperWait(s, dialog, true);
-    bool refused = false;
     // The helper runs elevated: it starts only when it is still exactly the
     // program this setup carries.
-    const DWORD code = RunShellWait(guard, dialog, s.admin == 1 ? L"" : L"runas", helper,
-                                    InstallCommandLine(s.installFolder, s.startMenu, s.texts.CurrentLanguage()),
-                                    SW_SHOWNORMAL, [&] { return HelperIsOurs(s); }, refused);
+    DWORD code = 0;
+    const platform::Outcome ran =
+        RunShellWait(guard, dialog, s.admin == 1 ? L"" : L"runas", helper,
+                     InstallCommandLine(s.installFolder, s.startMenu, s.texts.CurrentLanguage()), SW_SHOWNORMAL,
+                     [&] { return HelperIsOurs(s); }, code);
+    const bool refused = ran.Is() == platform::Ending::Refused;
     if (!refused) SHChangeNotify(SHCNE_ASSOCCHANGED, SHCNF_FLUSHNOWAIT, nullptr, nullptr);
     EnableWindow(dialog, TRUE);
     if (code != 1 || refused) ShowHelperWait(s, dialog, false);
     if (refused) {
         s.message = FillPlaceholders(s.T(sutxt::kHelperRefused), helper);
         return -12;
+    }
+    if (!ran.Ok()) {
+        // The wait's worker failed: whether the helper ran is unknown.
+        s.message = s.T(sutxt::kErrorInstallingTo) + s.installFolder;
+        return -4;
     }
     if (code == 0) {
         s.message.clear();
@@ -289,8 +299,10 @@ int RunInstallHelper(SetupState& s, int route, BusyGuard& guard, HWND dialog) {
     }
     const std::wstring data = s.appData + name + L"\\";
     std::uint32_t err = 0;
-    (void)platform::CreateDirectories(StripTrailingBackslashes(data), err);
-    (void)WriteLanguageToIni(s, data + L"mvt.ini");
+    // The helper installed the programs: the language is a default the
+    // programs also find without this file, so its failure is left untold.
+    platform::Ignore(platform::CreateDirectories(StripTrailingBackslashes(data), err));
+    platform::Ignore(WriteLanguageToIni(s, data + L"mvt.ini"));
     // The same finish page as the own copy's, with its Explore box.
     ShowFinishView(s, route, dialog, false);
     return 1;
@@ -485,7 +497,9 @@ int CopyRun::CopyProgramFiles() {
         Bar(95);
     }
     if (!Commit(plan, s.commitStep, failure)) {
-        (void)RollBack(plan, s.commitStep);
+        // The commit's failure is told; an old file that stays beside the
+        // new one under its second name is what RollBack can leave.
+        platform::Ignore(RollBack(plan, s.commitStep));
         return -1;
     }
     if (withStarter) {
@@ -527,7 +541,8 @@ int CopyRun::CopyAndWriteIni() {
     // look for it there.
     const DataFolderPlace data = DataFolderOf(s.installFolder, s.programFiles, s.programFilesX86, s.appData);
     std::uint32_t err = 0;
-    if (data.inAppData) (void)platform::CreateDirectories(StripTrailingBackslashes(data.folder), err);
+    // A folder that cannot be made fails the settings file's write next, which is told.
+    if (data.inAppData) platform::Ignore(platform::CreateDirectories(StripTrailingBackslashes(data.folder), err));
     bool iniOurs = false;
     const int ini = WriteLanguageToIni(s, data.folder + L"mvt.ini", &iniOurs);
     if (ini != 0) {
@@ -575,8 +590,8 @@ int InstallProgram(SetupState& s, const InstallChoice& choice, BusyGuard& guard,
     SendDlgItemMessageW(dialog, IDC_SETUP_PROGRESS, PBM_SETPOS, 0, 0);
 
     int result = 0;
-    const platform::WorkerOutcome outcome = guard.Run([&] { result = run.CopyAndWriteIni(); });
-    if (!outcome.Finished() && result == 0) {
+    const platform::Outcome outcome = guard.Run([&] { result = run.CopyAndWriteIni(); });
+    if (!outcome.Ok() && result == 0) {
         s.message = s.T(sutxt::kErrorInstallingTo) + s.installFolder;
         result = -4;
     }
@@ -591,7 +606,9 @@ int InstallProgram(SetupState& s, const InstallChoice& choice, BusyGuard& guard,
     run.Log(L"\r\n" + s.T(s.existing ? sutxt::kUpdatedOk : sutxt::kInstalledOk));
     // The log stays readable a moment; the wizard keeps answering.
     const int pause = s.logPauseMs;
-    if (pause > 0) (void)guard.Run([pause] { std::this_thread::sleep_for(std::chrono::milliseconds(pause)); });
+    // The files stand: a pause that cannot run only shortens the log's moment.
+    if (pause > 0)
+        platform::Ignore(guard.Run([pause] { std::this_thread::sleep_for(std::chrono::milliseconds(pause)); }));
     ShowFinishView(s, route, dialog, true);
     return 1;
 }
@@ -659,9 +676,9 @@ int RunSetupInstall(SetupState& s, const InstallChoice& choice, BusyGuard& guard
     s.message.clear();
 
     InstallFacts facts;
-    const platform::WorkerOutcome read = guard.Run([&] { facts = GatherInstallFacts(s, choice.route); });
+    const platform::Outcome read = guard.Run([&] { facts = GatherInstallFacts(s, choice.route); });
     int result = 0;
-    if (!read.Finished() || !facts.freeKnown) {
+    if (!read.Ok() || !facts.freeKnown) {
         // Unknown is not "too little": the user learns which it is.
         s.message = FillPlaceholders(s.T(sutxt::kFreeSpaceUnknown), s.installFolder);
         result = -11;

@@ -8,6 +8,7 @@
 
 #include "engine/Sha256.h"
 #include "platform/File.h"
+#include "platform/Outcome.h"
 #include "platform/Path.h"
 #include "platform/SingleInstanceWin.h"
 #include "settings/SetupInfo.h"
@@ -143,7 +144,9 @@ bool WriteHeldHelper(SetupState& s, const CarriedFile& f) {
 void WriteDigestList(const SetupState& s, const std::wstring& path) {
     const std::string text = setup::DigestListText(s.digests);
     std::uint32_t err = 0;
-    (void)platform::WriteFileAtomic(path, {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()}, err);
+    // The list only helps someone who checks the unpacked files by hand.
+    const std::span<const std::uint8_t> bytes(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
+    platform::Ignore(platform::WriteFileAtomic(path, bytes, err));
 }
 
 }  // namespace

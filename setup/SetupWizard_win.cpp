@@ -396,7 +396,9 @@ void Wizard::DeviceChange(HWND d, WPARAM wp, LPARAM lp) {
     // Probed on workers: a slow drive never stalls the wizard.
     const std::wstring root = std::wstring(1, letter) + L":\\";
     bool remote = false;
-    (void)Guard().Run([&] { remote = (s.driveType ? s.driveType(root) : GetDriveTypeW(root.c_str())) == DRIVE_REMOTE; });
+    // A probe that failed counts the drive as local: the refill's own listing decides what is offered.
+    platform::Ignore(
+        Guard().Run([&] { remote = (s.driveType ? s.driveType(root) : GetDriveTypeW(root.c_str())) == DRIVE_REMOTE; }));
     if (remote) return;
     const std::wstring previous = s.usbDrive;
     const std::wstring listed = FillDrives(d);
@@ -484,7 +486,9 @@ void Wizard::Page3Continue(HWND d) {
     s.installFolder = StripTrailingBackslashes(s.installFolder);
     if (!s.underProgramFiles) {
         const std::wstring folder = s.installFolder;
-        (void)Guard().Run([&] { RestoreCutOffFiles(s, folder, true); });
+        // Not restored, an update cut off before looks like a new installation.
+        if (!Guard().Run([&] { RestoreCutOffFiles(s, folder, true); }).Ok())
+            MessageBoxW(d, T(sutxt::kPreparingFailed).c_str(), kCaption, MB_OK | MB_ICONWARNING);
     }
     s.existing = platform::FileExists(s.installFolder + L"\\mvt.exe");
     SetText(d, IDOK, T(s.existing ? sutxt::kUpdate : sutxt::kInstall) + L" >");
@@ -541,10 +545,11 @@ void Wizard::Finish(HWND d) {
         else ShellExecuteVerb(d, L"open", open, L"", L"", SW_SHOWNORMAL);
         // A moment for the folder window to open before setup ends.
         const int pause = s.finishPauseMs;
-        if (pause > 0) (void)Guard().Run([&] {
+        // Setup ends anyway: a pause that cannot run only shortens the moment.
+        if (pause > 0) platform::Ignore(Guard().Run([&] {
             if (s.finishPause) s.finishPause();
             std::this_thread::sleep_for(std::chrono::milliseconds(pause));
-        });
+        }));
     }
     EndDialog(d, IDOK);
 }
@@ -649,9 +654,9 @@ int RunSetupPreparing(SetupState& s, BusyGuard& guard, HWND dialog) {
     // Another window may have taken the front meanwhile: the wizard comes
     // to the front as the preparation starts and again as it ends.
     SetForegroundWindow(dialog);
-    const platform::WorkerOutcome outcome = guard.Run([&] { result = s.prepare ? s.prepare(s) : PrepareSetup(s); });
+    const platform::Outcome outcome = guard.Run([&] { result = s.prepare ? s.prepare(s) : PrepareSetup(s); });
     SetForegroundWindow(dialog);
-    if (!outcome.Finished() && result == 0) result = sutxt::kPreparingFailed;
+    if (!outcome.Ok() && result == 0) result = sutxt::kPreparingFailed;
     return result;
 }
 

@@ -188,10 +188,10 @@ constexpr DLGPROC StarterDialogProc = SuiteDialogProc<StarterDialog>;
 
 int RunPreparingThread(StarterState& s, BusyGuard& guard) {
     int refusal = 0;
-    const platform::WorkerOutcome outcome = guard.Run([&] { refusal = s.prepare ? s.prepare(s) : PrepareStart(s); });
+    const platform::Outcome outcome = guard.Run([&] { refusal = s.prepare ? s.prepare(s) : PrepareStart(s); });
     // A preparation that did not run to its end is a failed start, never
     // taken for "nothing to refuse".
-    return outcome.Finished() ? refusal : stxt::kStartFailed;
+    return outcome.Ok() ? refusal : stxt::kStartFailed;
 }
 
 void FillInstallationList(const StarterState& s, HWND dialog, int id) {

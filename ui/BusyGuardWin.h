@@ -46,9 +46,10 @@ class BusyGuard {
     // every phase that holds it asked for none.
     bool ShowsWait() const { return depth_ > quiet_; }
 
-    // Runs work to its end with the guard up. A nested call (a worker that
-    // would start while one runs) is refused: NotStarted, nothing runs.
-    platform::WorkerOutcome Run(const std::function<void()>& work);
+    // Runs work to its end with the guard up: Done, or WorkerFailed when the
+    // worker did not start or threw. A nested call (a worker that would
+    // start while one runs) is refused the same way: nothing runs.
+    platform::Outcome Run(const std::function<void()>& work);
     // A pause that a person sees (a change on screen that stays a moment):
     // the window keeps painting, and the guard keeps its buttons and its
     // close box still meanwhile.

@@ -26,19 +26,20 @@ BusyGuard::Hold::Hold(BusyGuard& guard, Close close, bool waitCursor)
 
 BusyGuard::Hold::~Hold() { guard_.Lower(close_, waitCursor_); }
 
-platform::WorkerOutcome BusyGuard::Run(const std::function<void()>& work) {
-    if (working_) return {platform::WorkerEnd::NotStarted, ERROR_BUSY};
+platform::Outcome BusyGuard::Run(const std::function<void()>& work) {
+    if (working_) return platform::Outcome::WorkerFailed(ERROR_BUSY);
     working_ = true;
     struct Done {
         bool& working;
         ~Done() { working = false; }
     } done{working_};
     const Hold hold(*this);
-    return platform::RunWorkerAndPump(work);
+    return platform::ToOutcome(platform::RunWorkerAndPump(work));
 }
 
 void BusyGuard::Pause(int ms) {
-    if (ms > 0) (void)Run([ms] { Sleep(static_cast<DWORD>(ms)); });
+    // A pause that cannot run only shortens what the person sees.
+    if (ms > 0) platform::Ignore(Run([ms] { Sleep(static_cast<DWORD>(ms)); }));
 }
 
 bool BusyGuard::Swallows(UINT msg, WPARAM wp) const {

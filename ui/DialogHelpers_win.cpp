@@ -9,6 +9,7 @@
 
 #include "platform/ComScopeWin.h"
 #include "platform/MessagePump.h"
+#include "platform/Outcome.h"
 #include "platform/Path.h"
 #include "platform/UniqueHandleWin.h"
 #include "ui/HtmlHelp.h"
@@ -322,7 +323,7 @@ int ListExeFiles(const std::wstring& folder, std::vector<std::wstring>& list) {
             list.push_back(base + fd.cFileName);
             ++count;
         }
-        (void)platform::PumpWaitingMessages();  // a WM_QUIT stays posted for the caller's loop
+        platform::Ignore(platform::PumpWaitingMessages());  // a WM_QUIT stays posted for the caller's loop
     } while (FindNextFileW(h.get(), &fd));
     return count;
 }

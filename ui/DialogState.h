@@ -20,7 +20,7 @@ struct DialogState {
     std::atomic<HWND__*> CurrentDialog{nullptr};
     // The program must end: every dialog then closes itself.
     std::atomic<bool> EndRequested{false};
-    // A processing or deletion run is active.
+    // A processing or deletion run is active. Raised only by a RunHold.
     std::atomic<bool> RunInProgress{false};
     CancelWord CancelRequested{0};
     // A progress dialog asks the user to confirm a cancel.
@@ -40,4 +40,18 @@ struct DialogState {
     }
     void EnterDialog(HWND__* dialog) { CurrentDialog.store(dialog); }
     void LeaveDialog() { CurrentDialog.store(MainWindow.load()); }
+
+    // RunInProgress for as long as the hold lives, so that no path (an early
+    // return, a fault) leaves it set. A run that spans several messages
+    // keeps its hold in a std::optional member of its window.
+    class [[nodiscard]] RunHold {
+      public:
+        explicit RunHold(DialogState& state) : state_(state) { state_.RunInProgress = true; }
+        ~RunHold() { state_.RunInProgress = false; }
+        RunHold(const RunHold&) = delete;
+        RunHold& operator=(const RunHold&) = delete;
+
+      private:
+        DialogState& state_;
+    };
 };

@@ -142,7 +142,7 @@ int RunUninstallPreparing(UninstallState& s, BusyGuard& guard, HWND dialog, doub
     // Another window may have taken the front meanwhile: the dialog comes
     // to the front before the checks and again after them.
     SetForegroundWindow(dialog);
-    const platform::WorkerOutcome outcome = guard.Run([&] {
+    const platform::Outcome outcome = guard.Run([&] {
         const auto start = std::chrono::steady_clock::now();
         refusal = s.check ? s.check(s) : CheckUninstall(s);
         // The question stays long enough to be read.
@@ -151,7 +151,7 @@ int RunUninstallPreparing(UninstallState& s, BusyGuard& guard, HWND dialog, doub
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
     });
     SetForegroundWindow(dialog);
-    if (!outcome.Finished() && refusal == 0) refusal = utxt::kUninstallerCorrupt;
+    if (!outcome.Ok() && refusal == 0) refusal = utxt::kUninstallerCorrupt;
     return refusal;
 }
 

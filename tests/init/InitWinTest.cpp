@@ -1280,7 +1280,7 @@ TEST(InitSteps, ADataFolderStepThatDoesNotFinishSaysWhatWasUnderWay) {
             r = RunDataFolderStep(s, guard);
         } else {
             // Inside another worker of the same guard, the step's worker is refused.
-            ASSERT_TRUE(guard.Run([&] { r = RunDataFolderStep(s, guard); }).Finished());
+            ASSERT_TRUE(guard.Run([&] { r = RunDataFolderStep(s, guard); }).Ok());
             EXPECT_FALSE(platform::DirectoryExists(data));
         }
         EXPECT_EQ(r, 5);

@@ -46,7 +46,7 @@ struct GuardedDialog {
                     SendMessageW(dialog, WM_TIMER, 1, 0);
                     workerFinished = true;
                 });
-                EXPECT_TRUE(outcome.Finished());
+                EXPECT_TRUE(outcome.Ok());
                 if (guard.EndDue(state)) EndDialog(dialog, IDABORT + 100);
                 return TRUE;
             }

@@ -81,7 +81,7 @@ int RunRound(const std::wstring& target, Round& r) {
     QueryPerformanceCounter(&start);
     int prepare = -1;
     BusyGuard guard;
-    const bool ran = guard.Run([&] { prepare = PrepareSetup(*s); }).Finished();
+    const bool ran = guard.Run([&] { prepare = PrepareSetup(*s); }).Ok();
     QueryPerformanceCounter(&prepared);
     const int install = ran && prepare == 0 ? RunSetupInstall(*s, InstallChoice{setup::kRouteFolder}, guard, dialog) : 0;
     QueryPerformanceCounter(&installed);
