@@ -11,6 +11,7 @@
 #include "engine/ScEngineConst.h"
 #include "platform/Clock.h"
 #include "platform/MessagePump.h"
+#include "platform/Outcome.h"
 #include "runs/ProgressDialogIds.h"
 #include "runs/ProgressDialogWin.h"
 #include "runs/ProgressViewWin.h"
@@ -395,7 +396,7 @@ void ProgressDialog::WorkStage(HWND dialog, int action) {
 void ProgressDialog::KeepUnwipedDrives() {
     C_MVT_INI_DATA* settings = s_.bound.settings;
     if (!settings || !NoteUnwipedDrives(s_.drives, c_.EndRequested, *settings)) return;
-    if (s_.bound.iniFile) (void)s_.bound.iniFile->WriteIniFile();
+    if (s_.bound.iniFile) platform::Ignore(s_.bound.iniFile->WriteIniFile());
 }
 
 void ProgressDialog::AskCancel(HWND dialog) {

@@ -5,6 +5,7 @@
 #include "runs/RunTexts.h"
 #include "engine/WipeEngine.h"
 #include "engine/WipeFreeSpace.h"
+#include "platform/Outcome.h"
 #include "platform/Path.h"
 #include "platform/WorkerThread.h"
 #include "runs/FreeSpaceRoute.h"
@@ -82,8 +83,10 @@ void Deletion::FreeSpaceRoute(const std::wstring& root) {
         return;
     }
     // Deleted sources that a broken-off run left readable there are gone now.
+    // A file that cannot be written keeps the drive: the next start asks again.
     C_MVT_INI_DATA* settings = s_.bound.settings;
-    if (settings && settings->RemoveUnwipedDrive(root) && s_.bound.iniFile) (void)s_.bound.iniFile->WriteIniFile();
+    if (settings && settings->RemoveUnwipedDrive(root) && s_.bound.iniFile)
+        platform::Ignore(s_.bound.iniFile->WriteIniFile());
 }
 
 void Deletion::WholeDriveRoute(const std::wstring& root) {
