@@ -540,9 +540,11 @@ TEST_F(InitWin, AMvtPhrHeldByAnotherProgramIsNeverTakenForAFaultyOne) {
     EXPECT_TRUE(WaitStarted());
     EXPECT_EQ(testutil::ReadBytes(In(L"mvt.phr")), phrBefore);
 
-    // The PAD held open by another program that shares nothing: said with
-    // its system error too. (A reader that shares reading no longer stops
-    // the PAD's read.)
+    // The PAD held open by another program that shares nothing: its
+    // checksum, the first read of it, cannot be made, and that is said with
+    // the PAD's name; nothing is changed. (A reader that shares reading
+    // stops no read of it.)
+    const Bytes padBefore = testutil::ReadBytes(In(L"PAD"));
     held.reset(CreateFileW(In(L"PAD").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
                            FILE_ATTRIBUTE_NORMAL, nullptr));
     ASSERT_TRUE(held);
@@ -550,11 +552,11 @@ TEST_F(InitWin, AMvtPhrHeldByAnotherProgramIsNeverTakenForAFaultyOne) {
     ASSERT_TRUE(d);
     box = WaitBox();
     ASSERT_TRUE(box);
-    EXPECT_EQ(box->text, In(L"PAD") + L"\r\n\r\n" + InitText(1, itxt::kCantLoad) + L"\r\r\r" +
-                             InitText(1, itxt::kSystemError) + L"Permission denied");
+    EXPECT_EQ(box->text, InitText(1, itxt::kNoChecksum) + L"\r\n\r\n" + In(L"PAD"));
     Answer(*box, IDOK);
     ASSERT_TRUE(WaitIdle(d));
     held.reset();
+    EXPECT_EQ(testutil::ReadBytes(In(L"PAD")), padBefore);
     EXPECT_EQ(testutil::ReadBytes(In(L"mvt.phr")), phrBefore);
 }
 
