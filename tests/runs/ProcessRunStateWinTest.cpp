@@ -271,9 +271,15 @@ TEST(ProcessRunState, ACancelledRunStillReportsTheDriveLeftUnwiped) {
         },
         ui::Millis(30000));
     EXPECT_TRUE(shown);
+    // The list is read once the report's thread answers: on a busy machine
+    // that can take a moment after it shows.
+    std::optional<std::vector<ui::ListViewRow>> rows;
     if (shown) {
-        const auto rows = ui::ListViewRows(ui::FindControl(report, IDC_REPORT_LIST));
-        ASSERT_TRUE(rows);
+        ui::WaitUntil([&] { return (rows = ui::ListViewRows(ui::FindControl(report, IDC_REPORT_LIST))).has_value(); },
+                      ui::Millis(30000));
+        EXPECT_TRUE(rows);
+    }
+    if (rows) {
         bool drive = false;
         for (const auto& r : *rows) drive = drive || (!r.cells.empty() && r.cells[0] == L"Drive " + h.dir.substr(0, 2));
         EXPECT_TRUE(drive);
