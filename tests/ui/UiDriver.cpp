@@ -701,9 +701,15 @@ DWORD ChildProcess::Start(const std::wstring& program, const std::vector<std::ws
     si.cb = sizeof(si);
     PROCESS_INFORMATION pi{};
     // Suspended until it sits in the job, so not even its first steps escape.
-    if (!CreateProcessW(program.c_str(), line.data(), nullptr, nullptr, FALSE, CREATE_SUSPENDED, nullptr,
-                        workFolder.empty() ? nullptr : workFolder.c_str(), &si, &pi))
-        return GetLastError();
+    // Wine now and then refuses a start with an internal error on a busy
+    // machine; a second try goes through.
+    for (int attempt = 1;; ++attempt) {
+        if (CreateProcessW(program.c_str(), line.data(), nullptr, nullptr, FALSE, CREATE_SUSPENDED, nullptr,
+                           workFolder.empty() ? nullptr : workFolder.c_str(), &si, &pi))
+            break;
+        const DWORD error = GetLastError();
+        if (error != ERROR_INTERNAL_ERROR || attempt == 3) return error;
+    }
     process_.reset(pi.hProcess);
     const platform::UniqueHandle thread(pi.hThread);
     id_ = pi.dwProcessId;
