@@ -214,8 +214,9 @@ TEST(ProgramMainWin, AnActivationFaultThatItsBoxSaidEndsTheProgramWithoutASecond
         const std::wstring report = dir / L"report.txt";
         ui::ChildProcess host;
         ASSERT_EQ(host.Start(MVT_FAULT_HOST_EXE, {dir.path, c.mode, report}), 0u);
-        if (std::wstring_view(c.mode).ends_with(L"-menu"))
+        if (std::wstring_view(c.mode).ends_with(L"-menu")) {
             ASSERT_TRUE(SendToTheReadyMainWindow(host, mainrules::kCmdActivate, kSlowStart));
+        }
         HWND box = nullptr;
         std::optional<ui::MessageBoxInfo> info;
         ui::WaitUntil([&] {
