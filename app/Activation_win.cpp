@@ -157,16 +157,17 @@ void ActivationDialog::Attempt() {
     checker.P_DLGVIEW(1);
     checker.P_HASH(check.data());
     checker.P_DELPHR(0);  // the key is derived from the same text below
-    const auto step = [this](int n) {
-        if (waits_.beforePhraseStep) waits_.beforePhraseStep(n);
+    // A step counts only when its worker ran through the barrier and said 1.
+    const auto ranStep = [this](auto& worker, int n) {
+        return Guard()
+                   .Run([&] {
+                       if (waits_.beforePhraseStep) waits_.beforePhraseStep(n);
+                       worker.Run();
+                   })
+                   .Ok() &&
+               worker.P_RESULT() == 1;
     };
-    const bool checked = Guard()
-                             .Run([&] {
-                                 step(1);
-                                 checker.Run();
-                             })
-                             .Ok() &&
-                         checker.P_RESULT() == 1;
+    const bool checked = ranStep(checker, 1);
     if (!checked) {
         WipePassphrase(phrase);
         Box(UnexpectedErrorIn(x_.texts, L"Phr.PhraseCheck"), T(txt::kActivatePassphrase), MB_ICONERROR);
@@ -194,13 +195,7 @@ void ActivationDialog::Attempt() {
     init.P_DLG(dialog_);
     init.P_DLGVIEW(1);
     init.P_HASH(derived.data());
-    const bool derivedOk = Guard()
-                               .Run([&] {
-                                   step(2);
-                                   init.Run();
-                               })
-                               .Ok() &&
-                           init.P_RESULT() == 1;
+    const bool derivedOk = ranStep(init, 2);
     WipePassphrase(phrase);
     if (!derivedOk || derived != check) {
         Box(UnexpectedErrorIn(x_.texts, L"Phr.PhraseInit"), T(txt::kActivatePassphrase), MB_ICONERROR);

@@ -251,6 +251,20 @@ class InitWin : public testing::Test {
         DeleteFileW(In(L"started.txt").c_str());
     }
 
+    // After a run that set mvt.phr aside: the archive holds the old file,
+    // byte for byte, and the new mvt.phr holds passphrase in channel B.
+    void ExpectPhraseFileSetAsideAndMadeAgain(const Bytes& old, const std::wstring& passphrase) {
+        const auto kept = platform::FileNamesStartingWith(In(L"archive"), L"mvt.phr.");
+        ASSERT_EQ(kept.size(), 1u);
+        EXPECT_EQ(testutil::ReadBytes(In(L"archive\\" + kept[0])), old);
+        const auto k = ChecksFor(In(L"PAD"), passphrase);
+        ASSERT_TRUE(k);
+        C_MVT_PHRFILE phr;
+        phr.SetPhraseFileName(In(L"mvt.phr"));
+        ASSERT_EQ(phr.LoadPhraseFile(k->pad.data()), 0);
+        EXPECT_EQ(phr.FindSlot(k->phrase.data()), C_MVT_PHRFILE::PHR_SLOT_B());
+    }
+
     testutil::TempDir dir_{L"mvt_init_"};
     std::wstring folder_;
     ui::ChildProcess init_;
@@ -492,15 +506,7 @@ TEST_F(InitWin, WrongPadAndDamagedPhraseFileAreReported) {
         Answer(*box, IDOK);
         EnterPassphrase(L"another secret", L"another secret");
         EXPECT_EQ(init_.WaitExit(kRunTimeout), std::optional<DWORD>(1));
-        const auto kept = platform::FileNamesStartingWith(In(L"archive"), L"mvt.phr.");
-        ASSERT_EQ(kept.size(), 1u);
-        EXPECT_EQ(testutil::ReadBytes(In(L"archive\\" + kept[0])), c.phr);
-        const auto k = ChecksFor(In(L"PAD"), L"another secret");
-        ASSERT_TRUE(k);
-        C_MVT_PHRFILE phr;
-        phr.SetPhraseFileName(In(L"mvt.phr"));
-        ASSERT_EQ(phr.LoadPhraseFile(k->pad.data()), 0);
-        EXPECT_EQ(phr.FindSlot(k->phrase.data()), C_MVT_PHRFILE::PHR_SLOT_B());
+        ASSERT_NO_FATAL_FAILURE(ExpectPhraseFileSetAsideAndMadeAgain(c.phr, L"another secret"));
         init_.Kill();
     }
 }
@@ -626,17 +632,9 @@ TEST_F(InitWin, ASwappedPadKeepsTheUsersPhraseFile) {
         EXPECT_EQ(init_.WaitExit(kRunTimeout), std::optional<DWORD>(1));
         ASSERT_TRUE(WaitStarted());
 
-        const auto kept = platform::FileNamesStartingWith(In(L"archive"), L"mvt.phr.");
-        ASSERT_EQ(kept.size(), 1u);
-        EXPECT_EQ(testutil::ReadBytes(In(L"archive\\" + kept[0])), phrBefore);
         EXPECT_EQ(testutil::ReadBytes(In(L"PAD")), c.pad);
         EXPECT_NE(testutil::ReadBytes(In(L"mvt.phr")), phrBefore);
-        const auto fresh = ChecksFor(In(L"PAD"), L"another secret");
-        ASSERT_TRUE(fresh);
-        C_MVT_PHRFILE phr;
-        phr.SetPhraseFileName(In(L"mvt.phr"));
-        ASSERT_EQ(phr.LoadPhraseFile(fresh->pad.data()), 0);
-        EXPECT_EQ(phr.FindSlot(fresh->phrase.data()), C_MVT_PHRFILE::PHR_SLOT_B());
+        ASSERT_NO_FATAL_FAILURE(ExpectPhraseFileSetAsideAndMadeAgain(phrBefore, L"another secret"));
         init_.Kill();
     }
 }

@@ -38,6 +38,15 @@ bool WaitForEncrypt(HWND& d) {
     });
 }
 
+// The handed-in run on a thread of its own, as the program runs it; done
+// turns true once it has returned.
+std::thread RunHandedIn(MainState& state, std::atomic<bool>& done) {
+    return std::thread([&state, &done] {
+        ProcessHandedInPath(state, nullptr);
+        done = true;
+    });
+}
+
 TEST(ProcessRunState, AWaitingDialogClosesWhenTheProgramMustEnd) {
     InitRunControls();
     Harness h;
@@ -153,10 +162,7 @@ TEST(ProcessRunState, AFailedObjectScanIsToldAndTouchesNothing) {
     state.Run.bound.listObjects = [](cMvtScanObjects&) { throw std::runtime_error("scan failed"); };
     state.Run.SetParameterText(L"\"" + file + L"\"", RunOrigin::Direct);
     std::atomic<bool> done{false};
-    std::thread gui([&] {
-        ProcessHandedInPath(state, nullptr);
-        done = true;
-    });
+    std::thread gui = RunHandedIn(state, done);
     HWND box = nullptr;
     std::optional<ui::MessageBoxInfo> info;
     const bool told = ui::WaitUntil([&] {
@@ -198,10 +204,7 @@ TEST(ProcessRunState, ARemovedDriveAnswersTheCancelQuestionAndTheDialogEndsAfter
         h.Bind(state.Run);
         state.Run.SetParameterText(L"\"" + file + L"\"", RunOrigin::Direct);
         std::atomic<bool> done{false};
-        std::thread gui([&] {
-            ProcessHandedInPath(state, nullptr);
-            done = true;
-        });
+        std::thread gui = RunHandedIn(state, done);
         HWND d = nullptr;
         ASSERT_TRUE(WaitForEncrypt(d));
         ASSERT_TRUE(ui::ClickById(d, IDB_RUN_ENCRYPT));
@@ -333,10 +336,7 @@ TEST(ProcessRunState, TheEndDuringARunKeepsTheDriveLeftUnwipedInTheSettings) {
     state.Run.bound.programDrive = drive;
     state.Run.SetParameterText(L"\"" + small + L"\" \"" + big + L"\"", RunOrigin::Direct);
     std::atomic<bool> done{false};
-    std::thread gui([&] {
-        ProcessHandedInPath(state, nullptr);
-        done = true;
-    });
+    std::thread gui = RunHandedIn(state, done);
     HWND d = nullptr;
     ASSERT_TRUE(WaitForEncrypt(d));
     EXPECT_TRUE(ui::ClickById(d, IDB_RUN_ENCRYPT));

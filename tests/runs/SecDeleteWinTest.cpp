@@ -435,14 +435,22 @@ TEST_F(DialogFixture, WholeDriveRefusesTheSystemProgramAndDataDrives) {
     }
 }
 
+// Why root is no scratch drive a free-space wipe may fill, or null when it
+// is one; freeBefore is its free space.
+const char* ScratchDriveUnfit(const wchar_t* root, ULARGE_INTEGER& freeBefore) {
+    ULARGE_INTEGER total{};
+    if (GetDriveTypeW(root) != DRIVE_FIXED || !GetDiskFreeSpaceExW(root, &freeBefore, &total, nullptr))
+        return "T: is not mapped in this Wine prefix (use a private prefix started by scripts/wine-env.sh)";
+    if (total.QuadPart > (64ull << 20)) return "T: is larger than the scratch drive; not wiped";
+    if (freeBefore.QuadPart < (1ull << 20)) return "T: lacks the room for a free-space wipe";
+    return nullptr;
+}
+
 // Only on the small scratch drive: a free-space wipe fills the whole drive.
 TEST_F(DialogFixture, FreeSpaceOfTheScratchDriveIsWipedAndReleased) {
     const wchar_t* root = L"T:\\";
-    ULARGE_INTEGER freeBefore{}, total{};
-    if (GetDriveTypeW(root) != DRIVE_FIXED || !GetDiskFreeSpaceExW(root, &freeBefore, &total, nullptr))
-        GTEST_SKIP() << "T: is not mapped in this Wine prefix (use a private prefix started by scripts/wine-env.sh)";
-    if (total.QuadPart > (64ull << 20)) GTEST_SKIP() << "T: is larger than the scratch drive; not wiped";
-    if (freeBefore.QuadPart < (1ull << 20)) GTEST_SKIP() << "T: lacks the room for a free-space wipe";
+    ULARGE_INTEGER freeBefore{};
+    if (const char* why = ScratchDriveUnfit(root, freeBefore)) GTEST_SKIP() << why;
     h.ini.I_SAVEKILLMENUROUND(3);
     OpenForDrive(root);
     HWND d = WaitDialog();
@@ -478,11 +486,8 @@ namespace {
 // it. A drive that is not there is kept without a word.
 TEST_F(DialogFixture, KeptUnwipedDrivesAreOfferedTheirFreeSpaceWipe) {
     const wchar_t* root = L"T:\\";
-    ULARGE_INTEGER freeBefore{}, total{};
-    if (GetDriveTypeW(root) != DRIVE_FIXED || !GetDiskFreeSpaceExW(root, &freeBefore, &total, nullptr))
-        GTEST_SKIP() << "T: is not mapped in this Wine prefix (use a private prefix started by scripts/wine-env.sh)";
-    if (total.QuadPart > (64ull << 20)) GTEST_SKIP() << "T: is larger than the scratch drive; not wiped";
-    if (freeBefore.QuadPart < (1ull << 20)) GTEST_SKIP() << "T: lacks the room for a free-space wipe";
+    ULARGE_INTEGER freeBefore{};
+    if (const char* why = ScratchDriveUnfit(root, freeBefore)) GTEST_SKIP() << why;
     std::wstring gone;
     for (wchar_t letter = L'Q'; letter >= L'H' && gone.empty(); --letter)
         if (GetDriveTypeW((std::wstring(1, letter) + L":\\").c_str()) == DRIVE_NO_ROOT_DIR) gone = {letter, L':'};

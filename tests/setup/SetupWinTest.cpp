@@ -1516,6 +1516,21 @@ HWND ShownWindow(const wchar_t* title) {
                            nullptr, nullptr);
 }
 
+// The install run in this thread while another answers setup's message box
+// with OK; said is the box's text (empty when none showed).
+int RunInstallAnsweringItsBox(SetupState& s, HWND d, std::wstring& said) {
+    std::thread answer([&] {
+        HWND box = ui::WaitForMessageBox(GetCurrentProcessId(), setup::kCaption, kSlow);
+        if (!box) return;
+        said = ui::ReadMessageBox(box).value_or(ui::MessageBoxInfo{}).text;
+        ui::ClickById(box, IDOK);
+    });
+    BusyGuard guard;
+    const int result = RunSetupInstall(s, InstallChoice{setup::kRouteFolder}, guard, d);
+    answer.join();
+    return result;
+}
+
 // Setup's preparation and the uninstaller's checks: their window comes to
 // the front before the work starts (another window took it meanwhile), and
 // again when it ends.
@@ -1580,15 +1595,7 @@ TEST(SetupInstallRun, ReadsTheTargetOnAWorker) {
     };
     // The refusal's message box, answered from outside.
     std::wstring said;
-    std::thread answer([&] {
-        HWND box = ui::WaitForMessageBox(GetCurrentProcessId(), setup::kCaption, kSlow);
-        if (!box) return;
-        said = ui::ReadMessageBox(box).value_or(ui::MessageBoxInfo{}).text;
-        ui::ClickById(box, IDOK);
-    });
-    BusyGuard guard;
-    EXPECT_EQ(RunSetupInstall(s, InstallChoice{setup::kRouteFolder}, guard, d), -13);
-    answer.join();
+    EXPECT_EQ(RunInstallAnsweringItsBox(s, d, said), -13);
     EXPECT_NE(said.find(folder + L"\\init.exe"), std::wstring::npos) << Narrow(said);
     EXPECT_EQ(probes, 1);
     EXPECT_EQ(probesHere, 0);
@@ -1696,15 +1703,7 @@ TEST(SetupInstallRun, AMoveBackThatFailsKeepsTheOldFile) {
     HWND d = ShownWindow(L"wizard");
     ASSERT_TRUE(d);
     std::wstring said;
-    std::thread answer([&] {
-        HWND box = ui::WaitForMessageBox(GetCurrentProcessId(), setup::kCaption, kSlow);
-        if (!box) return;
-        said = ui::ReadMessageBox(box).value_or(ui::MessageBoxInfo{}).text;
-        ui::ClickById(box, IDOK);
-    });
-    BusyGuard guard;
-    EXPECT_EQ(RunSetupInstall(s, InstallChoice{setup::kRouteFolder}, guard, d), -4);
-    answer.join();
+    EXPECT_EQ(RunInstallAnsweringItsBox(s, d, said), -4);
     DestroyWindow(d);
     ASSERT_TRUE(heldMvt.get() && heldHelp.get());
     heldMvt.reset();
@@ -1734,15 +1733,7 @@ TEST(SetupInstallRun, AFolderThatCannotBeMadeIsNamed) {
     HWND d = ShownWindow(L"wizard");
     ASSERT_TRUE(d);
     std::wstring said;
-    std::thread answer([&] {
-        HWND box = ui::WaitForMessageBox(GetCurrentProcessId(), setup::kCaption, kSlow);
-        if (!box) return;
-        said = ui::ReadMessageBox(box).value_or(ui::MessageBoxInfo{}).text;
-        ui::ClickById(box, IDOK);
-    });
-    BusyGuard guard;
-    EXPECT_EQ(RunSetupInstall(s, InstallChoice{setup::kRouteFolder}, guard, d), -5);
-    answer.join();
+    EXPECT_EQ(RunInstallAnsweringItsBox(s, d, said), -5);
     DestroyWindow(d);
     EXPECT_EQ(said.rfind(L"The destination directory could not be created.\r\r" + folder + L"\rSystem error: ", 0), 0u)
         << Narrow(said);

@@ -94,6 +94,19 @@ TEST(ProgramMainWin, EveryWayOutWipesThePassphraseAndFreesTheKeyMemory) {
     }
 }
 
+// The host's main window, once it says it is ready, is sent command;
+// null when it was not ready in time.
+HWND SendToTheReadyMainWindow(const ui::ChildProcess& host, int command, ui::Millis timeout) {
+    HWND main = nullptr;
+    ui::WaitUntil([&] {
+        for (HWND w : ui::FindTopWindows({L"#32770", L"", host.Id(), false}))
+            if (ui::GetCheck(ui::FindControl(w, CTL_READY)) == BST_CHECKED) main = w;
+        return main != nullptr;
+    }, timeout);
+    if (main) PostMessageW(main, WM_COMMAND, static_cast<WPARAM>(command), 0);
+    return main;
+}
+
 TEST(ProgramMainWin, AFaultInTheMainWindowOrTheActivationWipesThenShowsTheOneMessage) {
     constexpr auto kAccessViolation = static_cast<DWORD>(EXCEPTION_ACCESS_VIOLATION);
     // A whole start comes before the message, and the PAD's worker may hold
@@ -127,12 +140,8 @@ TEST(ProgramMainWin, AFaultInTheMainWindowOrTheActivationWipesThenShowsTheOneMes
         ASSERT_EQ(host.Start(MVT_FAULT_HOST_EXE, {dir.path, c.mode, report}), 0u);
         HWND main = nullptr;
         if (c.command != 0) {
-            ASSERT_TRUE(ui::WaitUntil([&] {
-                for (HWND w : ui::FindTopWindows({L"#32770", L"", host.Id(), false}))
-                    if (ui::GetCheck(ui::FindControl(w, CTL_READY)) == BST_CHECKED) main = w;
-                return main != nullptr;
-            }));
-            PostMessageW(main, WM_COMMAND, static_cast<WPARAM>(c.command), 0);
+            main = SendToTheReadyMainWindow(host, c.command, ui::kWaitTimeout);
+            ASSERT_TRUE(main);
         }
 
         // The message box, not the main window of the same caption.
@@ -206,13 +215,7 @@ TEST(ProgramMainWin, AnActivationFaultThatItsBoxSaidEndsTheProgramWithoutASecond
         ui::ChildProcess host;
         ASSERT_EQ(host.Start(MVT_FAULT_HOST_EXE, {dir.path, c.mode, report}), 0u);
         if (std::wstring_view(c.mode).ends_with(L"-menu")) {
-            HWND main = nullptr;
-            ASSERT_TRUE(ui::WaitUntil([&] {
-                for (HWND w : ui::FindTopWindows({L"#32770", L"", host.Id(), false}))
-                    if (ui::GetCheck(ui::FindControl(w, CTL_READY)) == BST_CHECKED) main = w;
-                return main != nullptr;
-            }, kSlowStart));
-            PostMessageW(main, WM_COMMAND, static_cast<WPARAM>(mainrules::kCmdActivate), 0);
+            ASSERT_TRUE(SendToTheReadyMainWindow(host, mainrules::kCmdActivate, kSlowStart));
         }
         HWND box = nullptr;
         std::optional<ui::MessageBoxInfo> info;

@@ -39,16 +39,22 @@ using mainrules::kUnexpectedBugMessage;
 
 namespace {
 
+// This process's activation dialog once it shows; null if it never does.
+HWND WaitForTheActivation() {
+    HWND dialog = nullptr;
+    ui::WaitUntil([&] {
+        for (HWND w : ui::FindTopWindows({L"#32770", L"", GetCurrentProcessId()}))
+            if (ui::FindControl(w, IDE_ACT_PHRASE)) dialog = w;
+        return dialog != nullptr;
+    }, ui::Millis(60000));
+    return dialog;
+}
+
 // Once the activation dialog shows, its thread runs out of memory in the
 // dialog's handler of OK, as it reads the field.
 void FailInsideTheActivation() {
     std::thread([] {
-        HWND dialog = nullptr;
-        ui::WaitUntil([&] {
-            for (HWND w : ui::FindTopWindows({L"#32770", L"", GetCurrentProcessId()}))
-                if (ui::FindControl(w, IDE_ACT_PHRASE)) dialog = w;
-            return dialog != nullptr;
-        }, ui::Millis(60000));
+        HWND dialog = WaitForTheActivation();
         if (!dialog) return;
         SendMessageW(ui::FindControl(dialog, IDE_ACT_PHRASE), WM_SETTEXT, 0,
                      reinterpret_cast<LPARAM>(L"a passphrase longer than any inline buffer"));
@@ -60,12 +66,7 @@ void FailInsideTheActivation() {
 // Once the activation dialog shows, the right passphrase is entered.
 void EnterInTheActivation() {
     std::thread([] {
-        HWND dialog = nullptr;
-        ui::WaitUntil([&] {
-            for (HWND w : ui::FindTopWindows({L"#32770", L"", GetCurrentProcessId()}))
-                if (ui::FindControl(w, IDE_ACT_PHRASE)) dialog = w;
-            return dialog != nullptr;
-        }, ui::Millis(60000));
+        HWND dialog = WaitForTheActivation();
         if (!dialog) return;
         SendMessageW(ui::FindControl(dialog, IDE_ACT_PHRASE), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(kPhraseA));
         PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDB_ACT_OK, BN_CLICKED), 0);
