@@ -88,7 +88,8 @@ class HostedWindow {
         ui::WaitUntil([&] {
             for (HWND d : ui::FindTopWindows({L"#32770", L"", GetCurrentProcessId()}))
                 if (d != main) PostMessageW(d, WM_COMMAND, IDCANCEL, 0);
-            if (main && IsWindow(main)) PostMessageW(main, WM_NULL, 0, 0);
+            // A menu left open (keys another window took) would hold the end.
+            if (main && IsWindow(main)) PostMessageW(main, WM_CANCELMODE, 0, 0);
             return ended_.load();
         }, ui::Millis(15000));
         thread_.join();

@@ -710,7 +710,13 @@ TEST_F(MainWindowWin, AltAndTheMenusLetterOpenTheMenuInBothLanguages) {
         TypeKeys({VK_ESCAPE});
         EXPECT_TRUE(opened);
         EXPECT_EQ(after.hwndFocus, before.hwndFocus);
-        ASSERT_TRUE(ui::WaitUntil([&] { return !menuShown(); }));
+        // An Esc that another program's window took leaves the menu open:
+        // it is ended here, so that the window's end is not held by it.
+        if (!ui::WaitUntil([&] { return !menuShown(); })) {
+            ADD_FAILURE() << "the menu stayed open";
+            PostMessageW(window_, WM_CANCELMODE, 0, 0);
+            ui::WaitUntil([&] { return !menuShown(); });
+        }
         Reset();
     }
 }
