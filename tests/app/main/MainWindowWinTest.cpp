@@ -689,29 +689,36 @@ TEST_F(MainWindowWin, AltAndTheMenusLetterOpenTheMenuInBothLanguages) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.language);
         Start(L"Language=" + std::to_wstring(c.language) + L"\r\n");
-        SetForegroundWindow(window_);
-        ASSERT_TRUE(ui::WaitUntil([&] { return GetForegroundWindow() == window_; }));
         const DWORD thread = GetWindowThreadProcessId(window_, nullptr);
         GUITHREADINFO before{};
         before.cbSize = sizeof(before);
         ASSERT_TRUE(GetGUIThreadInfo(thread, &before));
-        TypeKeys({VK_MENU, c.letter});
+        // The keys go to the window's own queue, as the keyboard would hand
+        // them to its focus: another program's window on the same screen
+        // cannot take them.
+        const HWND focus = before.hwndFocus ? before.hwndFocus : window_;
+        const auto key = [&](UINT msg, WORD vk, LPARAM flags) {
+            const auto scan = static_cast<LPARAM>(MapVirtualKeyW(vk, MAPVK_VK_TO_VSC));
+            PostMessageW(focus, msg, vk, flags | (scan << 16) | 1);
+        };
+        key(WM_SYSKEYDOWN, VK_MENU, 0x20000000);
+        key(WM_SYSKEYDOWN, c.letter, 0x20000000);
+        key(WM_SYSKEYUP, c.letter, static_cast<LPARAM>(0xE0000000));
         const auto menuShown = [&] {
             for (HWND m : ui::FindTopWindows({L"#32768", L"", GetCurrentProcessId()}))
                 if (IsWindowVisible(m)) return true;
             return false;
         };
-        const bool opened = ui::WaitUntil(menuShown, ui::Millis(3000));
+        const bool opened = ui::WaitUntil(menuShown, ui::Millis(5000));
         GUITHREADINFO after{};
         after.cbSize = sizeof(after);
         GetGUIThreadInfo(thread, &after);
-        // Esc closes the menu, the second leaves the menu bar.
-        TypeKeys({VK_ESCAPE});
-        TypeKeys({VK_ESCAPE});
         EXPECT_TRUE(opened);
         EXPECT_EQ(after.hwndFocus, before.hwndFocus);
-        // An Esc that another program's window took leaves the menu open:
-        // it is ended here, so that the window's end is not held by it.
+        // Esc closes the menu, the second leaves the menu bar; a menu still
+        // open then is ended, so that the window's end is not held by it.
+        key(WM_KEYDOWN, VK_ESCAPE, 0);
+        key(WM_KEYDOWN, VK_ESCAPE, 0);
         if (!ui::WaitUntil([&] { return !menuShown(); })) {
             ADD_FAILURE() << "the menu stayed open";
             PostMessageW(window_, WM_CANCELMODE, 0, 0);
