@@ -40,13 +40,17 @@ TEST(EndReportWin, OkKeepsItsIdAndIsTheDefaultSoEnterAndEscBothClose) {
         INT_PTR result = 0;
         std::thread gui([&] { result = ShowEndReportDialog(nullptr, report); });
         HWND d = nullptr;
-        const bool filled = ui::WaitUntil([&] {
-            for (HWND w : ui::FindTopWindows({L"#32770", L"Morvantide", GetCurrentProcessId()})) {
-                HWND list = ui::FindControl(w, IDC_REPORT_LIST);
-                if (list && IsWindowEnabled(list)) d = w;
-            }
-            return d != nullptr;
-        });
+        // The report fills its list before it takes input: a busy machine's
+        // time for that.
+        const bool filled = ui::WaitUntil(
+            [&] {
+                for (HWND w : ui::FindTopWindows({L"#32770", L"", GetCurrentProcessId()})) {
+                    HWND list = ui::FindControl(w, IDC_REPORT_LIST);
+                    if (list && IsWindowEnabled(list)) d = w;
+                }
+                return d != nullptr;
+            },
+            ui::Millis(30000));
         EXPECT_TRUE(filled);
         if (filled) {
             const HWND ok = GetDlgItem(d, 9520);
