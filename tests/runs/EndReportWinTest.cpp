@@ -56,7 +56,12 @@ TEST(EndReportWin, OkKeepsItsIdAndIsTheDefaultSoEnterAndEscBothClose) {
             const HWND ok = GetDlgItem(d, 9520);
             EXPECT_NE(ok, nullptr);
             EXPECT_EQ(GetDlgItem(d, IDOK), nullptr);
-            EXPECT_EQ(ui::GetText(ok), L"OK");
+            // Sent plainly, as DM_GETDEFID below: the report is pumping, and
+            // Wine's hung-window test can refuse a bounded send to a thread
+            // this young.
+            wchar_t label[16] = {};
+            GetWindowTextW(ok, label, 16);
+            EXPECT_STREQ(label, L"OK");
             EXPECT_TRUE(IsWindowEnabled(ok));
             EXPECT_EQ(GetWindowLongW(ok, GWL_STYLE) & BS_TYPEMASK, BS_DEFPUSHBUTTON);
             const LRESULT def = SendMessageW(d, DM_GETDEFID, 0, 0);
