@@ -695,15 +695,16 @@ TEST_F(MainWindowWin, AltAndTheMenusLetterOpenTheMenuInBothLanguages) {
         ASSERT_TRUE(GetGUIThreadInfo(thread, &before));
         // The keys go to the window's own queue, as the keyboard would hand
         // them to its focus: another program's window on the same screen
-        // cannot take them.
+        // cannot take them. The letter goes as the character the key makes:
+        // a character made from a posted key would queue behind the Esc
+        // below, and the menu would open after the test had left it.
         const HWND focus = before.hwndFocus ? before.hwndFocus : window_;
-        const auto key = [&](UINT msg, WORD vk, LPARAM flags) {
+        const auto key = [&](UINT msg, WPARAM code, WORD vk, LPARAM flags) {
             const auto scan = static_cast<LPARAM>(MapVirtualKeyW(vk, MAPVK_VK_TO_VSC));
-            PostMessageW(focus, msg, vk, flags | (scan << 16) | 1);
+            PostMessageW(focus, msg, code, flags | (scan << 16) | 1);
         };
-        key(WM_SYSKEYDOWN, VK_MENU, 0x20000000);
-        key(WM_SYSKEYDOWN, c.letter, 0x20000000);
-        key(WM_SYSKEYUP, c.letter, static_cast<LPARAM>(0xE0000000));
+        key(WM_SYSKEYDOWN, VK_MENU, VK_MENU, 0x20000000);
+        key(WM_SYSCHAR, static_cast<WPARAM>(c.letter - L'A' + L'a'), c.letter, 0x20000000);
         const auto menuShown = [&] {
             for (HWND m : ui::FindTopWindows({L"#32768", L"", GetCurrentProcessId()}))
                 if (IsWindowVisible(m)) return true;
@@ -717,8 +718,8 @@ TEST_F(MainWindowWin, AltAndTheMenusLetterOpenTheMenuInBothLanguages) {
         EXPECT_EQ(after.hwndFocus, before.hwndFocus);
         // Esc closes the menu, the second leaves the menu bar; a menu still
         // open then is ended, so that the window's end is not held by it.
-        key(WM_KEYDOWN, VK_ESCAPE, 0);
-        key(WM_KEYDOWN, VK_ESCAPE, 0);
+        key(WM_KEYDOWN, VK_ESCAPE, VK_ESCAPE, 0);
+        key(WM_KEYDOWN, VK_ESCAPE, VK_ESCAPE, 0);
         if (!ui::WaitUntil([&] { return !menuShown(); })) {
             ADD_FAILURE() << "the menu stayed open";
             PostMessageW(window_, WM_CANCELMODE, 0, 0);
