@@ -85,11 +85,15 @@ class HostedWindow {
         if (!thread_.joinable()) return;
         bound_.program->State.Dialogs.EndRequested = true;
         const HWND main = Window();
+        const DWORD thread = main ? GetWindowThreadProcessId(main, nullptr) : 0;
         ui::WaitUntil([&] {
             for (HWND d : ui::FindTopWindows({L"#32770", L"", GetCurrentProcessId()}))
                 if (d != main) PostMessageW(d, WM_COMMAND, IDCANCEL, 0);
             // A menu left open (keys another window took) would hold the end.
             if (main && IsWindow(main)) PostMessageW(main, WM_CANCELMODE, 0, 0);
+            // Wine's menu loop outlives its window and waits for a message
+            // before it sees that the window has gone: wake it.
+            if (thread) PostThreadMessageW(thread, WM_NULL, 0, 0);
             return ended_.load();
         }, ui::Millis(15000));
         thread_.join();
