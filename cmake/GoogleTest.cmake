@@ -13,7 +13,7 @@ add_subdirectory("${MVT_GTEST_SOURCE_DIR}" "${CMAKE_BINARY_DIR}/googletest" EXCL
 # One test program per area; CTest runs it through Wine in the Windows build.
 function(mvt_add_test name)
   cmake_parse_arguments(T "" "" "SOURCES;LIBS;LABELS" ${ARGN})
-  add_executable(${name} ${T_SOURCES})
+  add_executable(${name} ${T_SOURCES} ${PROJECT_SOURCE_DIR}/tests/TestWatchdog.cpp)
   mvt_target_defaults(${name})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gmock GTest::gtest_main)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
