@@ -20,11 +20,12 @@ namespace ui {
 
 using Millis = std::chrono::milliseconds;
 
-// Long enough for a loaded Wine under Xvfb, short enough that a missing
-// window fails the test quickly.
-constexpr Millis kWaitTimeout{5000};
+// Long enough for Wine under Xvfb on a machine busy with other work (a
+// message box has been seen to take over 5 s there); a wait ends as soon as
+// what it waits for holds, so only a failing test pays for it.
+constexpr Millis kWaitTimeout{20000};
 // A window that does not answer one message within this is treated as hung.
-constexpr Millis kMessageTimeout{2000};
+constexpr Millis kMessageTimeout{10000};
 
 class Deadline {
   public:
