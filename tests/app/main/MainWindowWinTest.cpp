@@ -678,6 +678,26 @@ TEST_F(MainWindowWin, AcceleratorsReachTheirCommands) {
     EXPECT_TRUE(host_->WaitEnded());
 }
 
+// Watches the menu loop from inside, on the window's own thread: the item
+// of the menu bar that the loop begins with, and the loop ended at its first
+// message. An open menu waits for keys that a busy machine can deliver
+// before the menu is there; ended from within, no menu outlives the test.
+std::atomic<HMENU> g_watchedBar{nullptr};
+std::atomic<int> g_loopItem{-2};  // -2: no menu loop yet; -1: no item hilited
+LRESULT CALLBACK EndTheMenuLoopAtOnce(int code, WPARAM wp, LPARAM lp) {
+    if (code == MSGF_MENU) {
+        if (g_loopItem == -2) {
+            int item = -1;
+            const HMENU bar = g_watchedBar;
+            for (int i = 0; bar && i < GetMenuItemCount(bar); ++i)
+                if (GetMenuState(bar, static_cast<UINT>(i), MF_BYPOSITION) & MF_HILITE) item = i;
+            g_loopItem = item;
+        }
+        EndMenu();
+    }
+    return CallNextHookEx(nullptr, code, wp, lp);
+}
+
 // Alt with the letter of the first menu opens it, "&Datei" in German and
 // "&File" in English: no label of the window takes the letter for its
 // mnemonic ("Drag&Drop" once did, and Alt+D moved the focus to a button).
@@ -693,37 +713,44 @@ TEST_F(MainWindowWin, AltAndTheMenusLetterOpenTheMenuInBothLanguages) {
         GUITHREADINFO before{};
         before.cbSize = sizeof(before);
         ASSERT_TRUE(GetGUIThreadInfo(thread, &before));
+        g_watchedBar = GetMenu(window_);
+        ASSERT_NE(g_watchedBar.load(), nullptr);
+        g_loopItem = -2;
+        struct Unhook {
+            HHOOK h;
+            ~Unhook() { UnhookWindowsHookEx(h); }
+        } hook{SetWindowsHookExW(WH_MSGFILTER, EndTheMenuLoopAtOnce, nullptr, thread)};
+        ASSERT_NE(hook.h, nullptr);
         // The keys go to the window's own queue, as the keyboard would hand
         // them to its focus: another program's window on the same screen
-        // cannot take them. The letter goes as the character the key makes:
-        // a character made from a posted key would queue behind the Esc
-        // below, and the menu would open after the test had left it.
+        // cannot take them. The dialog manager sees the character the key
+        // makes, and gives it to a label's mnemonic or to the menu bar.
         const HWND focus = before.hwndFocus ? before.hwndFocus : window_;
-        const auto key = [&](UINT msg, WPARAM code, WORD vk, LPARAM flags) {
+        const auto key = [&](UINT msg, WPARAM code, WORD vk) {
             const auto scan = static_cast<LPARAM>(MapVirtualKeyW(vk, MAPVK_VK_TO_VSC));
-            PostMessageW(focus, msg, code, flags | (scan << 16) | 1);
+            PostMessageW(focus, msg, code, 0x20000000 | (scan << 16) | 1);
         };
-        key(WM_SYSKEYDOWN, VK_MENU, VK_MENU, 0x20000000);
-        key(WM_SYSCHAR, static_cast<WPARAM>(c.letter - L'A' + L'a'), c.letter, 0x20000000);
-        const auto menuShown = [&] {
-            for (HWND m : ui::FindTopWindows({L"#32768", L"", GetCurrentProcessId()}))
-                if (IsWindowVisible(m)) return true;
-            return false;
+        key(WM_SYSKEYDOWN, VK_MENU, VK_MENU);
+        key(WM_SYSCHAR, static_cast<WPARAM>(c.letter - L'A' + L'a'), c.letter);
+        const auto inMenu = [&] {
+            GUITHREADINFO now{};
+            now.cbSize = sizeof(now);
+            return GetGUIThreadInfo(thread, &now) && (now.flags & GUI_INMENUMODE) != 0;
         };
-        const bool opened = ui::WaitUntil(menuShown, ui::Millis(5000));
+        // A thread message wakes a menu loop that waits for input: the
+        // hook then ends it.
+        EXPECT_TRUE(ui::WaitUntil([&] {
+            PostThreadMessageW(thread, WM_NULL, 0, 0);
+            return g_loopItem != -2 && !inMenu();
+        })) << "no menu loop began";
+        EXPECT_EQ(g_loopItem.load(), 0) << "the first menu was not the one opened";
         GUITHREADINFO after{};
         after.cbSize = sizeof(after);
         GetGUIThreadInfo(thread, &after);
-        EXPECT_TRUE(opened);
-        EXPECT_EQ(after.hwndFocus, before.hwndFocus);
-        // Esc closes the menu, the second leaves the menu bar; a menu still
-        // open then is ended, so that the window's end is not held by it.
-        key(WM_KEYDOWN, VK_ESCAPE, VK_ESCAPE, 0);
-        key(WM_KEYDOWN, VK_ESCAPE, VK_ESCAPE, 0);
-        if (!ui::WaitUntil([&] { return !menuShown(); })) {
-            ADD_FAILURE() << "the menu stayed open";
-            PostMessageW(window_, WM_CANCELMODE, 0, 0);
-            ui::WaitUntil([&] { return !menuShown(); });
+        // No control took the focus (none at all: another program's window
+        // became active meanwhile, which a busy screen allows).
+        if (after.hwndFocus) {
+            EXPECT_EQ(after.hwndFocus, before.hwndFocus);
         }
         Reset();
     }
