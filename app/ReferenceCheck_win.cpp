@@ -278,10 +278,10 @@ ReferenceCheckResult ShowReferenceCheck(HWND owner, const ReferenceCheckData& da
                                         const ReferenceCheckServices& services, const ReferenceCheckProbe* probe) {
     ReferenceCheck state(data, services, probe);
     // The dialog ends with 1 after its close, 0 when the program must end.
-    const INT_PTR r = ShowSuiteDialog(owner, IDD_REFCHECK, state, ReferenceCheckProc);
-    if (r == IDABORT) state.RecoverKeys(owner);
+    const DialogEnd end = ShowSuiteDialog(owner, IDD_REFCHECK, state, ReferenceCheckProc);
+    if (end.Is() == DialogEnd::How::Fault) state.RecoverKeys(owner);
     ReferenceCheckResult result;
-    result.fault = r != 0 && r != 1;
-    result.programEnds = r == 0 || (result.fault && services.dialogs.EndRequested);
+    result.fault = end.Failed();
+    result.programEnds = end.EndedWith(0) || (result.fault && services.dialogs.EndRequested);
     return result;
 }

@@ -434,13 +434,12 @@ constexpr DLGPROC InitDialogProc = SuiteDialogProc<InitDialog>;
 
 int ShowFirstPassphraseEntry(HWND owner, InitState& s) {
     FirstPassphraseDialog d(s);
-    return ShowSuiteDialog(owner, IDD_INIT_PHRASE, d, FirstPassphraseProc) == IDOK ? 1 : 0;
+    return ShowSuiteDialog(owner, IDD_INIT_PHRASE, d, FirstPassphraseProc).EndedWith(IDOK) ? 1 : 0;
 }
 
 INT_PTR ShowInitDialog(InitState& s) {
     INITCOMMONCONTROLSEX icc = {sizeof(icc), ICC_PROGRESS_CLASS | ICC_STANDARD_CLASSES};
     InitCommonControlsEx(&icc);
     InitDialog d(s);
-    const INT_PTR r = ShowSuiteDialog(nullptr, IDD_INIT, d, InitDialogProc);
-    return r == kInitDone ? kInitDone : kInitNotDone;
+    return ShowSuiteDialog(nullptr, IDD_INIT, d, InitDialogProc).EndedWith(kInitDone) ? kInitDone : kInitNotDone;
 }

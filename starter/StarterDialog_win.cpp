@@ -199,7 +199,7 @@ void FillInstallationList(const StarterState& s, HWND dialog, int id) {
         SendDlgItemMessageW(dialog, id, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(folder.c_str()));
 }
 
-INT_PTR ShowStarterDialog(StarterState& s) {
+DialogEnd ShowStarterDialog(StarterState& s) {
     StarterDialog dialog(s);
     return ShowSuiteDialog(nullptr, IDD_STARTER, dialog, StarterDialogProc);
 }

@@ -23,7 +23,7 @@ using ctl::SetText;
 // run once the dialog is on screen.
 class UninstallDialog final : public SuiteDialog {
   public:
-    explicit UninstallDialog(UninstallState& state) : SuiteDialog(state.dialogs), s(state) {}
+    explicit UninstallDialog(UninstallState& state) : SuiteDialog(state.dialogs, Options{.faultTold = true}), s(state) {}
 
   private:
     INT_PTR Message(HWND d, UINT msg, WPARAM wp, LPARAM lp) override;
@@ -155,7 +155,7 @@ int RunUninstallPreparing(UninstallState& s, BusyGuard& guard, HWND dialog, doub
     return refusal;
 }
 
-INT_PTR ShowUninstallDialog(UninstallState& s) {
+DialogEnd ShowUninstallDialog(UninstallState& s) {
     UninstallDialog dialog(s);
     return ShowSuiteDialog(nullptr, IDD_UNINSTALL, dialog, UninstallDialogProc);
 }
