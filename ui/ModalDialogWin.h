@@ -106,6 +106,10 @@ bool CancelForeignPopups(HWND window, HWND root);
 // reaches. Keys would reach no control meanwhile: Enter and Tab do nothing.
 void GiveFocusBack(HWND dialog);
 
+// Greys the Close item of a window's system menu, or gives it back: the
+// one way, so that the pattern's own greying and a window's agree.
+void EnableCloseItem(HWND dialog, bool on);
+
 class SuiteDialog {
   public:
     // Set by name, Options{.ownDrive = drive, .modeless = true}: every
@@ -186,7 +190,6 @@ class SuiteDialog {
     // with the guard held in the given form; the system menu's Close is
     // greyed meanwhile unless a close asks to cancel.
     void StartAfterShow(HWND dialog, UINT ms = 12, BusyGuard::Close close = BusyGuard::Close::Dropped);
-    static void EnableCloseItem(HWND dialog, bool on);
     // Ends the window with result: EndDialog, or DestroyWindow for a
     // modeless one. No close for the end is posted after it.
     void EndWindow(HWND dialog, INT_PTR result);

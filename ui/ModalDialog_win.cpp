@@ -138,7 +138,7 @@ void SuiteDialog::StartAfterShow(HWND dialog, UINT ms, BusyGuard::Close close) {
     SetTimer(dialog, kStartTimer, ms, nullptr);
 }
 
-void SuiteDialog::EnableCloseItem(HWND dialog, bool on) {
+void EnableCloseItem(HWND dialog, bool on) {
     EnableMenuItem(GetSystemMenu(dialog, FALSE), SC_CLOSE, MF_BYCOMMAND | (on ? MF_ENABLED : MF_GRAYED));
 }
 
