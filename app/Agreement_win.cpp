@@ -56,7 +56,7 @@ INT_PTR AgreementViewer::Message(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
             break;
         case WM_COMMAND:
             if (HIWORD(wp) == BN_CLICKED && LOWORD(wp) == IDOK) {
-                EndDialog(dialog, 1);
+                EndWindow(dialog, 1);
                 return TRUE;
             }
             break;

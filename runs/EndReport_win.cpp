@@ -263,7 +263,7 @@ INT_PTR ReportState::Message(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
                     return TRUE;
                 case IDB_REPORT_OK:
                     c.ResetIdle();
-                    EndDialog(dialog, IDOK);
+                    EndWindow(dialog, IDOK);
                     return TRUE;
             }
             break;

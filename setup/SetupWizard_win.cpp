@@ -551,7 +551,7 @@ void Wizard::Finish(HWND d) {
             std::this_thread::sleep_for(std::chrono::milliseconds(pause));
         }));
     }
-    EndDialog(d, IDOK);
+    EndWindow(d, IDOK);
 }
 
 void Wizard::Command(HWND d, int id, int code) {
