@@ -47,11 +47,10 @@ struct ActivationResult {
     // the caller ends the program. False after an activation and after a
     // close without one (Cancel, three passphrases that match no channel,
     // the end request).
-    bool fault = false;
     // A fault that no box of the dialog's own has said (the dialog failed
-    // or could not be made): the caller has it said as an unexpected error.
-    // The dialog's own ends (-1, -2, -3) said theirs already.
-    bool untold = false;
+    // or could not be made) is told as an unexpected error once the program
+    // ends; the dialog's own ends (-1, -2, -3) said theirs already.
+    bool fault = false;
 };
 
 ActivationResult ShowActivationDialog(HWND owner, ActivationDialogData& data, const ActivationServices& services,

@@ -31,14 +31,15 @@ constexpr int kMaxFailures = 3;
 class ActivationDialog final : public SuiteDialog {
   public:
     ActivationDialog(ActivationDialogData& data, const ActivationServices& services, const PhraseWaits& waits)
-        : SuiteDialog(services.dialogs), data_(data), x_(services), dialogs_(services.dialogs), waits_(waits),
+        : SuiteDialog(services.dialogs, Options{.faultTold = true}),
+          data_(data),
+          x_(services),
+          dialogs_(services.dialogs),
+          waits_(waits),
           timeout_(services.dialogs, kIdleTicks) {
         edit_.pasteItem = PasteItemText(x_.texts);
         edit_.userAction = [this] { timeout_.Action(); };
     }
-
-    // The dialog ended on a fault that its own box has said.
-    bool FaultTold() const { return faultTold_; }
 
   private:
     INT_PTR Message(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) override;
@@ -55,8 +56,7 @@ class ActivationDialog final : public SuiteDialog {
     }
     void End(int result) {
         ended_ = true;
-        faultTold_ = result < 0;  // only after the fault's box
-        EndDialog(dialog_, result);
+        EndWindow(dialog_, result);
     }
 
     void Init();
@@ -82,7 +82,6 @@ class ActivationDialog final : public SuiteDialog {
     int failures_ = 0;
     bool shown_ = false;  // the field shows its text in clear ("***" on the toggle)
     bool ended_ = false;
-    bool faultTold_ = false;
 };
 
 void ActivationDialog::Init() {
@@ -337,10 +336,9 @@ constexpr DLGPROC ActivationDialogProc = SuiteDialogProc<ActivationDialog>;
 ActivationResult ShowActivationDialog(HWND owner, ActivationDialogData& data, const ActivationServices& services,
                                       const PhraseWaits& waits) {
     ActivationDialog state(data, services, waits);
-    const INT_PTR r = ShowSuiteDialog(owner, IDD_ACTIVATION, state, ActivationDialogProc);
+    const DialogEnd end = ShowSuiteDialog(owner, IDD_ACTIVATION, state, ActivationDialogProc);
     // End values: 0, or the fault's -1, -2, -3, each after its own box. A
-    // dialog that could not be made (-1 too) or ended on a fault (IDABORT)
-    // activated nothing that can be trusted either, and said nothing.
-    const bool fault = r < 0 || r == IDABORT;
-    return ActivationResult{.fault = fault, .untold = fault && !state.FaultTold()};
+    // dialog that could not be made or ended on a fault activated nothing
+    // that can be trusted either, and said nothing: the pattern tells it.
+    return ActivationResult{.fault = end.ResultOr(-1) < 0};
 }

@@ -56,7 +56,7 @@ INT_PTR AgreementViewer::Message(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
             break;
         case WM_COMMAND:
             if (HIWORD(wp) == BN_CLICKED && LOWORD(wp) == IDOK) {
-                EndDialog(dialog, 1);
+                EndWindow(dialog, 1);
                 return TRUE;
             }
             break;
@@ -133,16 +133,12 @@ constexpr DLGPROC AboutDialogProc = SuiteDialogProc<AboutBox>;
 
 }  // namespace
 
-// The end values: 0 or 1 after a close, IDABORT after a fault, -1 when the
-// window could not be made.
 bool ShowLicenseAgreement(HWND owner, const AgreementViewerData& data, const InfoDialogServices& services) {
     AgreementViewer state(data, services);
-    const INT_PTR r = ShowSuiteDialog(owner, IDD_AGREEMENT, state, LicenseAgreementProc);
-    return r != -1 && r != IDABORT;
+    return !ShowSuiteDialog(owner, IDD_AGREEMENT, state, LicenseAgreementProc).Failed();
 }
 
 bool ShowAboutDialog(HWND owner, const AboutBoxData& data, const InfoDialogServices& services) {
     AboutBox state(data, services);
-    const INT_PTR r = ShowSuiteDialog(owner, IDD_ABOUT, state, AboutDialogProc);
-    return r != -1 && r != IDABORT;
+    return !ShowSuiteDialog(owner, IDD_ABOUT, state, AboutDialogProc).Failed();
 }

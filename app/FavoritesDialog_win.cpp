@@ -508,7 +508,7 @@ void FavoritesWindow::Close(HWND dialog) {
         if (answer == IDCANCEL) return;
         if (answer == IDYES) Save(dialog);
     }
-    EndDialog(dialog, IDOK);
+    EndWindow(dialog, IDOK);
 }
 
 void FavoritesWindow::Drop(HWND dialog, HDROP drop) {

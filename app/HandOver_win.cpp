@@ -1,5 +1,6 @@
 #include "app/HandOverWin.h"
 
+#include "platform/Outcome.h"
 #include "platform/SingleInstanceWin.h"
 #include "runs/ProgressDialogWin.h"
 #include "runs/SecDeleteWin.h"
@@ -32,7 +33,9 @@ void ClearHandedInRun(MainState& s, HWND mainWindow) {
 
 int ProcessHandedInPath(MainState& s, HWND mainWindow) {
     if (!TakeHandedInText(s, mainWindow)) return 0;
-    ShowCryptProgressDialog(VisibleWindowOrZero(mainWindow), s.Run);
+    // What the run did is in the session; a fault of the window ended the
+    // run, and the program goes on.
+    platform::Ignore(ShowCryptProgressDialog(VisibleWindowOrZero(mainWindow), s.Run));
     ClearHandedInRun(s, mainWindow);
     return 0;
 }

@@ -84,9 +84,6 @@ void SelectAndRun(MainWindowState& w, int command) {
 void Activate(MainWindowState& w) {
     const ActivationResult result = maincalls::Activation(VisibleWindowOrZero(w.window), w.program, w.app);
     if (result.fault) {
-        // A fault inside the dialog that it did not say itself: said as the
-        // main window's own.
-        if (result.untold) NoteUnexpectedError();
         DestroyWindow(w.window);
         return;
     }

@@ -240,7 +240,6 @@ int ProgramMain(HINSTANCE module, const std::wstring& commandText, MainProgram& 
             return maincalls::Activation(nullptr, program, app);
         }();
         if (activation.fault) {
-            if (activation.untold) NoteUnexpectedError();  // said once the clean-up has run
             ShutdownCleanup(program, app);
             return 0;
         }

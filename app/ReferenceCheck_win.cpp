@@ -113,7 +113,7 @@ void ReferenceCheck::Open(HWND dialog) {
         if (r != 1) {
             CenteredMessageBox(dialog, DefaultPadFailedText(with_.texts, r), T(txt::kReferenceCheck), MB_ICONERROR);
             d.EndRequested = true;
-            EndDialog(dialog, 0);
+            EndWindow(dialog, 0);
             return;
         }
     }
@@ -225,7 +225,7 @@ void ReferenceCheck::RecoverKeys(HWND owner) {
 void ReferenceCheck::Close(HWND dialog) {
     DialogState& d = Dialogs();
     if (d.EndRequested) {
-        EndDialog(dialog, 0);
+        EndWindow(dialog, 0);
         return;
     }
     d.ResetIdle();
@@ -237,10 +237,10 @@ void ReferenceCheck::Close(HWND dialog) {
             CenteredMessageBox(dialog, PadReloadFailedText(with_.texts, data_.padPath), T(txt::kReferenceCheck),
                                MB_ICONERROR);
         d.EndRequested = true;
-        EndDialog(dialog, 0);
+        EndWindow(dialog, 0);
         return;
     }
-    EndDialog(dialog, 1);
+    EndWindow(dialog, 1);
 }
 
 INT_PTR ReferenceCheck::Message(HWND dialog, UINT msg, WPARAM wp, LPARAM) {
@@ -278,10 +278,10 @@ ReferenceCheckResult ShowReferenceCheck(HWND owner, const ReferenceCheckData& da
                                         const ReferenceCheckServices& services, const ReferenceCheckProbe* probe) {
     ReferenceCheck state(data, services, probe);
     // The dialog ends with 1 after its close, 0 when the program must end.
-    const INT_PTR r = ShowSuiteDialog(owner, IDD_REFCHECK, state, ReferenceCheckProc);
-    if (r == IDABORT) state.RecoverKeys(owner);
+    const DialogEnd end = ShowSuiteDialog(owner, IDD_REFCHECK, state, ReferenceCheckProc);
+    if (end.Is() == DialogEnd::How::Fault) state.RecoverKeys(owner);
     ReferenceCheckResult result;
-    result.fault = r != 0 && r != 1;
-    result.programEnds = r == 0 || (result.fault && services.dialogs.EndRequested);
+    result.fault = end.Failed();
+    result.programEnds = end.EndedWith(0) || (result.fault && services.dialogs.EndRequested);
     return result;
 }

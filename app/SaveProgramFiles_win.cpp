@@ -267,8 +267,8 @@ constexpr DLGPROC SaveProgramFilesDialogProc = SuiteDialogProc<SaveFilesState>;
 bool ShowSaveProgramFilesDialog(HWND owner, const SaveProgramFilesData& data, DialogState& dialogs,
                                 const C_LANGUAGE& texts) {
     SaveFilesState state(data, dialogs, texts);
-    const INT_PTR r = ShowSuiteDialog(owner, IDD_SAVEFILES, state, SaveProgramFilesDialogProc);
+    const DialogEnd end = ShowSuiteDialog(owner, IDD_SAVEFILES, state, SaveProgramFilesDialogProc);
     // The image list outlives the list view, which does not own it.
     if (state.images) ImageList_Destroy(state.images);
-    return r != -1 && r != IDABORT;
+    return !end.Failed();
 }

@@ -148,7 +148,7 @@ class InitDialog final : public SuiteDialog {
                 if (wp == IDT_INIT_RUN_TIMER) {
                     KillTimer(dialog, IDT_INIT_RUN_TIMER);
                     s_.failed = RunInitStartStep(s_, Guard(), dialog);
-                    EndDialog(dialog, s_.failed == 0 ? kInitDone : kInitNotDone);
+                    EndWindow(dialog, s_.failed == 0 ? kInitDone : kInitNotDone);
                 }
                 return TRUE;
             case WM_CTLCOLORSTATIC:
@@ -244,7 +244,7 @@ class InitDialog final : public SuiteDialog {
         }
         if (code != 0 && code != 1) return FALSE;
         if (id == IDB_INIT_DECLINE) {
-            EndDialog(dialog, kInitNotDone);
+            EndWindow(dialog, kInitNotDone);
             return TRUE;
         }
         if (id == IDB_INIT_ACCEPT && prepared_) Accept(dialog);
@@ -272,7 +272,7 @@ class InitDialog final : public SuiteDialog {
     void Accept(HWND dialog) {
         // Nothing may change beneath a running main program.
         if (instance::IsMutexTaken(instance::kMainMutexName)) {
-            EndDialog(dialog, kInitNotDone);
+            EndWindow(dialog, kInitNotDone);
             return;
         }
         for (int id : {IDB_INIT_ACCEPT, IDB_INIT_DECLINE, IDT_INIT_READ, IDT_INIT_QUESTION, IDC_INIT_LANGUAGE,
@@ -315,7 +315,7 @@ class InitDialog final : public SuiteDialog {
         // as they are after it.
         if (const int r = RunDataFolderStep(s_, Guard()); r != 0) {
             s_.failed = r;
-            EndDialog(dialog, kInitNotDone);
+            EndWindow(dialog, kInitNotDone);
             return Checks::Failed;
         }
         if (Dialogs().EndRequested) return Checks::Stopped;
@@ -434,13 +434,12 @@ constexpr DLGPROC InitDialogProc = SuiteDialogProc<InitDialog>;
 
 int ShowFirstPassphraseEntry(HWND owner, InitState& s) {
     FirstPassphraseDialog d(s);
-    return ShowSuiteDialog(owner, IDD_INIT_PHRASE, d, FirstPassphraseProc) == IDOK ? 1 : 0;
+    return ShowSuiteDialog(owner, IDD_INIT_PHRASE, d, FirstPassphraseProc).EndedWith(IDOK) ? 1 : 0;
 }
 
 INT_PTR ShowInitDialog(InitState& s) {
     INITCOMMONCONTROLSEX icc = {sizeof(icc), ICC_PROGRESS_CLASS | ICC_STANDARD_CLASSES};
     InitCommonControlsEx(&icc);
     InitDialog d(s);
-    const INT_PTR r = ShowSuiteDialog(nullptr, IDD_INIT, d, InitDialogProc);
-    return r == kInitDone ? kInitDone : kInitNotDone;
+    return ShowSuiteDialog(nullptr, IDD_INIT, d, InitDialogProc).EndedWith(kInitDone) ? kInitDone : kInitNotDone;
 }

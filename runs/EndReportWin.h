@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include "runs/EndReport.h"
+#include "ui/DialogEndWin.h"
 
-// Returns when the user has closed the report (IDOK), IDABORT after a fault.
-INT_PTR ShowEndReportDialog(HWND owner, EndReportDialog& report);
+// Returns when the user has closed the report (IDOK) or it failed.
+DialogEnd ShowEndReportDialog(HWND owner, EndReportDialog& report);

@@ -263,7 +263,7 @@ INT_PTR ReportState::Message(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
                     return TRUE;
                 case IDB_REPORT_OK:
                     c.ResetIdle();
-                    EndDialog(dialog, IDOK);
+                    EndWindow(dialog, IDOK);
                     return TRUE;
             }
             break;
@@ -282,8 +282,8 @@ constexpr DLGPROC ReportListProc = SuiteDialogProc<ReportState>;
 
 }  // namespace
 
-INT_PTR ShowEndReportDialog(HWND owner, EndReportDialog& report) {
-    if (!report.input.texts || !report.dialogs) return 0;
+DialogEnd ShowEndReportDialog(HWND owner, EndReportDialog& report) {
+    if (!report.input.texts || !report.dialogs) return DialogEnd::NotMade(ERROR_INVALID_PARAMETER);
     ReportState state(report);
     return ShowSuiteDialog(owner, IDD_ENDREPORT, state, ReportListProc);
 }

@@ -7,7 +7,8 @@
 #include <windows.h>
 
 #include "runs/RunSession.h"
+#include "ui/DialogEndWin.h"
 
 // Runs the session's selection through the dialog and returns when it has
-// closed: IDCANCEL, IDABORT after a fault. The caller clears the selection.
-INT_PTR ShowCryptProgressDialog(HWND owner, RunSession& session);
+// closed or failed. The caller clears the selection.
+DialogEnd ShowCryptProgressDialog(HWND owner, RunSession& session);

@@ -440,7 +440,7 @@ constexpr DLGPROC CryptProgressDialogProc = SuiteDialogProc<ProgressDialog>;
 
 }  // namespace
 
-INT_PTR ShowCryptProgressDialog(HWND owner, RunSession& session) {
+DialogEnd ShowCryptProgressDialog(HWND owner, RunSession& session) {
     ProgressDialog d(session);
     return ShowSuiteDialog(owner, IDD_CRYPTPROGRESS, d, CryptProgressDialogProc);
 }

@@ -22,6 +22,3 @@ class DialogProgressView final : public CryptView {
     HWND dialog_;
     platform::UniqueIcon driveIcon_;  // shown in the dialog until the view goes
 };
-
-// The Close item of a dialog's system menu.
-void EnableCloseItem(HWND dialog, bool enable);

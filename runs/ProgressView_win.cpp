@@ -3,9 +3,7 @@
 #include <commctrl.h>
 #include <shellapi.h>
 
-void EnableCloseItem(HWND dialog, bool enable) {
-    EnableMenuItem(GetSystemMenu(dialog, FALSE), SC_CLOSE, MF_BYCOMMAND | (enable ? MF_ENABLED : MF_GRAYED));
-}
+#include "ui/ModalDialogWin.h"
 
 void DialogProgressView::SetText(int control, const std::wstring& text) {
     if (dialog_) SetDlgItemTextW(dialog_, control, text.c_str());

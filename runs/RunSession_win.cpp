@@ -127,5 +127,5 @@ int ShowEndReport(HWND owner, RunSession& s, int all, int action) {
     if (!s.bound.texts) return 0;
     EndReportDialog d{ReportInput{&s.files, &s.drives, &s.stats, s.bound.texts, action, all != 0, s.countRefused},
                       &s.dialogs};
-    return static_cast<int>(ShowEndReportDialog(owner, d));
+    return static_cast<int>(ShowEndReportDialog(owner, d).ResultOr(-1));
 }

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/Outcome.h"
 #include "runs/RunTexts.h"
 #include "platform/Path.h"
 #include "platform/UniqueHandleWin.h"
@@ -200,7 +201,7 @@ constexpr DLGPROC SecDeleteDialogProc = SuiteDialogProc<SecDeleteDialog>;
 
 }  // namespace
 
-INT_PTR ShowSecDeleteDialog(HWND owner, RunSession& session, bool freeSpaceAtOnce) {
+DialogEnd ShowSecDeleteDialog(HWND owner, RunSession& session, bool freeSpaceAtOnce) {
     SecDeleteDialog d(session, freeSpaceAtOnce);
     return ShowSuiteDialog(owner, IDD_SECDELETE, d, SecDeleteDialogProc);
 }
@@ -208,7 +209,9 @@ INT_PTR ShowSecDeleteDialog(HWND owner, RunSession& session, bool freeSpaceAtOnc
 void DeleteSelection(HWND owner, RunSession& s, bool freeSpaceAtOnce) {
     const int refusals = RunScanParams(s, nullptr, 0, 0, s.parameterText, false, false, true);
     if (refusals == 0) {
-        ShowSecDeleteDialog(owner, s, freeSpaceAtOnce);
+        // What the run did is in the session; a fault of the window ended
+        // the run, and the program goes on.
+        platform::Ignore(ShowSecDeleteDialog(owner, s, freeSpaceAtOnce));
     } else if (refusals > 0) {
         if (s.bound.texts) FillRefusalMessages(s.objects, s.drives, *s.bound.texts);
         ShowFirstRefusal(s, owner);

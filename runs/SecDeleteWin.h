@@ -6,6 +6,7 @@
 
 #include "runs/RunSession.h"
 #include "runs/SecDelete.h"
+#include "ui/DialogEndWin.h"
 
 // The run's worker object: set the session, the dialog and the route,
 // launch, read the result.
@@ -27,9 +28,9 @@ class SecDelete_class {
 int RunSecDelete(RunSession& session, HWND dialog, int wipeFreeSpace);
 
 // The dialog for the session's scanned selection; returns when it has
-// closed (IDABORT after a fault). With freeSpaceAtOnce a drive's free
-// space is wiped at once, without the buttons and the security question.
-INT_PTR ShowSecDeleteDialog(HWND owner, RunSession& session, bool freeSpaceAtOnce = false);
+// closed or failed. With freeSpaceAtOnce a drive's free space is wiped at
+// once, without the buttons and the security question.
+DialogEnd ShowSecDeleteDialog(HWND owner, RunSession& session, bool freeSpaceAtOnce = false);
 
 // The secure deletion of the session's parameter text: the parameter scan
 // (a selected link is deleted by itself, so the scan lets it through), then

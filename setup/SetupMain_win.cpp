@@ -8,6 +8,7 @@
 #include <random>
 
 #include "platform/File.h"
+#include "platform/Outcome.h"
 #include "platform/Path.h"
 #include "platform/SingleInstanceWin.h"
 #include "resources/version/Version.h"
@@ -76,8 +77,9 @@ int SetupMain(HINSTANCE instance) {
         return 0;
     }
     s->texts.FillMissingTexts();
-    // The wizard is the program: a fault that ended it is said.
-    if (ShowSetupWizard(*s) == IDABORT) NoteUnexpectedError();
+    // The wizard is the program: the pattern tells a failure of it, and
+    // what it did is said by its own pages.
+    platform::Ignore(ShowSetupWizard(*s));
     ReleaseTempFolder(*s);
     return 0;
 }

@@ -14,6 +14,7 @@
 #include "settings/Language.h"
 #include "setup/SetupRules.h"
 #include "ui/BusyGuardWin.h"
+#include "ui/DialogEndWin.h"
 #include "ui/DialogState.h"
 
 // One file that the setup carries and proves against its digest.
@@ -142,5 +143,6 @@ int RunSetupInstall(SetupState& s, const InstallChoice& choice, BusyGuard& guard
 void ShowFinishView(const SetupState& s, int route, HWND dialog, bool ownCopy);
 std::wstring PageText(const SetupState& s, int route, int page);
 
-INT_PTR ShowSetupWizard(SetupState& s);
+// The wizard; the pattern tells its failure.
+DialogEnd ShowSetupWizard(SetupState& s);
 int SetupMain(HINSTANCE instance);

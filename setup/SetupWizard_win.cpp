@@ -82,7 +82,7 @@ std::wstring ControlText(HWND d, int id) {
 // wizard is on screen.
 class Wizard final : public SuiteDialog {
   public:
-    explicit Wizard(SetupState& state) : SuiteDialog(state.dialogs), s(state) {}
+    explicit Wizard(SetupState& state) : SuiteDialog(state.dialogs, Options{.faultTold = true}), s(state) {}
     void DeviceChange(HWND d, WPARAM wp, LPARAM lp);
 
   private:
@@ -551,7 +551,7 @@ void Wizard::Finish(HWND d) {
             std::this_thread::sleep_for(std::chrono::milliseconds(pause));
         }));
     }
-    EndDialog(d, IDOK);
+    EndWindow(d, IDOK);
 }
 
 void Wizard::Command(HWND d, int id, int code) {
@@ -665,7 +665,7 @@ std::wstring PageText(const SetupState& s, int route, int page) {
     return setup::PageText(page, s.T(sutxt::kCipherLine), s.T(sutxt::kSetupPurpose), s.T(sutxt::kDestination), folder);
 }
 
-INT_PTR ShowSetupWizard(SetupState& s) {
+DialogEnd ShowSetupWizard(SetupState& s) {
     Wizard wizard(s);
     return ShowSuiteDialog(nullptr, IDD_SETUP_WIZARD, wizard, SetupWizardProc);
 }

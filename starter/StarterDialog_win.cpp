@@ -39,7 +39,7 @@ class StarterDialog final : public SuiteDialog {
     void Allow(HWND dialog, starter::AllowedActions a);
     void Encrypt(HWND dialog) {
         s.parameters = starter::DriveParameter(s.driveRoot);
-        EndDialog(dialog, kStarterStart);
+        EndWindow(dialog, kStarterStart);
     }
 
     StarterState& s;
@@ -88,7 +88,7 @@ void StarterDialog::Ready(HWND dialog) {
         return;
     }
     if (s.startNow) {
-        EndDialog(dialog, kStarterStart);
+        EndWindow(dialog, kStarterStart);
         return;
     }
     ShowChoice(dialog);
@@ -164,14 +164,14 @@ INT_PTR StarterDialog::Message(HWND dialog, UINT msg, WPARAM wp, LPARAM) {
                     if (HIWORD(wp) == LBN_DBLCLK &&
                         SendDlgItemMessageW(dialog, IDC_STARTER_LIST, LB_GETCURSEL, 0, 0) != LB_ERR) {
                         switch (starter::DoubleClickAction(allowed)) {
-                            case starter::DoubleClick::Start: EndDialog(dialog, kStarterStart); break;
+                            case starter::DoubleClick::Start: EndWindow(dialog, kStarterStart); break;
                             case starter::DoubleClick::Encrypt: Encrypt(dialog); break;
                             case starter::DoubleClick::Nothing: break;
                         }
                     }
                     break;
                 case IDB_STARTER_START:
-                    if (allowed.start) EndDialog(dialog, kStarterStart);
+                    if (allowed.start) EndWindow(dialog, kStarterStart);
                     break;
                 case IDB_STARTER_ENCRYPT:
                     if (allowed.encrypt) Encrypt(dialog);
@@ -199,7 +199,7 @@ void FillInstallationList(const StarterState& s, HWND dialog, int id) {
         SendDlgItemMessageW(dialog, id, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(folder.c_str()));
 }
 
-INT_PTR ShowStarterDialog(StarterState& s) {
+DialogEnd ShowStarterDialog(StarterState& s) {
     StarterDialog dialog(s);
     return ShowSuiteDialog(nullptr, IDD_STARTER, dialog, StarterDialogProc);
 }

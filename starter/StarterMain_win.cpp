@@ -43,8 +43,8 @@ int StarterMain(HINSTANCE instance, const std::wstring& commandLine) {
         s->ini.InitIniFile(L"", 1);
         s->settings.SETCONST(suite::kProduct, -1, -1, -1);
 
-        const INT_PTR choice = ShowStarterDialog(*s);
-        if (choice == kStarterStart) {
+        const DialogEnd choice = ShowStarterDialog(*s);
+        if (choice.EndedWith(kStarterStart)) {
             const std::wstring file = s->installationFolder + starter::kMainProgramFile;
             const std::wstring parameters = starter::MainProgramParameters(s->parameters);
             const std::wstring folder = s->installationFolder;
@@ -57,7 +57,7 @@ int StarterMain(HINSTANCE instance, const std::wstring& commandLine) {
             } else {
                 message = failed;
             }
-        } else if (choice != kStarterNoStart) {
+        } else if (!choice.EndedWith(kStarterNoStart)) {
             // The dialog could not be shown or failed inside.
             message = s->texts.GetText(stxt::kStartFailed);
         }

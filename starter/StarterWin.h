@@ -11,6 +11,7 @@
 #include "settings/IniFile.h"
 #include "settings/Language.h"
 #include "starter/StarterRules.h"
+#include "ui/DialogEndWin.h"
 #include "ui/DialogState.h"
 
 class BusyGuard;
@@ -54,5 +55,6 @@ int RunPreparingThread(StarterState& s, BusyGuard& guard);
 // The installations into the dialog's list box.
 void FillInstallationList(const StarterState& s, HWND dialog, int id);
 
-INT_PTR ShowStarterDialog(StarterState& s);
+// Ends with kStarterStart or kStarterNoStart, or fails.
+DialogEnd ShowStarterDialog(StarterState& s);
 int StarterMain(HINSTANCE instance, const std::wstring& commandLine);

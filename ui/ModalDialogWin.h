@@ -40,8 +40,10 @@
 //   user whether to cancel the run, instead of being dropped; the end
 //   request waits for the run to end, and so does a close of the window's
 //   own (WantsEnd: the run was cancelled), posted once like the end's;
-// - no exception leaves the procedure: a fault ends this window (IDABORT)
-//   and the program goes on.
+// - no exception leaves the procedure: a fault ends this window and the
+//   program goes on; ShowSuiteDialog's DialogEnd says whether the window
+//   closed, faulted or was never made, and tells the failure of a window
+//   whose Options::faultTold is set (one decision, made in its options).
 #pragma once
 #include <windows.h>
 
@@ -49,6 +51,7 @@
 #include <string>
 
 #include "ui/BusyGuardWin.h"
+#include "ui/DialogEndWin.h"
 #include "ui/DialogState.h"
 
 // The dialog's data: stored behind DWLP_USER from the WM_INITDIALOG
@@ -63,17 +66,22 @@ T* DialogData(HWND dialog, UINT msg, LPARAM lp) {
     return reinterpret_cast<T*>(GetWindowLongPtrW(dialog, DWLP_USER));
 }
 
+// Ends a dialog whose handler threw: a window of the suite (or a page of
+// one, given its window) through its pattern, as a fault; any other with
+// IDABORT.
+void EndFaultyDialog(HWND dialog) noexcept;
+
 // No exception leaves a dialog procedure: one that escapes the handler
-// (a bug or out of memory) ends this dialog with IDABORT, so that its
-// caller learns of the failure, and the process goes on. onFault runs
-// first; a dialog that drives a worker raises the cancel there.
+// (a bug or out of memory) ends this dialog as a fault, so that its caller
+// learns of the failure, and the process goes on. onFault runs first; a
+// dialog that drives a worker raises the cancel there.
 template <class Handler, class OnFault>
 INT_PTR DialogBarrier(HWND dialog, Handler&& handler, OnFault&& onFault) noexcept {
     try {
         return handler();
     } catch (...) {
         onFault();
-        EndDialog(dialog, IDABORT);
+        EndFaultyDialog(dialog);
         return TRUE;
     }
 }
@@ -98,6 +106,10 @@ bool CancelForeignPopups(HWND window, HWND root);
 // reaches. Keys would reach no control meanwhile: Enter and Tab do nothing.
 void GiveFocusBack(HWND dialog);
 
+// Greys the Close item of a window's system menu, or gives it back: the
+// one way, so that the pattern's own greying and a window's agree.
+void EnableCloseItem(HWND dialog, bool on);
+
 class SuiteDialog {
   public:
     // Set by name, Options{.ownDrive = drive, .modeless = true}: every
@@ -107,6 +119,12 @@ class SuiteDialog {
         std::atomic<bool>* busyFlag = nullptr;   // a flag others read, kept by the guard
         bool modeless = false;                   // ended by DestroyWindow, not EndDialog
         bool closeGreyed = false;                // the system menu's Close stays greyed for good
+        // A fault, or a window that could not be made, is told as the
+        // program's unexpected error once main has returned: the window is
+        // the program (setup's wizard, the uninstaller), or the program
+        // cannot go on without it (the activation). Others fail silently;
+        // their callers keep what they had.
+        bool faultTold = false;
     };
     // How a close came: the close box, the system menu's Close or Alt+F4
     // (SC_CLOSE), WM_CLOSE, or Cancel or Esc (IDCANCEL clicked).
@@ -120,6 +138,10 @@ class SuiteDialog {
     // The pattern's procedure calls these; a window does not.
     INT_PTR Dispatch(HWND dialog, UINT msg, WPARAM wp, LPARAM lp);
     void Fault(HWND dialog) noexcept;
+    // ShowSuiteDialog's reading of what DialogBoxParam gave (with the
+    // system's error just after it); tells a failure where the window's
+    // options say so.
+    DialogEnd EndOf(INT_PTR result, DWORD error) const;
 
     DialogState& Dialogs() const { return state_; }
     BusyGuard& Guard() { return guard_; }
@@ -168,7 +190,6 @@ class SuiteDialog {
     // with the guard held in the given form; the system menu's Close is
     // greyed meanwhile unless a close asks to cancel.
     void StartAfterShow(HWND dialog, UINT ms = 12, BusyGuard::Close close = BusyGuard::Close::Dropped);
-    static void EnableCloseItem(HWND dialog, bool on);
     // Ends the window with result: EndDialog, or DestroyWindow for a
     // modeless one. No close for the end is posted after it.
     void EndWindow(HWND dialog, INT_PTR result);
@@ -183,6 +204,8 @@ class SuiteDialog {
     BusyGuard guard_;
     BusyGuard::Close startClose_ = BusyGuard::Close::Dropped;
     bool closePosted_ = false;
+    bool made_ = false;     // WM_INITDIALOG came
+    bool faulted_ = false;  // a fault ended it
     bool focusDue_ = false;  // the guard let go: the focus is looked at
     bool ended_ = false;  // EndWindow was called
     bool destroyed_ = false;
@@ -202,12 +225,14 @@ INT_PTR CALLBACK SuiteDialogProc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
     }
 }
 
-// The modal window of template id with state behind DWLP_USER: what
-// EndDialog gave, IDABORT after a fault, -1 when it could not be created.
+// The modal window of template id with state behind DWLP_USER, and how it
+// ended: the one reading of a window's end for every caller.
 template <class T>
-INT_PTR ShowSuiteDialog(HWND owner, int templateId, T& state, DLGPROC proc = SuiteDialogProc<T>) {
-    return DialogBoxParamW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(templateId), owner, proc,
-                           reinterpret_cast<LPARAM>(static_cast<SuiteDialog*>(&state)));
+DialogEnd ShowSuiteDialog(HWND owner, int templateId, T& state, DLGPROC proc = SuiteDialogProc<T>) {
+    const SuiteDialog& window = state;
+    const INT_PTR result = DialogBoxParamW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(templateId), owner, proc,
+                                           reinterpret_cast<LPARAM>(static_cast<SuiteDialog*>(&state)));
+    return window.EndOf(result, GetLastError());
 }
 // The modeless form (the main window, which runs its own message loop).
 template <class T>

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "ui/DialogHelpersWin.h"
+#include "ui/ProgramShellWin.h"
 
 namespace {
 
@@ -137,7 +138,7 @@ void SuiteDialog::StartAfterShow(HWND dialog, UINT ms, BusyGuard::Close close) {
     SetTimer(dialog, kStartTimer, ms, nullptr);
 }
 
-void SuiteDialog::EnableCloseItem(HWND dialog, bool on) {
+void EnableCloseItem(HWND dialog, bool on) {
     EnableMenuItem(GetSystemMenu(dialog, FALSE), SC_CLOSE, MF_BYCOMMAND | (on ? MF_ENABLED : MF_GRAYED));
 }
 
@@ -147,6 +148,7 @@ INT_PTR SuiteDialog::Dispatch(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
         case WM_INITDIALOG:
             SetPropW(dialog, kSuiteMark, reinterpret_cast<HANDLE>(1));
             window_ = dialog;
+            made_ = true;
             if (options_.closeGreyed) EnableCloseItem(dialog, false);
             state_.EnterDialog(dialog);
             state_.ResetIdle();
@@ -251,9 +253,28 @@ void SuiteDialog::EndWindow(HWND dialog, INT_PTR result) {
 }
 
 void SuiteDialog::Fault(HWND dialog) noexcept {
+    faulted_ = true;
     try {
         Aborted();
     } catch (...) {
     }
     EndWindow(dialog, IDABORT);
+}
+
+DialogEnd SuiteDialog::EndOf(INT_PTR result, DWORD error) const {
+    // -1 alone cannot tell a window that was never made from one that ended
+    // with -1 on purpose: WM_INITDIALOG can.
+    const DialogEnd end = !made_ ? DialogEnd::NotMade(error) : faulted_ ? DialogEnd::Fault() : DialogEnd::Closed(result);
+    if (end.Failed() && options_.faultTold) NoteUnexpectedError();
+    return end;
+}
+
+void EndFaultyDialog(HWND dialog) noexcept {
+    if (IsSuiteWindow(dialog)) {
+        if (auto* window = reinterpret_cast<SuiteDialog*>(GetWindowLongPtrW(dialog, DWLP_USER))) {
+            window->Fault(dialog);
+            return;
+        }
+    }
+    EndDialog(dialog, IDABORT);
 }

@@ -46,3 +46,5 @@ void ShowCorruptProgramMessage(HWND owner = nullptr);
 // A window's barrier caught what no handler expected and ends its window:
 // the program ends, and the message shows once main has returned.
 void NoteUnexpectedError() noexcept;
+// Whether one was noted: the message is due once main returns.
+bool UnexpectedErrorNoted() noexcept;

@@ -106,6 +106,7 @@ void OnTerminate() {
 }  // namespace
 
 void NoteUnexpectedError() noexcept { g_noted = true; }
+bool UnexpectedErrorNoted() noexcept { return g_noted; }
 
 void ShowCorruptProgramMessage(HWND owner) {
     MessageBoxW(owner, kCorruptProgramText, g_shell.caption, MB_OK | MB_ICONERROR | MB_SYSTEMMODAL);

@@ -23,7 +23,7 @@ using ctl::SetText;
 // run once the dialog is on screen.
 class UninstallDialog final : public SuiteDialog {
   public:
-    explicit UninstallDialog(UninstallState& state) : SuiteDialog(state.dialogs), s(state) {}
+    explicit UninstallDialog(UninstallState& state) : SuiteDialog(state.dialogs, Options{.faultTold = true}), s(state) {}
 
   private:
     INT_PTR Message(HWND d, UINT msg, WPARAM wp, LPARAM lp) override;
@@ -33,7 +33,7 @@ class UninstallDialog final : public SuiteDialog {
     // does nothing.
     void OnClose(HWND, CloseBy) override {}
     // The end takes No's way out.
-    void EndForProgram(HWND d) override { EndDialog(d, IDCANCEL); }
+    void EndForProgram(HWND d) override { EndWindow(d, IDCANCEL); }
     void Init(HWND d);
     void Yes(HWND d);
 
@@ -119,14 +119,14 @@ void UninstallDialog::Yes(HWND d) {
         MessageBoxW(d, s.T(utxt::kNotSuccessful).c_str(), s.T(utxt::kCaption).c_str(), MB_OK | MB_ICONWARNING);
         return;
     }
-    EndDialog(d, IDOK);
+    EndWindow(d, IDOK);
 }
 
 INT_PTR UninstallDialog::Message(HWND d, UINT msg, WPARAM wp, LPARAM) {
     switch (msg) {
         case WM_INITDIALOG: Init(d); return TRUE;
         case WM_COMMAND:
-            if (LOWORD(wp) == IDC_UNINSTALL_NO) EndDialog(d, IDCANCEL);
+            if (LOWORD(wp) == IDC_UNINSTALL_NO) EndWindow(d, IDCANCEL);
             if (LOWORD(wp) == IDC_UNINSTALL_YES) Yes(d);
             return TRUE;
     }
@@ -155,7 +155,7 @@ int RunUninstallPreparing(UninstallState& s, BusyGuard& guard, HWND dialog, doub
     return refusal;
 }
 
-INT_PTR ShowUninstallDialog(UninstallState& s) {
+DialogEnd ShowUninstallDialog(UninstallState& s) {
     UninstallDialog dialog(s);
     return ShowSuiteDialog(nullptr, IDD_UNINSTALL, dialog, UninstallDialogProc);
 }

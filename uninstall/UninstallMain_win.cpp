@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "platform/File.h"
+#include "platform/Outcome.h"
 #include "platform/Path.h"
 #include "platform/SingleInstanceWin.h"
 #include "resources/version/Version.h"
@@ -231,7 +232,8 @@ int UninstallMain(HINSTANCE instance) {
     bool read = false;
     const int stored = ReadStoredLanguage(*s, read);
     s->texts.SetCurrentLanguage(uninstall::ChooseLanguage(read, stored, s->texts.CurrentLanguage()));
-    // The dialog is the program: a fault that ended it is said.
-    if (ShowUninstallDialog(*s) == IDABORT) NoteUnexpectedError();
+    // The dialog is the program: the pattern tells a failure of it, and
+    // what it did is said by its own boxes.
+    platform::Ignore(ShowUninstallDialog(*s));
     return 0;
 }

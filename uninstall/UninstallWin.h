@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "settings/Language.h"
+#include "ui/DialogEndWin.h"
 #include "ui/DialogState.h"
 
 class BusyGuard;
@@ -42,5 +43,6 @@ int RunUninstallPreparing(UninstallState& s, BusyGuard& guard, HWND dialog, doub
 // 1 on success, -4 when mvt.exe could not be deleted, -5 when the
 // registry entry could not be removed.
 int RemoveInstallation(UninstallState& s);
-INT_PTR ShowUninstallDialog(UninstallState& s);
+// The dialog; the pattern tells its failure.
+DialogEnd ShowUninstallDialog(UninstallState& s);
 int UninstallMain(HINSTANCE instance);

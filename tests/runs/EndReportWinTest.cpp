@@ -38,7 +38,7 @@ TEST(EndReportWin, OkKeepsItsIdAndIsTheDefaultSoEnterAndEscBothClose) {
         DialogState dialogs;
         EndReportDialog report{{&files, &drives, &stats, &testutil::MainTexts(), 2, false, false}, &dialogs};
         INT_PTR result = 0;
-        std::thread gui([&] { result = ShowEndReportDialog(nullptr, report); });
+        std::thread gui([&] { result = ShowEndReportDialog(nullptr, report).ResultOr(IDABORT); });
         HWND d = nullptr;
         // The report fills its list before it takes input: a busy machine's
         // time for that.

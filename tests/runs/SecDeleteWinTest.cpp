@@ -119,7 +119,7 @@ struct DialogFixture : ::testing::Test {
         c.objects.SETOBJECT(0, root, 3, 0, 0, 0);
         guiDone = false;
         gui = std::thread([this] {
-            ShowSecDeleteDialog(nullptr, c);
+            EXPECT_FALSE(ShowSecDeleteDialog(nullptr, c).Failed());
             guiDone = true;
         });
     }

@@ -1164,7 +1164,7 @@ class WizardThread {
         };
         thread_ = std::thread([this] {
             id_ = GetCurrentThreadId();
-            result_ = ShowSetupWizard(s_);
+            result_ = ShowSetupWizard(s_).ResultOr(IDABORT);
         });
         window_ = ui::WaitForTopWindow({L"#32770", kCaption, GetCurrentProcessId()}, kSlow);
     }

@@ -453,7 +453,7 @@ TEST(StarterInProcess, AButtonThatLooksReadyTakesTheClick) {
         return 0;
     };
     std::atomic<INT_PTR> result{-100};
-    std::thread gui([&] { result = ShowStarterDialog(s); });
+    std::thread gui([&] { result = ShowStarterDialog(s).ResultOr(IDABORT); });
     HWND d = ui::WaitForTopWindow({L"#32770", L"Morvantide-Starter", GetCurrentProcessId()});
     HWND start = d ? ui::FindControl(d, IDB_STARTER_START) : nullptr;
     if (start) {

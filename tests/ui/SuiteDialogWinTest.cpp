@@ -6,7 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <new>
+
 #include "ui/ModalDialogWin.h"
+#include "ui/ProgramShellWin.h"
 
 namespace {
 
@@ -300,6 +303,62 @@ TEST(SuiteDialog, TheBusyCursorFollowsTheGuardUnderAStillMouse) {
     EXPECT_EQ(p.whileQuiet, p.arrow);
     EXPECT_EQ(p.whileBusy, LoadCursorW(nullptr, IDC_APPSTARTING));
     EXPECT_EQ(p.afterBusy, p.arrow);
+}
+
+// A window's end reads one way for every caller: closed with its value (-1
+// too, which a window may end with on purpose), a fault, or not made. Only
+// a window whose options say so has its failure told.
+TEST(SuiteDialog, ItsEndSaysWhetherItClosedFaultedOrWasNeverMade) {
+    struct EndProbe final : SuiteDialog {
+        EndProbe(DialogState& s, bool told, bool throws) : SuiteDialog(s, Options{.faultTold = told}), throws(throws) {}
+        INT_PTR Message(HWND dialog, UINT msg, WPARAM, LPARAM) override {
+            if (msg == WM_INITDIALOG) PostMessageW(dialog, WMAPP_CLOSE, 0, 0);
+            if (msg == WMAPP_CLOSE) {
+                if (throws) throw std::bad_alloc();
+                EndWindow(dialog, -1);
+            }
+            return msg == WM_INITDIALOG;
+        }
+        void Aborted() override { aborted = true; }
+        bool throws;
+        bool aborted = false;
+    };
+    alignas(4) WORD buffer[32] = {};
+    auto* t = reinterpret_cast<DLGTEMPLATE*>(buffer);
+    t->style = WS_POPUP | WS_CAPTION | DS_MODALFRAME;
+    t->cx = 100;
+    t->cy = 40;
+    const auto show = [&](EndProbe& p) {
+        const INT_PTR r = DialogBoxIndirectParamW(GetModuleHandleW(nullptr), t, nullptr, SuiteDialogProc<EndProbe>,
+                                                  reinterpret_cast<LPARAM>(static_cast<SuiteDialog*>(&p)));
+        return p.EndOf(r, GetLastError());
+    };
+    constexpr int kNoSuchTemplate = 0x7A11;  // this program has no dialog resources
+    DialogState state;
+
+    // Not told: the caller reads what happened, nothing is said.
+    EndProbe closes(state, false, false);
+    const DialogEnd closed = show(closes);
+    EXPECT_EQ(closed.Is(), DialogEnd::How::Closed);
+    EXPECT_TRUE(closed.EndedWith(-1));
+    EndProbe faults(state, false, true);
+    const DialogEnd fault = show(faults);
+    EXPECT_EQ(fault.Is(), DialogEnd::How::Fault);
+    EXPECT_TRUE(faults.aborted);
+    EXPECT_EQ(fault.ResultOr(5), 5);
+    EndProbe missing(state, false, false);
+    const DialogEnd notMade = ShowSuiteDialog(nullptr, kNoSuchTemplate, missing);
+    EXPECT_EQ(notMade.Is(), DialogEnd::How::NotMade);
+    EXPECT_NE(notMade.System(), 0u);
+    EXPECT_FALSE(UnexpectedErrorNoted());
+
+    // Told: a window that closed says nothing; one never made is said.
+    EndProbe toldCloses(state, true, false);
+    EXPECT_TRUE(show(toldCloses).EndedWith(-1));
+    EXPECT_FALSE(UnexpectedErrorNoted());
+    EndProbe toldMissing(state, true, false);
+    EXPECT_TRUE(ShowSuiteDialog(nullptr, kNoSuchTemplate, toldMissing).Failed());
+    EXPECT_TRUE(UnexpectedErrorNoted());
 }
 
 }  // namespace

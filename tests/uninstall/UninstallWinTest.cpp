@@ -31,7 +31,7 @@ TEST(UninstallInProcess, AButtonThatLooksReadyTakesTheClick) {
         return 0;
     };
     std::atomic<INT_PTR> result{-100};
-    std::thread gui([&] { result = ShowUninstallDialog(s); });
+    std::thread gui([&] { result = ShowUninstallDialog(s).ResultOr(IDABORT); });
     HWND d = ui::WaitForTopWindow({L"#32770", L"", GetCurrentProcessId()}, kSlow);
     HWND no = d ? ui::FindControl(d, IDC_UNINSTALL_NO) : nullptr;
     if (no) {
