@@ -87,6 +87,16 @@ bool WaitRows(HWND w, std::size_t n) {
     return reached;
 }
 
+// After an Add: the rows are there before the list is refilled in Save's
+// order, and the window refuses commands until then; the rows just added
+// are selected once it is done.
+bool WaitAdded(HWND w, std::size_t n) {
+    return ui::WaitUntil([&] {
+        return Rows(w).size() == n &&
+               ui::SendBounded(GetDlgItem(w, IDC_FAV_LIST), LVM_GETSELECTEDCOUNT).value_or(0) > 0;
+    });
+}
+
 HIMAGELIST Images(HWND w) {
     return reinterpret_cast<HIMAGELIST>(SendMessageW(GetDlgItem(w, IDC_FAV_LIST), LVM_GETIMAGELIST, LVSIL_SMALL, 0));
 }
@@ -387,7 +397,7 @@ TEST(FavoritesWin, FavouritesOnTheStickKeepTheDriveMarker) {
         ASSERT_NE(w, nullptr);
         EnterManage(w);
         DropFiles(w, {L"r:\\" + docs.substr(3), note}, ListCentre(w));
-        ASSERT_TRUE(WaitRows(w, 2));
+        ASSERT_TRUE(WaitAdded(w, 2));
         EXPECT_EQ(Rows(w)[0].folder, marked);
         LeaveManage(w, IDB_FAV_SAVE);
         ASSERT_TRUE(ui::PostCommand(w, IDCANCEL));
@@ -448,7 +458,7 @@ TEST(FavoritesWin, AFailedWriteIsSaidAndTheFileStaysAsItWas) {
     ASSERT_NE(w, nullptr);
     EnterManage(w);
     DropFiles(w, {a}, ListCentre(w));
-    ASSERT_TRUE(WaitRows(w, 1));
+    ASSERT_TRUE(WaitAdded(w, 1));
     ASSERT_TRUE(ui::ClickById(w, IDB_FAV_SAVE));
     EXPECT_EQ(AnswerBox(w, IDOK), L"The modifications could not be saved.");
     EXPECT_TRUE(testutil::FileHolds(f.Ini(), before));
@@ -474,7 +484,7 @@ TEST(FavoritesWin, UnsavedEditsAreAskedForUnlessTheStickIsPulled) {
         ASSERT_NE(w, nullptr);
         EnterManage(w);
         DropFiles(w, {b}, ListCentre(w));
-        ASSERT_TRUE(WaitRows(w, 2));
+        ASSERT_TRUE(WaitAdded(w, 2));
         if (end == End::StickPulled) {
             DEV_BROADCAST_VOLUME volume = ui::VolumeOf(L'R');
             SendMessageW(w, WM_DEVICECHANGE, DBT_DEVICEREMOVECOMPLETE, reinterpret_cast<LPARAM>(&volume));
