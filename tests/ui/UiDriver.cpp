@@ -408,6 +408,32 @@ int ListViewIconWidth(HWND listView) {
     return cx;
 }
 
+// comctl32 exports the reference call by name only; found in the module
+// that serves the image list calls, which the manifest chose.
+HeldImageList::HeldImageList(HWND listView) {
+    const auto list = SendBounded(listView, LVM_GETIMAGELIST, LVSIL_SMALL);
+    if (!list || !*list) return;
+    HMODULE comctl = nullptr;
+    if (!GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                            reinterpret_cast<LPCWSTR>(&ImageList_GetImageCount), &comctl))
+        return;
+    using Query = HRESULT(WINAPI*)(HIMAGELIST, REFIID, void**);
+    const auto query = reinterpret_cast<Query>(
+        reinterpret_cast<void*>(GetProcAddress(comctl, "HIMAGELIST_QueryInterface")));
+    void* unknown = nullptr;
+    if (!query || FAILED(query(reinterpret_cast<HIMAGELIST>(*list), IID_IUnknown, &unknown))) return;
+    list_ = reinterpret_cast<void*>(*list);
+    held_ = static_cast<IUnknown*>(unknown);
+}
+
+HeldImageList::~HeldImageList() {
+    if (held_ && Alive()) held_->Release();
+}
+
+bool HeldImageList::Alive() const {
+    return list_ && ImageList_GetImageCount(static_cast<HIMAGELIST>(list_)) > 0;
+}
+
 //// Dialogs and message boxes ////
 
 std::vector<HWND> FindDialogs(DWORD processId) {
