@@ -408,22 +408,18 @@ int ListViewIconWidth(HWND listView) {
     return cx;
 }
 
-// comctl32 exports the reference call by name only; found in the module
-// that serves the image list calls, which the manifest chose.
+// An HIMAGELIST is the list's IImageList, so the hold is a plain reference.
+// The send is bounded but not refused as hung: Wine may take a window's
+// thread this young for a hung one.
 HeldImageList::HeldImageList(HWND listView) {
-    const auto list = SendBounded(listView, LVM_GETIMAGELIST, LVSIL_SMALL);
-    if (!list || !*list) return;
-    HMODULE comctl = nullptr;
-    if (!GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-                            reinterpret_cast<LPCWSTR>(&ImageList_GetImageCount), &comctl))
+    DWORD_PTR list = 0;
+    if (!SendMessageTimeoutW(listView, LVM_GETIMAGELIST, LVSIL_SMALL, 0, SMTO_NORMAL,
+                             static_cast<UINT>(kMessageTimeout.count()), &list) ||
+        !list)
         return;
-    using Query = HRESULT(WINAPI*)(HIMAGELIST, REFIID, void**);
-    const auto query = reinterpret_cast<Query>(
-        reinterpret_cast<void*>(GetProcAddress(comctl, "HIMAGELIST_QueryInterface")));
-    void* unknown = nullptr;
-    if (!query || FAILED(query(reinterpret_cast<HIMAGELIST>(*list), IID_IUnknown, &unknown))) return;
-    list_ = reinterpret_cast<void*>(*list);
-    held_ = static_cast<IUnknown*>(unknown);
+    list_ = reinterpret_cast<void*>(list);
+    held_ = reinterpret_cast<IUnknown*>(list);
+    held_->AddRef();
 }
 
 HeldImageList::~HeldImageList() {
