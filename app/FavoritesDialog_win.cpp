@@ -40,9 +40,6 @@ const int kEditButtons[] = {IDB_FAV_SAVE, IDB_FAV_CANCEL, IDB_FAV_REMOVE, IDB_FA
 struct FavoritesWindow final : SuiteDialog {
     FavoritesWindow(const FavoritesDialogData& d, const FavoritesDialogServices& s)
         : SuiteDialog(s.dialogs, Options{.ownDrive = d.programDrive}), data(d), services(s), dialogs(s.dialogs), help(s.help) {}
-    ~FavoritesWindow() override {
-        if (images) ImageList_Destroy(images);
-    }
 
     INT_PTR Message(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) override;
     void Started(HWND dialog) override;
@@ -93,7 +90,7 @@ struct FavoritesWindow final : SuiteDialog {
     const cHtmlHelp* help;  // the program's help, for the tips
     std::vector<std::wstring> rows;
     fav::Refill shown;  // the last refill, for what normal mode offers
-    HIMAGELIST images = nullptr;
+    platform::UniqueImageList images;  // the list view shares it (LVS_SHAREIMAGELISTS)
     bool modified = false;
     bool editMode = false;
     bool started = false;  // the first refill is done
@@ -176,8 +173,8 @@ void FavoritesWindow::Init(HWND dialog) {
         col.cx = DialogUnits(dialog, 0, 0, 10, 0).right;
         ListView_InsertColumn(list, c, &col);
     }
-    images = ImageList_Create(SmallIconSize(), SmallIconSize(), ILC_COLOR32 | ILC_MASK, 8, 8);
-    ListView_SetImageList(list, images, LVSIL_SMALL);
+    images.reset(ImageList_Create(SmallIconSize(), SmallIconSize(), ILC_COLOR32 | ILC_MASK, 8, 8));
+    ListView_SetImageList(list, images.get(), LVSIL_SMALL);
 
     const fav::Size size = fav::ClampSize({services.settings.I_FAVWINWIDTH(), services.settings.I_FAVWINHEIGHT()});
     const SIZE outer = OuterSize(dialog, size);
@@ -248,8 +245,7 @@ void FavoritesWindow::FillList(HWND dialog, const fav::Refill& refill) {
     HWND list = List(dialog);
     HIMAGELIST fresh = ImageList_Create(SmallIconSize(), SmallIconSize(), ILC_COLOR32 | ILC_MASK, 8, 8);
     ListView_SetImageList(list, fresh, LVSIL_SMALL);
-    if (images) ImageList_Destroy(images);
-    images = fresh;
+    images.reset(fresh);
     ListView_DeleteAllItems(list);
     rows.clear();
     int conflictImage = I_IMAGENONE;
@@ -259,12 +255,12 @@ void FavoritesWindow::FillList(HWND dialog, const fav::Refill& refill) {
             if (conflictImage == I_IMAGENONE) {
                 HICON icon = static_cast<HICON>(
                     LoadImageW(nullptr, IDI_ERROR, IMAGE_ICON, SmallIconSize(), SmallIconSize(), LR_SHARED));
-                const int at = icon ? ImageList_AddIcon(images, icon) : -1;
+                const int at = icon ? ImageList_AddIcon(images.get(), icon) : -1;
                 if (at >= 0) conflictImage = at;
             }
             image = conflictImage;
         } else if (row.icon == fav::RowIcon::Shell) {
-            image = ShellImage(row.iconPath, images);
+            image = ShellImage(row.iconPath, images.get());
         }
         InsertRow(dialog, static_cast<int>(rows.size()), row.path, image);
     }
@@ -275,7 +271,7 @@ bool FavoritesWindow::AddFavoriteToList(HWND dialog, const std::wstring& path) {
     if (fav::IsListedOrInside(path, rows, Drive())) return false;
     HWND list = List(dialog);
     const int at = static_cast<int>(rows.size());
-    InsertRow(dialog, at, fav::StoredRowPath(path, data.usbMode, Drive()), ShellImage(path, images));
+    InsertRow(dialog, at, fav::StoredRowPath(path, data.usbMode, Drive()), ShellImage(path, images.get()));
     SizeColumns(list);
     return true;
 }

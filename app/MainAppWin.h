@@ -49,7 +49,7 @@ struct MainApp {
     MainResources Resources;
     HMENU MainMenu = nullptr;  // destroyed by ShutdownCleanup, also while detached
     HMENU TrayMenu = nullptr;
-    HACCEL Accelerators = nullptr;
+    platform::UniqueAccelerators Accelerators;
     std::unique_ptr<cHtmlHelp> Help;
     std::unique_ptr<SplashWindow> Splash;  // while start-up shows it
     bool SettingsBound = false;  // the settings object has been set up

@@ -25,7 +25,7 @@ struct MainWindowState {
     MainProgram& program;
     MainApp& app;
     HWND window = nullptr;
-    HFONT boldFont = nullptr;
+    platform::UniqueGdiObject<HFONT> boldFont{};
     BusyGuard* guard = nullptr;  // the window's, which keeps MainBusy
     bool destroyed = false;
     // A hand-over that came while a command was busy, taken once idle. Kept

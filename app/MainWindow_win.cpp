@@ -273,8 +273,8 @@ void InitMainWindow(MainWindowState& w) {
     if (o.Settings.I_DESKTOPLINK() == 1)
         o.FileInfo.CreateShortcut(s.Paths.DesktopLinkPath, target, L"", L"", 1, L"", L"", 0);
 
-    w.boldFont = CreateBoldFont(reinterpret_cast<HFONT>(SendDlgItemMessageW(w.window, IDT_MAIN_VERSION, WM_GETFONT, 0, 0)));
-    if (w.boldFont) SendDlgItemMessageW(w.window, IDT_MAIN_VERSION, WM_SETFONT, reinterpret_cast<WPARAM>(w.boldFont), 0);
+    w.boldFont.reset(CreateBoldFont(reinterpret_cast<HFONT>(SendDlgItemMessageW(w.window, IDT_MAIN_VERSION, WM_GETFONT, 0, 0))));
+    if (w.boldFont) SendDlgItemMessageW(w.window, IDT_MAIN_VERSION, WM_SETFONT, reinterpret_cast<WPARAM>(w.boldFont.get()), 0);
     w.flags.TrayIconPresent = false;
     w.flags.DestroyPosted = false;
 
@@ -445,8 +445,7 @@ void Destroyed(MainWindowState& w) {
     if (GetMenu(w.window)) SetMenu(w.window, nullptr);
     if (w.boldFont) {
         SendDlgItemMessageW(w.window, IDT_MAIN_VERSION, WM_SETFONT, 0, 0);
-        DeleteObject(w.boldFont);
-        w.boldFont = nullptr;
+        w.boldFont.reset();
     }
     w.destroyed = true;
     PostQuitMessage(0);
@@ -625,11 +624,11 @@ bool ShowMainWindow(HWND owner, MainProgram& program, MainApp& app) {
         MessageBoxW(nullptr, text.c_str(), kCaption, MB_OK | MB_ICONERROR);
         return false;
     }
-    if (!app.Accelerators) app.Accelerators = maincalls::BuildAccelerators(window);
+    if (!app.Accelerators) app.Accelerators.reset(maincalls::BuildAccelerators(window));
     MSG msg;
     // Up to the WM_QUIT of WM_DESTROY, so that it is not left for a later loop.
     while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
-        if (app.Accelerators && IsWindow(window) && TranslateAcceleratorW(window, app.Accelerators, &msg)) continue;
+        if (app.Accelerators && IsWindow(window) && TranslateAcceleratorW(window, app.Accelerators.get(), &msg)) continue;
         if (IsWindow(window) && IsDialogMessageW(window, &msg)) continue;
         TranslateMessage(&msg);
         DispatchMessageW(&msg);

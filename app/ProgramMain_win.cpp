@@ -287,8 +287,7 @@ void ShutdownCleanup(MainProgram& program, MainApp& app) {
         if (*menu) DestroyMenu(*menu);
         *menu = nullptr;
     }
-    if (app.Accelerators) DestroyAcceleratorTable(app.Accelerators);
-    app.Accelerators = nullptr;
+    app.Accelerators.reset();
     if (app.SettingsBound) {
         const C_MVT_INI_DATA& set = o.Settings;
         if (set.I_SENDTOLINK() == 1 && set.I_SENDTOLINKDELETE() == 1 && !s.Paths.SendToLinkPath.empty())

@@ -45,7 +45,7 @@ struct SaveFilesState final : SuiteDialog {
     DialogState& dialogs;
     std::vector<std::wstring> files;  // the rows of the list, in order
     std::vector<int> icons;
-    HIMAGELIST images = nullptr;
+    HIMAGELIST images = nullptr;  // the list view's: it does not share it (no LVS_SHAREIMAGELISTS)
     std::wstring parent, backupFolder;
     cCopyFilesMain* copy = nullptr;  // while the copy runs
     std::int64_t totalBytes = 0;
@@ -268,7 +268,5 @@ bool ShowSaveProgramFilesDialog(HWND owner, const SaveProgramFilesData& data, Di
                                 const C_LANGUAGE& texts) {
     SaveFilesState state(data, dialogs, texts);
     const DialogEnd end = ShowSuiteDialog(owner, IDD_SAVEFILES, state, SaveProgramFilesDialogProc);
-    // The image list outlives the list view, which does not own it.
-    if (state.images) ImageList_Destroy(state.images);
     return !end.Failed();
 }

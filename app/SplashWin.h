@@ -9,6 +9,7 @@
 #include <string>
 
 #include "app/Splash.h"
+#include "platform/UniqueHandleWin.h"
 #include "ui/ModalDialogWin.h"
 
 // What start-up decides the splash on.
@@ -52,6 +53,6 @@ class SplashWindow final : public SuiteDialog {
     DialogState& dialogs_;
     std::wstring bitmapPath_;
     HWND window_ = nullptr;
-    HBITMAP bitmap_ = nullptr;
+    platform::UniqueGdiObject<HBITMAP> bitmap_;
     std::chrono::steady_clock::time_point start_{};
 };

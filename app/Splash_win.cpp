@@ -53,9 +53,9 @@ void SplashWindow::End() {
 void SplashWindow::Prepare(HWND dialog) {
     SetWindowPos(dialog, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     SetWindowTextW(dialog, suite::kProduct);
-    bitmap_ = static_cast<HBITMAP>(LoadImageW(nullptr, bitmapPath_.c_str(), IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE));
+    bitmap_.reset(static_cast<HBITMAP>(LoadImageW(nullptr, bitmapPath_.c_str(), IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE)));
     BITMAP bm{};
-    if (!bitmap_ || !GetObjectW(bitmap_, sizeof(bm), &bm)) bm = BITMAP{};
+    if (!bitmap_ || !GetObjectW(bitmap_.get(), sizeof(bm), &bm)) bm = BITMAP{};
     // The client area: the picture and one dialog unit more each way.
     RECT unit{0, 0, 1, 1};
     MapDialogRect(dialog, &unit);
@@ -69,7 +69,7 @@ void SplashWindow::Prepare(HWND dialog) {
                                    dialog, reinterpret_cast<HMENU>(static_cast<INT_PTR>(IDC_SPLASH_PICTURE)),
                                    GetModuleHandleW(nullptr), nullptr);
     if (picture && bitmap_) {
-        SendMessageW(picture, STM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(bitmap_));
+        SendMessageW(picture, STM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(bitmap_.get()));
         // The control may resize itself to the picture; keep it at the corner.
         SetWindowPos(picture, nullptr, 0, 0, bm.bmWidth, bm.bmHeight, SWP_NOZORDER | SWP_NOACTIVATE);
     }
@@ -98,8 +98,7 @@ INT_PTR SplashWindow::Message(HWND dialog, UINT msg, WPARAM, LPARAM) {
             SetWindowLongPtrW(dialog, DWLP_MSGRESULT, TRUE);
             return TRUE;
         case WM_DESTROY:
-            if (bitmap_) DeleteObject(bitmap_);
-            bitmap_ = nullptr;
+            bitmap_.reset();
             window_ = nullptr;
             break;
     }

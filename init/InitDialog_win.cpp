@@ -11,6 +11,7 @@
 #include "init/InitWin.h"
 #include "platform/File.h"
 #include "platform/SingleInstanceWin.h"
+#include "platform/UniqueHandleWin.h"
 #include "ui/BusyGuardWin.h"
 #include "settings/DialogHelpers.h"
 #include "ui/DialogHelpersWin.h"
@@ -130,9 +131,6 @@ class InitDialog final : public SuiteDialog {
   public:
     // Only its buttons end it: the close box stays greyed.
     explicit InitDialog(InitState& s) : SuiteDialog(s.dialogs, Options{.closeGreyed = true}), s_(s) {}
-    ~InitDialog() override {
-        if (icon_) DestroyIcon(icon_);
-    }
 
   private:
     INT_PTR Message(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) override {
@@ -206,7 +204,7 @@ class InitDialog final : public SuiteDialog {
     }
 
     void Prepare(HWND dialog) {
-        icon_ = SetSlotIcon(dialog, IDI_INIT_ICON, GetModuleHandleW(nullptr), IDI_INIT);
+        icon_.reset(SetSlotIcon(dialog, IDI_INIT_ICON, GetModuleHandleW(nullptr), IDI_INIT));
         Enable(dialog, IDE_INIT_AGREEMENT, false);
         const int r = RunPreparingStep(s_, Guard(), dialog, 0.01);
         if (r == 0) SetText(dialog, IDE_INIT_AGREEMENT, s_.AgreementTextForLanguage());
@@ -422,7 +420,7 @@ class InitDialog final : public SuiteDialog {
     void Refuse(HWND dialog, int r) { Box(dialog, s_.texts.GetText(r) + CRLF + CRLF + s_.report, MB_ICONWARNING); }
 
     InitState& s_;
-    HICON icon_ = nullptr;
+    platform::UniqueIcon icon_;
     HWND savedFocus_ = nullptr;
     bool entryDone_ = false, prepared_ = false, languageChosen_ = false;
     std::optional<BusyGuard::Hold> run_;  // the run: held until the dialog ends

@@ -10,6 +10,7 @@
 #include "platform/File.h"
 #include "platform/Memory.h"
 #include "platform/Path.h"
+#include "platform/UniqueHandleWin.h"
 #include "platform/Utf16.h"
 
 using init::FileErrorOf;
@@ -107,13 +108,6 @@ class ListingLock {
     ~ListingLock() { gListing.clear(std::memory_order_release); }
 };
 
-struct FindHandle {
-    HANDLE h;
-    ~FindHandle() {
-        if (h != INVALID_HANDLE_VALUE) FindClose(h);
-    }
-};
-
 bool IsDots(const wchar_t* name) { return !wcscmp(name, L".") || !wcscmp(name, L".."); }
 
 }  // namespace
@@ -122,15 +116,15 @@ int ListSubfolders(const std::wstring& folder, std::vector<std::wstring>& names)
     ListingLock lock;
     names.clear();
     WIN32_FIND_DATAW fd;
-    FindHandle find{FindFirstFileW((WithOneBackslash(folder) + L"*").c_str(), &fd)};
-    if (find.h == INVALID_HANDLE_VALUE) return -init::kErrAccess;
+    const platform::UniqueFindHandle find(FindFirstFileW((WithOneBackslash(folder) + L"*").c_str(), &fd));
+    if (!find) return -init::kErrAccess;
     do {
         if (!(fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) continue;
         // A junction or link could lead anywhere, even back into the archive.
         if (fd.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) continue;
         if (IsDots(fd.cFileName)) continue;
         names.push_back(LowerPath(fd.cFileName));
-    } while (FindNextFileW(find.h, &fd));
+    } while (FindNextFileW(find.get(), &fd));
     return static_cast<int>(names.size());
 }
 
@@ -139,8 +133,8 @@ int ListFolderFiles(const std::wstring& folder, std::vector<std::wstring>& files
     if (subfolders) subfolders->clear();
     if (!platform::DirectoryExists(folder)) return 0;
     WIN32_FIND_DATAW fd;
-    FindHandle find{FindFirstFileW((WithOneBackslash(folder) + L"*").c_str(), &fd)};
-    if (find.h == INVALID_HANDLE_VALUE) {
+    const platform::UniqueFindHandle find(FindFirstFileW((WithOneBackslash(folder) + L"*").c_str(), &fd));
+    if (!find) {
         const DWORD e = GetLastError();
         return e == ERROR_FILE_NOT_FOUND ? 0 : -std::max(1, init::FileErrorOf(e));
     }
@@ -150,7 +144,7 @@ int ListFolderFiles(const std::wstring& folder, std::vector<std::wstring>& files
             continue;
         }
         files.push_back(fd.cFileName);
-    } while (FindNextFileW(find.h, &fd));
+    } while (FindNextFileW(find.get(), &fd));
     return static_cast<int>(files.size());
 }
 

@@ -22,6 +22,7 @@
 #include "platform/ComScopeWin.h"
 #include "platform/File.h"
 #include "platform/Path.h"
+#include "platform/UniqueHandleWin.h"
 #include "ui/DialogHelpersWin.h"
 #include "settings/FileInfo.h"
 #include "settings/FileVersionInfo.h"
@@ -65,14 +66,13 @@ const ExpectedFile* ExpectedByName(const std::wstring& name) {
 // rather than lived with.
 bool HoldsOnly(const std::wstring& folder, const std::wstring& ownName) {
     WIN32_FIND_DATAW fd;
-    HANDLE find = FindFirstFileW((folder + L"*").c_str(), &fd);
-    if (find == INVALID_HANDLE_VALUE) return false;
+    const platform::UniqueFindHandle find(FindFirstFileW((folder + L"*").c_str(), &fd));
+    if (!find) return false;
     bool only = true;
     do {
         const std::wstring name = fd.cFileName;
         if (name != L"." && name != L".." && !SameName(name, ownName)) only = false;
-    } while (only && FindNextFileW(find, &fd));
-    FindClose(find);
+    } while (only && FindNextFileW(find.get(), &fd));
     return only;
 }
 
@@ -81,16 +81,16 @@ bool HoldsOnly(const std::wstring& folder, const std::wstring& ownName) {
 // is copied.
 int ReadSources(const std::wstring& sourceFolder, std::vector<SourceFile>& files) {
     WIN32_FIND_DATAW fd;
-    HANDLE find = FindFirstFileW((sourceFolder + L"*.*").c_str(), &fd);
-    if (find == INVALID_HANDLE_VALUE) return kNoFiles;
+    platform::UniqueFindHandle find(FindFirstFileW((sourceFolder + L"*.*").c_str(), &fd));
+    if (!find) return kNoFiles;
     do {
         if (fd.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) continue;
         const std::wstring name = fd.cFileName;
         if (SameName(name, kDigestList)) continue;
         if (files.size() >= 21) break;
         files.push_back({name, {}, ExpectedByName(name)});
-    } while (FindNextFileW(find, &fd));
-    FindClose(find);
+    } while (FindNextFileW(find.get(), &fd));
+    find.reset();
     if (files.empty()) return kNoFiles;
     for (const SourceFile& f : files) {
         if (!f.expected) return kUnexpectedFile;
@@ -153,10 +153,12 @@ bool SetNumber(HKEY key, const wchar_t* name, DWORD value) {
 bool WriteUninstallEntry(const std::wstring& targetFolder, const std::wstring& folderName,
                          const std::wstring& version, std::uint64_t total, int language) {
     const std::wstring keyPath = std::wstring(kUninstallKeyRoot) + InstallKeyName(folderName);
-    HKEY key = nullptr;
-    if (RegCreateKeyExW(HKEY_LOCAL_MACHINE, keyPath.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr) !=
-        ERROR_SUCCESS)
+    HKEY created = nullptr;
+    if (RegCreateKeyExW(HKEY_LOCAL_MACHINE, keyPath.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &created,
+                        nullptr) != ERROR_SUCCESS)
         return false;
+    const platform::UniqueRegistryKey owned(created);
+    const HKEY key = owned.get();
     bool ok = true;
     ok &= SetString(key, L"DisplayIcon", targetFolder + L"mvt.exe");
     ok &= SetString(key, L"DisplayName", InstallEntryName(folderName));
@@ -168,7 +170,6 @@ bool WriteUninstallEntry(const std::wstring& targetFolder, const std::wstring& f
     ok &= SetNumber(key, L"NoModify", 1);
     ok &= SetNumber(key, L"NoRepair", 1);
     ok &= SetNumber(key, L"SetupLanguage", static_cast<DWORD>(language));
-    RegCloseKey(key);
     return ok;
 }
 

@@ -263,8 +263,8 @@ bool FileIsOneOf(const std::wstring& path, std::span<const FileIdentity> set) {
 std::vector<std::wstring> FileNamesStartingWith(const std::wstring& folder, const std::wstring& prefix) {
     std::vector<std::wstring> out;
     WIN32_FIND_DATAW fd;
-    HANDLE h = FindFirstFileW((folder + L"\\" + prefix + L"*").c_str(), &fd);
-    if (h == INVALID_HANDLE_VALUE) return out;
+    const UniqueFindHandle h(FindFirstFileW((folder + L"\\" + prefix + L"*").c_str(), &fd));
+    if (!h) return out;
     do {
         // The pattern also matches short 8.3 names: check the long one.
         const std::wstring name = fd.cFileName;
@@ -272,8 +272,7 @@ std::vector<std::wstring> FileNamesStartingWith(const std::wstring& folder, cons
         bool ascii = true;
         for (std::size_t i = prefix.size(); i < name.size(); ++i) ascii = ascii && name[i] < 0x80;
         if (ascii) out.push_back(name);
-    } while (FindNextFileW(h, &fd));
-    FindClose(h);
+    } while (FindNextFileW(h.get(), &fd));
     return out;
 }
 

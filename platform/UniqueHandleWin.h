@@ -1,9 +1,11 @@
 // One owner per handle kind: closed by its destructor with the function its
 // kind needs, move-only, the "no handle" sentinel normalised to null once on
 // the way in. Kernel handles and find handles take both null and
-// INVALID_HANDLE_VALUE for "no handle"; the user and GDI kinds only null.
+// INVALID_HANDLE_VALUE for "no handle"; the other kinds only null. Outside
+// this file no handle is released by hand: the layer check refuses it.
 #pragma once
 #include <windows.h>
+#include <commctrl.h>
 
 #include <utility>
 
@@ -42,6 +44,32 @@ struct Gdi {
     static void Close(G h) { DeleteObject(h); }
 };
 
+// Only a program that links comctl32 names this kind; the header itself
+// asks nothing of it.
+struct ImageList {
+    using Type = HIMAGELIST;
+    static HIMAGELIST Normalise(HIMAGELIST h) { return h; }
+    static void Close(HIMAGELIST h) { ImageList_Destroy(h); }
+};
+
+struct Accelerators {
+    using Type = HACCEL;
+    static HACCEL Normalise(HACCEL h) { return h; }
+    static void Close(HACCEL h) { DestroyAcceleratorTable(h); }
+};
+
+struct Library {
+    using Type = HMODULE;
+    static HMODULE Normalise(HMODULE h) { return h; }
+    static void Close(HMODULE h) { FreeLibrary(h); }
+};
+
+struct RegistryKey {
+    using Type = HKEY;
+    static HKEY Normalise(HKEY h) { return h; }
+    static void Close(HKEY h) { RegCloseKey(h); }
+};
+
 }  // namespace handlekind
 
 template <class Kind>
@@ -49,7 +77,8 @@ class UniqueOwner {
   public:
     using Type = typename Kind::Type;
 
-    explicit UniqueOwner(Type h = nullptr) : h_(Kind::Normalise(h)) {}
+    UniqueOwner() = default;  // so that an aggregate may leave it out
+    explicit UniqueOwner(Type h) : h_(Kind::Normalise(h)) {}
     ~UniqueOwner() { reset(); }
     UniqueOwner(UniqueOwner&& o) noexcept : h_(std::exchange(o.h_, nullptr)) {}
     UniqueOwner& operator=(UniqueOwner&& o) noexcept {
@@ -78,6 +107,11 @@ using UniqueHandle = UniqueOwner<handlekind::Kernel>;      // CloseHandle
 using UniqueFindHandle = UniqueOwner<handlekind::Find>;    // FindClose
 using UniqueIcon = UniqueOwner<handlekind::Icon>;          // DestroyIcon; not for shared icons
 using UniqueMenu = UniqueOwner<handlekind::Menu>;          // DestroyMenu
+// ImageList_Destroy; not for a list a list view owns (set without LVS_SHAREIMAGELISTS)
+using UniqueImageList = UniqueOwner<handlekind::ImageList>;
+using UniqueAccelerators = UniqueOwner<handlekind::Accelerators>;  // DestroyAcceleratorTable
+using UniqueLibrary = UniqueOwner<handlekind::Library>;   // FreeLibrary
+using UniqueRegistryKey = UniqueOwner<handlekind::RegistryKey>;  // RegCloseKey; not for the predefined keys
 template <class G>
 using UniqueGdiObject = UniqueOwner<handlekind::Gdi<G>>;   // DeleteObject; UniqueGdiObject<HFONT>
 

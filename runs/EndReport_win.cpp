@@ -28,7 +28,7 @@ struct ReportState final : SuiteDialog {
     const ReportInput& input;
     DialogState& dialogs;
     std::vector<ReportRow> rows;
-    HIMAGELIST images = nullptr;
+    HIMAGELIST images = nullptr;  // the list view's: it does not share it (no LVS_SHAREIMAGELISTS)
     HICON bigIcon = nullptr;
 };
 
@@ -270,9 +270,6 @@ INT_PTR ReportState::Message(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
         case WM_HELP:
             c.ResetIdle();
             ShowHelpOrInfo(nullptr, false, dialog, T(*this, txt::kNoHelpTopic), -1, -1);
-            return TRUE;
-        case WM_DESTROY:
-            if (images) ImageList_Destroy(images);
             return TRUE;
     }
     return result;

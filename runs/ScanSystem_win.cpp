@@ -2,26 +2,9 @@
 
 #include <windows.h>
 
+#include "platform/UniqueHandleWin.h"
 #include "runs/ScanSystemWin.h"
 #include "settings/FileInfo.h"
-
-namespace {
-
-struct FindCloser {
-    HANDLE h;
-    ~FindCloser() {
-        if (h != INVALID_HANDLE_VALUE) FindClose(h);
-    }
-};
-
-struct HandleCloser {
-    HANDLE h;
-    ~HandleCloser() {
-        if (h != INVALID_HANDLE_VALUE) CloseHandle(h);
-    }
-};
-
-}  // namespace
 
 Win32ScanSystem::Win32ScanSystem(const cFileInfo* fileInfo) : fileInfo_(fileInfo) {}
 
@@ -48,8 +31,8 @@ std::wstring Win32ScanSystem::PathRoot(const std::wstring& path) const { return 
 
 std::optional<ScanFound> Win32ScanSystem::FindOne(const std::wstring& path) const {
     WIN32_FIND_DATAW fd;
-    FindCloser f{FindFirstFileW(path.c_str(), &fd)};
-    if (f.h == INVALID_HANDLE_VALUE) return std::nullopt;
+    const platform::UniqueFindHandle f(FindFirstFileW(path.c_str(), &fd));
+    if (!f) return std::nullopt;
     ScanFound out;
     out.attributes = fd.dwFileAttributes;
     out.size = static_cast<std::int64_t>((static_cast<std::uint64_t>(fd.nFileSizeHigh) << 32) | fd.nFileSizeLow);
@@ -66,8 +49,8 @@ std::optional<std::uint32_t> Win32ScanSystem::Attributes(const std::wstring& pat
 bool Win32ScanSystem::CanListFolder(const std::wstring& folder) const {
     WIN32_FIND_DATAW fd;
     const std::wstring pattern = folder + L"*";
-    FindCloser f{FindFirstFileW(pattern.c_str(), &fd)};
-    if (f.h != INVALID_HANDLE_VALUE) return true;
+    const platform::UniqueFindHandle f(FindFirstFileW(pattern.c_str(), &fd));
+    if (f) return true;
     // A drive root has no "." entry: when it holds nothing the search finds
     // no file at all, and the folder is empty rather than unreadable.
     const DWORD err = GetLastError();
@@ -77,16 +60,16 @@ bool Win32ScanSystem::CanListFolder(const std::wstring& folder) const {
 bool Win32ScanSystem::ReadFileStart(const std::wstring& path, std::int64_t readFrom, std::size_t n,
                                     std::int64_t& size, std::vector<std::uint8_t>& bytes) const {
     bytes.clear();
-    HandleCloser f{CreateFileW(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN,
-                               nullptr)};
-    if (f.h == INVALID_HANDLE_VALUE) return false;
+    const platform::UniqueHandle f(
+        CreateFileW(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+    if (!f) return false;
     LARGE_INTEGER li;
-    if (!GetFileSizeEx(f.h, &li)) return false;
+    if (!GetFileSizeEx(f.get(), &li)) return false;
     size = li.QuadPart;
     if (size < readFrom) return true;
     bytes.resize(n);
     DWORD got = 0;
-    if (!ReadFile(f.h, bytes.data(), static_cast<DWORD>(n), &got, nullptr)) return false;
+    if (!ReadFile(f.get(), bytes.data(), static_cast<DWORD>(n), &got, nullptr)) return false;
     bytes.resize(got);
     return true;
 }

@@ -1,6 +1,7 @@
 // Win32 side of the text table: resources, the UI language, the combo box.
 #include <windows.h>
 
+#include "platform/UniqueHandleWin.h"
 #include "settings/IniSystem.h"
 #include "settings/Language.h"
 
@@ -28,13 +29,11 @@ std::wstring ReadAgreementText(HINSTANCE__* module, int resourceId) {
 
 std::uint16_t UserDefaultUiLanguage() {
     // Looked up at run time: older systems lack the function.
-    HMODULE kernel = LoadLibraryExW(L"KERNEL32.DLL", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+    const platform::UniqueLibrary kernel(LoadLibraryExW(L"KERNEL32.DLL", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32));
     if (!kernel) return 0;
     using Fn = LANGID(WINAPI*)();
-    auto fn = reinterpret_cast<Fn>(reinterpret_cast<void*>(GetProcAddress(kernel, "GetUserDefaultUILanguage")));
-    const std::uint16_t id = fn ? fn() : 0;
-    FreeLibrary(kernel);
-    return id;
+    auto fn = reinterpret_cast<Fn>(reinterpret_cast<void*>(GetProcAddress(kernel.get(), "GetUserDefaultUILanguage")));
+    return fn ? fn() : 0;
 }
 
 int C_LANGUAGE::LoadResourceLanguages() {

@@ -3,6 +3,8 @@
 #include <windows.h>
 #include <shlobj.h>
 
+#include "platform/UniqueHandleWin.h"
+
 namespace {
 
 // Fills a 260-character buffer through `ask` and brings it to the one form.
@@ -28,9 +30,8 @@ SystemLibrary::SystemLibrary(const wchar_t* fileName) {
     module_ = LoadLibraryExW(full.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
 }
 
-SystemLibrary::~SystemLibrary() {
-    if (module_) FreeLibrary(static_cast<HMODULE>(module_));
-}
+// The header stays free of Windows: the owner takes the module over here.
+SystemLibrary::~SystemLibrary() { const platform::UniqueLibrary owned(static_cast<HMODULE>(module_)); }
 
 SystemLibrary::AnyProc SystemLibrary::FindProc(const char* name) const {
     if (!module_) return nullptr;

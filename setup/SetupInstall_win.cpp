@@ -17,6 +17,7 @@
 #include "engine/PhrFile.h"
 #include "platform/File.h"
 #include "platform/Path.h"
+#include "platform/UniqueHandleWin.h"
 #include "settings/DataFolder.h"
 #include "settings/DialogHelpers.h"
 #include "ui/DialogHelpersWin.h"
@@ -634,13 +635,13 @@ void RestoreCutOffFiles(const SetupState& s, const std::wstring& installFolder, 
     // A starter at the drive root may carry any name: ours by its block.
     const std::wstring root = UpperPath(installFolder.substr(0, 2)) + L"\\";
     WIN32_FIND_DATAW fd;
-    HANDLE find = FindFirstFileW((root + L"*.exe.~old").c_str(), &fd);
-    if (find == INVALID_HANDLE_VALUE) return;
+    platform::UniqueFindHandle find(FindFirstFileW((root + L"*.exe.~old").c_str(), &fd));
+    if (!find) return;
     std::vector<std::wstring> aside;
     do {
         if (!(fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) aside.push_back(root + fd.cFileName);
-    } while (FindNextFileW(find, &fd));
-    FindClose(find);
+    } while (FindNextFileW(find.get(), &fd));
+    find.reset();
     for (const std::wstring& a : aside) restore(a.substr(0, a.size() - 5), true);
 }
 

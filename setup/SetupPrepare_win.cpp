@@ -11,6 +11,7 @@
 #include "platform/Outcome.h"
 #include "platform/Path.h"
 #include "platform/SingleInstanceWin.h"
+#include "platform/UniqueHandleWin.h"
 #include "settings/SetupInfo.h"
 #include "setup/CarriedDigests.h"
 #include "setup/SetupIds.h"
@@ -322,16 +323,16 @@ int PrepareSetup(SetupState& s) {
 
     // The agreement texts come out of the extracted main program, opened
     // as data, never run.
-    HMODULE mvt = LoadLibraryExW((s.tempFolder + L"mvt.ex_").c_str(), nullptr,
-                                 LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
+    platform::UniqueLibrary mvt(LoadLibraryExW((s.tempFolder + L"mvt.ex_").c_str(), nullptr,
+                                               LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE));
     if (!mvt) return sutxt::kLicenseConflict;
     const int ids[3] = {kAgreementGermanResource, kAgreementEnglishResource, kAgreementFrenchResource};
     bool complete = true;
     for (int i = 0; i < 3; ++i) {
-        s.agreements[i] = ReadAgreementText(mvt, ids[i]);
+        s.agreements[i] = ReadAgreementText(mvt.get(), ids[i]);
         complete = complete && s.agreements[i].size() >= kMinAgreementLength;
     }
-    FreeLibrary(mvt);
+    mvt.reset();
     if (!complete) return sutxt::kLicenseConflict;
 
     // The preparation page stays in view a moment.

@@ -272,11 +272,11 @@ void PlaceSlotIcon(HWND dialog, int controlId, const RECT& slot) {
     const HICON icon = reinterpret_cast<HICON>(SendMessageW(control, STM_GETICON, 0, 0));
     ICONINFO info{};
     if (!icon || !GetIconInfo(icon, &info)) return;
+    // GetIconInfo hands out copies of the icon's bitmaps.
+    const platform::UniqueGdiObject<HBITMAP> color(info.hbmColor), mask(info.hbmMask);
     BITMAP bm{};
-    GetObjectW(info.hbmColor ? info.hbmColor : info.hbmMask, sizeof(bm), &bm);
+    GetObjectW(color ? color.get() : mask.get(), sizeof(bm), &bm);
     const int size = bm.bmWidth;
-    if (info.hbmColor) DeleteObject(info.hbmColor);
-    if (info.hbmMask) DeleteObject(info.hbmMask);
     SetWindowPos(control, nullptr, slot.left + (slot.right - slot.left - size) / 2,
                  slot.top + (slot.bottom - slot.top - size) / 2, size, size, SWP_NOZORDER | SWP_NOACTIVATE);
 }

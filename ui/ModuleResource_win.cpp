@@ -2,22 +2,22 @@
 
 #include <windows.h>
 
+#include "platform/UniqueHandleWin.h"
 #include "settings/IniSystem.h"
 #include "settings/Language.h"
 
 std::vector<std::uint8_t> LoadModuleResource(const std::wstring& modulePath, const wchar_t* type, int id) {
     if (modulePath.empty()) return {};
     // As a data file: nothing of the module runs, and its imports are not loaded.
-    HMODULE module = LoadLibraryExW(modulePath.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    const platform::UniqueLibrary module(LoadLibraryExW(modulePath.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE));
     if (!module) return {};
     std::vector<std::uint8_t> bytes;
-    if (HRSRC info = FindResourceW(module, MAKEINTRESOURCEW(id), type)) {
-        const DWORD size = SizeofResource(module, info);
-        HGLOBAL data = LoadResource(module, info);
+    if (HRSRC info = FindResourceW(module.get(), MAKEINTRESOURCEW(id), type)) {
+        const DWORD size = SizeofResource(module.get(), info);
+        HGLOBAL data = LoadResource(module.get(), info);
         const void* p = data ? LockResource(data) : nullptr;
         if (p && size > 0) bytes.assign(static_cast<const std::uint8_t*>(p), static_cast<const std::uint8_t*>(p) + size);
     }
-    FreeLibrary(module);
     return bytes;
 }
 

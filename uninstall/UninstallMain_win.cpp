@@ -14,6 +14,7 @@
 #include "platform/Outcome.h"
 #include "platform/Path.h"
 #include "platform/SingleInstanceWin.h"
+#include "platform/UniqueHandleWin.h"
 #include "resources/version/Version.h"
 #include "ui/DialogHelpersWin.h"
 #include "settings/FileInfo.h"
@@ -33,16 +34,15 @@ namespace {
 std::vector<std::wstring> Entries(const std::wstring& pattern, bool folders) {
     std::vector<std::wstring> names;
     WIN32_FIND_DATAW fd;
-    HANDLE find = FindFirstFileW(pattern.c_str(), &fd);
-    if (find == INVALID_HANDLE_VALUE) return names;
+    const platform::UniqueFindHandle find(FindFirstFileW(pattern.c_str(), &fd));
+    if (!find) return names;
     do {
         const DWORD a = fd.dwFileAttributes;
         if (a & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_REPARSE_POINT)) continue;
         if (((a & FILE_ATTRIBUTE_DIRECTORY) != 0) != folders) continue;
         const std::wstring name = fd.cFileName;
         if (name != L"." && name != L"..") names.push_back(name);
-    } while (FindNextFileW(find, &fd));
-    FindClose(find);
+    } while (FindNextFileW(find.get(), &fd));
     return names;
 }
 

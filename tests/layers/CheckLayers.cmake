@@ -82,7 +82,25 @@ foreach(folder ${layers} ${programs})
     endforeach()
   endforeach()
 endforeach()
+# Image lists, GDI objects, accelerators, icons, libraries, registry keys and
+# searches are released by their owners in platform/UniqueHandleWin.h, never
+# by hand: a release on every path, and none twice.
+set(owners ${ROOT}/platform/UniqueHandleWin.h)
+foreach(folder ${layers} ${programs})
+  file(GLOB_RECURSE sources ${ROOT}/${folder}/*.h ${ROOT}/${folder}/*.cpp)
+  list(REMOVE_ITEM sources ${owners})
+  foreach(source ${sources})
+    file(STRINGS ${source} releases
+         REGEX "(^|[^A-Za-z0-9_])(ImageList_Destroy|DeleteObject|DestroyAcceleratorTable|DestroyIcon|FreeLibrary|RegCloseKey|FindClose)[ \t]*\\(")
+    foreach(line ${releases})
+      file(RELATIVE_PATH name ${ROOT} ${source})
+      string(STRIP "${line}" line)
+      string(REPLACE ";" "" line "${line}")  # a list separator to CMake
+      list(APPEND faults "${name}: released by hand: ${line}")
+    endforeach()
+  endforeach()
+endforeach()
 if(faults)
   list(JOIN faults "\n" text)
-  message(FATAL_ERROR "Includes or links from a folder above, results dropped, or windows ended by hand:\n${text}")
+  message(FATAL_ERROR "Includes or links from a folder above, results dropped, windows ended or handles released by hand:\n${text}")
 endif()

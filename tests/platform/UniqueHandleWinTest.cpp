@@ -60,3 +60,37 @@ TEST(UniqueHandleWin, UserAndGdiObjectsAreDestroyed) {
     ICONINFO info{};
     EXPECT_FALSE(GetIconInfo(icon, &info));
 }
+
+TEST(UniqueHandleWin, AcceleratorsLibrariesAndKeysAreReleased) {
+    ACCEL one{FVIRTKEY | FCONTROL, 'Q', 100};
+    HACCEL table = CreateAcceleratorTableW(&one, 1);
+    ASSERT_NE(table, nullptr);
+    { platform::UniqueAccelerators a(table); }
+    EXPECT_EQ(CopyAcceleratorTableW(table, nullptr, 0), 0);
+
+    const wchar_t* path = L"Software\\MorvantideTests\\UniqueKey";
+    HKEY raw = nullptr;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, path, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &raw, nullptr),
+              ERROR_SUCCESS);
+    {
+        platform::UniqueRegistryKey key(raw);
+        EXPECT_EQ(RegQueryInfoKeyW(key.get(), nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                                   nullptr, nullptr, nullptr),
+                  ERROR_SUCCESS);
+    }
+    EXPECT_NE(RegQueryInfoKeyW(raw, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                               nullptr, nullptr),
+              ERROR_SUCCESS);
+    RegDeleteKeyW(HKEY_CURRENT_USER, path);
+    RegDeleteKeyW(HKEY_CURRENT_USER, L"Software\\MorvantideTests");
+
+    // A library that nothing else holds leaves the process with its owner.
+    const wchar_t* name = L"msimg32.dll";
+    if (GetModuleHandleW(name)) GTEST_SKIP() << "msimg32 is already loaded";
+    {
+        platform::UniqueLibrary lib(LoadLibraryExW(name, nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32));
+        ASSERT_TRUE(lib);
+        EXPECT_EQ(GetModuleHandleW(name), lib.get());
+    }
+    EXPECT_EQ(GetModuleHandleW(name), nullptr);
+}

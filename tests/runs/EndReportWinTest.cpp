@@ -1,11 +1,13 @@
 // The end report window in this process: its OK button keeps its own id
 // (9520), which outside tools may rely on, and is the default button, so
-// that Enter closes the report as Esc does.
+// that Enter closes the report as Esc does. The list view owns its image
+// list (it does not share it) and is the only one to release it.
 #include <windows.h>
 #include <commctrl.h>
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -52,7 +54,11 @@ TEST(EndReportWin, OkKeepsItsIdAndIsTheDefaultSoEnterAndEscBothClose) {
             },
             ui::Millis(30000));
         EXPECT_TRUE(filled);
+        std::optional<ui::HeldImageList> images;
         if (filled) {
+            images.emplace(ui::FindControl(d, IDC_REPORT_LIST));
+            EXPECT_TRUE(images->Held());
+            EXPECT_TRUE(images->Alive());
             const HWND ok = GetDlgItem(d, 9520);
             EXPECT_NE(ok, nullptr);
             EXPECT_EQ(GetDlgItem(d, IDOK), nullptr);
@@ -81,6 +87,9 @@ TEST(EndReportWin, OkKeepsItsIdAndIsTheDefaultSoEnterAndEscBothClose) {
             for (HWND w : open()) PostMessageW(w, WM_CLOSE, 0, 0);
         gui.join();
         EXPECT_EQ(result, IDOK);
+        if (images) {
+            EXPECT_TRUE(images->Alive()) << "the image list was released twice";
+        }
     }
 }
 

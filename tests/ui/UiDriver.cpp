@@ -408,6 +408,28 @@ int ListViewIconWidth(HWND listView) {
     return cx;
 }
 
+// An HIMAGELIST is the list's IImageList, so the hold is a plain reference.
+// The send is bounded but not refused as hung: Wine may take a window's
+// thread this young for a hung one.
+HeldImageList::HeldImageList(HWND listView) {
+    DWORD_PTR list = 0;
+    if (!SendMessageTimeoutW(listView, LVM_GETIMAGELIST, LVSIL_SMALL, 0, SMTO_NORMAL,
+                             static_cast<UINT>(kMessageTimeout.count()), &list) ||
+        !list)
+        return;
+    list_ = reinterpret_cast<void*>(list);
+    held_ = reinterpret_cast<IUnknown*>(list);
+    held_->AddRef();
+}
+
+HeldImageList::~HeldImageList() {
+    if (held_ && Alive()) held_->Release();
+}
+
+bool HeldImageList::Alive() const {
+    return list_ && ImageList_GetImageCount(static_cast<HIMAGELIST>(list_)) > 0;
+}
+
 //// Dialogs and message boxes ////
 
 std::vector<HWND> FindDialogs(DWORD processId) {

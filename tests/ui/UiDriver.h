@@ -7,6 +7,7 @@
 #include <windows.h>
 
 #include <dbt.h>
+#include <unknwn.h>
 
 #include <chrono>
 #include <functional>
@@ -136,6 +137,23 @@ bool SetListViewChecked(HWND listView, int index, bool checked);
 // The width of the pictures in the list's small image list, 0 without one.
 // The list must belong to this process.
 int ListViewIconWidth(HWND listView);
+// A reference of the test's own to a list view's small image list (the list
+// in this process), taken while the window shows. Its owner's one release
+// then leaves it alive; a second release by someone else ends it under the
+// test's hold, which Alive() sees. The hold is given back only while alive.
+class HeldImageList {
+  public:
+    explicit HeldImageList(HWND listView);
+    ~HeldImageList();
+    HeldImageList(const HeldImageList&) = delete;
+    HeldImageList& operator=(const HeldImageList&) = delete;
+    bool Held() const { return held_ != nullptr; }
+    bool Alive() const;  // still an image list with its pictures
+
+  private:
+    void* list_ = nullptr;
+    IUnknown* held_ = nullptr;
+};
 
 //// Dialogs and message boxes ////
 

@@ -246,12 +246,17 @@ TEST_F(SaveProgramFilesWin, WithoutFilesEscapeClosesAndTheEndRequestClosesToo) {
     WaitClosed();
 
     // With files: the program's end request closes the dialog by itself.
+    // The list view owns its image list and is the only one to release it.
     MakeInstallation();
     Open();
     ASSERT_TRUE(ui::WaitUntil([&] { return Enabled(IDB_SAVEFILES_SAVEAS); }));
+    const ui::HeldImageList images(Control(IDC_SAVEFILES_LIST));
+    EXPECT_TRUE(images.Held());
+    EXPECT_TRUE(images.Alive());
     program->State.Dialogs.EndRequested = true;
     PostMessageW(dialog, WM_NULL, 0, 0);
     WaitClosed();
+    EXPECT_TRUE(images.Alive()) << "the image list was released twice";
 }
 
 // The program's end request while the copy runs: the copy finishes whole
