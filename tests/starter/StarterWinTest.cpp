@@ -426,7 +426,8 @@ TEST(StarterInProcess, NoInstallationBelowEitherProgramFilesFolderIsFound) {
     s.texts.InitLanguages();
     s.texts.LoadBuiltinTexts();
     s.texts.FillMissingTexts();
-    PrepareStart(s);
+    // Only the installations it found matter here.
+    platform::Ignore(PrepareStart(s));
     for (const std::wstring& f : folders) {
         for (const std::wstring& found : s.installations)
             EXPECT_NE(CompareStringOrdinal(found.c_str(), -1, f.c_str(), -1, TRUE), CSTR_EQUAL)
@@ -450,7 +451,7 @@ TEST(StarterInProcess, AButtonThatLooksReadyTakesTheClick) {
         st.installations = {L"R:\\Apps\\Morvantide"};
         st.installationFolder = L"R:\\Apps\\Morvantide\\";
         ui::WaitUntil([&] { return release.load(); }, std::chrono::milliseconds(15000));
-        return 0;
+        return platform::Outcome::Done();
     };
     std::atomic<INT_PTR> result{-100};
     std::thread gui([&] { result = ShowStarterDialog(s); });
