@@ -1553,9 +1553,9 @@ TEST(ProgramPreparation, BringsTheWindowToTheFrontBeforeItStarts) {
              UninstallState s;
              s.check = [&](UninstallState&) {
                  seen();
-                 return 0;
+                 return platform::Outcome::Done();
              };
-             EXPECT_EQ(RunUninstallPreparing(s, guard, d, 0.0), 0);
+             EXPECT_TRUE(RunUninstallPreparing(s, guard, d, 0.0).Ok());
          }},
     };
     for (const auto& p : programs) {
