@@ -35,9 +35,13 @@ void WaitOutMinimum(std::uint64_t startMs, double seconds) {
     while (platform::MonotonicMilliseconds() < until) std::this_thread::sleep_for(std::chrono::milliseconds(10));
 }
 
-// A worker that did not run to its end (it threw, or no thread) counts as a
-// failed step.
-int Ran(const platform::Outcome& o, int result, int failure) { return o.Ok() ? result : failure; }
+// A check's end: Done, or Failed with the text id of what it found. A
+// worker that did not run to its end (it threw, or no thread) counts as a
+// failed step, with the text id given for that.
+platform::Outcome Checked(const platform::Outcome& ran, int result, int failure) {
+    if (!ran.Ok()) return platform::Outcome::Failed(failure, ran.System());
+    return result != 0 ? platform::Outcome::Failed(result) : platform::Outcome::Done();
+}
 
 class ArchiveLog {
   public:
@@ -72,7 +76,7 @@ int FileSha256Hex(const std::wstring& path, std::string& digest) {
     return 0;
 }
 
-int RunPreparingStep(InitState& s, BusyGuard& guard, HWND, double minimumSeconds) {
+platform::Outcome RunPreparingStep(InitState& s, BusyGuard& guard, HWND, double minimumSeconds) {
     const std::wstring mvt = s.paths.mainProgramPath;
     init::Check c;
     std::wstring de, en, fr;
@@ -96,7 +100,7 @@ int RunPreparingStep(InitState& s, BusyGuard& guard, HWND, double minimumSeconds
     });
     s.report = c.detail;
     s.agreementGerman = de, s.agreementEnglish = en, s.agreementFrench = fr;
-    return Ran(o, c.result, itxt::kProgramCorrupt);
+    return Checked(o, c.result, itxt::kProgramCorrupt);
 }
 
 std::optional<init::PadCheck> PhraseFilePadCheck(const std::wstring& phr) {
@@ -132,7 +136,7 @@ std::vector<init::ArchivedPad> ArchivedPads(InitState& s) {
 
 }  // namespace
 
-int RunPadPhraseCheckStep(InitState& s, BusyGuard& guard, double minimumSeconds) {
+platform::Outcome RunPadPhraseCheckStep(InitState& s, BusyGuard& guard, double minimumSeconds) {
     const std::wstring pad = s.paths.padPath, phr = s.phrase.GetPhraseFileName();
     int result = 0, readError = 0;
     std::wstring detail;
@@ -173,10 +177,10 @@ int RunPadPhraseCheckStep(InitState& s, BusyGuard& guard, double minimumSeconds)
     s.report = detail;
     s.readError = readError;
     if (!o.Ok()) s.report = pad;
-    return Ran(o, result, itxt::kCantLoad);
+    return Checked(o, result, itxt::kCantLoad);
 }
 
-int RunArchiveCheckStep(InitState& s, BusyGuard& guard, double minimumSeconds) {
+platform::Outcome RunArchiveCheckStep(InitState& s, BusyGuard& guard, double minimumSeconds) {
     const std::wstring archive = StripTrailingBackslashes(s.paths.archiveFolder);
     int result = 0;
     std::wstring detail;
@@ -221,10 +225,10 @@ int RunArchiveCheckStep(InitState& s, BusyGuard& guard, double minimumSeconds) {
         WaitOutMinimum(start, minimumSeconds);
     });
     s.report = detail;
-    return Ran(o, result, itxt::kNoListing);
+    return Checked(o, result, itxt::kNoListing);
 }
 
-int RunBackupStep(InitState& s, BusyGuard& guard, double minimumSeconds) {
+platform::Outcome RunBackupStep(InitState& s, BusyGuard& guard, double minimumSeconds) {
     const std::wstring archive = StripTrailingBackslashes(s.paths.archiveFolder);
     const std::wstring pad = s.paths.padPath;
     int result = 0;
@@ -289,5 +293,5 @@ int RunBackupStep(InitState& s, BusyGuard& guard, double minimumSeconds) {
         WaitOutMinimum(start, minimumSeconds);
     });
     s.report = detail;
-    return Ran(o, result, itxt::kNoBackup);
+    return Checked(o, result, itxt::kNoBackup);
 }

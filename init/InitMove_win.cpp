@@ -101,8 +101,8 @@ int CopyProgramDataFiles(const std::wstring& programFolder, const std::wstring& 
     return 0;
 }
 
-int RunDataFolderStep(InitState& s, BusyGuard& guard) {
-    if (!s.paths.isInstalled) return 0;
+platform::Outcome RunDataFolderStep(InitState& s, BusyGuard& guard) {
+    if (!s.paths.isInstalled) return platform::Outcome::Done();
     const std::wstring data = StripTrailingBackslashes(s.paths.dataFolder);
     const std::wstring store = s.paths.virtualStoreFolder + s.paths.programFolderName;
     int result = 0;
@@ -134,8 +134,8 @@ int RunDataFolderStep(InitState& s, BusyGuard& guard) {
     });
     if (!o.Ok()) {
         s.report = step + L"\r\r" + init::FileErrorDescription(init::kErrIllegalCall);
-        return init::kErrIllegalCall;
+        return platform::Outcome::Failed(init::kErrIllegalCall, o.System());
     }
     s.report = report;
-    return result;
+    return result != 0 ? platform::Outcome::Failed(result) : platform::Outcome::Done();
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "init/InitState.h"
+#include "platform/Outcome.h"
 #include "ui/ProgramShellWin.h"
 
 class BusyGuard;
@@ -50,17 +51,19 @@ int ListFolderFiles(const std::wstring& folder, std::vector<std::wstring>& files
                     std::vector<std::wstring>* subfolders = nullptr);
 platform::LocalDateTime LocalNow();
 
-//// Steps: 0 or the text id; state.report holds the detail ////
+//// Steps: Done, or Failed with what the message shows; state.report holds the detail ////
 
-// Each runs its worker through the guard; minimum seconds keep the hourglass seen.
-int RunPreparingStep(InitState& s, BusyGuard& guard, HWND dialog, double minimumSeconds);
-int RunArchiveCheckStep(InitState& s, BusyGuard& guard, double minimumSeconds);
-int RunBackupStep(InitState& s, BusyGuard& guard, double minimumSeconds);
-int RunPadPhraseCheckStep(InitState& s, BusyGuard& guard, double minimumSeconds);
-// 0 or an error number; the data folder, the virtual-store move and the
-// data-file copy of the installed mode.
-int RunDataFolderStep(InitState& s, BusyGuard& guard);
-int RunInitStartStep(InitState& s, BusyGuard& guard, HWND dialog);
+// Each runs its worker through the guard; minimum seconds keep the hourglass
+// seen. A check's failure shows a text id.
+platform::Outcome RunPreparingStep(InitState& s, BusyGuard& guard, HWND dialog, double minimumSeconds);
+platform::Outcome RunArchiveCheckStep(InitState& s, BusyGuard& guard, double minimumSeconds);
+platform::Outcome RunBackupStep(InitState& s, BusyGuard& guard, double minimumSeconds);
+platform::Outcome RunPadPhraseCheckStep(InitState& s, BusyGuard& guard, double minimumSeconds);
+// The data folder, the virtual-store move and the data-file copy of the
+// installed mode; a failure shows an error number.
+platform::Outcome RunDataFolderStep(InitState& s, BusyGuard& guard);
+// The run on its worker; a failure shows an error number.
+platform::Outcome RunInitStartStep(InitState& s, BusyGuard& guard, HWND dialog);
 
 // The PAD check value that a mvt.phr holds, read from one record at most
 // and wiped; none when the file is no whole passphrase file.
@@ -76,12 +79,13 @@ int MoveVirtualStoreFiles(const std::wstring& virtualFolder, const std::wstring&
 int CopyProgramDataFiles(const std::wstring& programFolder, const std::wstring& dataFolder, std::wstring& report,
                          const std::vector<std::wstring>& names);
 
-// The body of the run, on its worker.
-int RunInitialisation(InitState& s, HWND dialog);
+// The body of the run, on its worker: Done, or Failed with the error
+// number the report shows (the report says the rest).
+platform::Outcome RunInitialisation(InitState& s, HWND dialog);
 // Writes the PAD buffer under a temporary name beside path, flushed, then
-// renamed; 0 or an error number, nothing left behind on failure.
-int WritePadFile(InitState& s, HWND progressBar, std::uint64_t total, std::uint64_t& counter,
-                 std::uint64_t& written, const std::wstring& path);
+// renamed; Failed with an error number, nothing left behind.
+platform::Outcome WritePadFile(InitState& s, HWND progressBar, std::uint64_t total, std::uint64_t& counter,
+                               std::uint64_t& written, const std::wstring& path);
 
 //// The dialog ////
 
