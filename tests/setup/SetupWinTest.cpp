@@ -14,6 +14,7 @@
 #include <optional>
 #include <thread>
 #include <type_traits>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,7 @@
 #include "uninstall/UninstallWin.h"
 #include "platform/SingleInstance.h"
 #include "uninstall/UninstallIds.h"
+#include "uninstall/UninstallTexts.h"
 #include "util/TestStrings.h"
 
 namespace {
@@ -1572,6 +1574,44 @@ TEST(ProgramPreparation, BringsTheWindowToTheFrontBeforeItStarts) {
         SetForegroundWindow(other);
         DestroyWindow(other);
         DestroyWindow(d);
+    }
+}
+
+// A preparation whose worker does not run to its end (it threw, or it was
+// to start inside another worker of the guard) fails with the program's
+// text for it: never taken for "nothing to refuse".
+TEST(ProgramPreparation, AWorkerThatDoesNotEndIsAFailedPreparation) {
+    const struct {
+        const char* program;
+        std::function<platform::Outcome(BusyGuard&)> prepare;
+        int shown;
+    } programs[] = {
+        {"setup",
+         [](BusyGuard& guard) {
+             SetupState s;
+             s.prepare = [](SetupState&) -> platform::Outcome { throw std::runtime_error("stopped"); };
+             return RunSetupPreparing(s, guard, nullptr);
+         },
+         sutxt::kPreparingFailed},
+        {"uninstaller",
+         [](BusyGuard& guard) {
+             UninstallState s;
+             s.check = [](UninstallState&) -> platform::Outcome { throw std::runtime_error("stopped"); };
+             return RunUninstallPreparing(s, guard, nullptr, 0.0);
+         },
+         utxt::kUninstallerCorrupt},
+    };
+    for (const auto& p : programs) {
+        SCOPED_TRACE(p.program);
+        BusyGuard guard;
+        const platform::Outcome threw = p.prepare(guard);
+        EXPECT_EQ(threw.Is(), platform::Ending::Failed);
+        EXPECT_EQ(threw.Shown(), p.shown);
+        std::optional<platform::Outcome> nested;
+        ASSERT_TRUE(guard.Run([&] { nested = p.prepare(guard); }).Ok());
+        ASSERT_TRUE(nested);
+        EXPECT_EQ(nested->Is(), platform::Ending::Failed);
+        EXPECT_EQ(nested->Shown(), p.shown);
     }
 }
 
