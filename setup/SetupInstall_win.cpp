@@ -181,14 +181,16 @@ platform::Outcome CheckExistingInstallation(SetupState& s, const InstalledVersio
 }
 
 // Starts a program and waits for its end on a worker: Done with its exit
-// code in code (0 when it could not be started or waited for), Refused when
-// mayStart, run on the worker right before the start, said no, or
+// code in code; Refused when mayStart, run on the worker right before the
+// start, said no; Cancelled when the user declined the elevation; Failed
+// with the system's error when it could not be started or waited for; or
 // WorkerFailed. The parameters go whole.
 platform::Outcome RunShellWait(BusyGuard& guard, HWND owner, const std::wstring& verb, const std::wstring& file,
                                const std::wstring& parameters, int show, const std::function<bool()>& mayStart,
                                DWORD& code) {
     code = 0;
     bool refused = false;
+    DWORD failed = 0;
     const platform::Outcome ran = guard.Run([&] {
         if (!mayStart()) {
             refused = true;
@@ -202,14 +204,22 @@ platform::Outcome RunShellWait(BusyGuard& guard, HWND owner, const std::wstring&
         if (!verb.empty()) sei.lpVerb = verb.c_str();
         sei.lpFile = file.c_str();
         if (!parameters.empty()) sei.lpParameters = parameters.c_str();
-        if (!ShellExecuteExW(&sei) || !sei.hProcess) return;
-        if (WaitForSingleObject(sei.hProcess, INFINITE) == WAIT_OBJECT_0) {
-            DWORD exit = 0;
-            if (GetExitCodeProcess(sei.hProcess, &exit)) code = exit;
+        if (!ShellExecuteExW(&sei) || !sei.hProcess) {
+            failed = GetLastError();
+            if (failed == 0) failed = ERROR_INVALID_FUNCTION;  // started nothing, said nothing
+            return;
         }
+        DWORD exit = 0;
+        if (WaitForSingleObject(sei.hProcess, INFINITE) != WAIT_OBJECT_0 || !GetExitCodeProcess(sei.hProcess, &exit))
+            failed = GetLastError() ? GetLastError() : ERROR_INVALID_FUNCTION;
+        else
+            code = exit;
         CloseHandle(sei.hProcess);
     });
-    if (ran.Ok() && refused) return platform::Outcome::Refused(sutxt::kHelperRefused, file);
+    if (!ran.Ok()) return ran;
+    if (refused) return platform::Outcome::Refused(sutxt::kHelperRefused, file);
+    if (failed == ERROR_CANCELLED) return platform::Outcome::Cancelled();
+    if (failed != 0) return platform::Outcome::Failed(sutxt::kErrorInstallingTo, failed, file);
     return ran;
 }
 
@@ -283,20 +293,23 @@ platform::Outcome RunInstallHelper(SetupState& s, int route, BusyGuard& guard, H
     if (!refused) SHChangeNotify(SHCNE_ASSOCCHANGED, SHCNF_FLUSHNOWAIT, nullptr, nullptr);
     EnableWindow(dialog, TRUE);
     if (code != 1 || refused) ShowHelperWait(s, dialog, false);
-    if (refused) {
-        s.message = FillPlaceholders(s.T(sutxt::kHelperRefused), helper);
-        return ran;
-    }
-    if (!ran.Ok()) {
-        // The wait's worker failed: whether the helper ran is unknown.
-        s.message = s.T(sutxt::kErrorInstallingTo) + s.installFolder;
-        return ran;
-    }
-    if (code == 0) {
-        // Not started, or its end not known: the elevation's own prompt
-        // was the last word, as a declined one is.
-        s.message.clear();
-        return Outcome::Cancelled();
+    switch (ran.Is()) {
+        case platform::Ending::Done: break;
+        case platform::Ending::Refused:
+            s.message = FillPlaceholders(s.T(sutxt::kHelperRefused), helper);
+            return ran;
+        case platform::Ending::Cancelled:
+            // The elevation was declined: the user knows.
+            s.message.clear();
+            return ran;
+        case platform::Ending::Failed:
+            // Not started, or its end not known: said with the system's reason.
+            s.message = FailureMessage(s, s.T(sutxt::kErrorInstallingTo) + s.installFolder, {helper, ran.System()});
+            return ran;
+        case platform::Ending::WorkerFailed:
+            // The wait's worker failed: whether the helper ran is unknown.
+            s.message = s.T(sutxt::kErrorInstallingTo) + s.installFolder;
+            return ran;
     }
     if (code != 1) {
         // The helper tells its reason by its exit code alone.
