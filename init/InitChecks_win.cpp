@@ -58,22 +58,24 @@ std::wstring Described(int error) { return init::FileErrorDescription(error); }
 
 }  // namespace
 
-int FileSha256Hex(const std::wstring& path, std::string& digest) {
+platform::Outcome FileSha256Hex(const std::wstring& path, std::string& digest) {
+    using platform::Outcome;
     digest.clear();
     std::wstring files[1] = {path};
     std::string hashes[1];
     std::int32_t errors[1] = {0};
     C_FILE_SHA256_DATA data;
-    if (!data.DIMAT(files, hashes, errors, 0, 0)) return init::kErrInternal;
+    if (!data.DIMAT(files, hashes, errors, 0, 0)) return Outcome::Failed(init::kErrInternal, 0, path);
     C_FILE_SHA256_MAIN hasher;
     hasher.P_DATA(&data);
     // The steps' workers call this: the hash runs right here, never on a
     // worker of its own with a message pump on a thread that has no windows.
     hasher.Run();
-    if (hasher.P_CANCEL()) return init::kErrIllegalCall;
-    if (errors[0] != 0) return init::kErrInternal;
+    // Nothing here cancels it: a cancelled hash is a fault.
+    if (hasher.P_CANCEL()) return Outcome::Failed(init::kErrIllegalCall, 0, path);
+    if (errors[0] != 0) return Outcome::Failed(init::kErrInternal, 0, path);
     digest = hashes[0];
-    return 0;
+    return Outcome::Done();
 }
 
 platform::Outcome RunPreparingStep(InitState& s, BusyGuard& guard, HWND, double minimumSeconds) {
@@ -203,12 +205,12 @@ platform::Outcome RunArchiveCheckStep(InitState& s, BusyGuard& guard, double min
                 const std::wstring pad = folder + L"\\PAD";
                 if (!platform::FileExists(pad)) continue;
                 std::string digest;
-                const int e = FileSha256Hex(pad, digest);
+                const platform::Outcome hashed = FileSha256Hex(pad, digest);
                 const std::wstring hex(digest.begin(), digest.end());
                 const std::wstring file = L"File-" + std::to_wstring(k + 1) + L": ";
-                if (e != 0) {
+                if (!hashed.Ok()) {
                     result = itxt::kNoChecksum, detail = pad;
-                    log.Add(L"Can't create checksum (" + Described(e) + L"); " + Quoted(pad));
+                    log.Add(L"Can't create checksum (" + Described(hashed.Shown()) + L"); " + Quoted(pad));
                 } else if (hex != name) {
                     result = itxt::kInconsistentArchive, detail = folder + L"\\";
                     log.Add(file + Quoted(pad));
@@ -238,17 +240,17 @@ platform::Outcome RunBackupStep(InitState& s, BusyGuard& guard, double minimumSe
         if (!archive.empty() && platform::FileExists(pad)) {
             ArchiveLog log;
             std::string d1, d2;
-            int e = FileSha256Hex(pad, d1);
+            const platform::Outcome hashed = FileSha256Hex(pad, d1);
             const std::wstring h1(d1.begin(), d1.end());
-            if (e != 0) {
+            if (!hashed.Ok()) {
                 result = itxt::kNoChecksum, detail = pad;
-                log.Add(L"Can't create checksum (" + Described(e) + L"); " + Quoted(pad));
+                log.Add(L"Can't create checksum (" + Described(hashed.Shown()) + L"); " + Quoted(pad));
             } else {
                 log.Add(L"Checksum created; " + Quoted(pad) + L" >> " + h1);
             }
             for (const std::wstring& folder : {archive, archive + L"\\" + h1}) {
                 if (result != 0) break;
-                e = EnsureFolder(folder);
+                const int e = EnsureFolder(folder);
                 if (e == 0) {
                     log.Add(L"Folder created; " + Quoted(folder));
                 } else {
@@ -258,7 +260,7 @@ platform::Outcome RunBackupStep(InitState& s, BusyGuard& guard, double minimumSe
             }
             const std::wstring target = archive + L"\\" + h1 + L"\\PAD";
             if (result == 0) {
-                e = CopyFileIfAbsent(pad, target, C_MVT_SC_ENGINE_CONST::GetPadSize());
+                const int e = CopyFileIfAbsent(pad, target, C_MVT_SC_ENGINE_CONST::GetPadSize());
                 if (e == 0) {
                     log.Add(L"File backuped; " + Quoted(pad) + L" >> " + Quoted(target));
                 } else {
@@ -271,10 +273,10 @@ platform::Outcome RunBackupStep(InitState& s, BusyGuard& guard, double minimumSe
                 }
             }
             if (result == 0) {
-                e = FileSha256Hex(target, d2);
-                if (e != 0) {
+                const platform::Outcome copyHashed = FileSha256Hex(target, d2);
+                if (!copyHashed.Ok()) {
                     result = itxt::kNoChecksum, detail = target;
-                    log.Add(L"Can't create checksum (" + Described(e) + L"); " + Quoted(target));
+                    log.Add(L"Can't create checksum (" + Described(copyHashed.Shown()) + L"); " + Quoted(target));
                 } else {
                     log.Add(L"Checksum created; " + Quoted(target) + L" >> " + std::wstring(d2.begin(), d2.end()));
                 }

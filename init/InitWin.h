@@ -69,15 +69,16 @@ platform::Outcome RunInitStartStep(InitState& s, BusyGuard& guard, HWND dialog);
 // and wiped; none when the file is no whole passphrase file.
 std::optional<init::PadCheck> PhraseFilePadCheck(const std::wstring& phr);
 
-// Digest of one file through the list hasher: 0, 5 (cancelled) or 51.
-int FileSha256Hex(const std::wstring& path, std::string& digest);
+// Digest of one file through the list hasher: Done, or Failed with the
+// error number the log shows (5 when the hash was cancelled, else 51).
+platform::Outcome FileSha256Hex(const std::wstring& path, std::string& digest);
 
-// The jobs of the data folder; each returns 0 or an error number and its
-// last command text.
-int MoveVirtualStoreFiles(const std::wstring& virtualFolder, const std::wstring& dataFolder, std::wstring& report,
-                          std::vector<std::wstring>* leftFolders = nullptr);
-int CopyProgramDataFiles(const std::wstring& programFolder, const std::wstring& dataFolder, std::wstring& report,
-                         const std::vector<std::wstring>& names);
+// The jobs of the data folder; a failure shows an error number and sets
+// the report to its last command text.
+platform::Outcome MoveVirtualStoreFiles(const std::wstring& virtualFolder, const std::wstring& dataFolder,
+                                        std::wstring& report, std::vector<std::wstring>* leftFolders = nullptr);
+platform::Outcome CopyProgramDataFiles(const std::wstring& programFolder, const std::wstring& dataFolder,
+                                       std::wstring& report, const std::vector<std::wstring>& names);
 
 // The body of the run, on its worker: Done, or Failed with the error
 // number the report shows (the report says the rest).

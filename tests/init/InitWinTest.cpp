@@ -1446,7 +1446,7 @@ TEST(InitFiles, AFileDigestLeavesTheCallingThreadsMessagesAlone) {
     testutil::TempDir dir(L"mvt_init_digest_");
     testutil::WriteBytes(dir / L"PAD", testutil::AsBytes("abc"));
     std::string digest;
-    int result = -1;
+    platform::Outcome result = platform::Outcome::Cancelled();
     bool kept = false;
     std::thread worker([&] {
         MSG msg;
@@ -1456,7 +1456,7 @@ TEST(InitFiles, AFileDigestLeavesTheCallingThreadsMessagesAlone) {
         kept = PeekMessageW(&msg, nullptr, WM_APP + 7, WM_APP + 7, PM_REMOVE) != FALSE;
     });
     worker.join();
-    EXPECT_EQ(result, 0);
+    EXPECT_TRUE(result.Ok());
     EXPECT_EQ(digest, "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
     EXPECT_TRUE(kept);
 }
