@@ -126,7 +126,8 @@ std::vector<init::ArchivedPad> ArchivedPads(InitState& s) {
     std::vector<init::ArchivedPad> pads;
     const std::wstring archive = StripTrailingBackslashes(s.paths.archiveFolder);
     std::vector<std::wstring> names;
-    if (archive.empty() || ListSubfolders(archive, names) <= 0) return pads;
+    // The archive check before this one told a listing that fails.
+    if (archive.empty() || !ListSubfolders(archive, names).Ok()) return pads;
     for (const std::wstring& name : names) {
         if (!init::IsSha256HexName(name)) continue;
         init::ArchivedPad a{archive + L"\\" + name + L"\\PAD", {}};
@@ -191,12 +192,11 @@ platform::Outcome RunArchiveCheckStep(InitState& s, BusyGuard& guard, double min
         if (!archive.empty() && platform::DirectoryExists(archive)) {
             ArchiveLog log;
             std::vector<std::wstring> names;
-            const int n = ListSubfolders(archive, names);
-            if (n < 0) {
+            if (const platform::Outcome listed = ListSubfolders(archive, names); !listed.Ok()) {
                 result = itxt::kNoListing, detail = archive;
-                log.Add(L"Can't list directory (" + Described(-n) + L"); " + Quoted(archive));
+                log.Add(L"Can't list directory (" + Described(listed.Shown()) + L"); " + Quoted(archive));
             } else {
-                log.Add(std::to_wstring(n) + L" subfolder(s) found in " + Quoted(archive));
+                log.Add(std::to_wstring(names.size()) + L" subfolder(s) found in " + Quoted(archive));
             }
             for (std::size_t k = 0; result == 0 && k < names.size(); ++k) {
                 const std::wstring name = LowerPath(names[k]);

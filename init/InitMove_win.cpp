@@ -35,11 +35,11 @@ platform::Outcome MoveVirtualStoreFiles(const std::wstring& virtualFolder, const
     if (from.empty() || !platform::DirectoryExists(from)) return Outcome::Done();
     if (to.empty() || !platform::DirectoryExists(to)) return Outcome::Done();
     std::vector<std::wstring> files, subfolders;
-    const int n = ListFolderFiles(from, files, &subfolders);
+    const Outcome listed = ListFolderFiles(from, files, &subfolders);
     std::wstring last;
-    for (int i = 0; i < n; ++i) {
-        const std::wstring source = from + L"\\" + files[static_cast<std::size_t>(i)];
-        const std::wstring target = to + L"\\" + files[static_cast<std::size_t>(i)];
+    for (const std::wstring& name : files) {
+        const std::wstring source = from + L"\\" + name;
+        const std::wstring target = to + L"\\" + name;
         if (platform::FileExists(target)) {
             // The older file survives under a stamped name: nothing is lost.
             const std::wstring kept = target + L"." + init::TimestampName(LocalNow());
@@ -66,9 +66,9 @@ platform::Outcome MoveVirtualStoreFiles(const std::wstring& virtualFolder, const
             return Outcome::Failed(e, 0, source);
         }
     }
-    if (n < 0) {
+    if (!listed.Ok()) {
         report = L"dir " + Quoted(from);
-        return Outcome::Failed(-n, 0, from);
+        return listed;
     }
     // A subfolder is not the program's and cannot be moved as a file: it
     // stays, and with it the folder, and the caller notes it. Every later

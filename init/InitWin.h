@@ -41,14 +41,16 @@ int ReadBoundedFile(const std::wstring& path, std::size_t limit, WipedBytes& out
 int CopyFileIfAbsent(const std::wstring& source, const std::wstring& target, std::size_t limit);
 // Appends text and CR LF as UTF-16LE without a mark, creating the file.
 int WriteTextFile(const std::wstring& path, const std::wstring& text);
-// Subfolder names, lower-cased, links and junctions left out; -75 when the
-// folder cannot be listed. Serialised process-wide.
-int ListSubfolders(const std::wstring& folder, std::vector<std::wstring>& names);
+// Subfolder names, lower-cased, links and junctions left out; Failed,
+// showing 75, when the folder cannot be listed, and with the file error
+// number of its reason, nothing listed, when the listing stops part-way.
+// Serialised process-wide.
+platform::Outcome ListSubfolders(const std::wstring& folder, std::vector<std::wstring>& names);
 // The files (hidden and system ones too) and, apart, the subfolders of a
-// folder: the file count, 0 when the folder is missing, and when it cannot
-// be listed the listing's file error number, negated.
-int ListFolderFiles(const std::wstring& folder, std::vector<std::wstring>& files,
-                    std::vector<std::wstring>* subfolders = nullptr);
+// folder, none when the folder is missing; Failed, nothing listed, with the
+// listing's file error number when it cannot be listed whole.
+platform::Outcome ListFolderFiles(const std::wstring& folder, std::vector<std::wstring>& files,
+                                  std::vector<std::wstring>* subfolders = nullptr);
 platform::LocalDateTime LocalNow();
 
 //// Steps: Done, or Failed with what the message shows; state.report holds the detail ////

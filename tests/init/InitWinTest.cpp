@@ -1361,9 +1361,9 @@ TEST(InitFiles, FoldersAndCopiesNeverTakeAFileForSomethingElse) {
     EXPECT_EQ(DeleteFileCode(dir / L"nothing"), 53);
 
     std::vector<std::wstring> names;
-    EXPECT_EQ(ListSubfolders(dir.path, names), 1);
+    EXPECT_TRUE(ListSubfolders(dir.path, names).Ok());
     EXPECT_EQ(names, std::vector<std::wstring>{L"new"});
-    EXPECT_EQ(ListSubfolders(dir / L"nothing", names), -75);
+    EXPECT_EQ(ListSubfolders(dir / L"nothing", names).Shown(), 75);
 }
 
 // The key files are read with the size their format has: a longer file is
