@@ -236,7 +236,7 @@ platform::Outcome WriteLanguageToIni(const SetupState& s, const std::wstring& pa
     file.InitIniFile(path, 1);
     data.SETCONST(kProduct, -1, 6, 64);
     const std::int32_t read = file.ReadIniFile();
-    // A settings file that cannot be read is someone's: it stays as it is.
+    // A settings file that cannot be read is left as it is.
     if (read == C_MVT_INIFILE::kNotFound) file.SetIniDefaults();
     else if (read != 0) return platform::Outcome::Done();
     else if (data.I_LANGUAGE() == s.texts.CurrentLanguage()) {
