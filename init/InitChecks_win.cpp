@@ -35,9 +35,13 @@ void WaitOutMinimum(std::uint64_t startMs, double seconds) {
     while (platform::MonotonicMilliseconds() < until) std::this_thread::sleep_for(std::chrono::milliseconds(10));
 }
 
-// A worker that did not run to its end (it threw, or no thread) counts as a
-// failed step.
-int Ran(const platform::Outcome& o, int result, int failure) { return o.Ok() ? result : failure; }
+// A check's end: Done, or Failed with the text id of what it found. A
+// worker that did not run to its end (it threw, or no thread) counts as a
+// failed step, with the text id given for that.
+platform::Outcome Checked(const platform::Outcome& ran, int result, int failure) {
+    if (!ran.Ok()) return platform::Outcome::Failed(failure, ran.System());
+    return result != 0 ? platform::Outcome::Failed(result) : platform::Outcome::Done();
+}
 
 class ArchiveLog {
   public:
@@ -54,25 +58,27 @@ std::wstring Described(int error) { return init::FileErrorDescription(error); }
 
 }  // namespace
 
-int FileSha256Hex(const std::wstring& path, std::string& digest) {
+platform::Outcome FileSha256Hex(const std::wstring& path, std::string& digest) {
+    using platform::Outcome;
     digest.clear();
     std::wstring files[1] = {path};
     std::string hashes[1];
     std::int32_t errors[1] = {0};
     C_FILE_SHA256_DATA data;
-    if (!data.DIMAT(files, hashes, errors, 0, 0)) return init::kErrInternal;
+    if (!data.DIMAT(files, hashes, errors, 0, 0)) return Outcome::Failed(init::kErrInternal, 0, path);
     C_FILE_SHA256_MAIN hasher;
     hasher.P_DATA(&data);
     // The steps' workers call this: the hash runs right here, never on a
     // worker of its own with a message pump on a thread that has no windows.
     hasher.Run();
-    if (hasher.P_CANCEL()) return init::kErrIllegalCall;
-    if (errors[0] != 0) return init::kErrInternal;
+    // Nothing here cancels it: a cancelled hash is a fault.
+    if (hasher.P_CANCEL()) return Outcome::Failed(init::kErrIllegalCall, 0, path);
+    if (errors[0] != 0) return Outcome::Failed(init::kErrInternal, 0, path);
     digest = hashes[0];
-    return 0;
+    return Outcome::Done();
 }
 
-int RunPreparingStep(InitState& s, BusyGuard& guard, HWND, double minimumSeconds) {
+platform::Outcome RunPreparingStep(InitState& s, BusyGuard& guard, HWND, double minimumSeconds) {
     const std::wstring mvt = s.paths.mainProgramPath;
     init::Check c;
     std::wstring de, en, fr;
@@ -96,7 +102,7 @@ int RunPreparingStep(InitState& s, BusyGuard& guard, HWND, double minimumSeconds
     });
     s.report = c.detail;
     s.agreementGerman = de, s.agreementEnglish = en, s.agreementFrench = fr;
-    return Ran(o, c.result, itxt::kProgramCorrupt);
+    return Checked(o, c.result, itxt::kProgramCorrupt);
 }
 
 std::optional<init::PadCheck> PhraseFilePadCheck(const std::wstring& phr) {
@@ -120,7 +126,8 @@ std::vector<init::ArchivedPad> ArchivedPads(InitState& s) {
     std::vector<init::ArchivedPad> pads;
     const std::wstring archive = StripTrailingBackslashes(s.paths.archiveFolder);
     std::vector<std::wstring> names;
-    if (archive.empty() || ListSubfolders(archive, names) <= 0) return pads;
+    // The archive check before this one told a listing that fails.
+    if (archive.empty() || !ListSubfolders(archive, names).Ok()) return pads;
     for (const std::wstring& name : names) {
         if (!init::IsSha256HexName(name)) continue;
         init::ArchivedPad a{archive + L"\\" + name + L"\\PAD", {}};
@@ -132,7 +139,7 @@ std::vector<init::ArchivedPad> ArchivedPads(InitState& s) {
 
 }  // namespace
 
-int RunPadPhraseCheckStep(InitState& s, BusyGuard& guard, double minimumSeconds) {
+platform::Outcome RunPadPhraseCheckStep(InitState& s, BusyGuard& guard, double minimumSeconds) {
     const std::wstring pad = s.paths.padPath, phr = s.phrase.GetPhraseFileName();
     int result = 0, readError = 0;
     std::wstring detail;
@@ -173,10 +180,10 @@ int RunPadPhraseCheckStep(InitState& s, BusyGuard& guard, double minimumSeconds)
     s.report = detail;
     s.readError = readError;
     if (!o.Ok()) s.report = pad;
-    return Ran(o, result, itxt::kCantLoad);
+    return Checked(o, result, itxt::kCantLoad);
 }
 
-int RunArchiveCheckStep(InitState& s, BusyGuard& guard, double minimumSeconds) {
+platform::Outcome RunArchiveCheckStep(InitState& s, BusyGuard& guard, double minimumSeconds) {
     const std::wstring archive = StripTrailingBackslashes(s.paths.archiveFolder);
     int result = 0;
     std::wstring detail;
@@ -185,12 +192,11 @@ int RunArchiveCheckStep(InitState& s, BusyGuard& guard, double minimumSeconds) {
         if (!archive.empty() && platform::DirectoryExists(archive)) {
             ArchiveLog log;
             std::vector<std::wstring> names;
-            const int n = ListSubfolders(archive, names);
-            if (n < 0) {
+            if (const platform::Outcome listed = ListSubfolders(archive, names); !listed.Ok()) {
                 result = itxt::kNoListing, detail = archive;
-                log.Add(L"Can't list directory (" + Described(-n) + L"); " + Quoted(archive));
+                log.Add(L"Can't list directory (" + Described(listed.Shown()) + L"); " + Quoted(archive));
             } else {
-                log.Add(std::to_wstring(n) + L" subfolder(s) found in " + Quoted(archive));
+                log.Add(std::to_wstring(names.size()) + L" subfolder(s) found in " + Quoted(archive));
             }
             for (std::size_t k = 0; result == 0 && k < names.size(); ++k) {
                 const std::wstring name = LowerPath(names[k]);
@@ -199,12 +205,12 @@ int RunArchiveCheckStep(InitState& s, BusyGuard& guard, double minimumSeconds) {
                 const std::wstring pad = folder + L"\\PAD";
                 if (!platform::FileExists(pad)) continue;
                 std::string digest;
-                const int e = FileSha256Hex(pad, digest);
+                const platform::Outcome hashed = FileSha256Hex(pad, digest);
                 const std::wstring hex(digest.begin(), digest.end());
                 const std::wstring file = L"File-" + std::to_wstring(k + 1) + L": ";
-                if (e != 0) {
+                if (!hashed.Ok()) {
                     result = itxt::kNoChecksum, detail = pad;
-                    log.Add(L"Can't create checksum (" + Described(e) + L"); " + Quoted(pad));
+                    log.Add(L"Can't create checksum (" + Described(hashed.Shown()) + L"); " + Quoted(pad));
                 } else if (hex != name) {
                     result = itxt::kInconsistentArchive, detail = folder + L"\\";
                     log.Add(file + Quoted(pad));
@@ -221,10 +227,10 @@ int RunArchiveCheckStep(InitState& s, BusyGuard& guard, double minimumSeconds) {
         WaitOutMinimum(start, minimumSeconds);
     });
     s.report = detail;
-    return Ran(o, result, itxt::kNoListing);
+    return Checked(o, result, itxt::kNoListing);
 }
 
-int RunBackupStep(InitState& s, BusyGuard& guard, double minimumSeconds) {
+platform::Outcome RunBackupStep(InitState& s, BusyGuard& guard, double minimumSeconds) {
     const std::wstring archive = StripTrailingBackslashes(s.paths.archiveFolder);
     const std::wstring pad = s.paths.padPath;
     int result = 0;
@@ -234,17 +240,17 @@ int RunBackupStep(InitState& s, BusyGuard& guard, double minimumSeconds) {
         if (!archive.empty() && platform::FileExists(pad)) {
             ArchiveLog log;
             std::string d1, d2;
-            int e = FileSha256Hex(pad, d1);
+            const platform::Outcome hashed = FileSha256Hex(pad, d1);
             const std::wstring h1(d1.begin(), d1.end());
-            if (e != 0) {
+            if (!hashed.Ok()) {
                 result = itxt::kNoChecksum, detail = pad;
-                log.Add(L"Can't create checksum (" + Described(e) + L"); " + Quoted(pad));
+                log.Add(L"Can't create checksum (" + Described(hashed.Shown()) + L"); " + Quoted(pad));
             } else {
                 log.Add(L"Checksum created; " + Quoted(pad) + L" >> " + h1);
             }
             for (const std::wstring& folder : {archive, archive + L"\\" + h1}) {
                 if (result != 0) break;
-                e = EnsureFolder(folder);
+                const int e = EnsureFolder(folder);
                 if (e == 0) {
                     log.Add(L"Folder created; " + Quoted(folder));
                 } else {
@@ -254,7 +260,7 @@ int RunBackupStep(InitState& s, BusyGuard& guard, double minimumSeconds) {
             }
             const std::wstring target = archive + L"\\" + h1 + L"\\PAD";
             if (result == 0) {
-                e = CopyFileIfAbsent(pad, target, C_MVT_SC_ENGINE_CONST::GetPadSize());
+                const int e = CopyFileIfAbsent(pad, target, C_MVT_SC_ENGINE_CONST::GetPadSize());
                 if (e == 0) {
                     log.Add(L"File backuped; " + Quoted(pad) + L" >> " + Quoted(target));
                 } else {
@@ -267,10 +273,10 @@ int RunBackupStep(InitState& s, BusyGuard& guard, double minimumSeconds) {
                 }
             }
             if (result == 0) {
-                e = FileSha256Hex(target, d2);
-                if (e != 0) {
+                const platform::Outcome copyHashed = FileSha256Hex(target, d2);
+                if (!copyHashed.Ok()) {
                     result = itxt::kNoChecksum, detail = target;
-                    log.Add(L"Can't create checksum (" + Described(e) + L"); " + Quoted(target));
+                    log.Add(L"Can't create checksum (" + Described(copyHashed.Shown()) + L"); " + Quoted(target));
                 } else {
                     log.Add(L"Checksum created; " + Quoted(target) + L" >> " + std::wstring(d2.begin(), d2.end()));
                 }
@@ -289,5 +295,5 @@ int RunBackupStep(InitState& s, BusyGuard& guard, double minimumSeconds) {
         WaitOutMinimum(start, minimumSeconds);
     });
     s.report = detail;
-    return Ran(o, result, itxt::kNoBackup);
+    return Checked(o, result, itxt::kNoBackup);
 }

@@ -146,7 +146,7 @@ class InitDialog final : public SuiteDialog {
                 if (wp == IDT_INIT_RUN_TIMER) {
                     KillTimer(dialog, IDT_INIT_RUN_TIMER);
                     s_.failed = RunInitStartStep(s_, Guard(), dialog);
-                    EndWindow(dialog, s_.failed == 0 ? kInitDone : kInitNotDone);
+                    EndWindow(dialog, s_.failed.Ok() ? kInitDone : kInitNotDone);
                 }
                 return TRUE;
             case WM_CTLCOLORSTATIC:
@@ -175,7 +175,7 @@ class InitDialog final : public SuiteDialog {
         if (how == CloseBy::Cancel || (how == CloseBy::Box && Dialogs().EndRequested))
             EndWindow(dialog, kInitNotDone);
     }
-    void Aborted() override { s_.failed = init::kErrInternal; }
+    void Aborted() override { s_.failed = platform::Outcome::Failed(init::kErrInternal); }
     void Started(HWND dialog) override { Prepare(dialog); }
 
     INT_PTR Init(HWND dialog) {
@@ -206,13 +206,13 @@ class InitDialog final : public SuiteDialog {
     void Prepare(HWND dialog) {
         icon_.reset(SetSlotIcon(dialog, IDI_INIT_ICON, GetModuleHandleW(nullptr), IDI_INIT));
         Enable(dialog, IDE_INIT_AGREEMENT, false);
-        const int r = RunPreparingStep(s_, Guard(), dialog, 0.01);
-        if (r == 0) SetText(dialog, IDE_INIT_AGREEMENT, s_.AgreementTextForLanguage());
+        const platform::Outcome r = RunPreparingStep(s_, Guard(), dialog, 0.01);
+        if (r.Ok()) SetText(dialog, IDE_INIT_AGREEMENT, s_.AgreementTextForLanguage());
         Enable(dialog, IDE_INIT_AGREEMENT, true);
         InvalidateRect(GetDlgItem(dialog, IDE_INIT_AGREEMENT), nullptr, TRUE);
-        if (r > 0) {
+        if (!r.Ok()) {
             prepared_ = false;
-            s_.report = s_.texts.GetText(r) + CRLF + CRLF + s_.report;
+            s_.report = s_.texts.GetText(r.Shown()) + CRLF + CRLF + s_.report;
             SetWindowTextW(dialog, s_.texts.GetText(itxt::kCaptionFailed).c_str());
             SetText(dialog, IDT_INIT_READ, s_.texts.GetText(itxt::kNotSuccessful));
             SetText(dialog, IDE_INIT_AGREEMENT, s_.report);
@@ -311,7 +311,7 @@ class InitDialog final : public SuiteDialog {
         // Installed mode: the data folder first, with what the virtual store
         // and the program folder hold. Every decision below reads the files
         // as they are after it.
-        if (const int r = RunDataFolderStep(s_, Guard()); r != 0) {
+        if (platform::Outcome r = RunDataFolderStep(s_, Guard()); !r.Ok()) {
             s_.failed = r;
             EndWindow(dialog, kInitNotDone);
             return Checks::Failed;
@@ -348,23 +348,23 @@ class InitDialog final : public SuiteDialog {
             if (!EnsurePassphrase(dialog)) return Checks::Stopped;
         }
 
-        int r = RunArchiveCheckStep(s_, Guard(), 0.2);
+        platform::Outcome r = RunArchiveCheckStep(s_, Guard(), 0.2);
         if (Dialogs().EndRequested) return Checks::Stopped;
-        if (r > 0) {
-            if (r == itxt::kInconsistentArchive)
+        if (!r.Ok()) {
+            if (r.Shown() == itxt::kInconsistentArchive)
                 s_.report = s_.paths.archiveFolder + CRLF + CRLF + CRLF + s_.texts.GetText(itxt::kOnlyIfSure);
-            Refuse(dialog, r);
+            Refuse(dialog, r.Shown());
             return Checks::Stopped;
         }
         r = RunBackupStep(s_, Guard(), 0.2);
         if (Dialogs().EndRequested) return Checks::Stopped;
-        if (r > 0) {
-            Refuse(dialog, r);
+        if (!r.Ok()) {
+            Refuse(dialog, r.Shown());
             return Checks::Stopped;
         }
         r = RunPadPhraseCheckStep(s_, Guard(), 0.2);
         if (Dialogs().EndRequested) return Checks::Stopped;
-        if (r == itxt::kPadNotThePhraseFiles) {
+        if (r.Shown() == itxt::kPadNotThePhraseFiles) {
             // The passphrase file is whole and the user's: never deleted. The
             // run copies it into the archive before it writes the new one.
             const std::wstring text = s_.phrase.GetPhraseFileName() + CR + CR +
@@ -373,7 +373,7 @@ class InitDialog final : public SuiteDialog {
             if (Box(dialog, text, MB_OKCANCEL | MB_ICONWARNING | MB_DEFBUTTON2) != IDOK) return Checks::Stopped;
             return EnsurePassphrase(dialog) ? Checks::Passed : Checks::Stopped;
         }
-        if (r > 0) {
+        if (!r.Ok()) {
             const std::wstring phr = s_.phrase.GetPhraseFileName();
             if (s_.report != phr) {
                 std::wstring text = s_.paths.padPath + CRLF + CRLF + s_.texts.GetText(itxt::kCantLoad);

@@ -110,14 +110,23 @@ class ListingLock {
 
 bool IsDots(const wchar_t* name) { return !wcscmp(name, L".") || !wcscmp(name, L".."); }
 
+// A listing that stops before its end is no listing: what it found is
+// dropped, and the failure shows the file error number of its reason.
+platform::Outcome PartWay(const std::wstring& folder, std::vector<std::wstring>& found) {
+    const DWORD e = GetLastError();
+    if (e == ERROR_NO_MORE_FILES) return platform::Outcome::Done();
+    found.clear();
+    return platform::Outcome::Failed(std::max(1, init::FileErrorOf(e)), e, folder);
+}
+
 }  // namespace
 
-int ListSubfolders(const std::wstring& folder, std::vector<std::wstring>& names) {
+platform::Outcome ListSubfolders(const std::wstring& folder, std::vector<std::wstring>& names) {
     ListingLock lock;
     names.clear();
     WIN32_FIND_DATAW fd;
     const platform::UniqueFindHandle find(FindFirstFileW((WithOneBackslash(folder) + L"*").c_str(), &fd));
-    if (!find) return -init::kErrAccess;
+    if (!find) return platform::Outcome::Failed(init::kErrAccess, GetLastError(), folder);
     do {
         if (!(fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) continue;
         // A junction or link could lead anywhere, even back into the archive.
@@ -125,18 +134,20 @@ int ListSubfolders(const std::wstring& folder, std::vector<std::wstring>& names)
         if (IsDots(fd.cFileName)) continue;
         names.push_back(LowerPath(fd.cFileName));
     } while (FindNextFileW(find.get(), &fd));
-    return static_cast<int>(names.size());
+    return PartWay(folder, names);
 }
 
-int ListFolderFiles(const std::wstring& folder, std::vector<std::wstring>& files, std::vector<std::wstring>* subfolders) {
+platform::Outcome ListFolderFiles(const std::wstring& folder, std::vector<std::wstring>& files,
+                                  std::vector<std::wstring>* subfolders) {
     files.clear();
     if (subfolders) subfolders->clear();
-    if (!platform::DirectoryExists(folder)) return 0;
+    if (!platform::DirectoryExists(folder)) return platform::Outcome::Done();
     WIN32_FIND_DATAW fd;
     const platform::UniqueFindHandle find(FindFirstFileW((WithOneBackslash(folder) + L"*").c_str(), &fd));
     if (!find) {
         const DWORD e = GetLastError();
-        return e == ERROR_FILE_NOT_FOUND ? 0 : -std::max(1, init::FileErrorOf(e));
+        if (e == ERROR_FILE_NOT_FOUND) return platform::Outcome::Done();
+        return platform::Outcome::Failed(std::max(1, init::FileErrorOf(e)), e, folder);
     }
     do {
         if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
@@ -145,7 +156,9 @@ int ListFolderFiles(const std::wstring& folder, std::vector<std::wstring>& files
         }
         files.push_back(fd.cFileName);
     } while (FindNextFileW(find.get(), &fd));
-    return static_cast<int>(files.size());
+    platform::Outcome listed = PartWay(folder, files);
+    if (!listed.Ok() && subfolders) subfolders->clear();
+    return listed;
 }
 
 platform::LocalDateTime LocalNow() { return platform::LocalDateAndTime(); }

@@ -88,11 +88,11 @@ int InitMain(HINSTANCE instance, const std::wstring& commandLine) {
     s->Bind(SystemInitPaths(RunningProgramPath()));
     if (s->ReadSettings() == 0) s->texts.SetCurrentLanguage(s->settings.I_LANGUAGE());
     s->report.clear();
-    s->failed = 0;
+    s->failed = platform::Outcome::Done();
 
     const INT_PTR end = ShowInitDialog(*s);
     s->WipeSecrets();
-    if (s->failed != 0) {
+    if (!s->failed.Ok()) {
         const std::wstring text = s->texts.GetText(itxt::kNotSuccessful) + L"\r\r\r" + s->report;
         MessageBoxW(nullptr, text.c_str(), init::kCaption, MB_ICONWARNING);
     }

@@ -75,7 +75,7 @@ std::uint32_t GeneratePadBytes(InitState& s, Bar& bar, std::uint64_t& counter) {
 
 // A mvt.phr that is about to be replaced goes into the archive first: it
 // holds the channels of a PAD the user may still bring back.
-int KeepPhraseFile(InitState& s, const std::wstring& phr) {
+platform::Outcome KeepPhraseFile(InitState& s, const std::wstring& phr) {
     const platform::LocalDateTime now = LocalNow();
     const std::wstring archive = StripTrailingBackslashes(s.paths.archiveFolder);
     const std::wstring kept = init::KeptPhraseFilePath(archive, now);
@@ -93,41 +93,42 @@ int KeepPhraseFile(InitState& s, const std::wstring& phr) {
         platform::Ignore(WriteTextFile(log, init::ArchiveLogLine(now, line) + L"\r\n"));
         s.report = phr + L"\r\n\r\n >> " + kept + CR + CR + s.texts.GetText(itxt::kNoBackup) + CR + CR + CR +
                    s.texts.GetText(itxt::kSystemError) + init::FileErrorDescription(e);
-        return e;
+        return platform::Outcome::Failed(e, 0, phr);
     }
     platform::Ignore(WriteTextFile(log, init::ArchiveLogLine(now, L"File backuped; " + init::Quoted(phr) + L" >> " +
                                                                      init::Quoted(kept)) + L"\r\n"));
-    return 0;
+    return platform::Outcome::Done();
 }
 
 // The size check and the load of the PAD on disk, its check value into
-// the state: 0 or the run's result, the report said.
-int LoadThePad(InitState& s, std::uint32_t padSize) {
+// the state; a failure is said in the report.
+platform::Outcome LoadThePad(InitState& s, std::uint32_t padSize) {
     const bool padExists = platform::FileExists(s.paths.padPath);
     const std::int32_t size = padExists ? FileSizeOf(s.paths.padPath) : 0;
     s.report = L"The size of existing file 'PAD' is " + std::to_wstring(size) + L" Bytes.";
     if (size != static_cast<std::int32_t>(padSize)) {
         s.report = s.paths.padPath + L" (" + std::to_wstring(size) + L" Bytes)" + CR + CR + s.texts.GetText(itxt::kCantLoad);
-        return init::kErrInternal;
+        return platform::Outcome::Failed(init::kErrInternal, 0, s.paths.padPath);
     }
     if (s.engine.LoadPad(s.paths.padPath, s.padCheckValue.data()) != 1) {
         s.report = s.paths.padPath + CR + CR +
                    s.texts.GetText(platform::FileExists(s.paths.padPath) ? itxt::kCantLoad : itxt::kFileNotFound);
-        return init::kErrInternal;
+        return platform::Outcome::Failed(init::kErrInternal, s.engine.GetLastWinError(), s.paths.padPath);
     }
-    return 0;
+    return platform::Outcome::Done();
 }
 
 // The first passphrase's check value under the loaded PAD, into the
 // passphrase-file object. A PAD that gives it none (all zero, as a PAD of
 // zeros gives every passphrase) could hold no channel: refused.
-int CheckNewPassphrase(InitState& s, HWND dialog) {
+platform::Outcome CheckNewPassphrase(InitState& s, HWND dialog) {
+    const platform::Outcome failed = platform::Outcome::Failed(init::kErrInternal);
     s.report = L"Check new passphrase";
     // Only a passphrase that the user entered in this start becomes the
     // master passphrase; the buffer is never taken as it happens to be.
     if (!s.passphraseEntered) {
         s.report += std::wstring(CR) + CR + init::FileErrorDescription(init::kErrIllegalCall);
-        return init::kErrInternal;
+        return failed;
     }
     s.encMem.UNSCRAMBLE();
     s.encMem.Clear();
@@ -136,19 +137,19 @@ int CheckNewPassphrase(InitState& s, HWND dialog) {
     s.passphraseEntered = false;  // the check overwrote it
     if (r != 1) {
         s.report += std::wstring(CR) + CR + init::FileErrorDescription(init::kErrIllegalCall);
-        return init::kErrInternal;
+        return failed;
     }
     if (std::all_of(check, check + 8, [](std::uint8_t b) { return b == 0; })) {
         s.report = s.paths.padPath + CR + CR + s.texts.GetText(itxt::kPadGivesNoKey);
-        return init::kErrInternal;
+        return failed;
     }
-    return 0;
+    return platform::Outcome::Done();
 }
 
 }  // namespace
 
-int WritePadFile(InitState& s, HWND progressBar, std::uint64_t total, std::uint64_t& counter,
-                 std::uint64_t& written, const std::wstring& path) {
+platform::Outcome WritePadFile(InitState& s, HWND progressBar, std::uint64_t total, std::uint64_t& counter,
+                               std::uint64_t& written, const std::wstring& path) {
     Bar bar(progressBar, total);
     const std::uint32_t n = static_cast<std::uint32_t>(s.padBuffer.size());
     const std::uint32_t chunk = init::PadChunkSize(n);
@@ -161,7 +162,7 @@ int WritePadFile(InitState& s, HWND progressBar, std::uint64_t total, std::uint6
         platform::File f;
         if (!f.Open(temp, platform::Access::Write, platform::Disposition::CreateAlways, platform::kShareNone,
                     platform::kFlagNone, err))
-            return init::FileErrorOf(err);
+            return platform::Outcome::Failed(init::FileErrorOf(err), err, temp);
         std::uint64_t lastTell = platform::MonotonicMilliseconds();
         std::uint32_t at = 0;
         while (result == 0 && at < n) {
@@ -180,13 +181,17 @@ int WritePadFile(InitState& s, HWND progressBar, std::uint64_t total, std::uint6
         }
         if (result == 0 && !f.Flush(err)) result = init::kErrInternal;
     }
-    if (result == 0 && !MoveFileExW(temp.c_str(), path.c_str(), MOVEFILE_WRITE_THROUGH))
-        result = init::FileErrorOf(GetLastError());
-    if (result != 0) DeleteFileW(temp.c_str());
-    return result;
+    if (result == 0 && !MoveFileExW(temp.c_str(), path.c_str(), MOVEFILE_WRITE_THROUGH)) {
+        err = GetLastError();
+        result = init::FileErrorOf(err);
+    }
+    if (result == 0) return platform::Outcome::Done();
+    DeleteFileW(temp.c_str());
+    return platform::Outcome::Failed(result, err, path);
 }
 
-int RunInitialisation(InitState& s, HWND dialog) {
+platform::Outcome RunInitialisation(InitState& s, HWND dialog) {
+    using platform::Outcome;
     const std::uint32_t padSize = C_MVT_SC_ENGINE_CONST::GetPadSize();
     Bar bar(GetDlgItem(dialog, IDP_INIT_PROGRESS), kBaseUnits);
     s.report.clear();
@@ -200,16 +205,16 @@ int RunInitialisation(InitState& s, HWND dialog) {
     // it, before anything is written: a PAD that could hold no channel
     // changes nothing, and mvt.phr stays where it is.
     if (!padMissing) {
-        if (const int e = LoadThePad(s, padSize); e != 0) return e;
+        if (Outcome loaded = LoadThePad(s, padSize); !loaded.Ok()) return loaded;
         if (newPhraseFile) {
-            if (const int e = CheckNewPassphrase(s, dialog); e != 0) return e;
+            if (Outcome checked = CheckNewPassphrase(s, dialog); !checked.Ok()) return checked;
         }
     }
     // A mvt.phr that the run replaces goes into the archive before anything
     // is written: a failed copy leaves the files as they were, and a default
     // PAD never comes to lie beside it.
     if (newPhraseFile && platform::FileExists(phr)) {
-        if (const int e = KeepPhraseFile(s, phr); e != 0) return e;
+        if (Outcome kept = KeepPhraseFile(s, phr); !kept.Ok()) return kept;
     }
     bar.At(170000);
     Pause(0.5);
@@ -224,7 +229,7 @@ int RunInitialisation(InitState& s, HWND dialog) {
         if (e != 0) {
             const int n = e > 0 && e < 256 ? init::FileErrorOf(static_cast<std::uint32_t>(e)) : init::kErrInternal;
             s.report = SaveFailure(s, s.ini.IniPath(), n);
-            return n;
+            return Outcome::Failed(n, 0, s.ini.IniPath());
         }
         s.report = std::wstring(wasRead ? L"Write " : L"Create ") + s.ini.IniPath() + L", Language: " +
                    std::to_wstring(language) + L" (" + s.texts.GetText(itxt::kLanguageName) + L")";
@@ -241,20 +246,20 @@ int RunInitialisation(InitState& s, HWND dialog) {
         s.report = L"Generate PAD, " + std::to_wstring(n) + L" Bytes";
         if (n != padSize) {
             s.report += std::wstring(CR) + CR + init::FileErrorDescription(init::kErrIllegalCall);
-            return init::kErrInternal;
+            return Outcome::Failed(init::kErrInternal);
         }
         std::uint64_t written = 0;
-        const int e = WritePadFile(s, GetDlgItem(dialog, IDP_INIT_PROGRESS), bar.Total(), counter, written,
-                                   s.paths.padPath);
+        const Outcome padWritten = WritePadFile(s, GetDlgItem(dialog, IDP_INIT_PROGRESS), bar.Total(), counter,
+                                                written, s.paths.padPath);
         platform::SecureWipe(s.padBuffer.data(), s.padBuffer.size());
         s.report = L"Create PAD, " + std::to_wstring(written) + L" Bytes";
-        if (e != 0) {
-            s.report = SaveFailure(s, s.paths.padPath, e);
-            return e;
+        if (!padWritten.Ok()) {
+            s.report = SaveFailure(s, s.paths.padPath, padWritten.Shown());
+            return padWritten;
         }
-        if (const int l = LoadThePad(s, padSize); l != 0) return l;
+        if (Outcome loaded = LoadThePad(s, padSize); !loaded.Ok()) return loaded;
         if (newPhraseFile) {
-            if (const int c = CheckNewPassphrase(s, dialog); c != 0) return c;
+            if (Outcome checked = CheckNewPassphrase(s, dialog); !checked.Ok()) return checked;
         }
     }
 
@@ -263,14 +268,14 @@ int RunInitialisation(InitState& s, HWND dialog) {
         s.report = L"Create " + phr;
         if (e != 0) {
             s.report = SaveFailure(s, phr, e);
-            return e;
+            return Outcome::Failed(e, 0, phr);
         }
     } else {
         const int e = s.phrase.UpdatePadCheck(s.padCheckValue.data());
         s.report = L"Write PAD-hash to " + phr;
         if (e != 0) {
             s.report = SaveFailure(s, phr, e);
-            return e;
+            return Outcome::Failed(e, 0, phr);
         }
     }
     // What was written is read back as the main program will read it: no
@@ -279,19 +284,20 @@ int RunInitialisation(InitState& s, HWND dialog) {
         s.report = phr + CR + CR + s.texts.GetText(itxt::kCantLoad);
         if (e > 0)
             s.report += std::wstring(CR) + CR + CR + s.texts.GetText(itxt::kSystemError) + init::FileErrorDescription(e);
-        return e > 0 ? e : init::kErrInternal;
+        return Outcome::Failed(e > 0 ? e : init::kErrInternal, 0, phr);
     }
 
     // The success note is made by the dialog's own thread.
     SendMessageW(dialog, WMAPP_INIT_SUCCESS, 0, 0);
     bar.Percent(100);
     Pause(0.75);
-    return 0;
+    return Outcome::Done();
 }
 
-int RunInitStartStep(InitState& s, BusyGuard& guard, HWND dialog) {
-    int result = init::kErrInternal;
+platform::Outcome RunInitStartStep(InitState& s, BusyGuard& guard, HWND dialog) {
+    platform::Outcome result = platform::Outcome::Done();
     const platform::Outcome o = guard.Run([&] { result = RunInitialisation(s, dialog); });
-    if (!o.Ok()) return init::kErrInternal;  // the report keeps the step under way
+    // The report keeps the step under way.
+    if (!o.Ok()) return platform::Outcome::Failed(init::kErrInternal, o.System());
     return result;
 }

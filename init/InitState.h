@@ -12,6 +12,7 @@
 #include "init/EncMem.h"
 #include "init/InitRules.h"
 #include "init/InitTexts.h"
+#include "platform/Outcome.h"
 #include "settings/IniData.h"
 #include "settings/IniFav.h"
 #include "settings/IniFile.h"
@@ -52,7 +53,9 @@ struct InitState {
     // The file error with which the PAD and passphrase-file check could not
     // open or read the file its report names; 0 when it could.
     int readError = 0;
-    int failed = 0;       // InitFailed
+    // InitFailed: how the dialog's step that failed ended; its number is
+    // the one the report shows.
+    platform::Outcome failed = platform::Outcome::Done();
 
     // The first passphrase; scrambled from its entry until the run needs it.
     std::wstring passphrase;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "init/InitState.h"
+#include "platform/Outcome.h"
 #include "ui/ProgramShellWin.h"
 
 class BusyGuard;
@@ -40,48 +41,54 @@ int ReadBoundedFile(const std::wstring& path, std::size_t limit, WipedBytes& out
 int CopyFileIfAbsent(const std::wstring& source, const std::wstring& target, std::size_t limit);
 // Appends text and CR LF as UTF-16LE without a mark, creating the file.
 int WriteTextFile(const std::wstring& path, const std::wstring& text);
-// Subfolder names, lower-cased, links and junctions left out; -75 when the
-// folder cannot be listed. Serialised process-wide.
-int ListSubfolders(const std::wstring& folder, std::vector<std::wstring>& names);
+// Subfolder names, lower-cased, links and junctions left out; Failed,
+// showing 75, when the folder cannot be listed, and with the file error
+// number of its reason, nothing listed, when the listing stops part-way.
+// Serialised process-wide.
+platform::Outcome ListSubfolders(const std::wstring& folder, std::vector<std::wstring>& names);
 // The files (hidden and system ones too) and, apart, the subfolders of a
-// folder: the file count, 0 when the folder is missing, and when it cannot
-// be listed the listing's file error number, negated.
-int ListFolderFiles(const std::wstring& folder, std::vector<std::wstring>& files,
-                    std::vector<std::wstring>* subfolders = nullptr);
+// folder, none when the folder is missing; Failed, nothing listed, with the
+// listing's file error number when it cannot be listed whole.
+platform::Outcome ListFolderFiles(const std::wstring& folder, std::vector<std::wstring>& files,
+                                  std::vector<std::wstring>* subfolders = nullptr);
 platform::LocalDateTime LocalNow();
 
-//// Steps: 0 or the text id; state.report holds the detail ////
+//// Steps: Done, or Failed with what the message shows; state.report holds the detail ////
 
-// Each runs its worker through the guard; minimum seconds keep the hourglass seen.
-int RunPreparingStep(InitState& s, BusyGuard& guard, HWND dialog, double minimumSeconds);
-int RunArchiveCheckStep(InitState& s, BusyGuard& guard, double minimumSeconds);
-int RunBackupStep(InitState& s, BusyGuard& guard, double minimumSeconds);
-int RunPadPhraseCheckStep(InitState& s, BusyGuard& guard, double minimumSeconds);
-// 0 or an error number; the data folder, the virtual-store move and the
-// data-file copy of the installed mode.
-int RunDataFolderStep(InitState& s, BusyGuard& guard);
-int RunInitStartStep(InitState& s, BusyGuard& guard, HWND dialog);
+// Each runs its worker through the guard; minimum seconds keep the hourglass
+// seen. A check's failure shows a text id.
+platform::Outcome RunPreparingStep(InitState& s, BusyGuard& guard, HWND dialog, double minimumSeconds);
+platform::Outcome RunArchiveCheckStep(InitState& s, BusyGuard& guard, double minimumSeconds);
+platform::Outcome RunBackupStep(InitState& s, BusyGuard& guard, double minimumSeconds);
+platform::Outcome RunPadPhraseCheckStep(InitState& s, BusyGuard& guard, double minimumSeconds);
+// The data folder, the virtual-store move and the data-file copy of the
+// installed mode; a failure shows an error number.
+platform::Outcome RunDataFolderStep(InitState& s, BusyGuard& guard);
+// The run on its worker; a failure shows an error number.
+platform::Outcome RunInitStartStep(InitState& s, BusyGuard& guard, HWND dialog);
 
 // The PAD check value that a mvt.phr holds, read from one record at most
 // and wiped; none when the file is no whole passphrase file.
 std::optional<init::PadCheck> PhraseFilePadCheck(const std::wstring& phr);
 
-// Digest of one file through the list hasher: 0, 5 (cancelled) or 51.
-int FileSha256Hex(const std::wstring& path, std::string& digest);
+// Digest of one file through the list hasher: Done, or Failed with the
+// error number the log shows (5 when the hash was cancelled, else 51).
+platform::Outcome FileSha256Hex(const std::wstring& path, std::string& digest);
 
-// The jobs of the data folder; each returns 0 or an error number and its
-// last command text.
-int MoveVirtualStoreFiles(const std::wstring& virtualFolder, const std::wstring& dataFolder, std::wstring& report,
-                          std::vector<std::wstring>* leftFolders = nullptr);
-int CopyProgramDataFiles(const std::wstring& programFolder, const std::wstring& dataFolder, std::wstring& report,
-                         const std::vector<std::wstring>& names);
+// The jobs of the data folder; a failure shows an error number and sets
+// the report to its last command text.
+platform::Outcome MoveVirtualStoreFiles(const std::wstring& virtualFolder, const std::wstring& dataFolder,
+                                        std::wstring& report, std::vector<std::wstring>* leftFolders = nullptr);
+platform::Outcome CopyProgramDataFiles(const std::wstring& programFolder, const std::wstring& dataFolder,
+                                       std::wstring& report, const std::vector<std::wstring>& names);
 
-// The body of the run, on its worker.
-int RunInitialisation(InitState& s, HWND dialog);
+// The body of the run, on its worker: Done, or Failed with the error
+// number the report shows (the report says the rest).
+platform::Outcome RunInitialisation(InitState& s, HWND dialog);
 // Writes the PAD buffer under a temporary name beside path, flushed, then
-// renamed; 0 or an error number, nothing left behind on failure.
-int WritePadFile(InitState& s, HWND progressBar, std::uint64_t total, std::uint64_t& counter,
-                 std::uint64_t& written, const std::wstring& path);
+// renamed; Failed with an error number, nothing left behind.
+platform::Outcome WritePadFile(InitState& s, HWND progressBar, std::uint64_t total, std::uint64_t& counter,
+                               std::uint64_t& written, const std::wstring& path);
 
 //// The dialog ////
 

@@ -21,6 +21,7 @@
 #include "resources/version/Version.h"
 #include "platform/ComScopeWin.h"
 #include "platform/File.h"
+#include "platform/Outcome.h"
 #include "platform/Path.h"
 #include "platform/UniqueHandleWin.h"
 #include "ui/DialogHelpersWin.h"
@@ -34,6 +35,7 @@
 namespace {
 
 using namespace install;
+using platform::Outcome;
 
 constexpr wchar_t kDigestList[] = L"_sha256.txt";
 constexpr wchar_t kPublisher[] = L"Quorl";
@@ -78,11 +80,11 @@ bool HoldsOnly(const std::wstring& folder, const std::wstring& ownName) {
 
 // Every file of the source folder must be one the helper carries a digest
 // of, every such file must be there, and each must match before anything
-// is copied.
-int ReadSources(const std::wstring& sourceFolder, std::vector<SourceFile>& files) {
+// is copied. Each outcome shows the exit code it ends the helper with.
+Outcome ReadSources(const std::wstring& sourceFolder, std::vector<SourceFile>& files) {
     WIN32_FIND_DATAW fd;
     platform::UniqueFindHandle find(FindFirstFileW((sourceFolder + L"*.*").c_str(), &fd));
-    if (!find) return kNoFiles;
+    if (!find) return Outcome::Refused(kNoFiles, sourceFolder);
     do {
         if (fd.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) continue;
         const std::wstring name = fd.cFileName;
@@ -91,26 +93,27 @@ int ReadSources(const std::wstring& sourceFolder, std::vector<SourceFile>& files
         files.push_back({name, {}, ExpectedByName(name)});
     } while (FindNextFileW(find.get(), &fd));
     find.reset();
-    if (files.empty()) return kNoFiles;
+    if (files.empty()) return Outcome::Refused(kNoFiles, sourceFolder);
     for (const SourceFile& f : files) {
-        if (!f.expected) return kUnexpectedFile;
+        if (!f.expected) return Outcome::Refused(kUnexpectedFile, sourceFolder + f.name);
     }
     for (const ExpectedFile& e : kExpectedFiles) {
         bool present = false;
         for (const SourceFile& f : files) present = present || f.expected == &e;
-        if (!present) return kNoFiles;
+        if (!present) return Outcome::Refused(kNoFiles, sourceFolder);
     }
     for (SourceFile& f : files) {
         std::uint32_t err = 0;
-        if (!platform::ReadWholeFile(sourceFolder + f.name, f.bytes, err)) return kCopyFailed;
-        if (!MatchesDigest(f.bytes, *f.expected)) return kNotVerified;
+        if (!platform::ReadWholeFile(sourceFolder + f.name, f.bytes, err))
+            return Outcome::Failed(kCopyFailed, err, sourceFolder + f.name);
+        if (!MatchesDigest(f.bytes, *f.expected)) return Outcome::Refused(kNotVerified, sourceFolder + f.name);
     }
-    return 0;
+    return Outcome::Done();
 }
 
 // Written under a temporary name, read back and verified, and only then
 // renamed to its final name: no unverified program ever carries one.
-int PlaceFile(const std::wstring& targetFolder, const SourceFile& f) {
+Outcome PlaceFile(const std::wstring& targetFolder, const SourceFile& f) {
     const std::wstring final = targetFolder + InstalledName(f.name);
     const std::wstring temp = final + L".~new";
     std::uint32_t err = 0;
@@ -121,23 +124,26 @@ int PlaceFile(const std::wstring& targetFolder, const SourceFile& f) {
         if (!out.Open(temp, platform::Access::Write, platform::Disposition::CreateAlways, platform::kShareNone,
                       platform::kFlagNone, err) ||
             !out.Write(f.bytes.data(), f.bytes.size(), written, err) || written != f.bytes.size() || !out.Flush(err)) {
+            const std::uint32_t failed = err;
             out.Close();
             platform::RemoveFile(temp, err);
-            return kCopyFailed;
+            return Outcome::Failed(kCopyFailed, failed, temp);
         }
     }
     std::vector<std::uint8_t> back;
     if (!platform::ReadWholeFile(temp, back, err) || !MatchesDigest(back, *f.expected)) {
+        const std::uint32_t failed = err;
         platform::RemoveFile(temp, err);
-        return kNotVerified;
+        return Outcome::Failed(kNotVerified, failed, temp);
     }
     // An older copy under the carried name (".ex_") goes too.
     if (!SameName(final, targetFolder + f.name)) platform::RemoveFile(targetFolder + f.name, err);
     if (!platform::RenameReplacing(temp, final, err)) {
+        const std::uint32_t failed = err;
         platform::RemoveFile(temp, err);
-        return kCopyFailed;
+        return Outcome::Failed(kCopyFailed, failed, final);
     }
-    return 0;
+    return Outcome::Done();
 }
 
 bool SetString(HKEY key, const wchar_t* name, const std::wstring& value) {
@@ -190,8 +196,8 @@ void UpdateStartMenu(const std::wstring& commonPrograms, const std::wstring& tar
     }
 }
 
-int Install(const Arguments& a, const std::wstring& sourceFolder, const std::wstring& programFiles,
-            const std::wstring& commonPrograms, const std::vector<SourceFile>& files) {
+Outcome Install(const Arguments& a, const std::wstring& sourceFolder, const std::wstring& programFiles,
+                const std::wstring& commonPrograms, const std::vector<SourceFile>& files) {
     const std::wstring targetFolder = programFiles + a.folderName + L"\\";
     std::wstring version;
     {
@@ -204,28 +210,33 @@ int Install(const Arguments& a, const std::wstring& sourceFolder, const std::wst
     for (const SourceFile& f : files) {
         const std::wstring installed = targetFolder + InstalledName(f.name);
         if (IsSuiteProgramName(NameOf(installed)) && platform::FileExists(installed) && !CarriesSuiteBlock(installed))
-            return kForeignFile;
+            return Outcome::Refused(kForeignFile, installed);
     }
     std::uint32_t err = 0;
-    if (!platform::CreateDirectories(StripTrailingBackslashes(targetFolder), err)) return kFolderNotCreated;
+    if (!platform::CreateDirectories(StripTrailingBackslashes(targetFolder), err))
+        return Outcome::Failed(kFolderNotCreated, err, targetFolder);
     for (const wchar_t* old : {L"mvt.hlp", L"mvt.gid", L"uninstall.log"}) platform::RemoveFile(targetFolder + old, err);
 
     std::uint64_t total = 0;
     std::vector<std::wstring> placed;
     for (const SourceFile& f : files) {
-        if (const int r = PlaceFile(targetFolder, f)) return r;
+        if (Outcome placedFile = PlaceFile(targetFolder, f); !placedFile.Ok()) return placedFile;
         total += static_cast<std::uint32_t>(f.bytes.size());
         placed.push_back(InstalledName(f.name));
     }
-    if (total == 0) return kCopyFailed;
+    if (total == 0) return Outcome::Failed(kCopyFailed, 0, targetFolder);
     // Without the log a later uninstall would keep the files placed here.
-    if (!WriteInstallLog(targetFolder, placed)) return kCopyFailed;
-    if (!WriteUninstallEntry(targetFolder, a.folderName, version, total, a.language)) return kRegistryFailed;
+    if (std::uint32_t logError = 0; !WriteInstallLog(targetFolder, placed, &logError))
+        return Outcome::Failed(kCopyFailed, logError, targetFolder + kInstallLogName);
+    if (!WriteUninstallEntry(targetFolder, a.folderName, version, total, a.language))
+        return Outcome::Failed(kRegistryFailed);
     UpdateStartMenu(commonPrograms, targetFolder, a.folderName, a.startMenu == 1);
-    return kDone;
+    return Outcome::Done();
 }
 
-int InstallMain() {
+// The helper's steps up to the installation; every outcome but Done shows
+// the exit code it ends with.
+Outcome InstallSteps() {
     std::wstring programFiles, commonPrograms;
     {
         const C_WINDOWS_INFO windows;
@@ -233,23 +244,29 @@ int InstallMain() {
         programFiles = windows.ShellFolder(CSIDL_PROGRAM_FILES);
     }
     const Arguments a = ParseArguments(GetCommandLineW());
-    if (!a.hasStartMenu) return kMissingParameter;
-    if (const int refused = CheckFolderName(a.folderName)) return refused;
-    if (programFiles.empty()) return kFolderNotCreated;
-    if (C_SETUP_INFO().IsUserAdmin() != 1) return kNotAdmin;
+    if (!a.hasStartMenu) return Outcome::Refused(kMissingParameter);
+    if (const int refused = CheckFolderName(a.folderName)) return Outcome::Refused(refused, a.folderName);
+    if (programFiles.empty()) return Outcome::Failed(kFolderNotCreated);
+    if (C_SETUP_INFO().IsUserAdmin() != 1) return Outcome::Refused(kNotAdmin);
 
     const std::wstring own = RunningProgramPath();
     const std::wstring ownFolder = FolderOf(own);
     // Started from the installation itself: there is nothing to copy.
-    if (SameName(ownFolder, programFiles + a.folderName + L"\\")) return kDone;
-    if (!HoldsOnly(ownFolder, NameOf(own))) return kUnexpectedFile;
+    if (SameName(ownFolder, programFiles + a.folderName + L"\\")) return Outcome::Done();
+    if (!HoldsOnly(ownFolder, NameOf(own))) return Outcome::Refused(kUnexpectedFile, ownFolder);
     // The files to install lie in the folder above the helper's.
     const std::wstring sourceFolder = FolderOf(StripTrailingBackslashes(ownFolder));
-    if (sourceFolder.empty()) return kNoFiles;
+    if (sourceFolder.empty()) return Outcome::Refused(kNoFiles);
     std::vector<SourceFile> files;
-    if (const int r = ReadSources(sourceFolder, files)) return r;
+    if (Outcome read = ReadSources(sourceFolder, files); !read.Ok()) return read;
     ComScope com;
     return Install(a, sourceFolder, programFiles, commonPrograms, files);
+}
+
+// The helper's whole answer is its exit code, made here once.
+int InstallMain() {
+    const Outcome installed = InstallSteps();
+    return installed.Ok() ? kDone : installed.Shown();
 }
 
 }  // namespace

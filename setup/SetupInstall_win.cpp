@@ -157,37 +157,41 @@ InstallFacts GatherInstallFacts(const SetupState& s, int route) {
     return f;
 }
 
-// 0 to go on; -6 the user declined; -9 or -10 refused, message set.
-int CheckExistingInstallation(SetupState& s, const InstalledVersion& v, HWND dialog) {
+// Done to go on; Cancelled when the user declined; Refused, message set.
+platform::Outcome CheckExistingInstallation(SetupState& s, const InstalledVersion& v, HWND dialog) {
+    using platform::Outcome;
     const std::wstring where = L"\r\r" + s.installFolder;
     const std::wstring version = VersionText(v.major, v.minor, v.release);
     switch (DecideExisting(v)) {
         case Existing::Foreign:
             s.message = s.T(sutxt::kUnknownInstallation) + where;
-            return -10;
+            return Outcome::Refused(sutxt::kUnknownInstallation, s.installFolder);
         case Existing::OtherMajor:
             s.message = FillPlaceholders(s.T(sutxt::kNeedsMajorVersion), std::to_wstring(v.major) + L".xx.xx") + where;
-            return -9;
+            return Outcome::Refused(sutxt::kNeedsMajorVersion, s.installFolder);
         case Existing::Newer:
             s.message = FillPlaceholders(s.T(sutxt::kNeedsHigherSetup), version) + where;
-            return -9;
+            return Outcome::Refused(sutxt::kNeedsHigherSetup, s.installFolder);
         case Existing::Update:
             break;
     }
-    if (s.underProgramFiles) return 0;
+    if (s.underProgramFiles) return Outcome::Done();
     const std::wstring ask = FillPlaceholders(s.T(sutxt::kIsUpdated), version) + where;
-    return MessageBoxW(dialog, ask.c_str(), kCaption, MB_OKCANCEL | MB_ICONINFORMATION) == IDOK ? 0 : -6;
+    return MessageBoxW(dialog, ask.c_str(), kCaption, MB_OKCANCEL | MB_ICONINFORMATION) == IDOK ? Outcome::Done()
+                                                                                                 : Outcome::Cancelled();
 }
 
 // Starts a program and waits for its end on a worker: Done with its exit
-// code in code (0 when it could not be started or waited for), Refused when
-// mayStart, run on the worker right before the start, said no, or
+// code in code; Refused when mayStart, run on the worker right before the
+// start, said no; Cancelled when the user declined the elevation; Failed
+// with the system's error when it could not be started or waited for; or
 // WorkerFailed. The parameters go whole.
 platform::Outcome RunShellWait(BusyGuard& guard, HWND owner, const std::wstring& verb, const std::wstring& file,
                                const std::wstring& parameters, int show, const std::function<bool()>& mayStart,
                                DWORD& code) {
     code = 0;
     bool refused = false;
+    DWORD failed = 0;
     const platform::Outcome ran = guard.Run([&] {
         if (!mayStart()) {
             refused = true;
@@ -201,20 +205,29 @@ platform::Outcome RunShellWait(BusyGuard& guard, HWND owner, const std::wstring&
         if (!verb.empty()) sei.lpVerb = verb.c_str();
         sei.lpFile = file.c_str();
         if (!parameters.empty()) sei.lpParameters = parameters.c_str();
-        if (!ShellExecuteExW(&sei) || !sei.hProcess) return;
-        if (WaitForSingleObject(sei.hProcess, INFINITE) == WAIT_OBJECT_0) {
-            DWORD exit = 0;
-            if (GetExitCodeProcess(sei.hProcess, &exit)) code = exit;
+        if (!ShellExecuteExW(&sei) || !sei.hProcess) {
+            failed = GetLastError();
+            if (failed == 0) failed = ERROR_INVALID_FUNCTION;  // started nothing, said nothing
+            return;
         }
+        DWORD exit = 0;
+        if (WaitForSingleObject(sei.hProcess, INFINITE) != WAIT_OBJECT_0 || !GetExitCodeProcess(sei.hProcess, &exit))
+            failed = GetLastError() ? GetLastError() : ERROR_INVALID_FUNCTION;
+        else
+            code = exit;
         CloseHandle(sei.hProcess);
     });
-    if (ran.Ok() && refused) return platform::Outcome::Refused(sutxt::kHelperRefused, file);
+    if (!ran.Ok()) return ran;
+    if (refused) return platform::Outcome::Refused(sutxt::kHelperRefused, file);
+    if (failed == ERROR_CANCELLED) return platform::Outcome::Cancelled();
+    if (failed != 0) return platform::Outcome::Failed(sutxt::kErrorInstallingTo, failed, file);
     return ran;
 }
 
 // ours: the file is the installation's settings file (read as such, or
-// written here).
-int WriteLanguageToIni(const SetupState& s, const std::wstring& path, bool* ours = nullptr) {
+// written here). Failed carries the settings writer's error number as the
+// system's error, as the message shows it.
+platform::Outcome WriteLanguageToIni(const SetupState& s, const std::wstring& path, bool* ours = nullptr) {
     if (ours) *ours = false;
     C_MVT_INIFILE file;
     C_MVT_INI_DATA data;
@@ -224,16 +237,18 @@ int WriteLanguageToIni(const SetupState& s, const std::wstring& path, bool* ours
     file.InitIniFile(path, 1);
     data.SETCONST(kProduct, -1, 6, 64);
     const std::int32_t read = file.ReadIniFile();
+    // A settings file that cannot be read is left as it is.
     if (read == C_MVT_INIFILE::kNotFound) file.SetIniDefaults();
-    else if (read != 0) return 0;
+    else if (read != 0) return platform::Outcome::Done();
     else if (data.I_LANGUAGE() == s.texts.CurrentLanguage()) {
         if (ours) *ours = true;
-        return 0;
+        return platform::Outcome::Done();
     }
     data.I_LANGUAGE(s.texts.CurrentLanguage());
     const int written = file.WriteIniFile();
     if (ours) *ours = written == 0;
-    return written;
+    if (written != 0) return platform::Outcome::Failed(0, static_cast<std::uint32_t>(written), path);
+    return platform::Outcome::Done();
 }
 
 // What failed, for the message: the file and the system's error (0: none
@@ -262,7 +277,8 @@ void ShowHelperWait(SetupState& s, HWND dialog, bool wait) {
     Show(dialog, IDC_SETUP_WAIT, wait);
 }
 
-int RunInstallHelper(SetupState& s, int route, BusyGuard& guard, HWND dialog) {
+platform::Outcome RunInstallHelper(SetupState& s, int route, BusyGuard& guard, HWND dialog) {
+    using platform::Outcome;
     const std::wstring name = LastComponent(s.installFolder);
     EnableWindow(dialog, FALSE);
     const std::wstring helper = HelperPath(s);
@@ -278,25 +294,30 @@ int RunInstallHelper(SetupState& s, int route, BusyGuard& guard, HWND dialog) {
     if (!refused) SHChangeNotify(SHCNE_ASSOCCHANGED, SHCNF_FLUSHNOWAIT, nullptr, nullptr);
     EnableWindow(dialog, TRUE);
     if (code != 1 || refused) ShowHelperWait(s, dialog, false);
-    if (refused) {
-        s.message = FillPlaceholders(s.T(sutxt::kHelperRefused), helper);
-        return -12;
-    }
-    if (!ran.Ok()) {
-        // The wait's worker failed: whether the helper ran is unknown.
-        s.message = s.T(sutxt::kErrorInstallingTo) + s.installFolder;
-        return -4;
-    }
-    if (code == 0) {
-        s.message.clear();
-        return -1;
+    switch (ran.Is()) {
+        case platform::Ending::Done: break;
+        case platform::Ending::Refused:
+            s.message = FillPlaceholders(s.T(sutxt::kHelperRefused), helper);
+            return ran;
+        case platform::Ending::Cancelled:
+            // The elevation was declined: the user knows.
+            s.message.clear();
+            return ran;
+        case platform::Ending::Failed:
+            // Not started, or its end not known: said with the system's reason.
+            s.message = FailureMessage(s, s.T(sutxt::kErrorInstallingTo) + s.installFolder, {helper, ran.System()});
+            return ran;
+        case platform::Ending::WorkerFailed:
+            // The wait's worker failed: whether the helper ran is unknown.
+            s.message = s.T(sutxt::kErrorInstallingTo) + s.installFolder;
+            return ran;
     }
     if (code != 1) {
         // The helper tells its reason by its exit code alone.
         s.message = s.T(sutxt::kErrorInstallingTo) + s.installFolder + L"\r\r" + helper + L"\r" +
                     s.T(sutxt::kHelperExitCode) + std::to_wstring(static_cast<int>(code)) + L"\r\r" +
                     s.T(sutxt::kRestrictedRights);
-        return -2;
+        return Outcome::Failed(sutxt::kErrorInstallingTo, 0, helper);
     }
     const std::wstring data = s.appData + name + L"\\";
     std::uint32_t err = 0;
@@ -305,8 +326,8 @@ int RunInstallHelper(SetupState& s, int route, BusyGuard& guard, HWND dialog) {
     platform::Ignore(platform::CreateDirectories(StripTrailingBackslashes(data), err));
     platform::Ignore(WriteLanguageToIni(s, data + L"mvt.ini"));
     // The same finish page as the own copy's, with its Explore box.
-    ShowFinishView(s, route, dialog, false);
-    return 1;
+    ShowFinishView(s, route, dialog);
+    return Outcome::Done();
 }
 
 //// The setup's own copy ////
@@ -362,8 +383,8 @@ struct CopyRun {
         const CarriedFile* f = s.File(name);
         return f ? f->bytes.size() : 0;
     }
-    int CopyProgramFiles();
-    int CopyAndWriteIni();
+    platform::Outcome CopyProgramFiles();
+    platform::Outcome CopyAndWriteIni();
 };
 
 // The first failure of a step, with the system's error of that moment.
@@ -443,12 +464,15 @@ bool Commit(std::vector<Placement>& plan, const std::function<void()>& step, Fai
     return true;
 }
 
-int CopyRun::CopyProgramFiles() {
+// Failed with kFolderNotCreated or kErrorInstallingTo shown; failure
+// names the first step that failed.
+platform::Outcome CopyRun::CopyProgramFiles() {
+    const auto failed = [this](int shown) { return platform::Outcome::Failed(shown, failure.error, failure.file); };
     const std::wstring folder = s.installFolder;
     for (std::size_t at = folder.find(L'\\'); at != std::wstring::npos; at = folder.find(L'\\', at + 1))
         CreateDirectoryW(folder.substr(0, at).c_str(), nullptr);
     if (!CreateDirectoryW(folder.c_str(), nullptr)) failure = {folder, GetLastError()};
-    if (!platform::DirectoryExists(folder)) return -2;
+    if (!platform::DirectoryExists(folder)) return failed(sutxt::kFolderNotCreated);
     failure = {};
 
     const std::wstring base = folder + L"\\";
@@ -480,13 +504,15 @@ int CopyRun::CopyProgramFiles() {
         // An earlier run's second names go: the new file's always, the old
         // copy's only where this run sets one aside again (one that is not
         // ours stopped the run before it began).
-        std::uint32_t written = 0;
-        if (!p.file || !Step(RemoveIfPresent(p.temp), p.temp, failure) ||
-            (platform::FileExists(p.target) && !Step(RemoveIfPresent(p.backup), p.backup, failure)) ||
-            WriteCheckedFile(p.temp, p.file->bytes, ExtensionOf(p.target), &written) != 0) {
-            if (failure.file.empty()) failure = {p.target, written};
-            RollBack(plan, s.commitStep);
-            return -1;
+        const bool cleared = p.file && Step(RemoveIfPresent(p.temp), p.temp, failure) &&
+                             (!platform::FileExists(p.target) || Step(RemoveIfPresent(p.backup), p.backup, failure));
+        const platform::Outcome put = cleared ? WriteCheckedFile(p.temp, p.file->bytes, ExtensionOf(p.target))
+                                              : platform::Outcome::Failed(sutxt::kErrorInstallingTo);
+        if (!put.Ok()) {
+            if (failure.file.empty()) failure = {p.target, put.System()};
+            // The write's failure is told; nothing new took a name yet.
+            platform::Ignore(RollBack(plan, s.commitStep));
+            return failed(sutxt::kErrorInstallingTo);
         }
         done += p.file->bytes.size();
         Log(L"OK\r\n");
@@ -501,7 +527,7 @@ int CopyRun::CopyProgramFiles() {
         // The commit's failure is told; an old file that stays beside the
         // new one under its second name is what RollBack can leave.
         platform::Ignore(RollBack(plan, s.commitStep));
-        return -1;
+        return failed(sutxt::kErrorInstallingTo);
     }
     if (withStarter) {
         starterWritten = true;
@@ -513,20 +539,18 @@ int CopyRun::CopyProgramFiles() {
     for (const Placement& p : plan) {
         if (LowerPath(FolderOf(p.target)) == LowerPath(base)) placedNames.push_back(NameOf(p.target));
     }
-    return 0;
+    return platform::Outcome::Done();
 }
 
-int CopyRun::CopyAndWriteIni() {
+// The copy and the settings file; a failure's message is set.
+platform::Outcome CopyRun::CopyAndWriteIni() {
+    using platform::Outcome;
     Log(s.installFolder + L"\r\n");
-    const int copied = CopyProgramFiles();
     const std::wstring head = s.T(sutxt::kErrorInstallingTo) + s.installFolder;
-    if (copied == -1) {
-        s.message = FailureMessage(s, head, failure);
-        return -4;
-    }
-    if (copied == -2) {
-        s.message = FailureMessage(s, s.T(sutxt::kFolderNotCreated), failure);
-        return -5;
+    if (const Outcome copied = CopyProgramFiles(); !copied.Ok()) {
+        s.message = FailureMessage(s, copied.Shown() == sutxt::kFolderNotCreated ? s.T(sutxt::kFolderNotCreated) : head,
+                                   failure);
+        return copied;
     }
     // The log first: the uninstaller takes only what it names, also when
     // the settings file fails next.
@@ -534,7 +558,7 @@ int CopyRun::CopyAndWriteIni() {
     std::uint32_t logError = 0;
     if (!WriteInstallLog(s.installFolder, placedNames, &logError)) {
         s.message = FailureMessage(s, head, {logPath, logError});
-        return -4;
+        return Outcome::Failed(sutxt::kErrorInstallingTo, logError, logPath);
     }
     Log(L"\tmvt.ini ... ");
     // The settings file lies in the installation's data folder: in the
@@ -545,18 +569,17 @@ int CopyRun::CopyAndWriteIni() {
     // A folder that cannot be made fails the settings file's write next, which is told.
     if (data.inAppData) platform::Ignore(platform::CreateDirectories(StripTrailingBackslashes(data.folder), err));
     bool iniOurs = false;
-    const int ini = WriteLanguageToIni(s, data.folder + L"mvt.ini", &iniOurs);
-    if (ini != 0) {
-        s.message = FailureMessage(s, head, {data.folder + L"mvt.ini", static_cast<std::uint32_t>(ini)});
-        return -4;
+    if (const Outcome ini = WriteLanguageToIni(s, data.folder + L"mvt.ini", &iniOurs); !ini.Ok()) {
+        s.message = FailureMessage(s, head, {ini.Path(), ini.System()});
+        return Outcome::Failed(sutxt::kErrorInstallingTo, ini.System(), ini.Path());
     }
     if (iniOurs && !data.inAppData && !WriteInstallLog(s.installFolder, {L"mvt.ini"}, &logError)) {
         s.message = FailureMessage(s, head, {logPath, logError});
-        return -4;
+        return Outcome::Failed(sutxt::kErrorInstallingTo, logError, logPath);
     }
     Log(L"OK\r\n");
     Bar(100);
-    return 0;
+    return Outcome::Done();
 }
 
 void ShowTargetControls(int route, HWND d, bool show) {
@@ -567,15 +590,16 @@ void ShowTargetControls(int route, HWND d, bool show) {
     }
 }
 
-int InstallProgram(SetupState& s, const InstallChoice& choice, BusyGuard& guard, HWND dialog,
-                   const InstallFacts& facts) {
+platform::Outcome InstallProgram(SetupState& s, const InstallChoice& choice, BusyGuard& guard, HWND dialog,
+                                 const InstallFacts& facts) {
+    using platform::Outcome;
     const int route = choice.route;
     CopyRun run{s, route, dialog, UpperPath(s.installFolder.substr(0, 2)), {}, {}, 0, 0, false, {}, {}, {}};
     run.starterTarget = facts.starterTarget;
     run.starters = facts.starters;
     if (facts.foreignStarter) {
         s.message = FillPlaceholders(s.T(sutxt::kForeignStarter), run.starterTarget);
-        return -4;
+        return Outcome::Refused(sutxt::kForeignStarter, run.starterTarget);
     }
 
     run.total = run.Size(L"mvt.exe") + run.Size(L"mvt.bmp") + run.Size(L"mvt_de.chm") + run.Size(L"mvt_en.chm") +
@@ -590,18 +614,19 @@ int InstallProgram(SetupState& s, const InstallChoice& choice, BusyGuard& guard,
     SendDlgItemMessageW(dialog, IDC_SETUP_PROGRESS, PBM_SETSTEP, 1, 0);
     SendDlgItemMessageW(dialog, IDC_SETUP_PROGRESS, PBM_SETPOS, 0, 0);
 
-    int result = 0;
-    const platform::Outcome outcome = guard.Run([&] { result = run.CopyAndWriteIni(); });
-    if (!outcome.Ok() && result == 0) {
+    Outcome copied = Outcome::Done();
+    const Outcome ran = guard.Run([&] { copied = run.CopyAndWriteIni(); });
+    if (!ran.Ok()) {
+        // The copy's worker failed: what stands is unknown.
         s.message = s.T(sutxt::kErrorInstallingTo) + s.installFolder;
-        result = -4;
+        copied = ran;
     }
-    if (result != 0) {
+    if (!copied.Ok()) {
         ShowTargetControls(route, dialog, true);
         Show(dialog, IDC_SETUP_PROGRESS_HEAD, false);
         Show(dialog, IDC_SETUP_PROGRESS, false);
         SetText(dialog, IDC_SETUP_TEXT, PageText(s, route, 4));
-        return result;
+        return copied;
     }
     SendDlgItemMessageW(dialog, IDC_SETUP_PROGRESS, PBM_SETPOS, 100, 0);
     run.Log(L"\r\n" + s.T(s.existing ? sutxt::kUpdatedOk : sutxt::kInstalledOk));
@@ -610,8 +635,8 @@ int InstallProgram(SetupState& s, const InstallChoice& choice, BusyGuard& guard,
     // The files stand: a pause that cannot run only shortens the log's moment.
     if (pause > 0)
         platform::Ignore(guard.Run([pause] { std::this_thread::sleep_for(std::chrono::milliseconds(pause)); }));
-    ShowFinishView(s, route, dialog, true);
-    return 1;
+    ShowFinishView(s, route, dialog);
+    return Outcome::Done();
 }
 
 }  // namespace
@@ -648,8 +673,7 @@ void RestoreCutOffFiles(const SetupState& s, const std::wstring& installFolder, 
 // The page is filled whole before it shows: a hidden control's place is
 // cleared at once, a shown one painted only later, so the page would flash
 // up empty with only its "Finish" between "Please wait..." and the finish.
-void ShowFinishView(const SetupState& s, int route, HWND dialog, bool ownCopy) {
-    (void)ownCopy;
+void ShowFinishView(const SetupState& s, int route, HWND dialog) {
     SendMessageW(dialog, WM_SETREDRAW, FALSE, 0);
     SetText(dialog, IDOK, s.T(sutxt::kFinish));
     for (int id : {IDCANCEL, IDC_SETUP_PROGRESS, IDC_SETUP_PROGRESS_HEAD, IDC_SETUP_BACK, IDC_SETUP_TEXT, IDC_SETUP_WAIT})
@@ -671,35 +695,37 @@ void ShowFinishView(const SetupState& s, int route, HWND dialog, bool ownCopy) {
     RedrawWindow(dialog, nullptr, nullptr, RDW_ERASE | RDW_FRAME | RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
 }
 
-int RunSetupInstall(SetupState& s, const InstallChoice& choice, BusyGuard& guard, HWND dialog) {
+platform::Outcome RunSetupInstall(SetupState& s, const InstallChoice& choice, BusyGuard& guard, HWND dialog) {
+    using platform::Outcome;
     SetFocus(GetDlgItem(dialog, IDC_SETUP_SIDE));
     for (int id : {IDOK, IDCANCEL, IDC_SETUP_BACK}) Enable(dialog, id, false);
     s.message.clear();
 
     InstallFacts facts;
-    const platform::Outcome read = guard.Run([&] { facts = GatherInstallFacts(s, choice.route); });
-    int result = 0;
+    const Outcome read = guard.Run([&] { facts = GatherInstallFacts(s, choice.route); });
+    Outcome result = Outcome::Done();
     if (!read.Ok() || !facts.freeKnown) {
         // Unknown is not "too little": the user learns which it is.
         s.message = FillPlaceholders(s.T(sutxt::kFreeSpaceUnknown), s.installFolder);
-        result = -11;
+        result = read.Ok() ? Outcome::Failed(sutxt::kFreeSpaceUnknown, 0, s.installFolder) : read;
     } else if (facts.freeBytes < kRequiredFreeBytes) {
         s.message = FillPlaceholders(s.T(sutxt::kNotEnoughSpace), std::to_wstring(kRequiredFreeBytes / 1024 / 1024));
-        result = -8;
-    } else if (s.existing && (result = CheckExistingInstallation(s, facts.version, dialog)) != 0) {
+        result = Outcome::Refused(sutxt::kNotEnoughSpace, s.installFolder);
+    } else if (s.existing && !(result = CheckExistingInstallation(s, facts.version, dialog)).Ok()) {
     } else if (!facts.foreignProgram.empty()) {
         s.message = FillPlaceholders(s.T(sutxt::kForeignProgramFile), facts.foreignProgram);
-        result = -13;
+        result = Outcome::Refused(sutxt::kForeignProgramFile, facts.foreignProgram);
     } else if (s.underProgramFiles) {
         result = RunInstallHelper(s, choice.route, guard, dialog);
     } else {
         result = InstallProgram(s, choice, guard, dialog, facts);
     }
-    if (result < 0 && !s.message.empty()) {
+    // The one place an installation's failure is told.
+    if (!result.Ok() && !s.message.empty()) {
         Warn(dialog, s.message, MB_ICONWARNING);
         s.message.clear();
     }
-    if (result <= 0) {
+    if (!result.Ok()) {
         for (int id : {IDC_SETUP_BACK, IDCANCEL, IDOK}) Enable(dialog, id, true);
     }
     return result;

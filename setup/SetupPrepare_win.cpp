@@ -154,14 +154,14 @@ void WriteDigestList(const SetupState& s, const std::wstring& path) {
 
 SetupState::SetupState() : texts(kSetupLastTextId, SetupProgramTexts()) {
     carried = {
-        {L"mvt.exe", IDR_CARRIED_MVT, MVT_DIGEST_MVT, -1, {}},
-        {setup::kStarterFile, IDR_CARRIED_STARTER, MVT_DIGEST_STARTER, -3, {}},
-        {L"init.exe", IDR_CARRIED_INIT, MVT_DIGEST_INIT, -4, {}},
-        {L"install.exe", IDR_CARRIED_INSTALL, MVT_DIGEST_INSTALL, -5, {}},
-        {L"uninstall.exe", IDR_CARRIED_UNINSTALL, MVT_DIGEST_UNINSTALL, -6, {}},
-        {L"mvt.bmp", IDR_CARRIED_BITMAP, MVT_DIGEST_BITMAP, -7, {}},
-        {L"mvt_de.chm", IDR_CARRIED_HELP_DE, MVT_DIGEST_HELP_DE, -8, {}},
-        {L"mvt_en.chm", IDR_CARRIED_HELP_EN, MVT_DIGEST_HELP_EN, -9, {}},
+        {L"mvt.exe", IDR_CARRIED_MVT, MVT_DIGEST_MVT, {}},
+        {setup::kStarterFile, IDR_CARRIED_STARTER, MVT_DIGEST_STARTER, {}},
+        {L"init.exe", IDR_CARRIED_INIT, MVT_DIGEST_INIT, {}},
+        {L"install.exe", IDR_CARRIED_INSTALL, MVT_DIGEST_INSTALL, {}},
+        {L"uninstall.exe", IDR_CARRIED_UNINSTALL, MVT_DIGEST_UNINSTALL, {}},
+        {L"mvt.bmp", IDR_CARRIED_BITMAP, MVT_DIGEST_BITMAP, {}},
+        {L"mvt_de.chm", IDR_CARRIED_HELP_DE, MVT_DIGEST_HELP_DE, {}},
+        {L"mvt_en.chm", IDR_CARRIED_HELP_EN, MVT_DIGEST_HELP_EN, {}},
     };
 }
 
@@ -172,7 +172,7 @@ CarriedFile* SetupState::File(const wchar_t* name) {
     return nullptr;
 }
 
-int VerifyEmbeddedFiles(SetupState& s) {
+platform::Outcome VerifyEmbeddedFiles(SetupState& s) {
     s.digests.clear();
     for (CarriedFile& f : s.carried) {
         f.bytes.clear();
@@ -184,33 +184,40 @@ int VerifyEmbeddedFiles(SetupState& s) {
         }
         if (f.bytes.empty()) f.bytes = ResourceBytes(f.resource);
         const std::string digest = DigestOf(f.bytes);
-        if (check && digest != f.sha256) return f.codeWhenChanged;
+        if (check && digest != f.sha256) return platform::Outcome::Failed(sutxt::kSetupCorrupt, 0, f.name);
         s.digests.push_back({digest, Ansi(f.name)});
     }
-    return 0;
+    return platform::Outcome::Done();
 }
 
-int WriteBufferToFile(bool keep, const std::wstring& path, const std::vector<std::uint8_t>& bytes) {
-    if (!DeleteIfPresent(path)) return -1;
+platform::Outcome WriteBufferToFile(bool keep, const std::wstring& path, const std::vector<std::uint8_t>& bytes) {
+    const auto failed = [](const std::wstring& at) { return platform::Outcome::Failed(0, GetLastError(), at); };
+    if (!DeleteIfPresent(path)) return failed(path);
     const std::wstring extension = LowerPath(ExtensionOf(path));
     const bool program = extension == L".exe";
     const std::wstring written = program ? path.substr(0, path.size() - 4) + L".ex_" : path;
-    if (program && !DeleteIfPresent(written)) return -1;
-    HANDLE h = CreateFileW(written.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (h == INVALID_HANDLE_VALUE) return -1;
+    if (program && !DeleteIfPresent(written)) return failed(written);
+    platform::UniqueHandle h(
+        CreateFileW(written.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!h.get()) return failed(written);
     DWORD done = 0;
-    bool ok = bytes.empty() || (WriteFile(h, bytes.data(), static_cast<DWORD>(bytes.size()), &done, nullptr) &&
-                                done == bytes.size());
-    SetInstalledFileTime(h, extension);
-    ok = ok && SetEndOfFile(h) && FlushFileBuffers(h);
-    CloseHandle(h);
-    if (!ok) return -1;
-    if (program && !keep && !MoveFileExW(written.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING)) return -1;
-    return 0;
+    bool whole = bytes.empty() || WriteFile(h.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &done, nullptr);
+    DWORD writeError = whole ? 0 : GetLastError();
+    // A write cut short found the medium full.
+    if (whole && !bytes.empty() && done != bytes.size()) {
+        whole = false;
+        writeError = ERROR_DISK_FULL;
+    }
+    SetInstalledFileTime(h.get(), extension);
+    if (!whole) return platform::Outcome::Failed(0, writeError, written);
+    if (!SetEndOfFile(h.get()) || !FlushFileBuffers(h.get())) return failed(written);
+    h = platform::UniqueHandle();
+    if (program && !keep && !MoveFileExW(written.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING)) return failed(path);
+    return platform::Outcome::Done();
 }
 
-int WriteCheckedFile(const std::wstring& path, const std::vector<std::uint8_t>& bytes, const std::wstring& extension,
-                     std::uint32_t* error) {
+platform::Outcome WriteCheckedFile(const std::wstring& path, const std::vector<std::uint8_t>& bytes,
+                                   const std::wstring& extension) {
     DWORD failed = 0;
     // The first failure's own code, before any later call changes it.
     const auto step = [&failed](bool ok) {
@@ -221,10 +228,7 @@ int WriteCheckedFile(const std::wstring& path, const std::vector<std::uint8_t>& 
     {
         platform::UniqueHandle h(CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                                              FILE_ATTRIBUTE_NORMAL, nullptr));
-        if (!step(h.get() != nullptr)) {
-            if (error) *error = failed;
-            return -1;
-        }
+        if (!step(h.get() != nullptr)) return platform::Outcome::Failed(0, failed, path);
         DWORD done = 0;
         ok = bytes.empty() || step(WriteFile(h.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &done, nullptr));
         // A write cut short found the medium full.
@@ -237,9 +241,9 @@ int WriteCheckedFile(const std::wstring& path, const std::vector<std::uint8_t>& 
         std::string back;
         ok = ok && step(DigestThrough(h.get(), back)) && back == DigestOf(bytes);
     }
-    if (!ok) DeleteFileW(path.c_str());
-    if (error) *error = ok ? 0 : failed;
-    return ok ? 0 : -1;
+    if (ok) return platform::Outcome::Done();
+    DeleteFileW(path.c_str());
+    return platform::Outcome::Failed(0, failed, path);
 }
 
 bool FileHasDigest(const std::wstring& path, const char* sha256) {
@@ -249,27 +253,27 @@ bool FileHasDigest(const std::wstring& path, const char* sha256) {
     return h.get() && sha256 && DigestThrough(h.get(), hex) && hex == sha256;
 }
 
-int ExtractToTempFolder(SetupState& s) {
+platform::Outcome ExtractToTempFolder(SetupState& s) {
+    using platform::Outcome;
     // The folder is fresh (made by the main routine); an empty one stays.
     std::uint32_t err = 0;
-    if (!platform::CreateDirectories(StripTrailingBackslashes(s.tempFolder), err)) return -1;
-    const struct {
-        const wchar_t* name;
-        int code;
-    } order[] = {{L"uninstall.exe", -2}, {L"install.exe", -3}, {L"init.exe", -4},   {L"mvt.exe", -5},
-                 {L"mvt.bmp", -6},       {L"mvt_de.chm", -7},  {L"mvt_en.chm", -8}, {setup::kStarterFile, -9}};
-    for (const auto& o : order) {
-        const CarriedFile* f = s.File(o.name);
-        if (!f) return o.code;
+    if (!platform::CreateDirectories(StripTrailingBackslashes(s.tempFolder), err))
+        return Outcome::Failed(sutxt::kPreparingFailed, err, s.tempFolder);
+    for (const wchar_t* name : {L"uninstall.exe", L"install.exe", L"init.exe", L"mvt.exe", L"mvt.bmp", L"mvt_de.chm",
+                                L"mvt_en.chm", setup::kStarterFile}) {
+        const std::wstring path = s.tempFolder + name;
+        const CarriedFile* f = s.File(name);
+        if (!f) return Outcome::Failed(sutxt::kPreparingFailed, 0, path);
         // Only the install helper is stored runnable, and held.
         if (f->resource == IDR_CARRIED_INSTALL) {
-            if (!WriteHeldHelper(s, *f)) return o.code;
-        } else if (WriteBufferToFile(true, s.tempFolder + o.name, f->bytes) != 0) {
-            return o.code;
+            if (!WriteHeldHelper(s, *f)) return Outcome::Failed(sutxt::kPreparingFailed, 0, HelperPath(s));
+            continue;
         }
+        const Outcome written = WriteBufferToFile(true, path, f->bytes);
+        if (!written.Ok()) return Outcome::Failed(sutxt::kPreparingFailed, written.System(), written.Path());
     }
     WriteDigestList(s, s.tempFolder + L"_sha256.txt");
-    return 0;
+    return Outcome::Done();
 }
 
 bool HoldTempFolder(SetupState& s) {
@@ -305,27 +309,28 @@ bool HelperIsOurs(const SetupState& s) {
     return DigestThrough(now.get(), hex) && hex == MVT_DIGEST_INSTALL;
 }
 
-int PrepareSetup(SetupState& s) {
+platform::Outcome PrepareSetup(SetupState& s) {
+    using platform::Outcome;
     const auto start = std::chrono::steady_clock::now();
     {
         const C_SETUP_INFO info;
         s.admin = info.IsUserAdmin();
-        if (info.LoggedOnSessionCount() >= 2) return sutxt::kOtherUserLoggedOn;
+        if (info.LoggedOnSessionCount() >= 2) return Outcome::Refused(sutxt::kOtherUserLoggedOn);
     }
     for (const wchar_t* name : {instance::kStarterMutexName, instance::kInitMutexName, instance::kMainMutexName}) {
-        if (instance::IsMutexTaken(name)) return sutxt::kQuitMorvantide;
+        if (instance::IsMutexTaken(name)) return Outcome::Refused(sutxt::kQuitMorvantide);
     }
-    if (FindWindowW(L"clsMorvantideSetup", nullptr)) return sutxt::kOldSetupRunning;
+    if (FindWindowW(L"clsMorvantideSetup", nullptr)) return Outcome::Refused(sutxt::kOldSetupRunning);
     if (FindWindowW(L"clsMorvantideUSB", nullptr) || FindWindowW(L"clsMorvantide", nullptr))
-        return sutxt::kQuitMorvantide;
-    if (VerifyEmbeddedFiles(s) < 0) return sutxt::kSetupCorrupt;
-    if (ExtractToTempFolder(s) < 0) return sutxt::kPreparingFailed;
+        return Outcome::Refused(sutxt::kQuitMorvantide);
+    if (Outcome verified = VerifyEmbeddedFiles(s); !verified.Ok()) return verified;
+    if (Outcome extracted = ExtractToTempFolder(s); !extracted.Ok()) return extracted;
 
     // The agreement texts come out of the extracted main program, opened
     // as data, never run.
     platform::UniqueLibrary mvt(LoadLibraryExW((s.tempFolder + L"mvt.ex_").c_str(), nullptr,
                                                LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE));
-    if (!mvt) return sutxt::kLicenseConflict;
+    if (!mvt) return Outcome::Failed(sutxt::kLicenseConflict, GetLastError(), s.tempFolder + L"mvt.ex_");
     const int ids[3] = {kAgreementGermanResource, kAgreementEnglishResource, kAgreementFrenchResource};
     bool complete = true;
     for (int i = 0; i < 3; ++i) {
@@ -333,10 +338,10 @@ int PrepareSetup(SetupState& s) {
         complete = complete && s.agreements[i].size() >= kMinAgreementLength;
     }
     mvt.reset();
-    if (!complete) return sutxt::kLicenseConflict;
+    if (!complete) return Outcome::Failed(sutxt::kLicenseConflict, 0, s.tempFolder + L"mvt.ex_");
 
     // The preparation page stays in view a moment.
     while (std::chrono::steady_clock::now() - start < std::chrono::milliseconds(s.preparePauseMs))
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    return 0;
+    return Outcome::Done();
 }

@@ -10,6 +10,7 @@
 
 #include <functional>
 
+#include "platform/Outcome.h"
 #include "platform/UniqueHandleWin.h"
 #include "settings/Language.h"
 #include "setup/SetupRules.h"
@@ -22,7 +23,6 @@ struct CarriedFile {
     const wchar_t* name;
     int resource;
     const char* sha256;
-    int codeWhenChanged;
     std::vector<std::uint8_t> bytes;
 };
 
@@ -57,7 +57,7 @@ struct SetupState {
     std::function<std::wstring()> listDrives;
     std::function<UINT(const std::wstring&)> driveType;
     // The preparation; tests put their own in.
-    std::function<int(SetupState&)> prepare;
+    std::function<platform::Outcome(SetupState&)> prepare;
     // Told as the installation starts reading the target's drive (version
     // blocks, the drive root); tests see on which thread.
     std::function<void()> installProbe;
@@ -76,7 +76,7 @@ struct SetupState {
     bool agreed = false;
     bool existing = false;
     bool underProgramFiles = false;
-    int installResult = 0;
+    bool installed = false;       // the installation's files stand
     std::wstring target;
     std::wstring usbDrive;        // "X:"
     std::wstring installFolder;
@@ -86,21 +86,26 @@ struct SetupState {
     CarriedFile* File(const wchar_t* name);
 };
 
-// Preparation: 0 or the setup text id that says why installation is not
-// possible. Runs on a worker; touches no window.
-int PrepareSetup(SetupState& s);
+// Preparation: Done, or Refused or Failed with the setup text id that
+// says why installation is not possible. Runs on a worker; touches no
+// window.
+platform::Outcome PrepareSetup(SetupState& s);
 // PrepareSetup on its worker through the wizard's guard, the wizard brought
 // to the front as it starts and again as it ends; a worker that did not
-// run to its end failed the preparation.
-int RunSetupPreparing(SetupState& s, BusyGuard& guard, HWND dialog);
-int VerifyEmbeddedFiles(SetupState& s);
-int ExtractToTempFolder(SetupState& s);
-int WriteBufferToFile(bool keep, const std::wstring& path, const std::vector<std::uint8_t>& bytes);
+// run to its end failed the preparation (kPreparingFailed shown).
+platform::Outcome RunSetupPreparing(SetupState& s, BusyGuard& guard, HWND dialog);
+// Every carried file read and checked against its digest: Done, or Failed
+// with kSetupCorrupt shown and the name of the first file that differs.
+platform::Outcome VerifyEmbeddedFiles(SetupState& s);
+// Failed with kPreparingFailed shown, the system's error and the path.
+platform::Outcome ExtractToTempFolder(SetupState& s);
+// Failed with the system's error and the path that failed.
+platform::Outcome WriteBufferToFile(bool keep, const std::wstring& path, const std::vector<std::uint8_t>& bytes);
 // Written, stamped by the extension given, flushed, read back and checked
-// against the digest of the bytes: 0, or -1 with nothing left at path and
-// the system's error in *error (0 when the read-back differed).
-int WriteCheckedFile(const std::wstring& path, const std::vector<std::uint8_t>& bytes, const std::wstring& extension,
-                     std::uint32_t* error = nullptr);
+// against the digest of the bytes: Done, or Failed with nothing left at
+// path and the system's error (0 when the read-back differed).
+platform::Outcome WriteCheckedFile(const std::wstring& path, const std::vector<std::uint8_t>& bytes,
+                                   const std::wstring& extension);
 // The whole file at path has the digest given (64 lower-case hex digits).
 bool FileHasDigest(const std::wstring& path, const char* sha256);
 // The temporary folder held against renaming; false when it cannot be.
@@ -136,11 +141,14 @@ struct InstallChoice {
     HFONT logFont = nullptr;
 };
 
-// The installation run: 1 on success, 0 or a negative code.
-int RunSetupInstall(SetupState& s, const InstallChoice& choice, BusyGuard& guard, HWND dialog);
+// The installation run: Done once the files stand; Cancelled when the user
+// declined or the elevation was not given; Refused when a check turned it
+// away before any change; Failed when the copy or the helper failed. A
+// message that says why has been shown before it returns.
+platform::Outcome RunSetupInstall(SetupState& s, const InstallChoice& choice, BusyGuard& guard, HWND dialog);
 
 // The wizard's views that the installation switches to.
-void ShowFinishView(const SetupState& s, int route, HWND dialog, bool ownCopy);
+void ShowFinishView(const SetupState& s, int route, HWND dialog);
 std::wstring PageText(const SetupState& s, int route, int page);
 
 // The wizard; the pattern tells its failure.

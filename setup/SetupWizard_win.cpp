@@ -89,7 +89,7 @@ class Wizard final : public SuiteDialog {
     INT_PTR Message(HWND d, UINT msg, WPARAM wp, LPARAM lp) override;
     void Started(HWND d) override;
     void Ready(HWND d) override;
-    int startResult_ = 0;
+    platform::Outcome prepared_ = platform::Outcome::Done();
     platform::UniqueGdiObject<HBITMAP> side_;  // shown by the side picture's control
     int page_ = 1;
     int route_ = kRouteFolder;
@@ -247,15 +247,15 @@ void Wizard::Started(HWND d) {
     ShowWindow(d, SW_SHOW);
     CreateFonts(d);
     s.underProgramFiles = IsUnderProgramFiles(s.target, s.programFiles);
-    startResult_ = RunSetupPreparing(s, Guard(), d);
+    prepared_ = RunSetupPreparing(s, Guard(), d);
 }
 
 void Wizard::Ready(HWND d) {
     // Texts first, the button that finishes the page last.
-    if (const int result = startResult_; result != 0) {
+    if (!prepared_.Ok()) {
         page_ = 5;
         SetText(d, IDOK, T(sutxt::kFinish));
-        SetText(d, IDC_SETUP_REASON, T(result));
+        SetText(d, IDC_SETUP_REASON, T(prepared_.Shown()));
         SetText(d, IDC_SETUP_HEAD, T(sutxt::kNotPossible));
         Show(d, IDC_SETUP_WAIT, false);
         Show(d, IDC_SETUP_REASON, true);
@@ -531,14 +531,15 @@ void Wizard::Install(HWND d) {
     StopTimers(d);
     const BusyGuard::Hold busy(Guard());
     EnableCloseItem(d, false);
-    s.installResult = RunSetupInstall(s, InstallChoice{route_, fonts_[2].get()}, Guard(), d);
+    // RunSetupInstall has told a failure; the page stays for another try.
+    s.installed = RunSetupInstall(s, InstallChoice{route_, fonts_[2].get()}, Guard(), d).Ok();
     EnableCloseItem(d, true);
-    if (s.installResult > 0) page_ = 5;
+    if (s.installed) page_ = 5;
 }
 
 void Wizard::Finish(HWND d) {
     SetShield(d, false);
-    if (s.installResult > 0 && Checked(d, IDC_SETUP_EXPLORE)) {
+    if (s.installed && Checked(d, IDC_SETUP_EXPLORE)) {
         const std::wstring open =
             StripTrailingBackslashes(route_ == kRouteUsb ? s.usbDrive : s.installFolder) + L"\\";
         if (s.exploreFolder) s.exploreFolder(open);
@@ -649,15 +650,15 @@ constexpr DLGPROC SetupWizardProc = SuiteDialogProc<Wizard>;
 
 }  // namespace
 
-int RunSetupPreparing(SetupState& s, BusyGuard& guard, HWND dialog) {
-    int result = 0;
+platform::Outcome RunSetupPreparing(SetupState& s, BusyGuard& guard, HWND dialog) {
+    platform::Outcome prepared = platform::Outcome::Done();
     // Another window may have taken the front meanwhile: the wizard comes
     // to the front as the preparation starts and again as it ends.
     SetForegroundWindow(dialog);
-    const platform::Outcome outcome = guard.Run([&] { result = s.prepare ? s.prepare(s) : PrepareSetup(s); });
+    const platform::Outcome ran = guard.Run([&] { prepared = s.prepare ? s.prepare(s) : PrepareSetup(s); });
     SetForegroundWindow(dialog);
-    if (!outcome.Ok() && result == 0) result = sutxt::kPreparingFailed;
-    return result;
+    if (!ran.Ok()) return platform::Outcome::Failed(sutxt::kPreparingFailed, ran.System());
+    return prepared;
 }
 
 std::wstring PageText(const SetupState& s, int route, int page) {

@@ -43,7 +43,7 @@ class StarterDialog final : public SuiteDialog {
     }
 
     StarterState& s;
-    int refusal_ = 0;  // the preparation's
+    platform::Outcome prepared_ = platform::Outcome::Done();
     starter::AllowedActions allowed;
     platform::UniqueGdiObject<HFONT> listFont;
     platform::UniqueGdiObject<HFONT> headFont;
@@ -72,15 +72,14 @@ void StarterDialog::Init(HWND dialog) {
     StartAfterShow(dialog);
 }
 
-void StarterDialog::Started(HWND) { refusal_ = RunPreparingThread(s, Guard()); }
+void StarterDialog::Started(HWND) { prepared_ = RunPreparingThread(s, Guard()); }
 
 void StarterDialog::Ready(HWND dialog) {
-    const int refusal = refusal_;
     // The own drive went meanwhile: the end closes the dialog, nothing starts.
     if (Dialogs().EndRequested) return;
-    if (refusal != 0) {
+    if (!prepared_.Ok()) {
         SetText(dialog, IDT_STARTER_HEAD, T(stxt::kCannotStart));
-        SetText(dialog, IDT_STARTER_FOLDER, T(refusal));
+        SetText(dialog, IDT_STARTER_FOLDER, T(prepared_.Shown()));
         Show(dialog, IDC_STARTER_LIST, false);
         Show(dialog, IDT_STARTER_FOLDER, true);
         Enable(dialog, IDT_STARTER_FOLDER, true);
@@ -186,12 +185,13 @@ constexpr DLGPROC StarterDialogProc = SuiteDialogProc<StarterDialog>;
 
 }  // namespace
 
-int RunPreparingThread(StarterState& s, BusyGuard& guard) {
-    int refusal = 0;
-    const platform::Outcome outcome = guard.Run([&] { refusal = s.prepare ? s.prepare(s) : PrepareStart(s); });
+platform::Outcome RunPreparingThread(StarterState& s, BusyGuard& guard) {
+    platform::Outcome prepared = platform::Outcome::Done();
+    const platform::Outcome ran = guard.Run([&] { prepared = s.prepare ? s.prepare(s) : PrepareStart(s); });
     // A preparation that did not run to its end is a failed start, never
     // taken for "nothing to refuse".
-    return outcome.Ok() ? refusal : stxt::kStartFailed;
+    if (!ran.Ok()) return platform::Outcome::Failed(stxt::kStartFailed, ran.System());
+    return prepared;
 }
 
 void FillInstallationList(const StarterState& s, HWND dialog, int id) {

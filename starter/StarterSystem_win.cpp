@@ -66,15 +66,16 @@ int CommonLanguageOfInstallations(StarterState& s, int fallback) {
     return starter::CommonLanguage(languages, fallback);
 }
 
-int PrepareStart(StarterState& s) {
+platform::Outcome PrepareStart(StarterState& s) {
+    using platform::Outcome;
     // A running setup or initialisation is still writing an installation.
-    if (instance::IsMutexTaken(instance::kSetupMutexName)) return stxt::kExitSetupFirst;
-    if (instance::IsMutexTaken(instance::kInitMutexName)) return stxt::kExitInitFirst;
-    if (FindWindowW(L"clsMorvantideSetup", nullptr)) return stxt::kExitSetupFirst;
+    if (instance::IsMutexTaken(instance::kSetupMutexName)) return Outcome::Refused(stxt::kExitSetupFirst);
+    if (instance::IsMutexTaken(instance::kInitMutexName)) return Outcome::Refused(stxt::kExitInitFirst);
+    if (FindWindowW(L"clsMorvantideSetup", nullptr)) return Outcome::Refused(stxt::kExitSetupFirst);
     // The classes of older versions; a running main program of this one
     // meets the started one through its own hand-over.
     if (FindWindowW(L"clsMorvantideUSB", nullptr) || FindWindowW(L"clsMorvantide", nullptr))
-        return stxt::kAlreadyStarted;
+        return Outcome::Refused(stxt::kAlreadyStarted);
 
     const C_WINDOWS_INFO windows;
     s.system = {windows.WindowsFolder(),
@@ -86,7 +87,7 @@ int PrepareStart(StarterState& s) {
                 windows.ShellFolder(CSIDL_APPDATA)};
     const starter::StarterDisk disk = WindowsDisk();
     s.installations = starter::FindInstallations(disk, s.driveRoot, starter::ExcludedFolders(s.system));
-    if (s.installations.empty()) return stxt::kNoInstallation;
+    if (s.installations.empty()) return Outcome::Refused(stxt::kNoInstallation);
 
     s.installationFolder = s.installations[0] + L'\\';
     s.texts.SetCurrentLanguage(CommonLanguageOfInstallations(s, s.texts.CurrentLanguage()));
@@ -103,5 +104,5 @@ int PrepareStart(StarterState& s) {
     s.startNow = plan.startNow;
     s.showChoice = plan.showChoice;
     s.parameters = plan.parameters;
-    return plan.refusal;
+    return plan.refusal != 0 ? Outcome::Refused(plan.refusal) : Outcome::Done();
 }

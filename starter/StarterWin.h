@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/Outcome.h"
 #include "settings/IniData.h"
 #include "settings/IniFile.h"
 #include "settings/Language.h"
@@ -31,7 +32,7 @@ struct StarterState {
     int startMode = 0;
     bool startNow = false, showChoice = false;
     // The preparation; tests put their own in.
-    std::function<int(StarterState&)> prepare;
+    std::function<platform::Outcome(StarterState&)> prepare;
 };
 
 // What the dialog ends with.
@@ -47,11 +48,12 @@ int ReadStarterMode(StarterState& s, const std::wstring& iniPath);
 int ReadLanguageOfIni(StarterState& s, const std::wstring& iniPath);
 // The language that every installation's mvt.ini stores, when they agree.
 int CommonLanguageOfInstallations(StarterState& s, int fallback);
-// 0, or the text id of the refusal; runs on the preparation worker.
-int PrepareStart(StarterState& s);
+// Done, or Refused with the text id of the refusal; runs on the
+// preparation worker.
+platform::Outcome PrepareStart(StarterState& s);
 // PrepareStart on its worker through the dialog's guard; a worker that did
-// not run to its end is a failed start.
-int RunPreparingThread(StarterState& s, BusyGuard& guard);
+// not run to its end is a failed start (Failed, kStartFailed shown).
+platform::Outcome RunPreparingThread(StarterState& s, BusyGuard& guard);
 // The installations into the dialog's list box.
 void FillInstallationList(const StarterState& s, HWND dialog, int id);
 

@@ -37,7 +37,7 @@ class UninstallDialog final : public SuiteDialog {
     void Init(HWND d);
     void Yes(HWND d);
 
-    int refusal_ = 0;  // the preparation's
+    platform::Outcome prepared_ = platform::Outcome::Done();
 
     UninstallState& s;
     platform::UniqueGdiObject<HFONT> big, small;
@@ -81,17 +81,16 @@ void UninstallDialog::Started(HWND d) {
     // The question is seen while the checks run: a modal dialog shows
     // itself only once its loop is idle, which is after them.
     ShowWindow(d, SW_SHOW);
-    refusal_ = RunUninstallPreparing(s, Guard(), d, 1.5);
+    prepared_ = RunUninstallPreparing(s, Guard(), d, 1.5);
 }
 
 void UninstallDialog::Ready(HWND d) {
-    const int refusal = refusal_;
     Show(d, IDC_UNINSTALL_ICON, true);
     Enable(d, IDC_UNINSTALL_QUESTION, true);
     Enable(d, IDC_UNINSTALL_NOTICE, true);
-    if (refusal != 0) {
+    if (!prepared_.Ok()) {
         SetText(d, IDC_UNINSTALL_QUESTION, s.T(utxt::kNotPossible));
-        SetText(d, IDC_UNINSTALL_NOTICE, s.T(refusal));
+        SetText(d, IDC_UNINSTALL_NOTICE, s.T(prepared_.Shown()));
         SetText(d, IDC_UNINSTALL_NO, s.T(utxt::kCancel));
         Show(d, IDC_UNINSTALL_YES, false);
         Enable(d, IDC_UNINSTALL_NO, true);
@@ -110,13 +109,12 @@ void UninstallDialog::Yes(HWND d) {
         MessageBoxW(d, s.T(utxt::kTypeOk).c_str(), s.T(utxt::kCaption).c_str(), MB_OK | MB_ICONWARNING);
         return;
     }
-    int result = 0;
-    {
+    const platform::Outcome removed = [&] {
         const BusyGuard::Hold busy(Guard());
-        result = RemoveInstallation(s);
-    }
-    if (result != 1) {
-        MessageBoxW(d, s.T(utxt::kNotSuccessful).c_str(), s.T(utxt::kCaption).c_str(), MB_OK | MB_ICONWARNING);
+        return RemoveInstallation(s);
+    }();
+    if (!removed.Ok()) {
+        MessageBoxW(d, s.T(removed.Shown()).c_str(), s.T(utxt::kCaption).c_str(), MB_OK | MB_ICONWARNING);
         return;
     }
     EndWindow(d, IDOK);
@@ -137,22 +135,23 @@ constexpr DLGPROC UninstallDialogProc = SuiteDialogProc<UninstallDialog>;
 
 }  // namespace
 
-int RunUninstallPreparing(UninstallState& s, BusyGuard& guard, HWND dialog, double seconds) {
-    int refusal = 0;
+platform::Outcome RunUninstallPreparing(UninstallState& s, BusyGuard& guard, HWND dialog, double seconds) {
+    platform::Outcome checked = platform::Outcome::Done();
     // Another window may have taken the front meanwhile: the dialog comes
     // to the front before the checks and again after them.
     SetForegroundWindow(dialog);
-    const platform::Outcome outcome = guard.Run([&] {
+    const platform::Outcome ran = guard.Run([&] {
         const auto start = std::chrono::steady_clock::now();
-        refusal = s.check ? s.check(s) : CheckUninstall(s);
+        checked = s.check ? s.check(s) : CheckUninstall(s);
         // The question stays long enough to be read.
         const auto least = std::chrono::milliseconds(static_cast<int>(seconds * 1000));
         while (std::chrono::steady_clock::now() - start < least)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
     });
     SetForegroundWindow(dialog);
-    if (!outcome.Ok() && refusal == 0) refusal = utxt::kUninstallerCorrupt;
-    return refusal;
+    // Checks that did not run to their end never let the removal go on.
+    if (!ran.Ok()) return platform::Outcome::Failed(utxt::kUninstallerCorrupt, ran.System());
+    return checked;
 }
 
 DialogEnd ShowUninstallDialog(UninstallState& s) {

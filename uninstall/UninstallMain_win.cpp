@@ -145,30 +145,32 @@ int ReadStoredLanguage(const UninstallState& s, bool& read) {
 
 UninstallState::UninstallState() : texts(kUninstallLastTextId, UninstallProgramTexts()) {}
 
-int CheckUninstall(UninstallState& s) {
+platform::Outcome CheckUninstall(UninstallState& s) {
+    const auto refused = [](int text) { return platform::Outcome::Refused(text); };
     // A folder that is not the installation's own is never swept.
     if (uninstall::IsRefusedProgramFolder(s.programFolder,
                                           {s.windowsFolder, s.programFiles, uninstall::ProfilesRootOf(s.desktop)}))
-        return utxt::kFolderRefused;
-    if (instance::IsMutexTaken(instance::kStarterMutexName)) return utxt::kQuitMorvantide;
-    if (instance::IsMutexTaken(instance::kSetupMutexName)) return utxt::kQuitSetup;
-    if (instance::IsMutexTaken(instance::kInitMutexName)) return utxt::kQuitMorvantide;
-    if (FindWindowW(L"clsMorvantideSetup", nullptr)) return utxt::kQuitSetup;
+        return refused(utxt::kFolderRefused);
+    if (instance::IsMutexTaken(instance::kStarterMutexName)) return refused(utxt::kQuitMorvantide);
+    if (instance::IsMutexTaken(instance::kSetupMutexName)) return refused(utxt::kQuitSetup);
+    if (instance::IsMutexTaken(instance::kInitMutexName)) return refused(utxt::kQuitMorvantide);
+    if (FindWindowW(L"clsMorvantideSetup", nullptr)) return refused(utxt::kQuitSetup);
     if (FindWindowW(L"clsMorvantideUSB", nullptr) || FindWindowW(L"clsMorvantide", nullptr))
-        return utxt::kQuitMorvantide;
+        return refused(utxt::kQuitMorvantide);
     const std::wstring mvt = s.programFolder + L"mvt.exe";
-    if (platform::FileExists(mvt) && !IsSuiteMainProgramFile(mvt)) return utxt::kInstallationFaulty;
+    if (platform::FileExists(mvt) && !IsSuiteMainProgramFile(mvt)) return refused(utxt::kInstallationFaulty);
     const C_SETUP_INFO info;
-    if (info.IsUserAdmin() == 0) return utxt::kStartAsAdmin;
-    if (info.LoggedOnSessionCount() > 1) return utxt::kOtherUserLoggedOn;
+    if (info.IsUserAdmin() == 0) return refused(utxt::kStartAsAdmin);
+    if (info.LoggedOnSessionCount() > 1) return refused(utxt::kOtherUserLoggedOn);
     CollectRemovals(s);
     CollectShortcuts(s);
-    return 0;
+    return platform::Outcome::Done();
 }
 
-int RemoveInstallation(UninstallState& s) {
+platform::Outcome RemoveInstallation(UninstallState& s) {
     const std::wstring mvt = s.programFolder + L"mvt.exe";
-    if (platform::FileExists(mvt) && !DeleteFileW(mvt.c_str())) return -4;
+    if (platform::FileExists(mvt) && !DeleteFileW(mvt.c_str()))
+        return platform::Outcome::Failed(utxt::kNotSuccessful, GetLastError(), mvt);
     for (const std::wstring& path : s.removals) DeleteFileW(path.c_str());
     // A copy of a read-only program file is read-only too.
     for (const std::wstring& path : s.leftovers) {
@@ -184,10 +186,12 @@ int RemoveInstallation(UninstallState& s) {
         RemoveDirectoryW(menu.c_str());
         // An entry that stays in the list of installed programs is a
         // failed removal, not a success.
-        const LSTATUS removed = RegDeleteKeyW(HKEY_LOCAL_MACHINE, (std::wstring(kUninstallKeyRoot) + s.keyName).c_str());
-        if (removed != ERROR_SUCCESS && removed != ERROR_FILE_NOT_FOUND) return -5;
+        const std::wstring key = std::wstring(kUninstallKeyRoot) + s.keyName;
+        const LSTATUS removed = RegDeleteKeyW(HKEY_LOCAL_MACHINE, key.c_str());
+        if (removed != ERROR_SUCCESS && removed != ERROR_FILE_NOT_FOUND)
+            return platform::Outcome::Failed(utxt::kNotSuccessful, static_cast<std::uint32_t>(removed), key);
     }
-    return 1;
+    return platform::Outcome::Done();
 }
 
 int UninstallMain(HINSTANCE instance) {

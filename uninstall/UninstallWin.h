@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/Outcome.h"
 #include "settings/Language.h"
 #include "ui/DialogEndWin.h"
 #include "ui/DialogState.h"
@@ -29,20 +30,22 @@ struct UninstallState {
     std::vector<std::wstring> shortcuts;  // found pointing at one of the suite's own files
     DialogState dialogs;
     // The checks; tests put their own in.
-    std::function<int(UninstallState&)> check;
+    std::function<platform::Outcome(UninstallState&)> check;
     std::wstring T(int id) const { return texts.GetText(id); }
 };
 
-// 0 when removal may go on, else the text id of the refusal. Runs on a
-// worker; it reads files and asks for windows and mutexes, nothing more.
-int CheckUninstall(UninstallState& s);
+// Done when removal may go on, else Refused with the text id of the
+// refusal. Runs on a worker; it reads files and asks for windows and
+// mutexes, nothing more.
+platform::Outcome CheckUninstall(UninstallState& s);
 // CheckUninstall on its worker through the dialog's guard, taking at least
 // the seconds given, the dialog brought to the front before and after; a
-// worker that did not run to its end refuses.
-int RunUninstallPreparing(UninstallState& s, BusyGuard& guard, HWND dialog, double seconds);
-// 1 on success, -4 when mvt.exe could not be deleted, -5 when the
-// registry entry could not be removed.
-int RemoveInstallation(UninstallState& s);
+// worker that did not run to its end fails (kUninstallerCorrupt shown).
+platform::Outcome RunUninstallPreparing(UninstallState& s, BusyGuard& guard, HWND dialog, double seconds);
+// Done, or Failed with kNotSuccessful shown, the system's error and what
+// stayed: mvt.exe that could not be deleted, or the registry entry that
+// could not be removed.
+platform::Outcome RemoveInstallation(UninstallState& s);
 // The dialog; the pattern tells its failure.
 DialogEnd ShowUninstallDialog(UninstallState& s);
 int UninstallMain(HINSTANCE instance);

@@ -1165,15 +1165,15 @@ TEST_F(InitWin, EachPadAndPhraseFileCheckForgetsWhatTheLastOneLoaded) {
     ASSERT_EQ(s.engine.AllocateKeyMemory(), 1);
     s.Bind(init::BuildInitPaths(In(L"init.exe"), L"C:\\NoAppData", L"C:\\NoProgramFiles", L""));
     BusyGuard guard;
-    EXPECT_EQ(RunPadPhraseCheckStep(s, guard, 0), 0);
+    EXPECT_TRUE(RunPadPhraseCheckStep(s, guard, 0).Ok());
     EXPECT_TRUE(s.phrase.IsPhraseFileLoaded());
     const Bytes phr = testutil::ReadBytes(In(L"mvt.phr"));
     ASSERT_TRUE(DeleteFileW(In(L"mvt.phr").c_str()));
-    EXPECT_EQ(RunPadPhraseCheckStep(s, guard, 0), 0);
+    EXPECT_TRUE(RunPadPhraseCheckStep(s, guard, 0).Ok());
     EXPECT_FALSE(s.phrase.IsPhraseFileLoaded());
 
     testutil::WriteBytes(In(L"mvt.phr"), phr);
-    EXPECT_EQ(RunPadPhraseCheckStep(s, guard, 0), 0);
+    EXPECT_TRUE(RunPadPhraseCheckStep(s, guard, 0).Ok());
     ASSERT_TRUE(s.phrase.IsPhraseFileLoaded());
     std::array<std::uint8_t, 8> otherPad{};
     otherPad.fill(0x5A);
@@ -1182,13 +1182,13 @@ TEST_F(InitWin, EachPadAndPhraseFileCheckForgetsWhatTheLastOneLoaded) {
         other.SetPhraseFileName(In(L"mvt.phr"));
         ASSERT_EQ(other.CreatePhraseFile(otherPad.data(), C_MVT_PHRFILE::PHR_SLOT_B()), 0);
     }
-    EXPECT_EQ(RunPadPhraseCheckStep(s, guard, 0), itxt::kPadNotThePhraseFiles);
+    EXPECT_EQ(RunPadPhraseCheckStep(s, guard, 0).Shown(), itxt::kPadNotThePhraseFiles);
     EXPECT_FALSE(s.phrase.IsPhraseFileLoaded());
     EXPECT_EQ(s.report, In(L"mvt.phr"));
     EXPECT_EQ(PhraseFilePadCheck(In(L"mvt.phr")), std::optional<init::PadCheck>(otherPad));
 
     testutil::WriteBytes(In(L"mvt.phr"), testutil::PatternBytes(84, 4));
-    EXPECT_EQ(RunPadPhraseCheckStep(s, guard, 0), itxt::kCantLoad);
+    EXPECT_EQ(RunPadPhraseCheckStep(s, guard, 0).Shown(), itxt::kCantLoad);
     EXPECT_FALSE(s.phrase.IsPhraseFileLoaded());
     // Only one whole record is a passphrase file.
     Bytes longer = phr;
@@ -1213,14 +1213,14 @@ TEST_F(InitWin, TheRunLoadsBackTheMvtPhrItLeaves) {
     s.Bind(init::BuildInitPaths(In(L"init.exe"), L"C:\\NoAppData", L"C:\\NoProgramFiles", L""));
     ASSERT_EQ(s.ReadSettings(), 0);
     BusyGuard guard;
-    ASSERT_EQ(RunPadPhraseCheckStep(s, guard, 0), 0);
+    ASSERT_TRUE(RunPadPhraseCheckStep(s, guard, 0).Ok());
     ASSERT_TRUE(s.phrase.IsPhraseFileLoaded());
     {
         C_MVT_PHRFILE emptied;  // the same PAD, no channel in use
         emptied.SetPhraseFileName(In(L"mvt.phr"));
         ASSERT_EQ(emptied.CreatePhraseFile(s.padCheckValue.data(), C_MVT_PHRFILE::PHR_SLOT_B()), 0);
     }
-    EXPECT_EQ(RunInitialisation(s, nullptr), init::kErrInternal);
+    EXPECT_EQ(RunInitialisation(s, nullptr).Shown(), init::kErrInternal);
     EXPECT_EQ(s.report, In(L"mvt.phr") + L"\r\r" + InitText(1, itxt::kCantLoad));
     EXPECT_FALSE(s.phrase.IsPhraseFileLoaded());
 }
@@ -1275,7 +1275,7 @@ TEST(InitSteps, ADataFolderStepThatDoesNotFinishSaysWhatWasUnderWay) {
             if (c.stopAt && step.rfind(c.stopAt, 0) == 0) throw std::runtime_error("stopped");
         };
         BusyGuard guard;
-        int r = -1;
+        platform::Outcome r = platform::Outcome::Done();
         if (c.stopAt) {
             r = RunDataFolderStep(s, guard);
         } else {
@@ -1283,7 +1283,8 @@ TEST(InitSteps, ADataFolderStepThatDoesNotFinishSaysWhatWasUnderWay) {
             ASSERT_TRUE(guard.Run([&] { r = RunDataFolderStep(s, guard); }).Ok());
             EXPECT_FALSE(platform::DirectoryExists(data));
         }
-        EXPECT_EQ(r, 5);
+        EXPECT_EQ(r.Is(), platform::Ending::Failed);
+        EXPECT_EQ(r.Shown(), 5);
         EXPECT_EQ(s.report, c.said + L"\r\rIllegal function call");
     }
 }
@@ -1326,7 +1327,7 @@ TEST(InitSteps, ADataFolderStepThatFailsNamesTheCommand) {
                                                 FILE_FLAG_BACKUP_SEMANTICS, nullptr));
         ASSERT_TRUE(lock);
         BusyGuard guard;
-        EXPECT_EQ(RunDataFolderStep(s, guard), 70);  // held by another
+        EXPECT_EQ(RunDataFolderStep(s, guard).Shown(), 70);  // held by another
         const std::wstring command = c.held == Held::StoreFile     ? L"del " + init::Quoted(source)
                                      : c.held == Held::StoreFolder ? L"dir " + init::Quoted(held)
                                                                    : L"copy " + init::Quoted(source) + L" " + init::Quoted(target);
@@ -1360,9 +1361,9 @@ TEST(InitFiles, FoldersAndCopiesNeverTakeAFileForSomethingElse) {
     EXPECT_EQ(DeleteFileCode(dir / L"nothing"), 53);
 
     std::vector<std::wstring> names;
-    EXPECT_EQ(ListSubfolders(dir.path, names), 1);
+    EXPECT_TRUE(ListSubfolders(dir.path, names).Ok());
     EXPECT_EQ(names, std::vector<std::wstring>{L"new"});
-    EXPECT_EQ(ListSubfolders(dir / L"nothing", names), -75);
+    EXPECT_EQ(ListSubfolders(dir / L"nothing", names).Shown(), 75);
 }
 
 // The key files are read with the size their format has: a longer file is
@@ -1445,7 +1446,7 @@ TEST(InitFiles, AFileDigestLeavesTheCallingThreadsMessagesAlone) {
     testutil::TempDir dir(L"mvt_init_digest_");
     testutil::WriteBytes(dir / L"PAD", testutil::AsBytes("abc"));
     std::string digest;
-    int result = -1;
+    platform::Outcome result = platform::Outcome::Cancelled();
     bool kept = false;
     std::thread worker([&] {
         MSG msg;
@@ -1455,7 +1456,7 @@ TEST(InitFiles, AFileDigestLeavesTheCallingThreadsMessagesAlone) {
         kept = PeekMessageW(&msg, nullptr, WM_APP + 7, WM_APP + 7, PM_REMOVE) != FALSE;
     });
     worker.join();
-    EXPECT_EQ(result, 0);
+    EXPECT_TRUE(result.Ok());
     EXPECT_EQ(digest, "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
     EXPECT_TRUE(kept);
 }

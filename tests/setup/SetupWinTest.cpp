@@ -14,6 +14,7 @@
 #include <optional>
 #include <thread>
 #include <type_traits>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,7 @@
 #include "uninstall/UninstallWin.h"
 #include "platform/SingleInstance.h"
 #include "uninstall/UninstallIds.h"
+#include "uninstall/UninstallTexts.h"
 #include "util/TestStrings.h"
 
 namespace {
@@ -1160,7 +1162,7 @@ class WizardThread {
         s_.prepare = [this, preparation](SetupState& st) {
             for (std::wstring& a : st.agreements) a.assign(2000, L'x');
             ui::WaitUntil([&] { return release_.load(); }, kSlow);
-            return preparation;
+            return preparation != 0 ? platform::Outcome::Refused(preparation) : platform::Outcome::Done();
         };
         thread_ = std::thread([this] {
             id_ = GetCurrentThreadId();
@@ -1422,7 +1424,7 @@ LRESULT CALLBACK FinishLabelProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
     SetDlgItemTextW(d, IDC_SETUP_WAIT, g_finishState->T(sutxt::kPleaseWait).c_str());
     ShowWindow(GetDlgItem(d, IDC_SETUP_WAIT), SW_SHOW);
     UpdateWindow(d);
-    ShowFinishView(*g_finishState, setup::kRouteFolder, d, false);
+    ShowFinishView(*g_finishState, setup::kRouteFolder, d);
     return 1;
 }
 
@@ -1475,7 +1477,7 @@ TEST(SetupWizardInProcess, FinishWaitsForTheFolderWindowUnderTheWaitCursor) {
     wizard.EndPreparation();
     ASSERT_TRUE(ui::WaitUntil([&] { return IsShown(d, IDOK) && IsOn(d, IDOK); }, kSlow));
     s.installFolder = L"C:\\Suite";
-    s.installResult = 1;
+    s.installed = true;
     SendMessageW(ui::FindControl(d, IDC_SETUP_EXPLORE), BM_SETCHECK, BST_CHECKED, 0);
     // The mouse stands still over the wizard.
     SetWindowPos(d, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
@@ -1518,7 +1520,7 @@ HWND ShownWindow(const wchar_t* title) {
 
 // The install run in this thread while another answers setup's message box
 // with OK; said is the box's text (empty when none showed).
-int RunInstallAnsweringItsBox(SetupState& s, HWND d, std::wstring& said) {
+platform::Outcome RunInstallAnsweringItsBox(SetupState& s, HWND d, std::wstring& said) {
     std::thread answer([&] {
         HWND box = ui::WaitForMessageBox(GetCurrentProcessId(), setup::kCaption, kSlow);
         if (!box) return;
@@ -1526,7 +1528,7 @@ int RunInstallAnsweringItsBox(SetupState& s, HWND d, std::wstring& said) {
         ui::ClickById(box, IDOK);
     });
     BusyGuard guard;
-    const int result = RunSetupInstall(s, InstallChoice{setup::kRouteFolder}, guard, d);
+    const platform::Outcome result = RunSetupInstall(s, InstallChoice{setup::kRouteFolder}, guard, d);
     answer.join();
     return result;
 }
@@ -1544,18 +1546,18 @@ TEST(ProgramPreparation, BringsTheWindowToTheFrontBeforeItStarts) {
              SetupState s;
              s.prepare = [&](SetupState&) {
                  seen();
-                 return 0;
+                 return platform::Outcome::Done();
              };
-             EXPECT_EQ(RunSetupPreparing(s, guard, d), 0);
+             EXPECT_TRUE(RunSetupPreparing(s, guard, d).Ok());
          }},
         {"uninstaller",
          [](HWND d, BusyGuard& guard, const std::function<void()>& seen) {
              UninstallState s;
              s.check = [&](UninstallState&) {
                  seen();
-                 return 0;
+                 return platform::Outcome::Done();
              };
-             EXPECT_EQ(RunUninstallPreparing(s, guard, d, 0.0), 0);
+             EXPECT_TRUE(RunUninstallPreparing(s, guard, d, 0.0).Ok());
          }},
     };
     for (const auto& p : programs) {
@@ -1572,6 +1574,44 @@ TEST(ProgramPreparation, BringsTheWindowToTheFrontBeforeItStarts) {
         SetForegroundWindow(other);
         DestroyWindow(other);
         DestroyWindow(d);
+    }
+}
+
+// A preparation whose worker does not run to its end (it threw, or it was
+// to start inside another worker of the guard) fails with the program's
+// text for it: never taken for "nothing to refuse".
+TEST(ProgramPreparation, AWorkerThatDoesNotEndIsAFailedPreparation) {
+    const struct {
+        const char* program;
+        std::function<platform::Outcome(BusyGuard&)> prepare;
+        int shown;
+    } programs[] = {
+        {"setup",
+         [](BusyGuard& guard) {
+             SetupState s;
+             s.prepare = [](SetupState&) -> platform::Outcome { throw std::runtime_error("stopped"); };
+             return RunSetupPreparing(s, guard, nullptr);
+         },
+         sutxt::kPreparingFailed},
+        {"uninstaller",
+         [](BusyGuard& guard) {
+             UninstallState s;
+             s.check = [](UninstallState&) -> platform::Outcome { throw std::runtime_error("stopped"); };
+             return RunUninstallPreparing(s, guard, nullptr, 0.0);
+         },
+         utxt::kUninstallerCorrupt},
+    };
+    for (const auto& p : programs) {
+        SCOPED_TRACE(p.program);
+        BusyGuard guard;
+        const platform::Outcome threw = p.prepare(guard);
+        EXPECT_EQ(threw.Is(), platform::Ending::Failed);
+        EXPECT_EQ(threw.Shown(), p.shown);
+        std::optional<platform::Outcome> nested;
+        ASSERT_TRUE(guard.Run([&] { nested = p.prepare(guard); }).Ok());
+        ASSERT_TRUE(nested);
+        EXPECT_EQ(nested->Is(), platform::Ending::Failed);
+        EXPECT_EQ(nested->Shown(), p.shown);
     }
 }
 
@@ -1595,7 +1635,9 @@ TEST(SetupInstallRun, ReadsTheTargetOnAWorker) {
     };
     // The refusal's message box, answered from outside.
     std::wstring said;
-    EXPECT_EQ(RunInstallAnsweringItsBox(s, d, said), -13);
+    const platform::Outcome refused = RunInstallAnsweringItsBox(s, d, said);
+    EXPECT_EQ(refused.Is(), platform::Ending::Refused);
+    EXPECT_EQ(refused.Shown(), sutxt::kForeignProgramFile);
     EXPECT_NE(said.find(folder + L"\\init.exe"), std::wstring::npos) << Narrow(said);
     EXPECT_EQ(probes, 1);
     EXPECT_EQ(probesHere, 0);
@@ -1663,7 +1705,7 @@ TEST(SetupInstallRun, EveryNameHoldsAWholeFileAtEveryStopOfTheCommit) {
     HWND d = ShownWindow(L"wizard");
     ASSERT_TRUE(d);
     BusyGuard guard;
-    EXPECT_EQ(RunSetupInstall(s, InstallChoice{setup::kRouteFolder}, guard, d), 1);
+    EXPECT_TRUE(RunSetupInstall(s, InstallChoice{setup::kRouteFolder}, guard, d).Ok());
     DestroyWindow(d);
     EXPECT_TRUE(broken.empty()) << broken.size() << " broken, first " << (broken.empty() ? "" : broken[0]);
     // A stop before every copy aside, rename and removal of the five
@@ -1703,7 +1745,9 @@ TEST(SetupInstallRun, AMoveBackThatFailsKeepsTheOldFile) {
     HWND d = ShownWindow(L"wizard");
     ASSERT_TRUE(d);
     std::wstring said;
-    EXPECT_EQ(RunInstallAnsweringItsBox(s, d, said), -4);
+    const platform::Outcome failed = RunInstallAnsweringItsBox(s, d, said);
+    EXPECT_EQ(failed.Is(), platform::Ending::Failed);
+    EXPECT_EQ(failed.Shown(), sutxt::kErrorInstallingTo);
     DestroyWindow(d);
     ASSERT_TRUE(heldMvt.get() && heldHelp.get());
     heldMvt.reset();
@@ -1733,7 +1777,9 @@ TEST(SetupInstallRun, AFolderThatCannotBeMadeIsNamed) {
     HWND d = ShownWindow(L"wizard");
     ASSERT_TRUE(d);
     std::wstring said;
-    EXPECT_EQ(RunInstallAnsweringItsBox(s, d, said), -5);
+    const platform::Outcome failed = RunInstallAnsweringItsBox(s, d, said);
+    EXPECT_EQ(failed.Is(), platform::Ending::Failed);
+    EXPECT_EQ(failed.Shown(), sutxt::kFolderNotCreated);
     DestroyWindow(d);
     EXPECT_EQ(said.rfind(L"The destination directory could not be created.\r\r" + folder + L"\rSystem error: ", 0), 0u)
         << Narrow(said);

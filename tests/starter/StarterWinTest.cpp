@@ -12,6 +12,7 @@
 #include <thread>
 #include <optional>
 #include <set>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -21,7 +22,9 @@
 #include "platform/UniqueHandleWin.h"
 #include "settings/FileVersionInfo.h"
 #include "starter/StarterIds.h"
+#include "starter/StarterTexts.h"
 #include "starter/StarterWin.h"
+#include "ui/BusyGuardWin.h"
 #include "ui/UiDriver.h"
 
 namespace {
@@ -426,7 +429,8 @@ TEST(StarterInProcess, NoInstallationBelowEitherProgramFilesFolderIsFound) {
     s.texts.InitLanguages();
     s.texts.LoadBuiltinTexts();
     s.texts.FillMissingTexts();
-    PrepareStart(s);
+    // Only the installations it found matter here.
+    platform::Ignore(PrepareStart(s));
     for (const std::wstring& f : folders) {
         for (const std::wstring& found : s.installations)
             EXPECT_NE(CompareStringOrdinal(found.c_str(), -1, f.c_str(), -1, TRUE), CSTR_EQUAL)
@@ -434,6 +438,24 @@ TEST(StarterInProcess, NoInstallationBelowEitherProgramFilesFolderIsFound) {
     }
     EXPECT_EQ(InstallationDataFolder(s, folders[0]), appData + L"\\MvtStarterSearch\\");
     for (const std::wstring& f : folders) EXPECT_TRUE(platform::RemoveTree(f));
+}
+
+// A preparation whose worker does not run to its end (it threw, or it was
+// to start inside another worker of the guard) is a failed start, never
+// taken for "nothing to refuse", which would start the main program.
+TEST(StarterInProcess, APreparationThatDoesNotEndIsAFailedStart) {
+    StarterState s;
+    s.prepare = [](StarterState&) -> platform::Outcome { throw std::runtime_error("stopped"); };
+    BusyGuard guard;
+    const platform::Outcome threw = RunPreparingThread(s, guard);
+    EXPECT_EQ(threw.Is(), platform::Ending::Failed);
+    EXPECT_EQ(threw.Shown(), stxt::kStartFailed);
+    s.prepare = [](StarterState&) { return platform::Outcome::Done(); };
+    std::optional<platform::Outcome> nested;
+    ASSERT_TRUE(guard.Run([&] { nested = RunPreparingThread(s, guard); }).Ok());
+    ASSERT_TRUE(nested);
+    EXPECT_EQ(nested->Is(), platform::Ending::Failed);
+    EXPECT_EQ(nested->Shown(), stxt::kStartFailed);
 }
 
 // A control that looks ready takes the click: the start button is clicked
@@ -450,7 +472,7 @@ TEST(StarterInProcess, AButtonThatLooksReadyTakesTheClick) {
         st.installations = {L"R:\\Apps\\Morvantide"};
         st.installationFolder = L"R:\\Apps\\Morvantide\\";
         ui::WaitUntil([&] { return release.load(); }, std::chrono::milliseconds(15000));
-        return 0;
+        return platform::Outcome::Done();
     };
     std::atomic<INT_PTR> result{-100};
     std::thread gui([&] { result = ShowStarterDialog(s).ResultOr(IDABORT); });

@@ -28,7 +28,7 @@ TEST(UninstallInProcess, AButtonThatLooksReadyTakesTheClick) {
     std::atomic<bool> release{false};
     s.check = [&](UninstallState&) {
         ui::WaitUntil([&] { return release.load(); }, kSlow);
-        return 0;
+        return platform::Outcome::Done();
     };
     std::atomic<INT_PTR> result{-100};
     std::thread gui([&] { result = ShowUninstallDialog(s).ResultOr(IDABORT); });

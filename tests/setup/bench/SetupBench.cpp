@@ -79,21 +79,23 @@ int RunRound(const std::wstring& target, Round& r) {
     if (!dialog) return 13;
     LARGE_INTEGER start, prepared, installed;
     QueryPerformanceCounter(&start);
-    int prepare = -1;
+    platform::Outcome prepare = platform::Outcome::Cancelled();
     BusyGuard guard;
     const bool ran = guard.Run([&] { prepare = PrepareSetup(*s); }).Ok();
     QueryPerformanceCounter(&prepared);
-    const int install = ran && prepare == 0 ? RunSetupInstall(*s, InstallChoice{setup::kRouteFolder}, guard, dialog) : 0;
+    const platform::Outcome install = ran && prepare.Ok()
+                                          ? RunSetupInstall(*s, InstallChoice{setup::kRouteFolder}, guard, dialog)
+                                          : platform::Outcome::Cancelled();
     QueryPerformanceCounter(&installed);
     DestroyWindow(dialog);
     ReleaseTempFolder(*s);
     platform::RemoveTree(temp);
-    if (!ran || prepare != 0) {
-        std::fwprintf(stderr, L"preparation: %d\n", prepare);
+    if (!ran || !prepare.Ok()) {
+        std::fwprintf(stderr, L"preparation: %d\n", prepare.Shown());
         return 14;
     }
-    if (install != 1) {
-        std::fwprintf(stderr, L"installation: %d %ls\n", install, s->message.c_str());
+    if (!install.Ok()) {
+        std::fwprintf(stderr, L"installation: %d %ls\n", install.Shown(), s->message.c_str());
         return 15;
     }
     for (const wchar_t* name : kInstalled) {
@@ -115,9 +117,9 @@ int RunRound(const std::wstring& target, Round& r) {
     again.ownFolder = s->ownFolder;
     LARGE_INTEGER before, after;
     QueryPerformanceCounter(&before);
-    const int verified = VerifyEmbeddedFiles(again);
+    const platform::Outcome verified = VerifyEmbeddedFiles(again);
     QueryPerformanceCounter(&after);
-    if (verified != 0) return 18;
+    if (!verified.Ok()) return 18;
     r.digestsMs = Ms(before, after);
     return 0;
 }
