@@ -194,7 +194,8 @@ class SetupWin : public testing::Test {
   protected:
     void TearDown() override {
         setup_.Kill();
-        for (const std::wstring& f : made_) platform::RemoveTree(f);
+        for (const std::wstring& f : made_)
+            if (!platform::RemoveTree(f)) DeleteFileW(f.c_str());  // a file of its own
         for (const std::wstring& k : keys_) RegDeleteKeyW(HKEY_LOCAL_MACHINE, k.c_str());
     }
 
@@ -433,7 +434,10 @@ TEST_F(SetupWin, VersionOfAnExistingInstallationDecides) {
 // is replaced under its own name.
 TEST_F(SetupWin, UsbRouteWritesTheSuiteAndReplacesOnlyOurStarter) {
     if (GetDriveTypeW(L"R:\\") != DRIVE_REMOVABLE) GTEST_SKIP() << "no removable test drive R:";
+    // What a run that was killed half-way may have left on the stick.
+    DeleteFileW(L"R:\\Old Starter.exe");
     made_.push_back(L"R:\\Apps");
+    made_.push_back(L"R:\\Morvantide.exe");
     ASSERT_TRUE(CopyFileW(Wide(MVT_INSTALL_EXE).c_str(), L"R:\\Morvantide.exe", FALSE));
     HWND d = Start();
     ASSERT_TRUE(d);
