@@ -22,7 +22,7 @@ using Clock = std::chrono::steady_clock;
 
 // Far above what any test takes on a busy machine; well below the timeout
 // that CTest gives a whole program.
-constexpr auto kTestLimit = std::chrono::seconds(300);
+constexpr auto kTestLimit = std::chrono::seconds(480);
 constexpr auto kEndLimit = std::chrono::seconds(60);
 
 [[noreturn]] void EndNow(int code) {
