@@ -175,7 +175,8 @@ void RunFavoritesCommand(HWND mainWindow, MainProgram& program, const cHtmlHelp*
     const FavoritesResult result = ShowFavoritesDialog(VisibleWindowOrZero(mainWindow), data, services);
     if (!result.runRequested) return;
     st.Run.SetParameterText(result.runText, RunOrigin::Direct);
-    ProcessHandedInPath(st, mainWindow);
+    // What the run's dialog could tell it has told.
+    platform::Ignore(ProcessHandedInPath(st, mainWindow));
 }
 
 void FavoritesCommand(HWND mainWindow, MainProgram& program, MainApp& app) {

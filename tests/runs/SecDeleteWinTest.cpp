@@ -108,7 +108,8 @@ struct DialogFixture : ::testing::Test {
     void OpenFor(const std::wstring& selection) {
         c.parameterText = selection;
         gui = std::thread([this] {
-            ProcessHandedInPathForDeletion(state, nullptr);
+            // What the run did shows in its windows and files.
+            platform::Ignore(ProcessHandedInPathForDeletion(state, nullptr));
             guiDone = true;
         });
     }
