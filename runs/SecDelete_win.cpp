@@ -61,12 +61,14 @@ class Deletion {
     DialogProgressView view_;
 };
 
-// The step on its worker.
+// The step on its worker. A worker that did not start or threw stays a
+// failure after a cancel too: nothing says how far it came, nor what it
+// left behind on the drive.
 platform::Outcome Deletion::Work(const std::function<platform::Outcome()>& step) {
     platform::Outcome r = platform::Outcome::WorkerFailed();
     const platform::WorkerOutcome out = platform::RunWorkerAndPump([&] { r = step(); });
-    if (Cancelled()) return platform::Outcome::Cancelled(r.Shown());
     if (!out.Finished()) return platform::ToOutcome(out);
+    if (Cancelled()) return platform::Outcome::Cancelled(r.Shown());
     return r;
 }
 
