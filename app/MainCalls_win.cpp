@@ -117,7 +117,9 @@ void SettingsCommand(MainWindowState& w) {
     hooks.setTopmost = [mainWindow](bool topmost) { SetMainTopmost(mainWindow, topmost); };
     hooks.relayout = [mainWindow](bool withoutButtons) { SetMainLayout(mainWindow, withoutButtons); };
     hooks.refreshShortcuts = [](HWND window, MainProgram& p) {
-        RunShortcutsRefresh(window, p.State.Paths, p.Objects.Settings, p.Objects.FileInfo, p.State.Waits.shortcutsMs);
+        // Shortcuts that could not follow the settings go unsaid, as they always did.
+        platform::Ignore(RunShortcutsRefresh(window, p.State.Paths, p.Objects.Settings, p.Objects.FileInfo,
+                                             p.State.Waits.shortcutsMs));
     };
     RunSettingsCommand(mainWindow, w.program, hooks);
 }
