@@ -15,5 +15,5 @@ struct MainPaths;
 // redraws the desktop. Done, with 1 as the number when a shortcut was
 // removed or written (a shortcut that could not be is not reported), or
 // WorkerFailed: the link paths then stay as they were.
-platform::Outcome RunShortcutsRefresh(HWND owner, MainPaths& paths, const C_MVT_INI_DATA& settings, const cFileInfo& files,
-                         int redrawWaitMs);
+platform::Outcome RunShortcutsRefresh(HWND owner, MainPaths& paths, const C_MVT_INI_DATA& settings,
+                                      const cFileInfo& files, int redrawWaitMs);

@@ -9,8 +9,8 @@
 #include "settings/FileInfo.h"
 #include "settings/IniData.h"
 
-platform::Outcome RunShortcutsRefresh(HWND, MainPaths& paths, const C_MVT_INI_DATA& settings, const cFileInfo& files,
-                                      int redrawWaitMs) {
+platform::Outcome RunShortcutsRefresh(HWND, MainPaths& paths, const C_MVT_INI_DATA& settings,
+                                      const cFileInfo& files, int redrawWaitMs) {
     const ShortcutsWanted want{settings.I_DESKTOPLINK() == 1, settings.I_SENDTOLINK() == 1, settings.I_LINKLABEL()};
     ShortcutsPlan plan;
     // Not a window: the caller's window is busy (MainBusy) while this runs,

@@ -18,8 +18,9 @@
 // parameter text then holds the selection caption), else Refused with the
 // number of refusals. selectedLinks lets a link that is itself selected
 // through (secure deletion).
-platform::Outcome RunScanParams(RunSession& s, HWND dialog, int pathControl, int nameControl, const std::wstring& parameters,
-                  bool windowsDriveCheck, bool progress, bool selectedLinks = false);
+platform::Outcome RunScanParams(RunSession& s, HWND dialog, int pathControl, int nameControl,
+                                const std::wstring& parameters, bool windowsDriveCheck, bool progress,
+                                bool selectedLinks = false);
 // The object scan into the flat file list, with the run totals: Done or
 // Cancelled (the list is left empty when its worker failed). The temporary
 // files of targets are listed only when asked (secure deletion).

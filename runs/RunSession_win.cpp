@@ -13,8 +13,9 @@
 #include "settings/IniData.h"
 #include "settings/Language.h"
 
-platform::Outcome RunScanParams(RunSession& s, HWND dialog, int pathControl, int nameControl, const std::wstring& parameters,
-                  bool windowsDriveCheck, bool progress, bool selectedLinks) {
+platform::Outcome RunScanParams(RunSession& s, HWND dialog, int pathControl, int nameControl,
+                                const std::wstring& parameters, bool windowsDriveCheck, bool progress,
+                                bool selectedLinks) {
     const RunBindings& b = s.bound;
     static const C_MVT_SC_ENGINE_CONST engineConst;
     cMvtScanParams scan;
