@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include "app/MainState.h"
+#include "platform/Outcome.h"
 
 // The receiving side of a hand-over: the text of CTL_HANDOVER_TEXT becomes the
 // parameter text of the next run, marked as handed over.
@@ -18,7 +19,10 @@ bool TakeHandedInText(MainState& s, HWND mainWindow);
 // Forgets the text, its hand-over mark and the run's scan results.
 void ClearHandedInRun(MainState& s, HWND mainWindow);
 
-// The processing run of the parameter text, then everything forgotten.
-int ProcessHandedInPath(MainState& s, HWND mainWindow);
-// The secure deletion of the parameter text, then everything forgotten.
-int ProcessHandedInPathForDeletion(MainState& s, HWND mainWindow);
+// The processing run of the parameter text, then everything forgotten:
+// Refused when there is no text, else how the run's dialog ended (Failed
+// after its fault).
+platform::Outcome ProcessHandedInPath(MainState& s, HWND mainWindow);
+// The secure deletion of the parameter text, then everything forgotten:
+// Refused when there is no text, else as DeleteSelection ends.
+platform::Outcome ProcessHandedInPathForDeletion(MainState& s, HWND mainWindow);

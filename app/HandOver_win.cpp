@@ -3,6 +3,7 @@
 #include "platform/Outcome.h"
 #include "platform/SingleInstanceWin.h"
 #include "runs/ProgressDialogWin.h"
+#include "runs/RunSessionWin.h"
 #include "runs/SecDeleteWin.h"
 #include "ui/DialogHelpersWin.h"
 
@@ -31,18 +32,16 @@ void ClearHandedInRun(MainState& s, HWND mainWindow) {
     s.Dialogs.ResetIdle();
 }
 
-int ProcessHandedInPath(MainState& s, HWND mainWindow) {
-    if (!TakeHandedInText(s, mainWindow)) return 0;
-    // What the run did is in the session; a fault of the window ended the
-    // run, and the program goes on.
-    platform::Ignore(ShowCryptProgressDialog(VisibleWindowOrZero(mainWindow), s.Run));
+platform::Outcome ProcessHandedInPath(MainState& s, HWND mainWindow) {
+    if (!TakeHandedInText(s, mainWindow)) return platform::Outcome::Refused(0);
+    platform::Outcome ended = RunDialogEnded(ShowCryptProgressDialog(VisibleWindowOrZero(mainWindow), s.Run));
     ClearHandedInRun(s, mainWindow);
-    return 0;
+    return ended;
 }
 
-int ProcessHandedInPathForDeletion(MainState& s, HWND mainWindow) {
-    if (!TakeHandedInText(s, mainWindow)) return 0;
-    DeleteSelection(mainWindow, s.Run);
+platform::Outcome ProcessHandedInPathForDeletion(MainState& s, HWND mainWindow) {
+    if (!TakeHandedInText(s, mainWindow)) return platform::Outcome::Refused(0);
+    platform::Outcome ended = DeleteSelection(mainWindow, s.Run);
     ClearHandedInRun(s, mainWindow);
-    return 0;
+    return ended;
 }

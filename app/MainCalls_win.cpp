@@ -117,7 +117,9 @@ void SettingsCommand(MainWindowState& w) {
     hooks.setTopmost = [mainWindow](bool topmost) { SetMainTopmost(mainWindow, topmost); };
     hooks.relayout = [mainWindow](bool withoutButtons) { SetMainLayout(mainWindow, withoutButtons); };
     hooks.refreshShortcuts = [](HWND window, MainProgram& p) {
-        RunShortcutsRefresh(window, p.State.Paths, p.Objects.Settings, p.Objects.FileInfo, p.State.Waits.shortcutsMs);
+        // Shortcuts that could not follow the settings go unsaid, as they always did.
+        platform::Ignore(RunShortcutsRefresh(window, p.State.Paths, p.Objects.Settings, p.Objects.FileInfo,
+                                             p.State.Waits.shortcutsMs));
     };
     RunSettingsCommand(mainWindow, w.program, hooks);
 }
@@ -175,7 +177,8 @@ void RunFavoritesCommand(HWND mainWindow, MainProgram& program, const cHtmlHelp*
     const FavoritesResult result = ShowFavoritesDialog(VisibleWindowOrZero(mainWindow), data, services);
     if (!result.runRequested) return;
     st.Run.SetParameterText(result.runText, RunOrigin::Direct);
-    ProcessHandedInPath(st, mainWindow);
+    // What the run's dialog could tell it has told.
+    platform::Ignore(ProcessHandedInPath(st, mainWindow));
 }
 
 void FavoritesCommand(HWND mainWindow, MainProgram& program, MainApp& app) {

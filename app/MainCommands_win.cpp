@@ -75,10 +75,8 @@ void SelectAndRun(MainWindowState& w, int command) {
     const std::wstring parameters = SelectionParameterText(w.O().FileInfo, *chosen);
     if (parameters.empty()) return;
     s.Run.SetParameterText(parameters, RunOrigin::Direct);
-    if (wipe)
-        ProcessHandedInPathForDeletion(s, w.window);
-    else
-        ProcessHandedInPath(s, w.window);
+    // What the run's dialog could tell it has told.
+    platform::Ignore(wipe ? ProcessHandedInPathForDeletion(s, w.window) : ProcessHandedInPath(s, w.window));
 }
 
 void Activate(MainWindowState& w) {

@@ -335,7 +335,7 @@ void ProgramTimerTick(MainWindowState& w) {
             platform::PumpWaitingMessages();
             RedrawDialog(d.CurrentDialog.load());
         } else {
-            d.RunInProgress = false;
+            // A run's hold lowers RunInProgress itself: the end waits for it.
             d.EndRequested = true;
         }
         return;
@@ -357,7 +357,8 @@ void RunHandOver(MainWindowState& w) {
     if (!ChannelActive(w) || !s.MainReady) return;  // the text stays in 1010, unprocessed
     const BusyGuard::Hold busy = w.Busy();
     TakeHandedOverText(s, w.window);
-    ProcessHandedInPath(s, w.window);
+    // What the run's dialog could tell it has told.
+    platform::Ignore(ProcessHandedInPath(s, w.window));
     w.FocusPicture();
 }
 
@@ -379,7 +380,8 @@ void Drop(MainWindowState& w, HDROP drop) {
     if (!accepted || names.empty()) return;
     const BusyGuard::Hold busy = w.Busy();
     s.Run.SetParameterText(DropParameterText(names), RunOrigin::Direct);
-    ProcessHandedInPath(s, w.window);
+    // What the run's dialog could tell it has told.
+    platform::Ignore(ProcessHandedInPath(s, w.window));
     w.FocusPicture();
 }
 

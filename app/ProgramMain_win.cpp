@@ -261,7 +261,8 @@ int ProgramMain(HINSTANCE module, const std::wstring& commandText, MainProgram& 
 
     if (s.PathGiven) {
         s.Run.SetParameterText(commandText, RunOrigin::Direct);
-        ProcessHandedInPath(s, nullptr);
+        // What the run's dialog could tell it has told; the program ends either way.
+        platform::Ignore(ProcessHandedInPath(s, nullptr));
         ShutdownCleanup(program, app);
         return 0;
     }

@@ -9,8 +9,8 @@
 #include "settings/FileInfo.h"
 #include "settings/IniData.h"
 
-bool RunShortcutsRefresh(HWND, MainPaths& paths, const C_MVT_INI_DATA& settings, const cFileInfo& files,
-                         int redrawWaitMs) {
+platform::Outcome RunShortcutsRefresh(HWND, MainPaths& paths, const C_MVT_INI_DATA& settings,
+                                      const cFileInfo& files, int redrawWaitMs) {
     const ShortcutsWanted want{settings.I_DESKTOPLINK() == 1, settings.I_SENDTOLINK() == 1, settings.I_LINKLABEL()};
     ShortcutsPlan plan;
     // Not a window: the caller's window is busy (MainBusy) while this runs,
@@ -27,10 +27,10 @@ bool RunShortcutsRefresh(HWND, MainPaths& paths, const C_MVT_INI_DATA& settings,
         // The desktop keeps drawing a removed link until the shell is told.
         if (plan.desktopRemoved) SHChangeNotify(SHCNE_ASSOCCHANGED, 0x2000, nullptr, nullptr);
     });
-    if (!out.Finished()) return false;
+    if (!out.Finished()) return platform::ToOutcome(out);
     paths.DesktopLinkPath = plan.desktopLink;
     paths.SendToLinkPath = plan.sendToLink;
     // The shell redraws the desktop while the window answers.
     if (plan.changed) PauseWithMessages(redrawWaitMs);
-    return plan.changed;
+    return platform::Outcome::Done(plan.changed ? 1 : 0);
 }

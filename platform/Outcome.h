@@ -19,15 +19,19 @@ enum class Ending {
 
 class [[nodiscard]] Outcome {
   public:
-    static Outcome Done() { return Outcome(Ending::Done); }
-    static Outcome Cancelled() { return Outcome(Ending::Cancelled); }
+    // A run's ending carries the number of rows its end report lists,
+    // however it ended.
+    static Outcome Done(int shown = 0) { return Outcome(Ending::Done, shown); }
+    static Outcome Cancelled(int shown = 0) { return Outcome(Ending::Cancelled, shown); }
     static Outcome Refused(int shown, std::wstring path = {}) {
         return Outcome(Ending::Refused, shown, 0, std::move(path));
     }
     static Outcome Failed(int shown, std::uint32_t system = 0, std::wstring path = {}) {
         return Outcome(Ending::Failed, shown, system, std::move(path));
     }
-    static Outcome WorkerFailed(std::uint32_t system = 0) { return Outcome(Ending::WorkerFailed, 0, system); }
+    static Outcome WorkerFailed(std::uint32_t system = 0, int shown = 0) {
+        return Outcome(Ending::WorkerFailed, shown, system);
+    }
 
     Ending Is() const { return ending_; }
     bool Ok() const { return ending_ == Ending::Done; }

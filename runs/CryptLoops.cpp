@@ -53,7 +53,7 @@ struct Plan {
 class Loop final : public JobOwner {
   public:
     Loop(CryptRun& run, bool encrypt) : r_(run), enc_(encrypt), pipe_(*this, run.flushWorkers, encrypt) {}
-    int Run();
+    platform::Outcome Run();
 
   private:
     bool Cancelled() const { return r_.cancel && r_.cancel->load() != 0; }
@@ -126,7 +126,7 @@ class Loop final : public JobOwner {
     void WipeMarkedDrives(bool early);
     // What follows the files on every way out: figures, the free-space wipe
     // of marked drives and the wipe of the engine's buffers.
-    int Finish(bool faulted);
+    void Finish(bool faulted);
     void PlaintextLeft(std::int32_t drive);
 
     // One entry in three steps: classified (or refused), enciphered (tried
@@ -602,7 +602,7 @@ void Loop::Commit(const Record& rec) {
     if (rec.done) ++r_.stats->done;
 }
 
-int Loop::Run() {
+platform::Outcome Loop::Run() {
     C_MVT_SC_ENGINE& e = *r_.engine;
     const C_MVT_INI_DATA& ini = *r_.settings;
     cMvtScanObjectsData& files = *r_.files;
@@ -654,7 +654,11 @@ int Loop::Run() {
         Finish(true);
         std::rethrow_exception(fault);
     }
-    return Finish(false);
+    Finish(false);
+    const int rows = ReportedEntries(st, r_.countRefused);
+    if (st.fatal != 0) return platform::Outcome::Failed(rows);
+    if (Cancelled()) return platform::Outcome::Cancelled(rows);
+    return platform::Outcome::Done(rows);
 }
 
 // The one look at the cancel once the files are over. A user's cancel that
@@ -667,7 +671,7 @@ bool Loop::LiftRunCancel() {
     return r_.cancel->exchange(0) != 0;
 }
 
-int Loop::Finish(bool faulted) {
+void Loop::Finish(bool faulted) {
     C_MVT_SC_ENGINE& e = *r_.engine;
     RunStatistics& st = *r_.stats;
     // The buffers are wiped, and a lifted cancel raised again, whatever
@@ -713,7 +717,6 @@ int Loop::Finish(bool faulted) {
         }
     }
     if (enc_) st.bytesDone = static_cast<std::int64_t>(e.GetCryptBytesDone() - discarded);
-    return st.fatal;
 }
 
 void Loop::PlaintextLeft(std::int32_t k) {
@@ -744,7 +747,7 @@ void Loop::WipeMarkedDrives(bool early) {
             Bar(IDC_RUN_PHASEBAR, 0);
         }
         static const std::atomic<std::int32_t> kNever{0};
-        const int res = r_.wipeFreeSpace
+        const platform::Outcome res = r_.wipeFreeSpace
                             ? r_.wipeFreeSpace(d.GETROOTPATH(k), mark)
                             : WipeDriveAndFreeSpace(*r_.freeSpace, *r_.texts, r_.view,
                                                     {IDI_RUN_ICON, IDC_RUN_PHASEBAR, IDT_RUN_COUNTER, IDT_RUN_PHASE},
@@ -753,7 +756,7 @@ void Loop::WipeMarkedDrives(bool early) {
         if (Cancelled()) {
             stopped = true;
             if (exposed) PlaintextLeft(k);
-        } else if (res == 0) {
+        } else if (res.Ok()) {
             d.SETFREESPACEWIPED(k, 1);
             Bar(IDC_RUN_PHASEBAR, 100);
         } else if (exposed) {
@@ -769,6 +772,8 @@ void Loop::WipeMarkedDrives(bool early) {
 
 }  // namespace
 
-int FileActionLoop1(CryptRun& run) { return Loop(run, true).Run(); }
-int FileActionLoop0(CryptRun& run) { return Loop(run, false).Run(); }
-int RunCryptLoop(CryptRun& run, int action) { return action == 1 ? FileActionLoop1(run) : FileActionLoop0(run); }
+platform::Outcome FileActionLoop1(CryptRun& run) { return Loop(run, true).Run(); }
+platform::Outcome FileActionLoop0(CryptRun& run) { return Loop(run, false).Run(); }
+platform::Outcome RunCryptLoop(CryptRun& run, int action) {
+    return action == 1 ? FileActionLoop1(run) : FileActionLoop0(run);
+}

@@ -14,6 +14,7 @@
 #include <string>
 
 #include "platform/CancelWord.h"
+#include "platform/Outcome.h"
 
 #include "runs/CryptView.h"
 #include "runs/ProgressDialogIds.h"
@@ -71,15 +72,17 @@ struct CryptRun {
     // after this. Called by the flush workers, several at a time.
     std::function<int(const std::wstring& target)> flushTarget;
 
-    // How the free space of a marked drive is wiped after the files: 0 or
-    // the engine's negative code, stopping early when the cancel is raised;
-    // WipeDriveAndFreeSpace with freeSpace when empty.
-    std::function<int(const std::wstring& root, int passes)> wipeFreeSpace;
+    // How the free space of a marked drive is wiped after the files,
+    // stopping early when the cancel is raised; WipeDriveAndFreeSpace with
+    // freeSpace when empty.
+    std::function<platform::Outcome(const std::wstring& root, int passes)> wipeFreeSpace;
 };
 
-// Encrypt (action 1) or decrypt (anything else): 1 when a fatal outcome
-// stopped the loop, else 0. An exception goes on to the caller after the
-// free-space wipe of marked drives and the wipe of the engine's buffers.
-int FileActionLoop1(CryptRun& run);
-int FileActionLoop0(CryptRun& run);
-int RunCryptLoop(CryptRun& run, int action);
+// Encrypt (action 1) or decrypt (anything else): Failed when a fatal
+// outcome stopped the loop, Cancelled when the cancel stands at its end,
+// else Done; Shown() is the number of rows the end report lists. An
+// exception goes on to the caller after the free-space wipe of marked
+// drives and the wipe of the engine's buffers.
+platform::Outcome FileActionLoop1(CryptRun& run);
+platform::Outcome FileActionLoop0(CryptRun& run);
+platform::Outcome RunCryptLoop(CryptRun& run, int action);

@@ -6,7 +6,7 @@
 #include "settings/DialogHelpers.h"
 #include "settings/Language.h"
 
-int WipeDriveAndFreeSpace(C_WIPE_FREESPACE& fs, const C_LANGUAGE& texts, CryptView* view,
+platform::Outcome WipeDriveAndFreeSpace(C_WIPE_FREESPACE& fs, const C_LANGUAGE& texts, CryptView* view,
                           const FreeSpaceControls& c, const std::wstring& root, int passes,
                           const std::atomic<std::int32_t>& cancel, std::atomic<int>* idleSeconds) {
     auto text = [&](int control, const std::wstring& t) {
@@ -57,5 +57,6 @@ int WipeDriveAndFreeSpace(C_WIPE_FREESPACE& fs, const C_LANGUAGE& texts, CryptVi
     while (fs.ReleaseStep(truncate) == 1) {
     }
     if (view) view->EnableClose(true);
-    return r;
+    if (truncate) return platform::Outcome::Cancelled();
+    return r == 0 ? platform::Outcome::Done() : platform::Outcome::Failed(r, 0, root);
 }

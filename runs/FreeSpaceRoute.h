@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/CancelWord.h"
+#include "platform/Outcome.h"
 
 #include "runs/CryptView.h"
 
@@ -19,8 +20,8 @@ struct FreeSpaceControls {
 
 // Overwrites the free space of root with passes passes through the
 // free-space wipe engine, showing progress through view (may be null) in the
-// given controls. 0 on success, the engine's negative code on failure; a
-// cancel releases the fill files and returns what the engine last said.
-int WipeDriveAndFreeSpace(C_WIPE_FREESPACE& engine, const C_LANGUAGE& texts, CryptView* view,
+// given controls. Done, Failed with the engine's negative code as the
+// number, or Cancelled: a cancel releases the fill files first.
+platform::Outcome WipeDriveAndFreeSpace(C_WIPE_FREESPACE& engine, const C_LANGUAGE& texts, CryptView* view,
                           const FreeSpaceControls& controls, const std::wstring& root, int passes,
                           const CancelWord& cancel, std::atomic<int>* idleSeconds);

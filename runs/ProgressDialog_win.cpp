@@ -169,8 +169,9 @@ void ProgressDialog::Init(HWND dialog) {
 
 void ProgressDialog::ScanStage(HWND dialog) {
     ShowWindow(dialog, SW_SHOW);
-    const int refusals = RunScanParams(s_, dialog, IDT_RUN_PATH, IDT_RUN_NAME, s_.parameterText, true, false);
-    if (refusals < 0) {
+    const platform::Outcome scanned =
+        RunScanParams(s_, dialog, IDT_RUN_PATH, IDT_RUN_NAME, s_.parameterText, true, false);
+    if (scanned.Is() == platform::Ending::WorkerFailed) {
         WorkerFailed(dialog);
         return;
     }
@@ -180,23 +181,24 @@ void ProgressDialog::ScanStage(HWND dialog) {
         PostClose(dialog);
         return;
     }
-    if (refusals > 0) {
+    if (!scanned.Ok()) {
         run_.reset();
         FillRefusalMessages(s_.objects, s_.drives, *s_.bound.texts);
-        ShowFirstRefusal(s_, dialog);
+        // A refusal without a message, or a box that could not be made, leaves nothing more to say.
+        platform::Ignore(ShowFirstRefusal(s_, dialog));
         PostClose(dialog);
         return;
     }
     const bool allFiles = s_.objects.P_ALLFILES() != 0, allNetwork = s_.objects.P_ALLREMOTE() != 0;
     RunTotals& totals = s_.totals;
     totals = {};
-    int listed = 0;
+    platform::Outcome listed = platform::Outcome::Done();
     {
         const FineTimerPeriod fine;
         listed = RunScanObjects(s_, dialog, IDT_RUN_PATH, IDT_RUN_COUNT, IDT_RUN_TOTAL, !(allFiles && !allNetwork));
     }
     if (!ProcessCancelEnabled()) EnableCloseItem(dialog, true);
-    if (listed < 0) {
+    if (listed.Is() == platform::Ending::WorkerFailed) {
         WorkerFailed(dialog);
         return;
     }
@@ -340,12 +342,12 @@ void ProgressDialog::WorkStage(HWND dialog, int action) {
         return;
     }
     s_.stats = {};
-    if (RunScanDrives(s_, dialog) < 0) {
+    if (!RunScanDrives(s_, dialog).Ok()) {
         WorkerFailed(dialog);
         return;
     }
     const std::uint64_t t0 = platform::MonotonicMilliseconds();
-    int crypt = 0;
+    platform::Outcome crypt = platform::Outcome::Done();
     {
         const FineTimerPeriod fine;
         // The view outlives the run: the drive icon it shows stays through the report and the dialog.
@@ -361,7 +363,7 @@ void ProgressDialog::WorkStage(HWND dialog, int action) {
     KeepUnwipedDrives();
     // A worker that failed, and deleted sources still readable on a drive,
     // are told however the run ended.
-    const bool failed = crypt < 0;
+    const bool failed = crypt.Is() == platform::Ending::WorkerFailed;
     const bool unwiped = st.plaintextLeft > 0;
     if (c_.CancelRequested != 0 && !failed && !unwiped) {
         run_.reset();
@@ -373,9 +375,9 @@ void ProgressDialog::WorkStage(HWND dialog, int action) {
     run_.reset();
     c_.IdleSeconds = 0;
     if (failed) MessageOn(dialog, T(txt::kUnexpectedError), L"Morvantide", MB_ICONERROR);
-    const int n = st.skipped + st.failed + st.foreign + (s_.countRefused ? st.refused : 0);
-    if (n > 0) {
-        ShowEndReport(dialog, s_, 0, action);
+    if (crypt.Shown() > 0) {
+        // The run is over whatever became of its report.
+        platform::Ignore(ShowEndReport(dialog, s_, 0, action));
         // The end that closed the report may have come after the run.
         if (unwiped) KeepUnwipedDrives();
     } else if (!failed && c_.CancelRequested == 0 && s_.bound.settings->I_VIEWMSGREADY() == 1 && st.done > 0) {

@@ -62,6 +62,12 @@ struct RunStatistics {
     std::int32_t fatal = 0;                  // 1 when a fatal outcome stopped the run
 };
 
+// The rows of the end report: the entries (and drives) that did not go as
+// asked, refused ones only where the run counts them.
+inline std::int32_t ReportedEntries(const RunStatistics& st, bool countRefused) {
+    return st.skipped + st.failed + st.foreign + (countRefused ? st.refused : 0);
+}
+
 // The outcome classes of a file entry, shown with the system's icons:
 // Fatal "#103", Warning "#101", AlreadyOrForeign "#104", Refused "#105".
 // Kept as a value; the icon is chosen only for display.

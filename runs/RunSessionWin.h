@@ -6,29 +6,44 @@
 
 #include <string>
 
+#include "platform/Outcome.h"
 #include "runs/CryptView.h"
 #include "runs/RunSession.h"
+#include "ui/DialogEndWin.h"
+
+// A step whose worker did not start or threw ends WorkerFailed: it has not
+// filled its containers, and nothing of it may be processed.
 
 // The parameter scan of parameters into the session's object and drive
-// containers: the number of refusals, 0 when the selection may be
-// processed (the session's parameter text then holds the selection caption).
-// selectedLinks lets a link that is itself selected through (secure deletion).
-int RunScanParams(RunSession& s, HWND dialog, int pathControl, int nameControl, const std::wstring& parameters,
-                  bool windowsDriveCheck, bool progress, bool selectedLinks = false);
-// The object scan into the flat file list, with the run totals: 1, 0 when
-// cancelled, -1 when its worker failed (the list is left empty). The
-// temporary files of targets are listed only when asked (secure deletion).
-int RunScanObjects(RunSession& s, HWND dialog, int pathControl, int countControl, int totalControl, bool progress,
-                   bool listRunTemps = false);
-int RunScanDrives(RunSession& s, HWND dialog);
-// The first refusal of the scan in a message box centred on owner; 0 when
-// nothing was shown.
-int ShowFirstRefusal(RunSession& s, HWND owner);
-// The work loops (action 1 encrypt, 2 decrypt): 1 when a fatal outcome
-// stopped them, -1 when their worker did not start or threw. A null view
-// shows nothing.
-int RunCryptFiles(RunSession& s, CryptView* view, int action);
+// containers: Done when the selection may be processed (the session's
+// parameter text then holds the selection caption), else Refused with the
+// number of refusals. selectedLinks lets a link that is itself selected
+// through (secure deletion).
+platform::Outcome RunScanParams(RunSession& s, HWND dialog, int pathControl, int nameControl,
+                                const std::wstring& parameters, bool windowsDriveCheck, bool progress,
+                                bool selectedLinks = false);
+// The object scan into the flat file list, with the run totals: Done or
+// Cancelled (the list is left empty when its worker failed). The temporary
+// files of targets are listed only when asked (secure deletion).
+platform::Outcome RunScanObjects(RunSession& s, HWND dialog, int pathControl, int countControl, int totalControl,
+                                 bool progress, bool listRunTemps = false);
+// The free bytes of the selection's drives.
+platform::Outcome RunScanDrives(RunSession& s, HWND dialog);
+// The first refusal of the scan in a message box centred on owner: Done
+// when shown, Refused when there is none to show, Failed when the box
+// could not be made.
+platform::Outcome ShowFirstRefusal(RunSession& s, HWND owner);
+// The work loops (action 1 encrypt, 2 decrypt), as RunCryptLoop ends them;
+// WorkerFailed too carries the rows of the end report. A null view shows
+// nothing.
+platform::Outcome RunCryptFiles(RunSession& s, CryptView* view, int action);
+
+// A run dialog's end: Done once closed, Failed after a fault or when it
+// could not be made (with the system's error).
+platform::Outcome RunDialogEnded(const DialogEnd& end);
 
 // The end report of the session's run (action 1 encrypt, 2 decrypt,
-// 3 secure deletion), on this thread: no worker creates windows.
-int ShowEndReport(HWND owner, RunSession& s, int all, int action);
+// 3 secure deletion), on this thread: no worker creates windows. Done once
+// the user closed it, Failed when it ended on a fault or was not made,
+// Refused without texts.
+platform::Outcome ShowEndReport(HWND owner, RunSession& s, int all, int action);

@@ -13,11 +13,9 @@
 #include "settings/IniData.h"
 #include "settings/Language.h"
 
-// A scan whose worker did not start or threw has not filled its containers:
-// its launcher reports that as a refusal or a cancel, never as a clean scan.
-
-int RunScanParams(RunSession& s, HWND dialog, int pathControl, int nameControl, const std::wstring& parameters,
-                  bool windowsDriveCheck, bool progress, bool selectedLinks) {
+platform::Outcome RunScanParams(RunSession& s, HWND dialog, int pathControl, int nameControl,
+                                const std::wstring& parameters, bool windowsDriveCheck, bool progress,
+                                bool selectedLinks) {
     const RunBindings& b = s.bound;
     static const C_MVT_SC_ENGINE_CONST engineConst;
     cMvtScanParams scan;
@@ -37,22 +35,23 @@ int RunScanParams(RunSession& s, HWND dialog, int pathControl, int nameControl, 
     scan.P_DATDIR(b.dataFolder);
     scan.P_WINDRIVECHECK(windowsDriveCheck ? 1 : 0);
     scan.P_SELECTEDLINKS(selectedLinks ? 1 : 0);
-    if (!platform::RunWorkerAndPump([&] { scan.ThreadBody(); }).Finished()) {
+    if (platform::Outcome out = platform::ToOutcome(platform::RunWorkerAndPump([&] { scan.ThreadBody(); }));
+        !out.Ok()) {
         s.objects.RESET();
         s.drives.RESET();
-        return -1;
+        return out;
     }
     s.usbAdfs = b.usbMode && b.settings && b.settings->I_ADFS() == 1;
     const int refusals = s.drives.P_ERRORCOUNT() + s.objects.P_ERRORCOUNT() + s.objects.P_FAVCONFLICTS();
-    if (refusals > 0) return refusals;
+    if (refusals > 0) return platform::Outcome::Refused(refusals);
     DriveScanRules rules{s.usbAdfs, b.programDrive, b.settings ? b.settings->I_WIPEAFTERENCRYPTHD() : 0,
                          b.settings ? b.settings->I_WIPEAFTERENCRYPTHDPASS() : 0};
     if (b.texts) s.parameterText = EvaluateDriveScan(s.objects, s.drives, rules, *b.texts);
-    return 0;
+    return platform::Outcome::Done();
 }
 
-int RunScanObjects(RunSession& s, HWND dialog, int pathControl, int countControl, int totalControl, bool progress,
-                   bool listRunTemps) {
+platform::Outcome RunScanObjects(RunSession& s, HWND dialog, int pathControl, int countControl, int totalControl,
+                                 bool progress, bool listRunTemps) {
     cMvtScanObjects scan;
     scan.P_OEXCLUDED(s.bound.excluded);
     scan.P_ODATA(&s.files);
@@ -77,39 +76,40 @@ int RunScanObjects(RunSession& s, HWND dialog, int pathControl, int countControl
     if (!out.Finished()) {
         // Nothing half-listed may be processed; the caller tells the user.
         s.files.RESET();
-        return -1;
+        return platform::ToOutcome(out);
     }
-    if (s.dialogs.CancelRequested != 0) return 0;
+    if (s.dialogs.CancelRequested != 0) return platform::Outcome::Cancelled();
     RunTotals& t = s.totals;
     t.files = s.files.P_COUNT();
     t.totalBytes = s.files.P_TOTALBYTES();
     t.errorCount = s.files.P_ERRORCOUNT();
     t.errorBytes = s.files.P_ERRORBYTES();
-    return 1;
+    return platform::Outcome::Done();
 }
 
-int RunScanDrives(RunSession& s, HWND dialog) {
+platform::Outcome RunScanDrives(RunSession& s, HWND dialog) {
     cMvtScanDrives scan;
     scan.P_DLG(dialog);
     scan.P_OFILEDATA(&s.files);
     scan.P_OOBJECTDATA(&s.objects);
     scan.P_ODRIVEDATA(&s.drives);
-    if (!platform::RunWorkerAndPump([&] { scan.ThreadBody(); }).Finished()) return -1;
-    return scan.P_RESULT();
+    return platform::ToOutcome(platform::RunWorkerAndPump([&] { scan.ThreadBody(); }));
 }
 
-int ShowFirstRefusal(RunSession& s, HWND owner) {
-    if (!s.bound.texts) return 0;
+platform::Outcome ShowFirstRefusal(RunSession& s, HWND owner) {
+    if (!s.bound.texts) return platform::Outcome::Refused(0);
     const RefusalMessage m = FirstRefusal(s.objects, s.drives, *s.bound.texts);
-    if (!m.found) return 0;
-    return CenteredMessageBox(owner, m.text, s.bound.texts->GetText(txt::kNote), static_cast<UINT>(m.style) | MB_OK);
+    if (!m.found) return platform::Outcome::Refused(0);
+    if (CenteredMessageBox(owner, m.text, s.bound.texts->GetText(txt::kNote), static_cast<UINT>(m.style) | MB_OK) == 0)
+        return platform::Outcome::Failed(0, GetLastError());
+    return platform::Outcome::Done();
 }
 
-int RunCryptFiles(RunSession& s, CryptView* view, int action) {
+platform::Outcome RunCryptFiles(RunSession& s, CryptView* view, int action) {
     CryptRun run = MakeCryptRun(s);
     run.view = view;
-    int fatal = 0;
-    const std::function<void()> loop = [&] { fatal = RunCryptLoop(run, action); };
+    platform::Outcome ended = platform::Outcome::Done();
+    const std::function<void()> loop = [&] { ended = RunCryptLoop(run, action); };
     const platform::WorkerOutcome out =
         s.bound.cryptWorker ? s.bound.cryptWorker(run, loop) : platform::RunWorkerAndPump(loop);
     // A loop that never ran or threw did not finish its files. One that
@@ -118,14 +118,23 @@ int RunCryptFiles(RunSession& s, CryptView* view, int action) {
     if (!out.Finished()) {
         s.stats.fatal = 1;
         if (out.end == platform::WorkerEnd::NotStarted && s.bound.engine) s.bound.engine->ClearBuffers();
-        return -1;
+        return platform::Outcome::WorkerFailed(out.win32, ReportedEntries(s.stats, s.countRefused));
     }
-    return fatal;
+    return ended;
 }
 
-int ShowEndReport(HWND owner, RunSession& s, int all, int action) {
-    if (!s.bound.texts) return 0;
+platform::Outcome ShowEndReport(HWND owner, RunSession& s, int all, int action) {
+    if (!s.bound.texts) return platform::Outcome::Refused(0);
     EndReportDialog d{ReportInput{&s.files, &s.drives, &s.stats, s.bound.texts, action, all != 0, s.countRefused},
                       &s.dialogs};
-    return static_cast<int>(ShowEndReportDialog(owner, d).ResultOr(-1));
+    return RunDialogEnded(ShowEndReportDialog(owner, d));
+}
+
+platform::Outcome RunDialogEnded(const DialogEnd& end) {
+    switch (end.Is()) {
+        case DialogEnd::How::NotMade: return platform::Outcome::Failed(0, end.System());
+        case DialogEnd::How::Fault: return platform::Outcome::Failed(0);
+        case DialogEnd::How::Closed: break;
+    }
+    return platform::Outcome::Done();
 }

@@ -92,13 +92,13 @@ class Wiper {
         r_.stats->fatal = 1;
     }
 
-    int List();
+    platform::Outcome List();
 
   private:
     SecDeleteRun& r_;
 };
 
-int Wiper::List() {
+platform::Outcome Wiper::List() {
     cMvtScanObjectsData& files = *r_.files;
     RunStatistics& st = *r_.stats;
     st = {};
@@ -182,13 +182,16 @@ int Wiper::List() {
         st.bytesDone += static_cast<std::int64_t>(w.GetWipeSize());
         ++st.done;
     }
-    return st.refused + st.failed + st.foreign > 0 ? -51 : 0;
+    // Refused entries belong to a deletion: the report lists every file that stayed.
+    const int rows = ReportedEntries(st, true);
+    if (Cancelled()) return platform::Outcome::Cancelled(rows);
+    return rows > 0 ? platform::Outcome::Failed(rows) : platform::Outcome::Done();
 }
 
 }  // namespace
 
-int SecDeleteFileList(SecDeleteRun& run) {
-    if (!run.wipe || !run.files || !run.stats) return 0;
+platform::Outcome SecDeleteFileList(SecDeleteRun& run) {
+    if (!run.wipe || !run.files || !run.stats) return platform::Outcome::Done();
     return Wiper(run).List();
 }
 
@@ -202,13 +205,16 @@ bool IsProtectedWipeDrive(const std::wstring& root, const std::wstring& windowsD
     return false;
 }
 
-int SecDeleteWholeDrive(SecDeleteRun& run, const std::wstring& root, const std::wstring& windowsDrive,
-                        const std::wstring& programDrive, const std::wstring& dataFolder) {
-    if (!run.wipe || IsProtectedWipeDrive(root, windowsDrive, programDrive, dataFolder)) return -1;
+platform::Outcome SecDeleteWholeDrive(SecDeleteRun& run, const std::wstring& root, const std::wstring& windowsDrive,
+                                      const std::wstring& programDrive, const std::wstring& dataFolder) {
+    if (!run.wipe || IsProtectedWipeDrive(root, windowsDrive, programDrive, dataFolder))
+        return platform::Outcome::Refused(0, root);
     Wiper wiper(run);
     C_WIPE_ENGINE& w = *run.wipe;
     w.ResetWipe();
     w.SetDataFolder(dataFolder);
     if (w.OpenWipeDevice(root.substr(0, 2), run.passes) == 0 && !wiper.Cancelled()) wiper.Passes(true);
-    return w.CloseWipe();
+    const int closed = w.CloseWipe();
+    if (wiper.Cancelled()) return platform::Outcome::Cancelled();
+    return closed == 0 ? platform::Outcome::Done() : platform::Outcome::Failed(closed, 0, root);
 }

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "platform/CancelWord.h"
+#include "platform/Outcome.h"
 
 #include "runs/CryptView.h"
 #include "runs/RunFigures.h"
@@ -41,10 +42,10 @@ struct SecDeleteRun {
     std::function<bool(const std::wstring&)> removeFile;
 };
 
-// Overwrites and deletes the file list: 0, or -51 when an entry was refused
-// or failed (the end report then has something to show). The first wipe or
-// delete failure ends the list.
-int SecDeleteFileList(SecDeleteRun& run);
+// Overwrites and deletes the file list: Done, Cancelled, or Failed when an
+// entry was refused or failed; Shown() is the number of entries the end
+// report lists. The first wipe or delete failure ends the list.
+platform::Outcome SecDeleteFileList(SecDeleteRun& run);
 
 // Drives that a whole-drive wipe never touches: the system's, the program's
 // and the one that holds the data folder. root is "E:" or "E:\".
@@ -52,7 +53,7 @@ bool IsProtectedWipeDrive(const std::wstring& root, const std::wstring& windowsD
                           const std::wstring& programDrive, const std::wstring& dataFolder);
 
 // Overwrites the whole volume of root with run.passes passes through the
-// engine's device access: what CloseWipe returns, or -1 for a protected
-// drive (nothing opened).
-int SecDeleteWholeDrive(SecDeleteRun& run, const std::wstring& root, const std::wstring& windowsDrive,
+// engine's device access: Done, Cancelled, Failed with what CloseWipe
+// returned as the number, or Refused for a protected drive (nothing opened).
+platform::Outcome SecDeleteWholeDrive(SecDeleteRun& run, const std::wstring& root, const std::wstring& windowsDrive,
                         const std::wstring& programDrive, const std::wstring& dataFolder);

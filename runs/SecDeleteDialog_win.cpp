@@ -160,7 +160,8 @@ void SecDeleteDialog::Confirm(HWND dialog, int button) {
             if (s_.bound.iniFile) platform::Ignore(s_.bound.iniFile->WriteIniFile());
         }
         run_.emplace(c_);
-        RunSecDelete(s_, dialog, button == IDB_SEC_FREESPACE ? 1 : 0);
+        // The run has told every failure itself; the dialog closes however it ended.
+        platform::Ignore(RunSecDelete(s_, dialog, button == IDB_SEC_FREESPACE ? 1 : 0, &run_));
         c_.ResetIdle();
         run_.reset();
     }
@@ -206,18 +207,17 @@ DialogEnd ShowSecDeleteDialog(HWND owner, RunSession& session, bool freeSpaceAtO
     return ShowSuiteDialog(owner, IDD_SECDELETE, d, SecDeleteDialogProc);
 }
 
-void DeleteSelection(HWND owner, RunSession& s, bool freeSpaceAtOnce) {
-    const int refusals = RunScanParams(s, nullptr, 0, 0, s.parameterText, false, false, true);
-    if (refusals == 0) {
-        // What the run did is in the session; a fault of the window ended
-        // the run, and the program goes on.
-        platform::Ignore(ShowSecDeleteDialog(owner, s, freeSpaceAtOnce));
-    } else if (refusals > 0) {
+platform::Outcome DeleteSelection(HWND owner, RunSession& s, bool freeSpaceAtOnce) {
+    const platform::Outcome scanned = RunScanParams(s, nullptr, 0, 0, s.parameterText, false, false, true);
+    if (scanned.Ok()) return RunDialogEnded(ShowSecDeleteDialog(owner, s, freeSpaceAtOnce));
+    if (scanned.Is() == platform::Ending::Refused) {
         if (s.bound.texts) FillRefusalMessages(s.objects, s.drives, *s.bound.texts);
-        ShowFirstRefusal(s, owner);
+        // A refusal without a message, or a box that could not be made, leaves nothing more to say.
+        platform::Ignore(ShowFirstRefusal(s, owner));
     } else if (s.bound.texts) {
         CenteredMessageBox(owner, s.bound.texts->GetText(txt::kUnexpectedError), L"Morvantide", MB_OK | MB_ICONERROR);
     }
+    return scanned;
 }
 
 namespace {
@@ -249,7 +249,8 @@ void OfferUnwipedDriveWipes(HWND owner, RunSession& s) {
         // No keeps the drive: the data may still be there, so the next start asks again.
         if (answer != IDYES) continue;
         s.SetParameterText(L"\"" + drive + L"\\\"", RunOrigin::Direct);
-        DeleteSelection(owner, s, true);
+        // A wipe that did not succeed keeps the drive for the next start; the run has told why.
+        platform::Ignore(DeleteSelection(owner, s, true));
         s.ClearSelection();
     }
 }

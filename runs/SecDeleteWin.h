@@ -4,28 +4,36 @@
 #pragma once
 #include <windows.h>
 
+#include <optional>
+
+#include "platform/Outcome.h"
 #include "runs/RunSession.h"
 #include "runs/SecDelete.h"
 #include "ui/DialogEndWin.h"
 
-// The run's worker object: set the session, the dialog and the route,
-// launch, read the result.
+// The run's worker object: set the session, the dialog, the route and the
+// run's hold, then launch.
 class SecDelete_class {
   public:
     explicit SecDelete_class(RunSession& session) : s_(session) {}
     void P_DLG(HWND dialog) { dialog_ = dialog; }
     void P_FWIPEFREESPACE(int flag) { freeSpace_ = flag; }
-    int P_RESULT() const { return 0; }
-    // Runs the deletion while this thread pumps; returns when it has ended.
-    void Launch();
+    // The hold that keeps RunInProgress up; the run ends it before it tells
+    // the user anything. May be null.
+    void P_RUNHOLD(std::optional<DialogState::RunHold>* hold) { hold_ = hold; }
+    // Runs the deletion while this thread pumps; returns when it has ended,
+    // with how it ended. Every failure has been told by then.
+    platform::Outcome Launch();
 
   private:
     RunSession& s_;
     HWND dialog_ = nullptr;
     int freeSpace_ = 0;
+    std::optional<DialogState::RunHold>* hold_ = nullptr;
 };
 
-int RunSecDelete(RunSession& session, HWND dialog, int wipeFreeSpace);
+platform::Outcome RunSecDelete(RunSession& session, HWND dialog, int wipeFreeSpace,
+                               std::optional<DialogState::RunHold>* hold = nullptr);
 
 // The dialog for the session's scanned selection; returns when it has
 // closed or failed. With freeSpaceAtOnce a drive's free space is wiped at
@@ -34,8 +42,9 @@ DialogEnd ShowSecDeleteDialog(HWND owner, RunSession& session, bool freeSpaceAtO
 
 // The secure deletion of the session's parameter text: the parameter scan
 // (a selected link is deleted by itself, so the scan lets it through), then
-// the dialog, or the first refusal. The caller clears the selection.
-void DeleteSelection(HWND owner, RunSession& session, bool freeSpaceAtOnce = false);
+// the dialog, or the first refusal. The caller clears the selection. Refused
+// or WorkerFailed by the scan (both told), else how the dialog ended.
+platform::Outcome DeleteSelection(HWND owner, RunSession& session, bool freeSpaceAtOnce = false);
 
 // For each drive that the settings keep because a run the program's end
 // broke off left deleted sources readable there, and that is there now:

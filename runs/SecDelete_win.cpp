@@ -2,6 +2,9 @@
 #include <commctrl.h>
 #include <shellapi.h>
 
+#include <functional>
+#include <optional>
+
 #include "runs/RunTexts.h"
 #include "engine/WipeEngine.h"
 #include "engine/WipeFreeSpace.h"
@@ -23,21 +26,28 @@
 namespace {
 
 // One deletion run of the session, shown in dialog (null: nothing shown).
+// What it tells the user ends the run's hold first: the dialog may close
+// from then on.
 class Deletion {
   public:
-    Deletion(RunSession& s, HWND dialog) : s_(s), c_(s.dialogs), dialog_(dialog), view_(dialog) {}
-    void FileRoute();
-    void FreeSpaceRoute(const std::wstring& root);
-    void WholeDriveRoute(const std::wstring& root);
+    Deletion(RunSession& s, HWND dialog, std::optional<DialogState::RunHold>* hold)
+        : s_(s), c_(s.dialogs), dialog_(dialog), hold_(hold), view_(dialog) {}
+    platform::Outcome FileRoute();
+    platform::Outcome FreeSpaceRoute(const std::wstring& root);
+    platform::Outcome WholeDriveRoute(const std::wstring& root);
 
   private:
     std::wstring T(int id) const { return s_.Text(id); }
     bool Cancelled() const { return c_.CancelRequested.load() != 0; }
+    void EndHold() {
+        if (hold_) hold_->reset();
+    }
     void Message(const std::wstring& text, const std::wstring& caption, UINT style) {
-        c_.RunInProgress = false;
+        EndHold();
         c_.ResetIdle();
         CenteredMessageBox(dialog_, text, caption, style);
     }
+    platform::Outcome Work(const std::function<platform::Outcome()>& step);
     int Passes() const {
         const int n = s_.bound.settings ? s_.bound.settings->I_SAVEKILLMENUROUND() : 1;
         return n == 1 || n == 3 ? n : 7;
@@ -47,8 +57,20 @@ class Deletion {
     RunSession& s_;
     DialogState& c_;
     HWND dialog_;
+    std::optional<DialogState::RunHold>* hold_;
     DialogProgressView view_;
 };
+
+// The step on its worker. A worker that did not start or threw stays a
+// failure after a cancel too: nothing says how far it came, nor what it
+// left behind on the drive.
+platform::Outcome Deletion::Work(const std::function<platform::Outcome()>& step) {
+    platform::Outcome r = platform::Outcome::WorkerFailed();
+    const platform::WorkerOutcome out = platform::RunWorkerAndPump([&] { r = step(); });
+    if (!out.Finished()) return platform::ToOutcome(out);
+    if (Cancelled()) return platform::Outcome::Cancelled(r.Shown());
+    return r;
+}
 
 SecDeleteRun Deletion::MakeRun() {
     SecDeleteRun run;
@@ -67,29 +89,28 @@ SecDeleteRun Deletion::MakeRun() {
     return run;
 }
 
-void Deletion::FreeSpaceRoute(const std::wstring& root) {
-    if (!s_.bound.freeSpace || !s_.bound.texts) return;
-    int r = -1;
-    const platform::WorkerOutcome out = platform::RunWorkerAndPump([&] {
-        r = WipeDriveAndFreeSpace(*s_.bound.freeSpace, *s_.bound.texts, dialog_ ? &view_ : nullptr,
-                                  {0, IDC_SEC_BAR, IDT_SEC_COUNTER, IDT_SEC_STATUS}, root, Passes(),
-                                  c_.CancelRequested, &c_.IdleSeconds);
+platform::Outcome Deletion::FreeSpaceRoute(const std::wstring& root) {
+    if (!s_.bound.freeSpace || !s_.bound.texts) return platform::Outcome::Refused(0, root);
+    const platform::Outcome r = Work([&] {
+        return WipeDriveAndFreeSpace(*s_.bound.freeSpace, *s_.bound.texts, dialog_ ? &view_ : nullptr,
+                                     {0, IDC_SEC_BAR, IDT_SEC_COUNTER, IDT_SEC_STATUS}, root, Passes(),
+                                     c_.CancelRequested, &c_.IdleSeconds);
     });
-    if (!out.Finished()) r = -1;
-    if (Cancelled()) return;
-    if (r != 0) {
+    if (r.Is() == platform::Ending::Cancelled) return r;
+    if (!r.Ok()) {
         Message(T(txt::kDrive) + L" " + root.substr(0, 2) + L"\r\r" + T(txt::kFreeSpaceWipeError), T(txt::kError),
                 MB_OK | MB_ICONWARNING);
-        return;
+        return r;
     }
     // Deleted sources that a broken-off run left readable there are gone now.
     // A file that cannot be written keeps the drive: the next start asks again.
     C_MVT_INI_DATA* settings = s_.bound.settings;
     if (settings && settings->RemoveUnwipedDrive(root) && s_.bound.iniFile)
         platform::Ignore(s_.bound.iniFile->WriteIniFile());
+    return r;
 }
 
-void Deletion::WholeDriveRoute(const std::wstring& root) {
+platform::Outcome Deletion::WholeDriveRoute(const std::wstring& root) {
     const RunBindings& b = s_.bound;
     const std::wstring drive = root.substr(0, 2);
     auto fail = [&] {
@@ -99,7 +120,7 @@ void Deletion::WholeDriveRoute(const std::wstring& root) {
     // Refused before anything is touched, whatever the scan let through.
     if (!b.wipe || IsProtectedWipeDrive(root, b.windowsDrive, b.programDrive, b.dataFolder)) {
         fail();
-        return;
+        return platform::Outcome::Refused(0, root);
     }
     EmptyRecycleBin(dialog_, root.substr(0, 2) + L"\\", b.recycleBin);
     ULARGE_INTEGER total{};
@@ -109,77 +130,76 @@ void Deletion::WholeDriveRoute(const std::wstring& root) {
         SetDlgItemTextW(dialog_, IDT_SEC_STATUS, T(txt::kDelete).c_str());
     }
     SecDeleteRun run = MakeRun();
-    int r = -1;
-    const platform::WorkerOutcome out = platform::RunWorkerAndPump(
-        [&] { r = SecDeleteWholeDrive(run, drive, b.windowsDrive, b.programDrive, b.dataFolder); });
-    if (!out.Finished()) r = -1;
-    if (Cancelled()) return;
-    if (r != 0) {
+    const platform::Outcome r =
+        Work([&] { return SecDeleteWholeDrive(run, drive, b.windowsDrive, b.programDrive, b.dataFolder); });
+    if (r.Is() == platform::Ending::Cancelled) return r;
+    if (!r.Ok()) {
         fail();
-        return;
+        return r;
     }
-    c_.RunInProgress = false;
+    EndHold();
     FormatDrive(dialog_, DriveLetterOf(drive), 0, false, b.format);
+    return r;
 }
 
-void Deletion::FileRoute() {
+platform::Outcome Deletion::FileRoute() {
     if (dialog_) SetDlgItemTextW(dialog_, IDT_SEC_STATUS, T(txt::kPreparing).c_str());
-    if (RunScanObjects(s_, dialog_, IDT_SEC_PATH, IDT_SEC_COUNTER, IDT_SEC_NAME, true, true) < 0) {
-        Message(T(txt::kUnexpectedError), L"Morvantide", MB_OK | MB_ICONERROR);
-        return;
+    if (platform::Outcome listed = RunScanObjects(s_, dialog_, IDT_SEC_PATH, IDT_SEC_COUNTER, IDT_SEC_NAME, true, true);
+        !listed.Ok()) {
+        if (listed.Is() == platform::Ending::WorkerFailed)
+            Message(T(txt::kUnexpectedError), L"Morvantide", MB_OK | MB_ICONERROR);
+        return listed;
     }
-    if (Cancelled()) return;
+    if (Cancelled()) return platform::Outcome::Cancelled();
     if (dialog_) SetDlgItemTextW(dialog_, IDT_SEC_STATUS, T(txt::kDelete).c_str());
     if (s_.totals.files <= 0) {
         Message(T(txt::kNoFilesFound), T(txt::kNote), MB_OK | MB_ICONINFORMATION);
-        return;
+        return platform::Outcome::Refused(txt::kNoFilesFound);
     }
     s_.stats = {};
     c_.ResetIdle();
     SecDeleteRun run = MakeRun();
-    int r = 0;
-    const platform::WorkerOutcome out = platform::RunWorkerAndPump([&] { r = SecDeleteFileList(run); });
-    if (!out.Finished()) {
-        // The list was not finished: the report shows what became of each entry.
-        r = -51;
-        s_.stats.fatal = 1;
-    }
-    if (!Cancelled() && r != 0) {
-        c_.RunInProgress = false;
+    const platform::Outcome r = Work([&] { return SecDeleteFileList(run); });
+    // A list that was not finished has its report too: it shows what became of each entry.
+    if (r.Is() == platform::Ending::WorkerFailed) s_.stats.fatal = 1;
+    if (r.Is() != platform::Ending::Cancelled && !r.Ok()) {
+        EndHold();
         c_.ResetIdle();
         // Refused entries belong to this run: the report lists every file that stayed.
         s_.countRefused = true;
-        ShowEndReport(dialog_, s_, 0, 3);
+        // The deletion is over whatever became of its report.
+        platform::Ignore(ShowEndReport(dialog_, s_, 0, 3));
         s_.stats = {};
     }
+    return r;
 }
 
 }  // namespace
 
-void SecDelete_class::Launch() {
+platform::Outcome SecDelete_class::Launch() {
     DialogState& c = s_.dialogs;
     c.ResetIdle();
-    Deletion run(s_, dialog_);
+    Deletion run(s_, dialog_, hold_);
+    platform::Outcome ended = platform::Outcome::Done();
     if (s_.objects.GETTYPE(s_.objects.P_LBOUND()) == 3) {
         const std::wstring root = s_.objects.GETPATH(s_.objects.P_LBOUND()).substr(0, 3);
         if (dialog_ && s_.bound.texts)
             SetDlgItemTextW(dialog_, IDT_SEC_COUNTER, (s_.bound.texts->GetText(txt::kDrive) + L" " + root).c_str());
-        if (freeSpace_)
-            run.FreeSpaceRoute(root);
-        else
-            run.WholeDriveRoute(root);
+        ended = freeSpace_ ? run.FreeSpaceRoute(root) : run.WholeDriveRoute(root);
     } else {
-        run.FileRoute();
+        ended = run.FileRoute();
     }
     c.ResetIdle();
     s_.ClearFigures();
     s_.files.RESET();
+    return ended;
 }
 
-int RunSecDelete(RunSession& session, HWND dialog, int wipeFreeSpace) {
+platform::Outcome RunSecDelete(RunSession& session, HWND dialog, int wipeFreeSpace,
+                               std::optional<DialogState::RunHold>* hold) {
     SecDelete_class run(session);
     run.P_DLG(dialog);
     run.P_FWIPEFREESPACE(wipeFreeSpace);
-    run.Launch();
-    return run.P_RESULT();
+    run.P_RUNHOLD(hold);
+    return run.Launch();
 }

@@ -35,7 +35,7 @@ class FolderRun {
     FolderRun(const FolderRun&) = delete;
     FolderRun& operator=(const FolderRun&) = delete;
     // 1 when a fatal outcome stopped the loop, else 0.
-    int Run() { return RunCryptLoop(run, action_); }
+    int Run() { return RunCryptLoop(run, action_).Is() == platform::Ending::Failed ? 1 : 0; }
 
     C_WIPE_ENGINE wipe;
     C_MVT_INI_DATA ini;

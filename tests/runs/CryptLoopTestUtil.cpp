@@ -89,7 +89,10 @@ void Harness::Select(const std::vector<Item>& items, std::int64_t freeBytes, std
     stats = {};
 }
 
-int Harness::Run(int action) { return RunCryptLoop(run, action); }
+int Harness::Run(int action) {
+    ended = RunCryptLoop(run, action);
+    return ended.Is() == platform::Ending::Failed ? 1 : 0;
+}
 
 RunTrace RunAndTrace(Harness& h, int action, const std::wstring& folder) {
     RunTrace t;

@@ -59,7 +59,9 @@ class Harness {
     void Select(const std::vector<Item>& items, std::int64_t freeBytes = INT64_C(1) << 40,
                 std::uint32_t cluster = 4096, std::int32_t driveType = 3, std::int32_t wipeMark = 0,
                 const std::wstring& root = L"C:");
+    // 1 when a fatal outcome stopped the loop, else 0; ended says how it ended.
     int Run(int action);
+    platform::Outcome ended = platform::Outcome::Done();
     // A dialog test's session works with these objects.
     void Bind(RunSession& s);
 

@@ -126,6 +126,9 @@ TEST(CryptLoops, EntriesRefusedOrSkippedBeforeTheEngineKeepTheirFilesAndLetTheRu
     h.ini.I_WIPEAFTERENCRYPTFILEPASS(0);
     h.Select(items);
     ASSERT_EQ(h.Run(1), 0);
+    // The report's rows: the skipped entries; the refused are left out unless the run counts them.
+    EXPECT_TRUE(h.ended.Ok());
+    EXPECT_EQ(h.ended.Shown(), 4);
     for (std::int32_t i = 0; i < static_cast<std::int32_t>(std::size(cases)); ++i) {
         const auto& c = cases[i];
         SCOPED_TRACE(testing::Message() << "entry " << i);
@@ -333,6 +336,7 @@ TEST(CryptLoops, CancelLeavesTheFileInWorkWhole) {
         h.ini.I_WIPEAFTERENCRYPTFILEPASS(1);
         h.Select({{In(h, L"big.dat")}, {In(h, L"later.txt")}});
         EXPECT_EQ(h.Run(1), 0);
+        EXPECT_EQ(h.ended.Is(), platform::Ending::Cancelled);
         EXPECT_EQ(ReadBytes(In(h, L"big.dat")), big);
         EXPECT_FALSE(Exists(In(h, L"big.dat.mvt")));
         EXPECT_FALSE(Exists(In(h, L"later.txt.mvt")));
@@ -515,6 +519,8 @@ TEST(CryptLoops, AFailedDeleteStopsTheRunWithTheSourceNamed) {
         };
         h.Select({{In(h, L"a.txt")}, {In(h, L"b.txt")}});
         EXPECT_EQ(h.Run(1), 1);
+        EXPECT_EQ(h.ended.Is(), platform::Ending::Failed);
+        EXPECT_EQ(h.ended.Shown(), 1);
         EXPECT_EQ(h.files.GETMSGID(0), passes ? txt::kOverwrittenNotDeleted : txt::kDeleteFailed);
         EXPECT_EQ(h.files.GETICON(0), static_cast<std::int32_t>(OutcomeIcon::Fatal));
         EXPECT_EQ(h.stats.failed, 1);
@@ -824,7 +830,7 @@ TEST(CryptLoops, OnlyTheCancelThatStoppedTheFilesIsLiftedForTheProtectiveWipe) {
         h.run.wipeFreeSpace = [&](const std::wstring&, int) {
             ++wipesStarted;
             if (c.furtherCancel) h.cancel.fetch_add(1);
-            return h.cancel.load() != 0 ? -1 : 0;
+            return h.cancel.load() != 0 ? platform::Outcome::Cancelled() : platform::Outcome::Done();
         };
         h.Select({{In(h, L"a.txt")}, {In(h, L"b.txt")}}, INT64_C(1) << 40, 4096, 3, /*wipeMark=*/1, L"E:");
         EXPECT_EQ(h.Run(1), 0);

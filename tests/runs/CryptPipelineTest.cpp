@@ -492,7 +492,7 @@ TEST(CryptPipeline, AFaultOnTheLoopsThreadStillProtectsTheSourcesTheWorkersDelet
         if (wipeAvailable)
             h.run.wipeFreeSpace = [&](const std::wstring&, int) {
                 ++wipes;
-                return 0;
+                return platform::Outcome::Done();
             };
         h.run.flushWorkers = 2;
         h.ini.I_KILLAFTERENCRYPTFILE(0);

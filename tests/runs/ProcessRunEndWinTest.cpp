@@ -42,7 +42,8 @@ std::vector<std::wstring> EncryptThroughTheDialog(MainState& state, const std::v
     state.Run.SetParameterText(selection, RunOrigin::Direct);
     std::atomic<bool> done{false};
     std::thread gui([&] {
-        ProcessHandedInPath(state, nullptr);
+        // What the run did shows in its windows and files.
+        platform::Ignore(ProcessHandedInPath(state, nullptr));
         done = true;
     });
     HWND d = nullptr;

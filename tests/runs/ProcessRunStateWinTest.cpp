@@ -42,7 +42,8 @@ bool WaitForEncrypt(HWND& d) {
 // turns true once it has returned.
 std::thread RunHandedIn(MainState& state, std::atomic<bool>& done) {
     return std::thread([&state, &done] {
-        ProcessHandedInPath(state, nullptr);
+        // What the run did shows in its windows and files.
+        platform::Ignore(ProcessHandedInPath(state, nullptr));
         done = true;
     });
 }
@@ -57,7 +58,8 @@ TEST(ProcessRunState, AWaitingDialogClosesWhenTheProgramMustEnd) {
     h.Bind(state.Run);
     state.Run.SetParameterText(L"\"" + file + L"\"", RunOrigin::Direct);
 
-    std::thread gui([&] { ProcessHandedInPath(state, nullptr); });
+    // What the run did shows in its windows and files.
+    std::thread gui([&] { platform::Ignore(ProcessHandedInPath(state, nullptr)); });
     HWND d = nullptr;
     const bool waiting = WaitForEncrypt(d);
     EXPECT_TRUE(waiting);
@@ -105,7 +107,8 @@ TEST(ProcessRunState, TheKeyLineShowsItsWholeTextInBothLanguages) {
         state.Run.SetParameterText(L"\"" + file + L"\"", RunOrigin::Direct);
         std::atomic<bool> done{false};
         std::thread gui([&] {
-            ProcessHandedInPath(state, nullptr);
+            // What the run did shows in its windows and files.
+            platform::Ignore(ProcessHandedInPath(state, nullptr));
             done = true;
         });
         HWND d = nullptr;
@@ -254,7 +257,8 @@ TEST(ProcessRunState, ACancelledRunStillReportsTheDriveLeftUnwiped) {
     state.Run.bound.usbMode = true;
     state.Run.bound.programDrive = h.dir.substr(0, 2);
     state.Run.SetParameterText(L"\"" + small + L"\" \"" + big + L"\"", RunOrigin::Direct);
-    std::thread gui([&] { ProcessHandedInPath(state, nullptr); });
+    // What the run did shows in its windows and files.
+    std::thread gui([&] { platform::Ignore(ProcessHandedInPath(state, nullptr)); });
     HWND d = nullptr;
     const bool waiting = WaitForEncrypt(d);
     EXPECT_TRUE(waiting);
@@ -392,7 +396,8 @@ TEST(ProcessRunState, TheWipedDrivesIconOutlivesTheRunWhileTheMessageShows) {
     state.Run.bound.usbMode = true;
     state.Run.bound.programDrive = L"T:";
     state.Run.SetParameterText(L"\"" + file + L"\"", RunOrigin::Direct);
-    std::thread gui([&] { ProcessHandedInPath(state, nullptr); });
+    // What the run did shows in its windows and files.
+    std::thread gui([&] { platform::Ignore(ProcessHandedInPath(state, nullptr)); });
     HWND d = nullptr;
     const bool waiting = WaitForEncrypt(d);
     EXPECT_TRUE(waiting);

@@ -61,7 +61,7 @@ struct DeleteFixture {
         items.push_back({p, attributes});
         return p;
     }
-    int Run() {
+    platform::Outcome Run() {
         h.Select(items);
         return SecDeleteFileList(run);
     }
@@ -92,7 +92,7 @@ TEST(SecDelete, TreeIsOverwrittenAndDeletedWithEveryCycleCount) {
         f.Add(L"sub/b.doc", 70000);
         f.Add(L"sub/deeper/big.dat", 2 * 1048576 + 5);
         f.Add(L"sub/deeper/hidden.ini", 300, scanattr::kHidden);
-        ASSERT_EQ(f.Run(), 0);
+        ASSERT_TRUE(f.Run().Ok());
         EXPECT_EQ(f.h.stats.entries, 5);
         EXPECT_EQ(f.h.stats.done, 5);
         EXPECT_EQ(f.h.stats.refused + f.h.stats.failed, 0);
@@ -137,7 +137,9 @@ TEST(SecDelete, RefusedEntriesAreKeptCountedAndReported) {
 #else
     f.run.canOpen = [&](const std::wstring& p) { return p != locked; };
 #endif
-    EXPECT_EQ(f.Run(), -51);
+    const platform::Outcome ended = f.Run();
+    EXPECT_EQ(ended.Is(), platform::Ending::Failed);
+    EXPECT_EQ(ended.Shown(), 4) << "the rows of the end report";
 #ifdef _WIN32
     holder.Close();
 #endif
@@ -169,7 +171,9 @@ TEST(SecDelete, FileThatCannotBeDeletedEndsTheListAndIsReported) {
         std::uint32_t err = 0;
         return p != stuck && platform::RemoveFile(p, err);
     };
-    EXPECT_EQ(f.Run(), -51);
+    const platform::Outcome ended = f.Run();
+    EXPECT_EQ(ended.Is(), platform::Ending::Failed);
+    EXPECT_EQ(ended.Shown(), 1);
     EXPECT_FALSE(Exists(first));
     // Overwritten but still there; the rest untouched.
     ASSERT_TRUE(Exists(stuck));
@@ -190,7 +194,7 @@ TEST(SecDelete, CancelHalfWayLeavesTheInterruptedFileAndTheRest) {
     const auto later = f.Add(L"later.txt", 10);
     f.view.cancelOnBar = IDC_SEC_BAR;
     f.view.cancelAtPercent = 40;
-    EXPECT_EQ(f.Run(), 0);
+    EXPECT_EQ(f.Run().Is(), platform::Ending::Cancelled);
     EXPECT_FALSE(Exists(small));
     EXPECT_TRUE(Exists(big));
     EXPECT_EQ(ReadBytes(later), f.original[later]);
@@ -215,7 +219,9 @@ TEST(SecDelete, LinksGoWithoutTheirTargetsAndOtherMarkedEntriesStay) {
     f.items.push_back({fileLink, scanattr::kReparsePoint, cMvtScanObjectsError::FILE_NOTFOUND()});
     f.items.push_back({folderLink + L"/", scanattr::kReparsePoint | scanattr::kDirectory,
                        cMvtScanObjectsError::FILE_NOTFOUND(), 2});
-    EXPECT_EQ(f.Run(), -51);
+    const platform::Outcome ended = f.Run();
+    EXPECT_EQ(ended.Is(), platform::Ending::Failed);
+    EXPECT_EQ(ended.Shown(), 1);
     EXPECT_FALSE(fs::is_symlink(fs::path(fileLink)));
     EXPECT_FALSE(fs::exists(fs::symlink_status(fs::path(folderLink))));
     EXPECT_EQ(ReadBytes(target), content);
@@ -238,7 +244,7 @@ TEST(SecDelete, AFileWithFurtherHardLinksIsKeptAndListed) {
     const auto plain = f.Add(L"plain.txt", 100);
     const std::wstring other = f.Path(L"sub-other-name");
     fs::create_hard_link(fs::path(platform::ToNativePath(shared)), fs::path(platform::ToNativePath(other)));
-    EXPECT_EQ(f.Run(), -51);
+    EXPECT_EQ(f.Run().Is(), platform::Ending::Failed);
     EXPECT_EQ(ReadBytes(other), f.original[shared]);
     EXPECT_EQ(ReadBytes(shared), f.original[shared]);
     EXPECT_FALSE(Exists(plain));

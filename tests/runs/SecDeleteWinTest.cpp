@@ -49,6 +49,21 @@ class StandInDevice final : public WipeDeviceAccess {
     std::wstring path_;
 };
 
+// A device whose open raises the cancel and then fails hard, as a bug or a
+// lack of memory would, on the run's worker.
+class FaultingDevice final : public WipeDeviceAccess {
+  public:
+    explicit FaultingDevice(CancelWord& cancel) : cancel_(cancel) {}
+    std::wstring ProtectedDrives() override { return L""; }
+    bool OpenVolume(wchar_t, platform::File&, std::uint64_t&, std::uint32_t&) override {
+        cancel_ = 1;
+        throw std::runtime_error("device fault");
+    }
+
+  private:
+    CancelWord& cancel_;
+};
+
 struct DialogFixture : ::testing::Test {
     Harness h;
     MainState state;
@@ -108,7 +123,8 @@ struct DialogFixture : ::testing::Test {
     void OpenFor(const std::wstring& selection) {
         c.parameterText = selection;
         gui = std::thread([this] {
-            ProcessHandedInPathForDeletion(state, nullptr);
+            // What the run did shows in its windows and files.
+            platform::Ignore(ProcessHandedInPathForDeletion(state, nullptr));
             guiDone = true;
         });
     }
@@ -433,6 +449,23 @@ TEST_F(DialogFixture, WholeDriveRefusesTheSystemProgramAndDataDrives) {
         EXPECT_EQ(ReadBytes(volume), content);
         c.bound.wipe = &h.wipe;
     }
+}
+
+// A cancel says nothing of how far a wipe came: a worker that failed is
+// told after one too, and the drive is not formatted.
+TEST_F(DialogFixture, AWholeDriveWipeWhoseWorkerFailedIsToldEvenAfterACancel) {
+    FaultingDevice device(dialogs.CancelRequested);
+    C_WIPE_ENGINE wipe(device);
+    c.bound.wipe = &wipe;
+    OpenForDrive(L"M:\\");
+    HWND d = WaitDialog();
+    ASSERT_TRUE(d);
+    Press(d, IDB_SEC_DELETE, IDOK);
+    EXPECT_NE(AnswerBox(L"Error").find(L"Error while permanently deleting."), std::wstring::npos);
+    EXPECT_TRUE(ui::WaitForWindowGone(d));
+    gui.join();
+    EXPECT_EQ(formatCalls, 0);
+    c.bound.wipe = &h.wipe;
 }
 
 // Why root is no scratch drive a free-space wipe may fill, or null when it

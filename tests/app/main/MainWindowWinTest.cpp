@@ -823,6 +823,21 @@ TEST_F(MainWindowWin, TheProgramTimerEndsTheWindowAlsoWithADialogOpen) {
     EXPECT_FALSE(platform::FileExists(file + L".mvt"));
 }
 
+// Only a run's hold lowers RunInProgress: the program timer's end leaves it
+// up, so that the window waits for the run, and ends once the hold has gone.
+TEST_F(MainWindowWin, TheProgramTimerLeavesARunsHoldUp) {
+    Start(L"ProgramTimer=10\r\n");
+    {
+        const DialogState::RunHold running(S().Dialogs);
+        for (int tick = 1; tick <= 11; ++tick) Timer(TIMER_MAIN_PROGRAM);
+        EXPECT_TRUE(S().Dialogs.ProgramTimerExpired);
+        EXPECT_TRUE(S().Dialogs.EndRequested);
+        EXPECT_TRUE(S().Dialogs.RunInProgress);
+        EXPECT_TRUE(IsWindow(window_));
+    }
+    EXPECT_TRUE(host_->WaitEnded());
+}
+
 TEST_F(MainWindowWin, AnExitRequestEndsTheWindowOnTheNextTickEvenWithoutATimer) {
     Start(L"ProgramTimer=0\r\n");
     ui::SendBounded(window_, MSG_EXIT_REQUEST, 1, 2);  // wrong check values: nothing

@@ -91,7 +91,7 @@ int wmain(int argc, wchar_t** argv) {
         run.flushWorkers = workers;
         LARGE_INTEGER a, b;
         QueryPerformanceCounter(&a);
-        const int fatal = RunCryptLoop(run, action);
+        const bool fatal = RunCryptLoop(run, action).Is() == platform::Ending::Failed;
         QueryPerformanceCounter(&b);
         times[action - 1] = Ms(a, b);
         done[action - 1] = stats.done;

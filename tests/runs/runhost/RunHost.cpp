@@ -67,6 +67,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     o.PhraseFile.SetActiveSlot(C_MVT_PHRFILE::PHR_SLOT_A());
 
     state.Run.SetParameterText(parameters, handedOver ? RunOrigin::HandedOver : RunOrigin::Direct);
-    ProcessHandedInPath(state, nullptr);
+    // What the run did shows in its windows and files.
+    platform::Ignore(ProcessHandedInPath(state, nullptr));
     return 0;
 }
