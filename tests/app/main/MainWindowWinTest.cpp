@@ -661,9 +661,15 @@ TEST_F(MainWindowWin, AcceleratorsReachTheirCommands) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        ASSERT_TRUE(onTop());
-        TypeKeys(c.keys);
-        HWND d = WaitOtherDialog(window_);
+        // The keys go to whatever window is in front: another program's
+        // window that comes to the front between the two takes them, and
+        // the keys are typed again.
+        HWND d = nullptr;
+        for (int attempt = 0; attempt < 2 && !d; ++attempt) {
+            ASSERT_TRUE(onTop());
+            TypeKeys(c.keys);
+            d = WaitOtherDialog(window_, ui::Millis(10000));
+        }
         ASSERT_NE(d, nullptr);
         if (c.caption) {
             EXPECT_EQ(ui::GetText(d), std::wstring(c.caption));
