@@ -13,6 +13,7 @@
 
 #include "runs/EndReportIds.h"
 #include "runs/EndReportWin.h"
+#include "ReportWinTestUtil.h"
 #include "runs/ScanRecords.h"
 #include "ui/DialogState.h"
 #include "ui/UiDriver.h"
@@ -41,18 +42,10 @@ TEST(EndReportWin, OkKeepsItsIdAndIsTheDefaultSoEnterAndEscBothClose) {
         EndReportDialog report{{&files, &drives, &stats, &testutil::MainTexts(), 2, false, false}, &dialogs};
         INT_PTR result = 0;
         std::thread gui([&] { result = ShowEndReportDialog(nullptr, report).ResultOr(IDABORT); });
-        HWND d = nullptr;
         // The report fills its list before it takes input: a busy machine's
         // time for that.
-        const bool filled = ui::WaitUntil(
-            [&] {
-                for (HWND w : ui::FindTopWindows({L"#32770", L"", GetCurrentProcessId()})) {
-                    HWND list = ui::FindControl(w, IDC_REPORT_LIST);
-                    if (list && IsWindowEnabled(list)) d = w;
-                }
-                return d != nullptr;
-            },
-            ui::Millis(30000));
+        const HWND d = reportwin::WaitFilledReport({L"#32770", L"", GetCurrentProcessId()}, ui::Millis(30000));
+        const bool filled = d != nullptr;
         EXPECT_TRUE(filled);
         std::optional<ui::HeldImageList> images;
         if (filled) {

@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "CryptLoopTestUtil.h"
+#include "ReportWinTestUtil.h"
 #include "app/HandOverWin.h"
 #include "runs/EndReportIds.h"
 #include "runs/ProgressDialogIds.h"
@@ -267,16 +268,8 @@ TEST(ProcessRunState, ACancelledRunStillReportsTheDriveLeftUnwiped) {
     }
     EXPECT_TRUE(ui::WaitUntil([&] { return !Exists(small); }, ui::Millis(30000)));
     state.Dialogs.CancelRequested = 1;
-    HWND report = nullptr;
-    const bool shown = ui::WaitUntil(
-        [&] {
-            for (HWND w : ui::FindTopWindows({L"#32770", L"", GetCurrentProcessId()})) {
-                HWND list = ui::FindControl(w, IDC_REPORT_LIST);
-                if (list && IsWindowEnabled(list)) report = w;
-            }
-            return report != nullptr;
-        },
-        ui::Millis(30000));
+    const HWND report = reportwin::WaitFilledReport({L"#32770", L"", GetCurrentProcessId()}, ui::Millis(30000));
+    const bool shown = report != nullptr;
     EXPECT_TRUE(shown);
     // The list is read once the report's thread answers: on a busy machine
     // that can take a moment after it shows.

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "CryptLoopTestUtil.h"
+#include "ReportWinTestUtil.h"
 #include "ScanWinTestUtil.h"
 #include "platform/File.h"
 #include "runs/EndReportIds.h"
@@ -187,14 +188,8 @@ TEST(ProcessRunWin, ForeignFilesEndInTheReport) {
 
     HostRun dec(f.data);
     dec.Start(Quoted(f.tree) + L" /E");
-    HWND report = nullptr;
-    ASSERT_TRUE(ui::WaitUntil(
-        [&] {
-            report = ui::FindTopWindow({L"#32770", L"Morvantide", dec.Id()});
-            HWND list = report ? ui::FindControl(report, IDC_REPORT_LIST) : nullptr;
-            return list && IsWindowEnabled(list);
-        },
-        kRunTimeout));
+    const HWND report = reportwin::WaitFilledReport({L"#32770", L"Morvantide", dec.Id()}, kRunTimeout);
+    ASSERT_TRUE(report);
     EXPECT_EQ(ui::GetText(ui::FindControl(report, IDT_REPORT_TOTAL)), L"2");
     EXPECT_EQ(ui::GetText(ui::FindControl(report, IDT_REPORT_DONE)), L"1");
     EXPECT_EQ(ui::GetText(ui::FindControl(report, IDT_REPORT_NOT)), L"1");
@@ -325,14 +320,8 @@ TEST(ProcessRunWin, AFullDiskIsReportedAndTheSourceSurvives) {
     WriteIni(f.data, L"SaveDelAfterEncrypt=1\r\nViewMsgReady=0\r\nViewStatusMB=0\r\n");
     HostRun r(f.data);
     r.Start(Quoted(big) + L" /V");
-    HWND report = nullptr;
-    const bool shown = ui::WaitUntil(
-        [&] {
-            report = ui::FindTopWindow({L"#32770", L"Morvantide", r.Id()});
-            HWND list = report ? ui::FindControl(report, IDC_REPORT_LIST) : nullptr;
-            return list && IsWindowEnabled(list);
-        },
-        kRunTimeout);
+    const HWND report = reportwin::WaitFilledReport({L"#32770", L"Morvantide", r.Id()}, kRunTimeout);
+    const bool shown = report != nullptr;
     if (shown) {
         const auto rows = ui::ListViewRows(ui::FindControl(report, IDC_REPORT_LIST));
         ASSERT_TRUE(rows && rows->size() >= 2);
@@ -562,14 +551,8 @@ TEST(ProcessRunWin, AWalkFromAboveLeavesTheProgramsFolderAlone) {
         DeleteFileW((other + L".mvt").c_str());
         HostRun r(L"");
         r.StartAs(c.started + L"\\mvt.exe", Quoted(c.handed) + L" /V");
-        HWND report = nullptr;
-        ui::WaitUntil(
-            [&] {
-                report = ui::FindTopWindow({L"#32770", L"Morvantide", r.Id()});
-                HWND list = report ? ui::FindControl(report, IDC_REPORT_LIST) : nullptr;
-                return (list && IsWindowEnabled(list)) || !r.Host().Running();
-            },
-            kRunTimeout);
+        const HWND report = reportwin::WaitFilledReport({L"#32770", L"Morvantide", r.Id()}, kRunTimeout,
+                                                        [&] { return !r.Host().Running(); });
         if (report) ui::ClickById(report, IDB_REPORT_OK);
         ASSERT_TRUE(r.Ended());
         s.ExpectUnchanged();
