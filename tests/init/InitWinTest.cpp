@@ -1337,6 +1337,90 @@ TEST(InitSteps, ADataFolderStepThatFailsNamesTheCommand) {
     }
 }
 
+// The move of the virtual store is whole or not at all. Another program
+// holds one file: a file of the store so that it cannot be read, or can be
+// read but not deleted, or the older file of the data folder so that it
+// cannot be set aside. Whichever file it is, and whatever was moved before
+// it, every file is afterwards under its own name with its own bytes, in
+// the store (a read-only one still read-only) and in the data folder, and
+// nothing else lies there. Held by nobody, everything moves: each older
+// file is kept under a stamped name, the read-only file goes too.
+TEST(InitSteps, TheVirtualStoreMovesWholeOrNotAtAll) {
+    const std::wstring kNames[] = {L"mvt.ini", L"mvt.phr", L"PAD"};
+    enum class Held { Nobody, StoreUnreadable, StoreUndeletable, DataFile };
+    struct Case {
+        Held held;
+        std::wstring file;
+    };
+    std::vector<Case> cases = {{Held::Nobody, L""}};
+    for (const std::wstring& name : kNames)
+        for (Held h : {Held::StoreUnreadable, Held::StoreUndeletable, Held::DataFile}) cases.push_back({h, name});
+    const auto contentOf = [](const char* where, const std::wstring& name) {
+        return testutil::AsBytes(std::string(where) + " " + Narrow(name));
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << static_cast<int>(c.held) << " " << Narrow(c.file));
+        testutil::TempDir dir(L"mvt_init_store_");
+        const std::wstring store = dir / L"store\\Mvt", data = dir / L"data";
+        InitState s;
+        s.paths.isInstalled = true;
+        s.paths.programFolder = dir / L"Mvt\\";
+        s.paths.programFolderName = L"Mvt";
+        s.paths.virtualStoreFolder = dir / L"store\\";
+        s.paths.dataFolder = data + L"\\";
+        s.paths.archiveFolder = data + L"\\archive\\";
+        std::uint32_t err = 0;
+        ASSERT_TRUE(platform::CreateDirectories(store, err));
+        ASSERT_TRUE(platform::CreateDirectories(data, err));
+        for (const std::wstring& name : kNames) {
+            testutil::WriteBytes(store + L"\\" + name, contentOf("store", name));
+            testutil::WriteBytes(data + L"\\" + name, contentOf("data", name));
+        }
+        const std::wstring readOnly = store + L"\\mvt.phr";
+        ASSERT_TRUE(SetFileAttributesW(readOnly.c_str(), FILE_ATTRIBUTE_READONLY));
+        const std::wstring source = store + L"\\" + c.file, target = data + L"\\" + c.file;
+        platform::UniqueHandle holder;
+        if (c.held != Held::Nobody) {
+            const bool inStore = c.held != Held::DataFile;
+            holder.reset(CreateFileW((inStore ? source : target).c_str(), GENERIC_READ,
+                                     c.held == Held::StoreUnreadable ? 0 : FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                     0, nullptr));
+            ASSERT_TRUE(holder);
+        }
+        BusyGuard guard;
+        const platform::Outcome r = RunDataFolderStep(s, guard);
+        holder.reset();
+        if (c.held == Held::Nobody) {
+            EXPECT_TRUE(r.Ok()) << Narrow(s.report);
+            EXPECT_FALSE(platform::DirectoryExists(store));
+            for (const std::wstring& name : kNames) {
+                SCOPED_TRACE(Narrow(name));
+                EXPECT_EQ(testutil::ReadBytes(data + L"\\" + name), contentOf("store", name));
+                const auto kept = platform::FileNamesStartingWith(data, name + L".");
+                ASSERT_EQ(kept.size(), 1u);
+                EXPECT_EQ(testutil::ReadBytes(data + L"\\" + kept[0]), contentOf("data", name));
+            }
+            continue;
+        }
+        EXPECT_EQ(r.Is(), platform::Ending::Failed);
+        EXPECT_EQ(r.Shown(), 70);  // held by another
+        const std::wstring command = c.held == Held::StoreUnreadable    ? L"copy " + init::Quoted(source) + L" " + init::Quoted(target)
+                                     : c.held == Held::StoreUndeletable ? L"del " + init::Quoted(source)
+                                                                        : L"ren " + init::Quoted(target) + L" ";
+        EXPECT_EQ(s.report.rfind(command, 0), 0u) << Narrow(s.report);
+        EXPECT_EQ(s.report.find(L"\r"), std::wstring::npos) << Narrow(s.report);  // nothing left set aside
+        for (const std::wstring& name : kNames) {
+            SCOPED_TRACE(Narrow(name));
+            EXPECT_EQ(testutil::ReadBytes(store + L"\\" + name), contentOf("store", name));
+            EXPECT_EQ(testutil::ReadBytes(data + L"\\" + name), contentOf("data", name));
+        }
+        EXPECT_EQ(platform::FileNamesStartingWith(store, L"").size(), std::size(kNames));
+        EXPECT_EQ(platform::FileNamesStartingWith(data, L"").size(), std::size(kNames));
+        EXPECT_TRUE(GetFileAttributesW(readOnly.c_str()) & FILE_ATTRIBUTE_READONLY);
+        SetFileAttributesW(readOnly.c_str(), FILE_ATTRIBUTE_NORMAL);
+    }
+}
+
 // The small file routines: a file where a folder should be is an error,
 // never taken for the folder; an existing target is never copied over.
 TEST(InitFiles, FoldersAndCopiesNeverTakeAFileForSomethingElse) {
