@@ -1225,6 +1225,88 @@ TEST_F(InitWin, TheRunLoadsBackTheMvtPhrItLeaves) {
     EXPECT_FALSE(s.phrase.IsPhraseFileLoaded());
 }
 
+// The run sets a mvt.phr that it replaces aside with the size its format
+// has: a whole record of another PAD is copied into the archive, a longer
+// file is moved there as it is without being read (no heap block as large
+// as the file); neither leaves its bytes in freed memory. The new mvt.phr
+// holds the new passphrase.
+TEST_F(InitWin, TheRunSetsMvtPhrAsideNoFurtherThanItsRecord) {
+    Initialise();
+    std::array<std::uint8_t, 8> otherPad{};
+    otherPad.fill(0x5A);
+    {
+        C_MVT_PHRFILE other;
+        other.SetPhraseFileName(In(L"other.phr"));
+        ASSERT_EQ(other.CreatePhraseFile(otherPad.data(), C_MVT_PHRFILE::PHR_SLOT_B()), 0);
+    }
+    const struct {
+        const char* name;
+        Bytes phr;
+    } kCases[] = {
+        {"a record of another PAD", testutil::ReadBytes(In(L"other.phr"))},
+        {"longer than a record", testutil::PatternBytes(1u << 20, 9)},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.name);
+        platform::RemoveTree(In(L"archive"));
+        testutil::WriteBytes(In(L"mvt.phr"), c.phr);
+        InitState s;
+        s.texts.InitLanguages();
+        s.texts.LoadBuiltinTexts();
+        s.texts.FillMissingTexts();
+        s.texts.SetCurrentLanguage(1);
+        ASSERT_EQ(s.engine.AllocateKeyMemory(), 1);
+        s.Bind(init::BuildInitPaths(In(L"init.exe"), L"C:\\NoAppData", L"C:\\NoProgramFiles", L""));
+        ASSERT_EQ(s.ReadSettings(), 0);
+        std::wstring entry = L"another secret";
+        s.TakePassphrase(entry);
+        const Bytes marker(c.phr.begin(), c.phr.begin() + std::min<std::size_t>(c.phr.size(), 84));
+        platform::Outcome r = platform::Outcome::Cancelled();
+        std::size_t largest = 0;
+        bool markerFreed = true;
+        {
+            const heapwatch::Watch watch(&marker);
+            r = RunInitialisation(s, nullptr);
+            largest = heapwatch::largest, markerFreed = heapwatch::markerFreed;
+        }
+        EXPECT_TRUE(r.Ok()) << Narrow(s.report);
+        EXPECT_LT(largest, c.phr.size() > 84 ? c.phr.size() : 65536);
+        EXPECT_FALSE(markerFreed);
+        ASSERT_NO_FATAL_FAILURE(ExpectPhraseFileSetAsideAndMadeAgain(c.phr, L"another secret"));
+    }
+}
+
+// A PAD one byte longer than its format is refused by the backup, which
+// reads it no further: nothing goes into the archive, and the dialog says
+// it cannot load the PAD. A PAD of exactly its size is backed up.
+TEST_F(InitWin, APadLongerThanItsFormatIsNeverBackedUp) {
+    Initialise();
+    const Bytes pad = testutil::ReadBytes(In(L"PAD"));
+    ASSERT_EQ(pad.size(), 3293184u);
+    ASSERT_TRUE(StartAndAccept());  // the PAD on disk at Accept is backed up
+    ASSERT_EQ(init_.WaitExit(kRunTimeout), std::optional<DWORD>(1));
+    std::string digest;
+    ASSERT_TRUE(FileSha256Hex(In(L"PAD"), digest).Ok());
+    const std::wstring archived = In(L"archive\\") + std::wstring(digest.begin(), digest.end()) + L"\\PAD";
+    EXPECT_EQ(testutil::ReadBytes(archived), pad);
+
+    Bytes longer = pad;
+    longer.push_back(0x42);
+    testutil::WriteBytes(In(L"PAD"), longer);
+    ASSERT_TRUE(FileSha256Hex(In(L"PAD"), digest).Ok());
+    const std::wstring longerFolder = In(L"archive\\") + std::wstring(digest.begin(), digest.end());
+    HWND d = StartAndAccept();
+    ASSERT_TRUE(d);
+    auto box = WaitBox();
+    ASSERT_TRUE(box);
+    EXPECT_EQ(box->text, InitText(1, itxt::kCantLoad) + L"\r\n\r\n" + In(L"PAD"));
+    Answer(*box, IDOK);
+    ASSERT_TRUE(WaitIdle(d));
+    EXPECT_EQ(testutil::ReadBytes(In(L"PAD")), longer);
+    EXPECT_FALSE(platform::FileExists(longerFolder + L"\\PAD"));
+    EXPECT_EQ(testutil::ReadBytes(archived), pad);
+}
+
 // Where init runs decides where its data lie: a folder under either
 // Program Files folder that Windows names (the native one and the 32-bit
 // one) is an installation, with its data under the user's application
