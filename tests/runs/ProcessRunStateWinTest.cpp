@@ -227,16 +227,16 @@ TEST(ProcessRunState, AFolderListingThatStopsPartWayEndsInTheReportNotAsDone) {
         return rows.has_value() || done.load();
     }, ui::Millis(60000));
     EXPECT_EQ(doneBox, L"");
-    ASSERT_TRUE(rows);
+    EXPECT_TRUE(rows);
     bool heading = false, folder = false;
-    for (const auto& r : *rows) {
+    for (const auto& r : rows.value_or(std::vector<ui::ListViewRow>{})) {
         if (r.cells.empty()) continue;
         heading = heading || r.cells[0] == L"Following folders could not be read completely:";
         folder = folder || UpperPath(r.cells[0]) == UpperPath(tree + L"\\");
     }
     EXPECT_TRUE(heading);
     EXPECT_TRUE(folder);
-    ui::ClickById(report, IDB_REPORT_OK);
+    if (report) ui::ClickById(report, IDB_REPORT_OK);
     EXPECT_TRUE(ui::WaitUntil([&] { return done.load(); }, ui::Millis(30000)));
     gui.join();
     int encrypted = 0;
