@@ -100,7 +100,7 @@ class ProgressDialog final : public SuiteDialog {
             AskCancel(dialog);
     }
     void Aborted() override {
-        run_.reset();
+        run_.End();
         c_.StopRun();
     }
     bool MayEnd() const override { return !c_.RunInProgress; }
@@ -120,7 +120,7 @@ class ProgressDialog final : public SuiteDialog {
     }
     // A worker that did not start or threw: the run cannot go on.
     void WorkerFailed(HWND dialog) {
-        run_.reset();
+        run_.End();
         MessageOn(dialog, T(txt::kUnexpectedError), L"Morvantide", MB_ICONERROR);
         PostClose(dialog);
     }
@@ -134,7 +134,7 @@ class ProgressDialog final : public SuiteDialog {
     RunSession& s_;
     DialogState& c_;
     // From the start to the scan's end, and again through the work stage.
-    std::optional<DialogState::RunHold> run_;
+    DialogState::RunHold run_;
     bool waitingForChoice_ = false;
     int action_ = 0;
     std::optional<DialogProgressView> view_;  // its drive icon shows until the dialog has gone
@@ -153,7 +153,7 @@ HICON ProgramIcon(int id, int size) {
 void ProgressDialog::Init(HWND dialog) {
     c_.IdleSeconds = 0;
     c_.CancelRequested = (c_.EndRequested && s_.bound.settings->I_PROCESSCANCEL() != 0) ? 1 : 0;
-    run_.emplace(c_);
+    run_.Raise(c_);
     SetDlgItemTextW(dialog, IDT_RUN_PATH, s_.parameterText.c_str());
     SetDlgItemTextW(dialog, IDT_RUN_NAME, L"");
     SetDlgItemTextW(dialog, IDT_RUN_TOTALLABEL, T(txt::kExtentLabel).c_str());
@@ -176,13 +176,13 @@ void ProgressDialog::ScanStage(HWND dialog) {
         return;
     }
     if (s_.objects.P_FAVCONFLICTS() > 0) {
-        run_.reset();
+        run_.End();
         MessageOn(dialog, T(txt::kNameConflictsFavorite), L"Morvantide - " + T(txt::kFavorites), MB_ICONWARNING);
         PostClose(dialog);
         return;
     }
     if (!scanned.Ok()) {
-        run_.reset();
+        run_.End();
         FillRefusalMessages(s_.objects, s_.drives, *s_.bound.texts);
         // A refusal without a message, or a box that could not be made, leaves nothing more to say.
         platform::Ignore(ShowFirstRefusal(s_, dialog));
@@ -208,7 +208,7 @@ void ProgressDialog::ScanStage(HWND dialog) {
         totals.bytesEncrypted = s_.objects.P_BYTESENCRYPT();
         totals.bytesPlain = s_.objects.P_BYTESDECRYPT();
     }
-    run_.reset();
+    run_.End();
     if (c_.CancelRequested != 0) {
         PostClose(dialog);
         return;
@@ -320,7 +320,7 @@ void FitKeyLineToItsText(HWND dialog) {
 
 void ProgressDialog::WorkStage(HWND dialog, int action) {
     c_.IdleSeconds = 0;
-    run_.emplace(c_);
+    run_.Raise(c_);
     waitingForChoice_ = false;
     action_ = action;
     KillTimer(dialog, kEndTimer);
@@ -337,7 +337,7 @@ void ProgressDialog::WorkStage(HWND dialog, int action) {
     ShowControls(dialog, {IDC_RUN_FILEBAR, IDC_RUN_PHASEBAR, IDT_RUN_PHASE, IDT_RUN_COUNTER, IDT_RUN_KEYLINE}, true);
     if (!ProcessCancelEnabled()) EnableCloseItem(dialog, false);
     if (c_.CancelRequested != 0) {
-        run_.reset();
+        run_.End();
         PostClose(dialog);
         return;
     }
@@ -366,13 +366,13 @@ void ProgressDialog::WorkStage(HWND dialog, int action) {
     const bool failed = crypt.Is() == platform::Ending::WorkerFailed;
     const bool unwiped = st.plaintextLeft > 0;
     if (c_.CancelRequested != 0 && !failed && !unwiped) {
-        run_.reset();
+        run_.End();
         PostClose(dialog);
         return;
     }
     running.reset();
     SetCursor(LoadCursorW(nullptr, IDC_ARROW));
-    run_.reset();
+    run_.End();
     c_.IdleSeconds = 0;
     if (failed) MessageOn(dialog, T(txt::kUnexpectedError), L"Morvantide", MB_ICONERROR);
     if (crypt.Shown() > 0) {
@@ -402,14 +402,14 @@ void ProgressDialog::KeepUnwipedDrives() {
 }
 
 void ProgressDialog::AskCancel(HWND dialog) {
-    run_.reset();
+    run_.End();
     c_.ResetIdle();
     c_.CancelConfirmPending = true;
     const int answer = CenteredMessageBox(
         dialog, T(txt::kProcessStopped), T(action_ == 1 ? txt::kEncrypt : txt::kDecrypt), MB_OKCANCEL | MB_ICONWARNING);
     c_.CancelConfirmPending = false;
     c_.ResetIdle();
-    run_.emplace(c_);
+    run_.Raise(c_);
     if (answer == IDOK) c_.CancelRequested = 1;
 }
 
