@@ -12,11 +12,13 @@
 #include "platform/Clock.h"
 #include "platform/MessagePump.h"
 #include "platform/Outcome.h"
+#include "platform/UniqueHandleWin.h"
 #include "runs/ProgressDialogIds.h"
 #include "runs/ProgressDialogWin.h"
 #include "runs/ProgressViewWin.h"
 #include "runs/RunDecisions.h"
 #include "runs/RunSessionWin.h"
+#include "ui/ControlHookWin.h"
 #include "ui/DialogHelpersWin.h"
 #include "settings/IniData.h"
 #include "settings/IniFile.h"
@@ -276,8 +278,6 @@ void ProgressDialog::ScanStage(HWND dialog) {
 // width of its text, whichever language and passes the worker writes into
 // it: a fixed width wrapped a longer line and cut off its end. The fit
 // runs on the GUI thread, in the label's own WM_SETTEXT.
-constexpr wchar_t kKeyLineProc[] = L"MvtKeyLineProc";
-
 void FitKeyLine(HWND label) {
     const HWND dialog = GetParent(label);
     RECT edge{100 + 175, 104, 0, 104 + 12};
@@ -286,11 +286,10 @@ void FitKeyLine(HWND label) {
     std::wstring text(static_cast<std::size_t>(len) + 1, L'\0');
     text.resize(static_cast<std::size_t>(GetWindowTextW(label, text.data(), len + 1)));
     SIZE extent{};
-    if (const HDC dc = GetDC(label)) {
-        const HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(label, WM_GETFONT, 0, 0)));
-        GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &extent);
-        SelectObject(dc, old);
-        ReleaseDC(label, dc);
+    if (const platform::ScopedWindowDC dc(label); dc) {
+        const HGDIOBJ old = SelectObject(dc.get(), reinterpret_cast<HFONT>(SendMessageW(label, WM_GETFONT, 0, 0)));
+        GetTextExtentPoint32W(dc.get(), text.c_str(), static_cast<int>(text.size()), &extent);
+        SelectObject(dc.get(), old);
     }
     const int width = std::min<int>(extent.cx + 2, edge.left);
     SetWindowPos(label, nullptr, edge.left - width, edge.top, width, edge.bottom - edge.top,
@@ -298,25 +297,14 @@ void FitKeyLine(HWND label) {
     InvalidateRect(dialog, nullptr, TRUE);
 }
 
-LRESULT CALLBACK KeyLineProc(HWND label, UINT msg, WPARAM wp, LPARAM lp) {
-    const auto old = reinterpret_cast<WNDPROC>(GetPropW(label, kKeyLineProc));
-    if (!old) return DefWindowProcW(label, msg, wp, lp);
-    if (msg == WM_NCDESTROY) {
-        SetWindowLongPtrW(label, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(old));
-        RemovePropW(label, kKeyLineProc);
-        return CallWindowProcW(old, label, msg, wp, lp);
-    }
-    const LRESULT r = CallWindowProcW(old, label, msg, wp, lp);
+LRESULT KeyLineHook(HWND label, UINT msg, WPARAM wp, LPARAM lp, WNDPROC own) {
+    const LRESULT r = CallWindowProcW(own, label, msg, wp, lp);
     if (msg == WM_SETTEXT) FitKeyLine(label);
     return r;
 }
 
-void FitKeyLineToItsText(HWND dialog) {
-    const HWND label = GetDlgItem(dialog, IDT_RUN_KEYLINE);
-    if (!label || GetPropW(label, kKeyLineProc)) return;
-    SetPropW(label, kKeyLineProc, reinterpret_cast<HANDLE>(GetWindowLongPtrW(label, GWLP_WNDPROC)));
-    SetWindowLongPtrW(label, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(KeyLineProc));
-}
+// A line that could not be hooked keeps its template's width.
+void FitKeyLineToItsText(HWND dialog) { HookControl(GetDlgItem(dialog, IDT_RUN_KEYLINE), KeyLineHook); }
 
 void ProgressDialog::WorkStage(HWND dialog, int action) {
     c_.IdleSeconds = 0;
