@@ -251,17 +251,18 @@ platform::Outcome RunShellWait(BusyGuard& guard, HWND owner, const std::wstring&
         if (!verb.empty()) sei.lpVerb = verb.c_str();
         sei.lpFile = file.c_str();
         if (!parameters.empty()) sei.lpParameters = parameters.c_str();
-        if (!ShellExecuteExW(&sei) || !sei.hProcess) {
+        const bool started = ShellExecuteExW(&sei) != FALSE;
+        const platform::UniqueHandle process(started ? sei.hProcess : nullptr);
+        if (!started || !process) {
             failed = GetLastError();
             if (failed == 0) failed = ERROR_INVALID_FUNCTION;  // started nothing, said nothing
             return;
         }
         DWORD exit = 0;
-        if (WaitForSingleObject(sei.hProcess, INFINITE) != WAIT_OBJECT_0 || !GetExitCodeProcess(sei.hProcess, &exit))
+        if (WaitForSingleObject(process.get(), INFINITE) != WAIT_OBJECT_0 || !GetExitCodeProcess(process.get(), &exit))
             failed = GetLastError() ? GetLastError() : ERROR_INVALID_FUNCTION;
         else
             code = exit;
-        CloseHandle(sei.hProcess);
     });
     if (!ran.Ok()) return ran;
     if (refused) return platform::Outcome::Refused(sutxt::kHelperRefused, file);
