@@ -357,7 +357,8 @@ void RunHandOver(MainWindowState& w) {
     if (!ChannelActive(w) || !s.MainReady) return;  // the text stays in 1010, unprocessed
     const BusyGuard::Hold busy = w.Busy();
     TakeHandedOverText(s, w.window);
-    // What the run's dialog could tell it has told.
+    // The run's windows told how it ended, their own failure too (as the
+    // program's unexpected error, which ends the program).
     platform::Ignore(ProcessHandedInPath(s, w.window));
     w.FocusPicture();
 }
@@ -380,7 +381,8 @@ void Drop(MainWindowState& w, HDROP drop) {
     if (!accepted || names.empty()) return;
     const BusyGuard::Hold busy = w.Busy();
     s.Run.SetParameterText(DropParameterText(names), RunOrigin::Direct);
-    // What the run's dialog could tell it has told.
+    // The run's windows told how it ended, their own failure too (as the
+    // program's unexpected error, which ends the program).
     platform::Ignore(ProcessHandedInPath(s, w.window));
     w.FocusPicture();
 }
