@@ -18,6 +18,7 @@
 #include "ui/ModalDialogWin.h"
 #include "ui/ProgramShellWin.h"
 #include "resources/version/Version.h"
+#include "runs/SecDeleteWin.h"
 
 using namespace mainrules;
 
@@ -311,6 +312,11 @@ void FinishStart(MainWindowState& w) {
     if (w.O().Settings.I_PROGRAMTIMER() > 9) SetTimer(w.window, TIMER_MAIN_PROGRAM, 1000, nullptr);
     CheckDlgButton(w.window, CTL_READY, BST_CHECKED);
     s.MainReady = true;
+    // Drives where a run that the program's end broke off left deleted
+    // sources readable: said over the window, and their wipe offered,
+    // before anything runs (a hand-over meanwhile waits).
+    const BusyGuard::Hold busy = w.Busy();
+    OfferUnwipedDriveWipes(w.window, s.Run);
 }
 
 void RedrawDialog(HWND w) {

@@ -252,20 +252,21 @@ int ProgramMain(HINSTANCE module, const std::wstring& commandText, MainProgram& 
     // Only the windows after the activation show these: loaded here, they
     // keep the activation from waiting for them.
     LoadMainIcons(app.Resources, module);
-    {
-        // Drives where a run that the program's end broke off left deleted
-        // sources readable: said, and their wipe offered, before anything runs.
-        BusyGuard starting(s.MainBusy);
-        const BusyGuard::Hold busy(starting);
-        OfferUnwipedDriveWipes(nullptr, s.Run);
-    }
-    // A wipe's window that failed has asked the end (and its message).
-    if (s.Dialogs.EndRequested) {
-        ShutdownCleanup(program, app);
-        return 0;
-    }
-
     if (s.PathGiven) {
+        {
+            // Drives where a run that the program's end broke off left
+            // deleted sources readable: said, and their wipe offered, before
+            // the run. No window of the program shows in this mode; the main
+            // window asks over itself once it is there.
+            BusyGuard starting(s.MainBusy);
+            const BusyGuard::Hold busy(starting);
+            OfferUnwipedDriveWipes(nullptr, s.Run);
+        }
+        // A wipe's window that failed has asked the end (and its message).
+        if (s.Dialogs.EndRequested) {
+            ShutdownCleanup(program, app);
+            return 0;
+        }
         s.Run.SetParameterText(commandText, RunOrigin::Direct);
         // The run's windows told how it ended, their own failure too (as the
         // program's unexpected error); the program ends either way.

@@ -10,6 +10,8 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstdint>
+#include <map>
 #include <stdexcept>
 #include <thread>
 
@@ -525,6 +527,52 @@ std::wstring SerialText(DWORD serial) {
     return text;
 }
 
+// The last column in which a message box's text draws a pixel, and the
+// width of its label: drawn in this process through WM_PRINTCLIENT, as the
+// label draws itself on screen. A measured width can fit while the glyphs
+// are cut; the pixels cannot.
+struct DrawnText {
+    int lastColumn = -1;
+    int width = 0;
+};
+DrawnText DrawnTextOf(HWND box) {
+    DrawnText out;
+    const HWND label = GetDlgItem(box, 0xFFFF);
+    RECT rc{};
+    if (!label || !GetClientRect(label, &rc)) return out;
+    const int width = rc.right, height = rc.bottom;
+    out.width = width;
+    BITMAPINFO bi{};
+    bi.bmiHeader = {sizeof(BITMAPINFOHEADER), width, -height, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+    void* bits = nullptr;
+    const HDC mem = CreateCompatibleDC(nullptr);
+    const HBITMAP bmp = CreateDIBSection(mem, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+    if (mem && bmp && bits) {
+        const HGDIOBJ old = SelectObject(mem, bmp);
+        DWORD_PTR r = 0;
+        SendMessageTimeoutW(label, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(mem), PRF_CLIENT | PRF_ERASEBKGND,
+                            SMTO_NORMAL, 5000, &r);
+        GdiFlush();
+        const auto* px = static_cast<const std::uint32_t*>(bits);
+        std::map<std::uint32_t, int> seen;
+        for (int i = 0; i < width * height; ++i) ++seen[px[i] & 0xFFFFFF];
+        std::uint32_t background = 0;
+        int most = 0;
+        for (const auto& [colour, n] : seen)
+            if (n > most) background = colour, most = n;
+        for (int x = width - 1; x >= 0 && out.lastColumn < 0; --x)
+            for (int y = 0; y < height; ++y)
+                if ((px[y * width + x] & 0xFFFFFF) != background) {
+                    out.lastColumn = x;
+                    break;
+                }
+        SelectObject(mem, old);
+    }
+    if (bmp) DeleteObject(bmp);
+    if (mem) DeleteDC(mem);
+    return out;
+}
+
 // Drives kept in the settings because a run that the program's end broke
 // off left deleted sources readable there: each volume that is there is
 // named once in a question with its wipe offered, whether kept with its
@@ -532,7 +580,8 @@ std::wstring SerialText(DWORD serial) {
 // Yes wipes its free space at once, without a further question, and
 // forgets the volume. A drive that is not there, and another volume under
 // a kept letter (sticks often reuse one), are kept without a word. The
-// wipe itself wipes nothing here: R: is a folder on the real disk.
+// question shows its whole text in both languages. The wipe itself wipes
+// nothing here: R: is a folder on the real disk.
 TEST_F(DialogFixture, KeptUnwipedDrivesAreOfferedTheirFreeSpaceWipe) {
     const std::wstring drive = L"R:";
     if (GetDriveTypeW(L"R:\\") != DRIVE_REMOVABLE)
@@ -571,8 +620,18 @@ TEST_F(DialogFixture, KeptUnwipedDrivesAreOfferedTheirFreeSpaceWipe) {
         return back.I_UNWIPEDDRIVES();
     };
 
-    for (const int answer : {IDNO, IDYES}) {
-        SCOPED_TRACE(answer == IDYES ? "yes" : "no");
+    const struct {
+        int answer;
+        int language;
+        const wchar_t* shot;
+    } rows[] = {{IDNO, 0, L"mvt_unwiped_drive_question_de"},
+                {IDNO, 1, L"mvt_unwiped_drive_question_en"},
+                {IDYES, 1, nullptr}};
+    for (const auto& row : rows) {
+        const int answer = row.answer;
+        SCOPED_TRACE(answer == IDYES ? "yes" : row.language == 0 ? "no, German" : "no");
+        h.texts.SetCurrentLanguage(row.language);
+        const std::wstring head = h.texts.GetText(40) + L" " + drive;
         guiDone = false;
         gui = std::thread([this] {
             OfferUnwipedDriveWipes(nullptr, c);
@@ -586,10 +645,14 @@ TEST_F(DialogFixture, KeptUnwipedDrivesAreOfferedTheirFreeSpaceWipe) {
                 for (HWND w : ui::FindDialogs(GetCurrentProcessId())) {
                     const auto box = ui::ReadMessageBox(w);
                     if (!box || box->caption == kCaption) continue;
-                    if (box->caption == L"Morvantide" && box->text.find(L"Drive " + drive) == 0 && IsWindowEnabled(w)) {
+                    if (box->caption == L"Morvantide" && box->text.find(head) == 0 && IsWindowEnabled(w)) {
                         EXPECT_NE(box->text.find(h.texts.GetText(302)), std::wstring::npos);
-                        EXPECT_NE(box->text.find(L"Wipe free space?"), std::wstring::npos);
-                        if (++questions == 1 && answer == IDNO) ui::Screenshot(w, L"mvt_unwiped_drive_question_en");
+                        EXPECT_NE(box->text.find(h.texts.GetText(99) + L"?"), std::wstring::npos);
+                        // The ends of the lines are drawn whole, with room after them.
+                        const DrawnText drawn = DrawnTextOf(w);
+                        EXPECT_GE(drawn.lastColumn, 0);
+                        EXPECT_LT(drawn.lastColumn, drawn.width - 1) << testing::PrintToString(box->text);
+                        if (++questions == 1 && row.shot) ui::Screenshot(w, row.shot);
                         EnableWindow(w, FALSE);  // answered once
                         PostMessageW(w, WM_COMMAND, static_cast<WPARAM>(answer), 0);
                         continue;
