@@ -75,7 +75,8 @@ void SelectAndRun(MainWindowState& w, int command) {
     const std::wstring parameters = SelectionParameterText(w.O().FileInfo, *chosen);
     if (parameters.empty()) return;
     s.Run.SetParameterText(parameters, RunOrigin::Direct);
-    // What the run's dialog could tell it has told.
+    // The run's windows told how it ended, their own failure too (as the
+    // program's unexpected error, which ends the program).
     platform::Ignore(wipe ? ProcessHandedInPathForDeletion(s, w.window) : ProcessHandedInPath(s, w.window));
 }
 

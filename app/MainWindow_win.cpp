@@ -18,6 +18,7 @@
 #include "ui/ModalDialogWin.h"
 #include "ui/ProgramShellWin.h"
 #include "resources/version/Version.h"
+#include "runs/SecDeleteWin.h"
 
 using namespace mainrules;
 
@@ -314,6 +315,11 @@ void FinishStart(MainWindowState& w) {
     if (w.O().Settings.I_PROGRAMTIMER() > 9) SetTimer(w.window, TIMER_MAIN_PROGRAM, 1000, nullptr);
     CheckDlgButton(w.window, CTL_READY, BST_CHECKED);
     s.MainReady = true;
+    // Drives where a run that the program's end broke off left deleted
+    // sources readable: said over the window, and their wipe offered,
+    // before anything runs (a hand-over meanwhile waits).
+    const BusyGuard::Hold busy = w.Busy();
+    OfferUnwipedDriveWipes(w.window, s.Run);
 }
 
 void RedrawDialog(HWND w) {
@@ -360,7 +366,8 @@ void RunHandOver(MainWindowState& w) {
     if (!ChannelActive(w) || !s.MainReady) return;  // the text stays in 1010, unprocessed
     const BusyGuard::Hold busy = w.Busy();
     TakeHandedOverText(s, w.window);
-    // What the run's dialog could tell it has told.
+    // The run's windows told how it ended, their own failure too (as the
+    // program's unexpected error, which ends the program).
     platform::Ignore(ProcessHandedInPath(s, w.window));
     w.FocusPicture();
 }
@@ -383,7 +390,8 @@ void Drop(MainWindowState& w, HDROP drop) {
     if (!accepted || names.empty()) return;
     const BusyGuard::Hold busy = w.Busy();
     s.Run.SetParameterText(DropParameterText(names), RunOrigin::Direct);
-    // What the run's dialog could tell it has told.
+    // The run's windows told how it ended, their own failure too (as the
+    // program's unexpected error, which ends the program).
     platform::Ignore(ProcessHandedInPath(s, w.window));
     w.FocusPicture();
 }

@@ -84,7 +84,10 @@ std::wstring SecondsText(std::uint64_t ms) {
 // form whose close asks to cancel.
 class ProgressDialog final : public SuiteDialog {
   public:
-    explicit ProgressDialog(RunSession& session) : SuiteDialog(session.dialogs), s_(session), c_(session.dialogs) {}
+    // A run whose window faults, or never came, is left in no known state:
+    // the program's unexpected error says so.
+    explicit ProgressDialog(RunSession& session)
+        : SuiteDialog(session.dialogs, Options{.faultTold = true}), s_(session), c_(session.dialogs) {}
 
   private:
     INT_PTR Message(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) override;
@@ -131,7 +134,7 @@ class ProgressDialog final : public SuiteDialog {
     void ScanStage(HWND dialog);
     void WorkStage(HWND dialog, int action);
     void AskCancel(HWND dialog);
-    void KeepUnwipedDrives();
+    void KeepUnwipedDrives(bool reportShown);
 
     RunSession& s_;
     DialogState& c_;
@@ -348,7 +351,7 @@ void ProgressDialog::WorkStage(HWND dialog, int action) {
     // What the worker wrote into the controls shows before the report.
     platform::Ignore(platform::PumpWaitingMessages());  // a WM_QUIT stays posted for the loop above
     const RunStatistics& st = s_.stats;
-    KeepUnwipedDrives();
+    KeepUnwipedDrives(true);
     // A worker that failed, and deleted sources still readable on a drive,
     // are told however the run ended.
     const bool failed = crypt.Is() == platform::Ending::WorkerFailed;
@@ -364,10 +367,11 @@ void ProgressDialog::WorkStage(HWND dialog, int action) {
     c_.IdleSeconds = 0;
     if (failed) MessageOn(dialog, T(txt::kUnexpectedError), L"Morvantide", MB_ICONERROR);
     if (crypt.Shown() > 0) {
-        // The run is over whatever became of its report.
-        platform::Ignore(ShowEndReport(dialog, s_, 0, action));
+        // A report that failed has been told as the program's unexpected
+        // error; the drives it could not name are kept below.
+        const bool reported = ShowEndReport(dialog, s_, 0, action).Ok();
         // The end that closed the report may have come after the run.
-        if (unwiped) KeepUnwipedDrives();
+        if (unwiped) KeepUnwipedDrives(reported);
     } else if (!failed && c_.CancelRequested == 0 && s_.bound.settings->I_VIEWMSGREADY() == 1 && st.done > 0) {
         MessageOn(dialog,
                   T(action == 1 ? txt::kDataEncrypted : txt::kDataDecrypted) + L"\r\r" + T(txt::kExtentLabel) +
@@ -379,14 +383,17 @@ void ProgressDialog::WorkStage(HWND dialog, int action) {
     PostClose(dialog);
 }
 
-// A report that the program's end closes tells nobody that deleted sources
-// are still readable: their drives are kept in mvt.ini, and the next start
-// offers to wipe their free space. The write fails where the program's own
-// drive was pulled; nothing more can be done then.
-void ProgressDialog::KeepUnwipedDrives() {
+// A report that the program's end closes, or that could not be shown,
+// tells nobody that deleted sources are still readable: their drives are
+// kept in mvt.ini, and the next start offers to wipe their free space.
+// Where mvt.ini cannot be written (read-only, held by another program, the
+// program's own drive pulled) the program names them before it ends.
+void ProgressDialog::KeepUnwipedDrives(bool reportShown) {
     C_MVT_INI_DATA* settings = s_.bound.settings;
-    if (!settings || !NoteUnwipedDrives(s_.drives, c_.EndRequested, *settings)) return;
-    if (s_.bound.iniFile) platform::Ignore(s_.bound.iniFile->WriteIniFile());
+    const bool untold = c_.EndRequested || !reportShown;
+    if (!settings || !NoteUnwipedDrives(s_.drives, untold, *settings)) return;
+    if (s_.bound.iniFile && s_.bound.iniFile->WriteIniFile() == 0) return;
+    if (untold) NoteUnkeptDrives(s_.drives, s_.unkeptDrives);
 }
 
 void ProgressDialog::AskCancel(HWND dialog) {

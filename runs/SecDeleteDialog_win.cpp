@@ -2,7 +2,10 @@
 #include <commctrl.h>
 #include <shellapi.h>
 
+#include <algorithm>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/Outcome.h"
 #include "runs/RunTexts.h"
@@ -39,7 +42,7 @@ bool SharedShellIcon(const cMvtScanObjectData& o) {
 class SecDeleteDialog final : public SuiteDialog {
   public:
     SecDeleteDialog(RunSession& session, bool freeSpaceAtOnce)
-        : SuiteDialog(session.dialogs, Options{.ownDrive = session.bound.programDrive}), s_(session),
+        : SuiteDialog(session.dialogs, Options{.ownDrive = session.bound.programDrive, .faultTold = true}), s_(session),
           c_(session.dialogs), atOnce_(freeSpaceAtOnce) {}
 
   private:
@@ -221,26 +224,40 @@ platform::Outcome DeleteSelection(HWND owner, RunSession& s, bool freeSpaceAtOnc
 
 namespace {
 
-// A drive that is not there (or a reader without its card) is not asked
-// about; no system box asks to insert a disk meanwhile.
-bool DriveIsThere(const std::wstring& drive) {
+// The serial number of the volume in the drive, once read; nothing more
+// when the drive is not there (or a reader has no card in it). No system
+// box asks to insert a disk meanwhile.
+struct Volume {
+    bool there = false;
+    std::optional<std::uint32_t> serial;
+};
+Volume VolumeIn(const std::wstring& drive) {
     const std::wstring root = drive + L"\\";
     const UINT type = GetDriveTypeW(root.c_str());
-    if (type == DRIVE_UNKNOWN || type == DRIVE_NO_ROOT_DIR) return false;
+    if (type == DRIVE_UNKNOWN || type == DRIVE_NO_ROOT_DIR) return {};
     DWORD old = 0;
     const bool quiet = SetThreadErrorMode(SEM_FAILCRITICALERRORS, &old) != FALSE;
-    const bool there = GetVolumeInformationW(root.c_str(), nullptr, 0, nullptr, nullptr, nullptr, nullptr, 0) != FALSE;
+    DWORD serial = 0;
+    const bool there = GetVolumeInformationW(root.c_str(), nullptr, 0, &serial, nullptr, nullptr, nullptr, 0) != FALSE;
     if (quiet) SetThreadErrorMode(old, nullptr);
-    return there;
+    return there ? Volume{true, serial} : Volume{};
 }
 
 }  // namespace
 
 void OfferUnwipedDriveWipes(HWND owner, RunSession& s) {
     if (!s.bound.settings) return;
-    for (const std::wstring& drive : s.bound.settings->UnwipedDrives()) {
+    std::vector<std::wstring> asked;
+    for (const UnwipedDrive& kept : s.bound.settings->UnwipedDrives()) {
         if (s.dialogs.EndRequested) return;
-        if (!DriveIsThere(drive)) continue;
+        const std::wstring& drive = kept.drive;
+        if (std::find(asked.begin(), asked.end(), drive) != asked.end()) continue;
+        asked.push_back(drive);
+        // Another volume under the letter (sticks often reuse one) is not
+        // the one that holds the readable sources: it is not asked about,
+        // and the entry waits for its own volume.
+        const Volume volume = VolumeIn(drive);
+        if (!volume.there || !s.bound.settings->KeepsUnwipedVolume(drive, volume.serial)) continue;
         const std::wstring text = s.Text(txt::kDrive) + L" " + drive + L"\r\r" + s.Text(txt::kPlaintextLeftOnDrive) +
                                   L"\r\r" + s.Text(txt::kWipeFreeSpace) + L"?";
         const int answer = CenteredMessageBox(owner, text, L"Morvantide", MB_YESNO | MB_ICONWARNING);

@@ -89,8 +89,9 @@ SecDeleteRun Deletion::MakeRun() {
 }
 
 platform::Outcome Deletion::FreeSpaceRoute(const std::wstring& root) {
-    if (!s_.bound.freeSpace || !s_.bound.texts) return platform::Outcome::Refused(0, root);
+    if ((!s_.bound.freeSpace && !s_.bound.wipeFreeSpace) || !s_.bound.texts) return platform::Outcome::Refused(0, root);
     const platform::Outcome r = Work([&] {
+        if (s_.bound.wipeFreeSpace) return s_.bound.wipeFreeSpace(root, Passes());
         return WipeDriveAndFreeSpace(*s_.bound.freeSpace, *s_.bound.texts, dialog_ ? &view_ : nullptr,
                                      {0, IDC_SEC_BAR, IDT_SEC_COUNTER, IDT_SEC_STATUS}, root, Passes(),
                                      c_.CancelRequested, &c_.IdleSeconds);
@@ -101,10 +102,12 @@ platform::Outcome Deletion::FreeSpaceRoute(const std::wstring& root) {
                 MB_OK | MB_ICONWARNING);
         return r;
     }
-    // Deleted sources that a broken-off run left readable there are gone now.
-    // A file that cannot be written keeps the drive: the next start asks again.
+    // Deleted sources that a broken-off run left readable on this volume are
+    // gone now. A file that cannot be written keeps the drive: the next
+    // start asks again.
     C_MVT_INI_DATA* settings = s_.bound.settings;
-    if (settings && settings->RemoveUnwipedDrive(root) && s_.bound.iniFile)
+    const std::int32_t d = s_.objects.GETDRIVEINDEX(s_.objects.P_LBOUND());
+    if (settings && settings->RemoveUnwipedDrive(root, s_.drives.GETVOLUMESERIAL(d)) && s_.bound.iniFile)
         platform::Ignore(s_.bound.iniFile->WriteIniFile());
     return r;
 }
@@ -166,7 +169,8 @@ platform::Outcome Deletion::FileRoute() {
         c_.ResetIdle();
         // Refused entries belong to this run: the report lists every file that stayed.
         s_.countRefused = true;
-        // The deletion is over whatever became of its report.
+        // The deletion is over whatever became of its report; one that failed
+        // is told as the program's unexpected error.
         platform::Ignore(ShowEndReport(dialog_, s_, 0, 3));
         s_.stats = {};
     }

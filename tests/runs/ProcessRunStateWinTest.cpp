@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <optional>
 #include <stdexcept>
 #include <thread>
@@ -21,6 +22,7 @@
 #include "runs/EndReportIds.h"
 #include "runs/ProgressDialogIds.h"
 #include "settings/IniFile.h"
+#include "ui/ProgramShellWin.h"
 #include "ui/UiDriver.h"
 
 using namespace looptest;
@@ -370,59 +372,141 @@ TEST(ProcessRunState, ACancelledRunStillReportsTheDriveLeftUnwiped) {
     gui.join();
 }
 
-// The program's end (its timer run out, an exit request: the main window
-// raises the end and the cancel) during a run that deleted a source
-// unwiped on a drive whose free space it was to wipe: the end closes the
-// report at once, so the drive is kept in mvt.ini for the next start,
-// beside one kept before.
-TEST(ProcessRunState, TheEndDuringARunKeepsTheDriveLeftUnwipedInTheSettings) {
-    InitRunControls();
+// The serial number of the volume in drive ("C:") as mvt.ini keeps it.
+std::wstring SerialText(const std::wstring& drive) {
+    DWORD serial = 0;
+    EXPECT_TRUE(GetVolumeInformationW((drive + L"\\").c_str(), nullptr, 0, &serial, nullptr, nullptr, nullptr, 0));
+    wchar_t text[10];
+    swprintf(text, 10, L"%04X-%04X", static_cast<unsigned>(serial >> 16), static_cast<unsigned>(serial & 0xFFFF));
+    return text;
+}
+
+// A run whose source is deleted unwiped on a drive whose free space it was
+// to wipe (the program's USB drive; no free-space engine here, so the wipe
+// cannot run). mvt.ini beside the test's files; read back by Stored.
+struct UnwipedRun {
     Harness h;
-    const std::wstring small = h.dir + L"\\a.txt", big = h.dir + L"\\z.dat";
-    WriteBytes(small, PatternBytes(100, 1));
-    WriteBytes(big, PatternBytes(96u << 20, 2));
-    h.ini.SETCONST(L"Morvantide", -1, 6, 64);
-    h.ini.I_VIEWSTATUSMB(0);
-    h.ini.I_VIEWMSGREADY(0);
-    h.ini.I_KILLAFTERENCRYPTFILE(0);
-    h.ini.I_ADFS(1);
-    const std::wstring drive = h.dir.substr(0, 2);
-    const std::wstring before = drive == L"U:" ? L"V:" : L"U:";
-    h.ini.I_UNWIPEDDRIVES(before);
-    C_MVT_INIFILE file;
-    file.InitIniFile(h.dir + L"\\mvt.ini", 1);
-    file.SetSettingsObject(&h.ini);
     MainState state;
-    h.Bind(state.Run);
-    state.Run.bound.iniFile = &file;
-    state.Run.bound.usbMode = true;
-    state.Run.bound.programDrive = drive;
-    state.Run.SetParameterText(L"\"" + small + L"\" \"" + big + L"\"", RunOrigin::Direct);
+    C_MVT_INIFILE file;
+    std::wstring drive = h.dir.substr(0, 2);
+    std::wstring before = drive == L"U:" ? L"V:" : L"U:";  // kept by an earlier end
     std::atomic<bool> done{false};
-    std::thread gui = RunHandedIn(state, done);
-    HWND d = nullptr;
-    ASSERT_TRUE(WaitForEncrypt(d));
-    EXPECT_TRUE(ui::ClickById(d, IDB_RUN_ENCRYPT));
-    EXPECT_TRUE(ui::WaitUntil([&] { return !Exists(small); }, ui::Millis(30000)));
-    state.Dialogs.EndRequested = true;
-    state.Dialogs.CancelRequested = 1;
-    // Everything goes by itself: nobody is there to close the report.
-    const bool ended = ui::WaitUntil([&] { return done.load(); }, ui::Millis(60000));
-    EXPECT_TRUE(ended);
-    if (!ended)
+    std::thread gui;
+
+    explicit UnwipedRun(const std::vector<std::wstring>& names) {
+        InitRunControls();
+        std::wstring selection;
+        for (const std::wstring& name : names) {
+            const std::wstring path = h.dir + L"\\" + name;
+            WriteBytes(path, PatternBytes(name == L"z.dat" ? 96u << 20 : 100, 1));
+            selection += L"\"" + path + L"\" ";
+        }
+        h.ini.SETCONST(L"Morvantide", -1, 6, 64);
+        h.ini.I_VIEWSTATUSMB(0);
+        h.ini.I_VIEWMSGREADY(0);
+        h.ini.I_KILLAFTERENCRYPTFILE(0);
+        h.ini.I_ADFS(1);
+        h.ini.I_UNWIPEDDRIVES(before);
+        file.InitIniFile(h.dir + L"\\mvt.ini", 1);
+        file.SetSettingsObject(&h.ini);
+        EXPECT_EQ(file.WriteIniFile(), 0);
+        h.Bind(state.Run);
+        state.Run.bound.iniFile = &file;
+        state.Run.bound.usbMode = true;
+        state.Run.bound.programDrive = drive;
+        state.Run.SetParameterText(selection, RunOrigin::Direct);
+    }
+    ~UnwipedRun() {
+        if (!gui.joinable()) return;
+        // Everything goes by itself; a failed test may leave a window open.
         ui::WaitUntil([&] {
             for (HWND w : ui::FindTopWindows({L"#32770", L"", GetCurrentProcessId()})) PostMessageW(w, WM_CLOSE, 0, 0);
             return done.load();
         });
-    gui.join();
-    C_MVT_INI_DATA stored;
-    stored.SETCONST(L"Morvantide", -1, 6, 64);
-    C_MVT_INIFILE back;
-    back.InitIniFile(h.dir + L"\\mvt.ini", 1);
-    back.SetSettingsObject(&stored);
-    ASSERT_EQ(back.ReadIniFile(), 0);
-    EXPECT_EQ(stored.I_UNWIPEDDRIVES(), before + L";" + drive);
-    EXPECT_EQ(stored.I_KILLAFTERENCRYPTFILE(), 0);
+        gui.join();
+        SetFileAttributesW((h.dir + L"\\mvt.ini").c_str(), FILE_ATTRIBUTE_NORMAL);
+    }
+    // Starts the run and presses Encrypt.
+    bool Encrypt() {
+        gui = RunHandedIn(state, done);
+        HWND d = nullptr;
+        return WaitForEncrypt(d) && ui::ClickById(d, IDB_RUN_ENCRYPT);
+    }
+    bool Ended() { return ui::WaitUntil([&] { return done.load(); }, ui::Millis(60000)); }
+    std::wstring Stored() {
+        C_MVT_INI_DATA stored;
+        stored.SETCONST(L"Morvantide", -1, 6, 64);
+        C_MVT_INIFILE back;
+        back.InitIniFile(h.dir + L"\\mvt.ini", 1);
+        back.SetSettingsObject(&stored);
+        EXPECT_EQ(back.ReadIniFile(), 0);
+        return stored.I_UNWIPEDDRIVES();
+    }
+};
+
+// The program's end (its timer run out, an exit request: the main window
+// raises the end and the cancel) during such a run: the end closes the
+// report at once, so the drive, with its volume's serial number, is kept in
+// mvt.ini for the next start, beside one kept before. Where mvt.ini cannot
+// be written, the drive is left for the program to name before it ends.
+TEST(ProcessRunState, TheEndDuringARunKeepsTheDriveLeftUnwipedInTheSettings) {
+    for (const bool readOnly : {false, true}) {
+        SCOPED_TRACE(readOnly ? "mvt.ini read-only" : "mvt.ini writable");
+        UnwipedRun r({L"a.txt", L"z.dat"});
+        const std::wstring small = r.h.dir + L"\\a.txt";
+        if (readOnly) {
+            ASSERT_TRUE(SetFileAttributesW((r.h.dir + L"\\mvt.ini").c_str(), FILE_ATTRIBUTE_READONLY));
+        }
+        ASSERT_TRUE(r.Encrypt());
+        EXPECT_TRUE(ui::WaitUntil([&] { return !Exists(small); }, ui::Millis(30000)));
+        r.state.Dialogs.EndRequested = true;
+        r.state.Dialogs.CancelRequested = 1;
+        // Everything goes by itself: nobody is there to close the report.
+        EXPECT_TRUE(r.Ended());
+        const std::wstring kept = r.before + L";" + r.drive + SerialText(r.drive);
+        EXPECT_EQ(r.Stored(), readOnly ? r.before : kept);
+        EXPECT_EQ(r.state.Run.unkeptDrives,
+                  readOnly ? std::vector<std::wstring>{r.drive} : std::vector<std::wstring>{});
+    }
+}
+
+// A run that ended by itself shows its report, which names the drive; the
+// program's end that closes the report before anyone read it keeps the
+// drive in mvt.ini as an end during the run does.
+TEST(ProcessRunState, TheEndThatClosesTheReportKeepsTheDriveLeftUnwiped) {
+    UnwipedRun r({L"a.txt"});
+    ASSERT_TRUE(r.Encrypt());
+    const HWND report = reportwin::WaitFilledReport({L"#32770", L"", GetCurrentProcessId()}, ui::Millis(30000));
+    ASSERT_NE(report, nullptr);
+    EXPECT_EQ(r.Stored(), r.before);  // the report tells it for now
+    r.state.Dialogs.EndRequested = true;
+    PostMessageW(report, WM_NULL, 0, 0);  // a tick: the report looks at the end
+    EXPECT_TRUE(r.Ended());
+    EXPECT_EQ(r.Stored(), r.before + L";" + r.drive + SerialText(r.drive));
+    EXPECT_TRUE(r.state.Run.unkeptDrives.empty());
+}
+
+// A run's window that faults leaves the run in no known state: the fault is
+// the program's unexpected error, and the program's end is asked for.
+TEST(ProcessRunState, AFaultOfTheRunsWindowIsTheProgramsUnexpectedError) {
+    UnwipedRun r({L"a.txt"});
+    r.state.Run.bound.cryptWorker = [](CryptRun&, const std::function<void()>&) -> platform::WorkerOutcome {
+        throw std::runtime_error("the window's handler failed");
+    };
+    platform::Outcome ended = platform::Outcome::Done();
+    r.gui = std::thread([&] {
+        ended = ProcessHandedInPath(r.state, nullptr);
+        r.done = true;
+    });
+    HWND d = nullptr;
+    ASSERT_TRUE(WaitForEncrypt(d));
+    ASSERT_TRUE(ui::ClickById(d, IDB_RUN_ENCRYPT));
+    ASSERT_TRUE(r.Ended());
+    r.gui.join();
+    EXPECT_EQ(ended.Is(), platform::Ending::Failed);
+    EXPECT_TRUE(UnexpectedErrorNoted());
+    EXPECT_TRUE(r.state.Dialogs.EndRequested);
+    EXPECT_TRUE(Exists(r.h.dir + L"\\a.txt"));
 }
 
 // The drive icon the final free-space wipe shows stays valid while the
