@@ -44,6 +44,30 @@ void HideControlsBeneath(HWND dialog, HWND label) {
     }
 }
 
+// The agreement takes the focus on Tab without having its whole text
+// selected, which would also scroll it to its end: it stays where the
+// reader is. The same holds for the report of a failure shown in its place.
+constexpr wchar_t kAgreementProc[] = L"MvtInitAgreementProc";
+
+LRESULT CALLBACK AgreementProc(HWND box, UINT msg, WPARAM wp, LPARAM lp) {
+    const auto old = reinterpret_cast<WNDPROC>(GetPropW(box, kAgreementProc));
+    if (!old) return DefWindowProcW(box, msg, wp, lp);
+    if (msg == WM_NCDESTROY) {
+        SetWindowLongPtrW(box, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(old));
+        RemovePropW(box, kAgreementProc);
+        return CallWindowProcW(old, box, msg, wp, lp);
+    }
+    const LRESULT r = CallWindowProcW(old, box, msg, wp, lp);
+    return msg == WM_GETDLGCODE ? r & ~static_cast<LRESULT>(DLGC_HASSETSEL) : r;
+}
+
+void KeepAgreementSelection(HWND dialog) {
+    const HWND box = GetDlgItem(dialog, IDE_INIT_AGREEMENT);
+    if (!box || GetPropW(box, kAgreementProc)) return;
+    SetPropW(box, kAgreementProc, reinterpret_cast<HANDLE>(GetWindowLongPtrW(box, GWLP_WNDPROC)));
+    SetWindowLongPtrW(box, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(AgreementProc));
+}
+
 //// First passphrase ////
 
 class FirstPassphraseDialog final : public SuiteDialog {
@@ -180,6 +204,7 @@ class InitDialog final : public SuiteDialog {
 
     INT_PTR Init(HWND dialog) {
         entryDone_ = false;
+        KeepAgreementSelection(dialog);
         instance::MarkInstanceWindow(dialog, instance::kInitInstanceMarker, instance::kInitMutexName, CTL_INSTANCE_NAME);
         s_.texts.AddLanguageCombo(dialog, IDC_INIT_LANGUAGE, 10, 180);
         // Made last, the combo box would come last in the tab order; it
@@ -218,6 +243,8 @@ class InitDialog final : public SuiteDialog {
             SetText(dialog, IDE_INIT_AGREEMENT, s_.report);
             for (int id : {IDT_INIT_QUESTION, IDC_INIT_LANGUAGE, IDB_INIT_ACCEPT}) Show(dialog, id, false);
             SetText(dialog, IDB_INIT_DECLINE, L"OK");
+            // OK is all the notice offers: Enter takes it.
+            SendMessageW(dialog, DM_SETDEFID, IDB_INIT_DECLINE, 0);
         } else {
             prepared_ = true;
         }
