@@ -1347,6 +1347,63 @@ TEST(SetupWizardInProcess, DriveArrivalIsProbedOnWorkers) {
     EXPECT_EQ(systemprobes::onWatched, 0);
 }
 
+// By keyboard on the USB route's page with two drives: each Down in the
+// closed list selects the next drive and leaves the focus in the list, so
+// the second drive is reached as the first; a drive chosen in the open
+// list takes the focus on to Continue when the list closes. The steps in
+// the closed list are sent, so that each is wholly handled on return.
+TEST(SetupWizardInProcess, ArrowsStepThroughTheDrivesAndAChoiceGoesOnToContinue) {
+    SetupState s;
+    s.listDrives = [] { return std::wstring(L"RS"); };
+    s.driveType = [](const std::wstring&) { return UINT{DRIVE_REMOVABLE}; };
+    WizardThread wizard(s);
+    HWND d = wizard.Window();
+    ASSERT_TRUE(d);
+    wizard.EndPreparation();
+    ASSERT_TRUE(ui::WaitUntil([&] { return IsShown(d, IDOK) && IsShown(d, IDC_SETUP_AGREED); }, kSlow));
+    ASSERT_TRUE(ui::SetCheck(ui::FindControl(d, IDC_SETUP_AGREED), true));
+    ASSERT_TRUE(ui::WaitUntil([&] { return IsOn(d, IDOK); }, kSlow));
+    ASSERT_TRUE(ui::ClickById(d, IDOK));
+    ASSERT_TRUE(ui::WaitUntil([&] { return IsShown(d, IDC_SETUP_ROUTE_USB); }, kSlow));
+    ASSERT_TRUE(ui::Click(ui::FindControl(d, IDC_SETUP_ROUTE_USB)));
+    ASSERT_TRUE(ui::WaitUntil([&] { return IsOn(d, IDOK); }, kSlow));
+    ASSERT_TRUE(ui::ClickById(d, IDOK));
+    HWND combo = ui::FindControl(d, IDC_SETUP_DRIVES);
+    ASSERT_TRUE(ui::WaitUntil([&] { return IsShown(d, IDC_SETUP_DRIVES) && ui::ComboSelection(combo) == 0; }, kSlow));
+    ASSERT_EQ(ui::ComboItems(combo).value_or(std::vector<std::wstring>{}).size(), 3u);
+    // Tab into the list.
+    for (int i = 0; i < 8 && ui::KeyboardFocus(d) != combo; ++i) {
+        const HWND from = ui::PressKey(d, VK_TAB);
+        ASSERT_TRUE(from);
+        ASSERT_TRUE(ui::WaitUntil([&] { return ui::KeyboardFocus(d) != from; }));
+    }
+    ASSERT_EQ(ui::KeyboardFocus(d), combo);
+    const auto key = [&](WORD vk) {
+        ui::SendBounded(combo, WM_KEYDOWN, vk, 1);
+        ui::SendBounded(combo, WM_KEYUP, vk, static_cast<LPARAM>(0xC0000001));
+    };
+    for (int drive = 1; drive <= 2; ++drive) {
+        SCOPED_TRACE(drive);
+        key(VK_DOWN);
+        EXPECT_EQ(ui::ComboSelection(combo), drive);
+        EXPECT_EQ(ui::KeyboardFocus(d), combo);
+        EXPECT_TRUE(IsOn(d, IDOK));
+    }
+    key(VK_UP);
+    EXPECT_EQ(ui::ComboSelection(combo), 1);
+    EXPECT_EQ(ui::KeyboardFocus(d), combo);
+    // F4 opens the list, Down goes to the second drive, Enter chooses it.
+    key(VK_F4);
+    ASSERT_TRUE(ui::WaitUntil([&] { return ui::SendBounded(combo, CB_GETDROPPEDSTATE).value_or(0) != 0; }));
+    key(VK_DOWN);
+    EXPECT_EQ(ui::ComboSelection(combo), 2);
+    ASSERT_TRUE(ui::PressKey(d, VK_RETURN));
+    EXPECT_TRUE(ui::WaitUntil([&] { return ui::KeyboardFocus(d) == ui::FindControl(d, IDOK); }));
+    EXPECT_EQ(ui::SendBounded(combo, CB_GETDROPPEDSTATE).value_or(1), 0);
+    EXPECT_EQ(ui::ComboSelection(combo), 2);
+    EXPECT_EQ(ui::GetText(ui::FindControl(d, IDC_SETUP_USB_FOLDER)), std::optional<std::wstring>(L"S:\\Apps\\Morvantide"));
+}
+
 // A control that looks ready takes the click: the agreement's box is
 // clicked the moment it is shown, and the click counts (its page's button
 // comes on).
