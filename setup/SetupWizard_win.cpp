@@ -334,6 +334,8 @@ void Wizard::ShowTargetChoice(HWND d) {
         Enable(d, IDC_SETUP_DRIVES, true);
         Enable(d, IDOK, false);
         s.usbDrive.clear();
+        // Continue is greyed until a drive is chosen: the list is what acts.
+        SendMessageW(d, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(GetDlgItem(d, IDC_SETUP_DRIVES)), TRUE);
     }
 }
 

@@ -1393,7 +1393,8 @@ TEST(SetupWizardInProcess, DriveArrivalIsProbedOnWorkers) {
     EXPECT_EQ(systemprobes::onWatched, 0);
 }
 
-// By keyboard on the USB route's page with two drives: each Down in the
+// By keyboard on the USB route's page with two drives: the page opens
+// with the focus in the drive list, Continue being greyed; each Down in the
 // closed list selects the next drive and leaves the focus in the list, so
 // the second drive is reached as the first; a drive chosen in the open
 // list takes the focus on to Continue when the list closes. The steps in
@@ -1417,13 +1418,7 @@ TEST(SetupWizardInProcess, ArrowsStepThroughTheDrivesAndAChoiceGoesOnToContinue)
     HWND combo = ui::FindControl(d, IDC_SETUP_DRIVES);
     ASSERT_TRUE(ui::WaitUntil([&] { return IsShown(d, IDC_SETUP_DRIVES) && ui::ComboSelection(combo) == 0; }, kSlow));
     ASSERT_EQ(ui::ComboItems(combo).value_or(std::vector<std::wstring>{}).size(), 3u);
-    // Tab into the list.
-    for (int i = 0; i < 8 && ui::KeyboardFocus(d) != combo; ++i) {
-        const HWND from = ui::PressKey(d, VK_TAB);
-        ASSERT_TRUE(from);
-        ASSERT_TRUE(ui::WaitUntil([&] { return ui::KeyboardFocus(d) != from; }));
-    }
-    ASSERT_EQ(ui::KeyboardFocus(d), combo);
+    ASSERT_TRUE(ui::WaitUntil([&] { return ui::KeyboardFocus(d) == combo; }));
     const auto key = [&](WORD vk) {
         ui::SendBounded(combo, WM_KEYDOWN, vk, 1);
         ui::SendBounded(combo, WM_KEYUP, vk, static_cast<LPARAM>(0xC0000001));
