@@ -205,6 +205,7 @@ TEST_F(DialogFixture, CyclesConfirmationAndDeletionOfAFolder) {
     // Cancel, and nothing changes.
     HWND cycles = ui::FindControl(d, IDC_SEC_CYCLES);
     EXPECT_TRUE(ui::WaitUntil([&] { return ui::KeyboardFocus(d) == cycles; }));
+    ui::Screenshot(d, L"secdelete");
     ASSERT_TRUE(ui::PressKey(d, VK_RETURN));
     HWND box = ui::WaitForMessageBox(GetCurrentProcessId(), L"Security question");
     ASSERT_TRUE(box);
