@@ -318,8 +318,10 @@ TEST_F(SetupWin, FolderRouteWalksEveryPageAndCopiesTheCarriedFiles) {
             const std::wstring w = TakeWarning();
             EXPECT_NE(w.find(l.note), std::wstring::npos) << Narrow(w);
         }
-        const std::wstring text = Text(d, IDC_SETUP_TEXT);
+        // The choice is posted: the text follows once the wizard has read it.
         const std::wstring starts = l.starts[0] == 0xFEFF ? l.starts + 1 : l.starts;
+        std::wstring text;
+        ui::WaitUntil([&] { return (text = Text(d, IDC_SETUP_TEXT)).find(starts) != std::wstring::npos; });
         EXPECT_NE(text.find(starts), std::wstring::npos) << Narrow(text.substr(0, 40));
         EXPECT_LT(text.find(starts), 2u);
         if (l.index == 0) ui::Screenshot(d, L"setup_1_agreement_de");
