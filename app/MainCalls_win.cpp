@@ -26,8 +26,8 @@ void BuildMenus(MainProgram& program, MainApp& app) {
 }
 
 void SetMenuTexts(MainProgram& program, MainApp& app) {
-    if (app.MainMenu) SetMainMenuTexts(app.MainMenu, program.Objects.Texts);
-    if (app.TrayMenu) SetTrayMenuTexts(app.TrayMenu, program.Objects.Texts);
+    if (app.MainMenu) SetMainMenuTexts(app.MainMenu.get(), program.Objects.Texts);
+    if (app.TrayMenu) SetTrayMenuTexts(app.TrayMenu.get(), program.Objects.Texts);
 }
 
 HACCEL BuildAccelerators(HWND) { return ::BuildAccelerators(); }

@@ -82,7 +82,7 @@ void SelectAndRun(MainWindowState& w, int command) {
 void Activate(MainWindowState& w) {
     const ActivationResult result = maincalls::Activation(VisibleWindowOrZero(w.window), w.program, w.app);
     if (result.fault) {
-        DestroyWindow(w.window);
+        w.End();
         return;
     }
     const std::wstring line = w.ChannelLine();
@@ -138,7 +138,7 @@ void StartPadProgram(MainWindowState& w) {
     if (started) PauseWithMessages(s.Waits.padProgramStartMs);
     waiting.reset();
     s.Dialogs.ResetIdle();
-    if (started) DestroyWindow(w.window);
+    if (started) w.End();
 }
 
 bool OpenThroughShell(MainWindowState& w, const std::wstring& file) {
@@ -215,7 +215,7 @@ void HandleMainCommand(MainWindowState& w, int command, int notifyCode) {
         case kCmdSavePrograms: maincalls::SaveProgramFiles(w.window, w.program); break;
         case kCmdLicense: maincalls::License(w.window, w.program, w.app); break;
         case kCmdAbout: maincalls::About(w.window, w.program, w.app); break;
-        case kCmdExit: DestroyWindow(w.window); return;  // MainBusy stays: nothing more runs
+        case kCmdExit: w.End(); return;  // MainBusy stays: nothing more runs
     }
     if (w.destroyed) return;
     w.FocusPicture();

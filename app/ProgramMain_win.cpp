@@ -291,10 +291,8 @@ void ShutdownCleanup(MainProgram& program, MainApp& app) {
     s.ReleaseWorkBuffer();
     ReleaseMainResources(app.Resources);
     app.Help.reset();
-    for (HMENU* menu : {&app.MainMenu, &app.TrayMenu}) {
-        if (*menu) DestroyMenu(*menu);
-        *menu = nullptr;
-    }
+    app.MainMenu.reset();
+    app.TrayMenu.reset();
     app.Accelerators.reset();
     if (app.SettingsBound) {
         const C_MVT_INI_DATA& set = o.Settings;

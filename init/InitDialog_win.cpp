@@ -13,6 +13,7 @@
 #include "platform/SingleInstanceWin.h"
 #include "platform/UniqueHandleWin.h"
 #include "ui/BusyGuardWin.h"
+#include "ui/ControlHookWin.h"
 #include "settings/DialogHelpers.h"
 #include "ui/DialogHelpersWin.h"
 #include "ui/ModalDialogWin.h"
@@ -47,26 +48,13 @@ void HideControlsBeneath(HWND dialog, HWND label) {
 // The agreement takes the focus on Tab without having its whole text
 // selected, which would also scroll it to its end: it stays where the
 // reader is. The same holds for the report of a failure shown in its place.
-constexpr wchar_t kAgreementProc[] = L"MvtInitAgreementProc";
-
-LRESULT CALLBACK AgreementProc(HWND box, UINT msg, WPARAM wp, LPARAM lp) {
-    const auto old = reinterpret_cast<WNDPROC>(GetPropW(box, kAgreementProc));
-    if (!old) return DefWindowProcW(box, msg, wp, lp);
-    if (msg == WM_NCDESTROY) {
-        SetWindowLongPtrW(box, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(old));
-        RemovePropW(box, kAgreementProc);
-        return CallWindowProcW(old, box, msg, wp, lp);
-    }
-    const LRESULT r = CallWindowProcW(old, box, msg, wp, lp);
+LRESULT AgreementHook(HWND box, UINT msg, WPARAM wp, LPARAM lp, WNDPROC own) {
+    const LRESULT r = CallWindowProcW(own, box, msg, wp, lp);
     return msg == WM_GETDLGCODE ? r & ~static_cast<LRESULT>(DLGC_HASSETSEL) : r;
 }
 
-void KeepAgreementSelection(HWND dialog) {
-    const HWND box = GetDlgItem(dialog, IDE_INIT_AGREEMENT);
-    if (!box || GetPropW(box, kAgreementProc)) return;
-    SetPropW(box, kAgreementProc, reinterpret_cast<HANDLE>(GetWindowLongPtrW(box, GWLP_WNDPROC)));
-    SetWindowLongPtrW(box, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(AgreementProc));
-}
+// A box that could not be hooked has its text selected on Tab, as any.
+void KeepAgreementSelection(HWND dialog) { HookControl(GetDlgItem(dialog, IDE_INIT_AGREEMENT), AgreementHook); }
 
 //// First passphrase ////
 

@@ -17,6 +17,7 @@
 
 #include "engine/Sha256.h"
 #include "install/InstallDigests.h"
+#include "install/InstallListingWin.h"
 #include "install/InstallRules.h"
 #include "resources/version/Version.h"
 #include "platform/ComScopeWin.h"
@@ -37,7 +38,6 @@ namespace {
 using namespace install;
 using platform::Outcome;
 
-constexpr wchar_t kDigestList[] = L"_sha256.txt";
 constexpr wchar_t kPublisher[] = L"Quorl";
 constexpr wchar_t kMakerWebAddress[] = L"https://www.morvantide.example";
 
@@ -62,37 +62,13 @@ const ExpectedFile* ExpectedByName(const std::wstring& name) {
     return nullptr;
 }
 
-// Nothing but the helper in its own folder: a file put beside it is what
-// a library search would take (the helper limits its search, but what a
-// system library loads by name is not its to decide), so it is refused
-// rather than lived with.
-bool HoldsOnly(const std::wstring& folder, const std::wstring& ownName) {
-    WIN32_FIND_DATAW fd;
-    const platform::UniqueFindHandle find(FindFirstFileW((folder + L"*").c_str(), &fd));
-    if (!find) return false;
-    bool only = true;
-    do {
-        const std::wstring name = fd.cFileName;
-        if (name != L"." && name != L".." && !SameName(name, ownName)) only = false;
-    } while (only && FindNextFileW(find.get(), &fd));
-    return only;
-}
-
 // Every file of the source folder must be one the helper carries a digest
 // of, every such file must be there, and each must match before anything
 // is copied. Each outcome shows the exit code it ends the helper with.
 Outcome ReadSources(const std::wstring& sourceFolder, std::vector<SourceFile>& files) {
-    WIN32_FIND_DATAW fd;
-    platform::UniqueFindHandle find(FindFirstFileW((sourceFolder + L"*.*").c_str(), &fd));
-    if (!find) return Outcome::Refused(kNoFiles, sourceFolder);
-    do {
-        if (fd.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) continue;
-        const std::wstring name = fd.cFileName;
-        if (SameName(name, kDigestList)) continue;
-        if (files.size() >= 21) break;
-        files.push_back({name, {}, ExpectedByName(name)});
-    } while (FindNextFileW(find.get(), &fd));
-    find.reset();
+    std::vector<std::wstring> names;
+    if (Outcome listed = ListSources(sourceFolder, names); !listed.Ok()) return listed;
+    for (const std::wstring& name : names) files.push_back({name, {}, ExpectedByName(name)});
     if (files.empty()) return Outcome::Refused(kNoFiles, sourceFolder);
     for (const SourceFile& f : files) {
         if (!f.expected) return Outcome::Refused(kUnexpectedFile, sourceFolder + f.name);
@@ -302,7 +278,7 @@ Outcome InstallSteps() {
     const std::wstring ownFolder = FolderOf(own);
     // Started from the installation itself: there is nothing to copy.
     if (SameName(ownFolder, programFiles + a.folderName + L"\\")) return Outcome::Done();
-    if (!HoldsOnly(ownFolder, NameOf(own))) return Outcome::Refused(kUnexpectedFile, ownFolder);
+    if (Outcome alone = HoldsOnly(ownFolder, NameOf(own)); !alone.Ok()) return alone;
     // The files to install lie in the folder above the helper's.
     const std::wstring sourceFolder = FolderOf(StripTrailingBackslashes(ownFolder));
     if (sourceFolder.empty()) return Outcome::Refused(kNoFiles);

@@ -12,11 +12,13 @@
 #include "platform/Clock.h"
 #include "platform/MessagePump.h"
 #include "platform/Outcome.h"
+#include "platform/UniqueHandleWin.h"
 #include "runs/ProgressDialogIds.h"
 #include "runs/ProgressDialogWin.h"
 #include "runs/ProgressViewWin.h"
 #include "runs/RunDecisions.h"
 #include "runs/RunSessionWin.h"
+#include "ui/ControlHookWin.h"
 #include "ui/DialogHelpersWin.h"
 #include "settings/IniData.h"
 #include "settings/IniFile.h"
@@ -100,7 +102,7 @@ class ProgressDialog final : public SuiteDialog {
             AskCancel(dialog);
     }
     void Aborted() override {
-        run_.reset();
+        run_.End();
         c_.StopRun();
     }
     bool MayEnd() const override { return !c_.RunInProgress; }
@@ -120,7 +122,7 @@ class ProgressDialog final : public SuiteDialog {
     }
     // A worker that did not start or threw: the run cannot go on.
     void WorkerFailed(HWND dialog) {
-        run_.reset();
+        run_.End();
         MessageOn(dialog, T(txt::kUnexpectedError), L"Morvantide", MB_ICONERROR);
         PostClose(dialog);
     }
@@ -134,7 +136,7 @@ class ProgressDialog final : public SuiteDialog {
     RunSession& s_;
     DialogState& c_;
     // From the start to the scan's end, and again through the work stage.
-    std::optional<DialogState::RunHold> run_;
+    DialogState::RunHold run_;
     bool waitingForChoice_ = false;
     int action_ = 0;
     std::optional<DialogProgressView> view_;  // its drive icon shows until the dialog has gone
@@ -153,7 +155,7 @@ HICON ProgramIcon(int id, int size) {
 void ProgressDialog::Init(HWND dialog) {
     c_.IdleSeconds = 0;
     c_.CancelRequested = (c_.EndRequested && s_.bound.settings->I_PROCESSCANCEL() != 0) ? 1 : 0;
-    run_.emplace(c_);
+    run_.Raise(c_);
     SetDlgItemTextW(dialog, IDT_RUN_PATH, s_.parameterText.c_str());
     SetDlgItemTextW(dialog, IDT_RUN_NAME, L"");
     SetDlgItemTextW(dialog, IDT_RUN_TOTALLABEL, T(txt::kExtentLabel).c_str());
@@ -176,13 +178,13 @@ void ProgressDialog::ScanStage(HWND dialog) {
         return;
     }
     if (s_.objects.P_FAVCONFLICTS() > 0) {
-        run_.reset();
+        run_.End();
         MessageOn(dialog, T(txt::kNameConflictsFavorite), L"Morvantide - " + T(txt::kFavorites), MB_ICONWARNING);
         PostClose(dialog);
         return;
     }
     if (!scanned.Ok()) {
-        run_.reset();
+        run_.End();
         FillRefusalMessages(s_.objects, s_.drives, *s_.bound.texts);
         // A refusal without a message, or a box that could not be made, leaves nothing more to say.
         platform::Ignore(ShowFirstRefusal(s_, dialog));
@@ -208,7 +210,7 @@ void ProgressDialog::ScanStage(HWND dialog) {
         totals.bytesEncrypted = s_.objects.P_BYTESENCRYPT();
         totals.bytesPlain = s_.objects.P_BYTESDECRYPT();
     }
-    run_.reset();
+    run_.End();
     if (c_.CancelRequested != 0) {
         PostClose(dialog);
         return;
@@ -280,8 +282,6 @@ void ProgressDialog::ScanStage(HWND dialog) {
 // ends at the template's edge, and the label reaches on by that overhang
 // and one blank column. The fit runs on the GUI thread, in the label's own
 // WM_SETTEXT.
-constexpr wchar_t kKeyLineProc[] = L"MvtKeyLineProc";
-
 void FitKeyLine(HWND label) {
     const HWND dialog = GetParent(label);
     RECT edge{100 + 175, 104, 0, 104 + 12};
@@ -291,17 +291,16 @@ void FitKeyLine(HWND label) {
     text.resize(static_cast<std::size_t>(GetWindowTextW(label, text.data(), len + 1)));
     SIZE extent{};
     int overhang = 0;
-    if (const HDC dc = GetDC(label)) {
-        const HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(label, WM_GETFONT, 0, 0)));
-        GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &extent);
+    if (const platform::ScopedWindowDC dc(label); dc) {
+        const HGDIOBJ old = SelectObject(dc.get(), reinterpret_cast<HFONT>(SendMessageW(label, WM_GETFONT, 0, 0)));
+        GetTextExtentPoint32W(dc.get(), text.c_str(), static_cast<int>(text.size()), &extent);
         ABC last{};
         TEXTMETRICW metrics{};
-        if (!text.empty() && GetCharABCWidthsW(dc, text.back(), text.back(), &last))
+        if (!text.empty() && GetCharABCWidthsW(dc.get(), text.back(), text.back(), &last))
             overhang = std::max(0, -last.abcC);
-        else if (GetTextMetricsW(dc, &metrics))
+        else if (GetTextMetricsW(dc.get(), &metrics))
             overhang = metrics.tmOverhang;
-        SelectObject(dc, old);
-        ReleaseDC(label, dc);
+        SelectObject(dc.get(), old);
     }
     const int room = overhang + 1;
     const int width = std::min<int>(extent.cx, edge.left);
@@ -310,29 +309,18 @@ void FitKeyLine(HWND label) {
     InvalidateRect(dialog, nullptr, TRUE);
 }
 
-LRESULT CALLBACK KeyLineProc(HWND label, UINT msg, WPARAM wp, LPARAM lp) {
-    const auto old = reinterpret_cast<WNDPROC>(GetPropW(label, kKeyLineProc));
-    if (!old) return DefWindowProcW(label, msg, wp, lp);
-    if (msg == WM_NCDESTROY) {
-        SetWindowLongPtrW(label, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(old));
-        RemovePropW(label, kKeyLineProc);
-        return CallWindowProcW(old, label, msg, wp, lp);
-    }
-    const LRESULT r = CallWindowProcW(old, label, msg, wp, lp);
+LRESULT KeyLineHook(HWND label, UINT msg, WPARAM wp, LPARAM lp, WNDPROC own) {
+    const LRESULT r = CallWindowProcW(own, label, msg, wp, lp);
     if (msg == WM_SETTEXT) FitKeyLine(label);
     return r;
 }
 
-void FitKeyLineToItsText(HWND dialog) {
-    const HWND label = GetDlgItem(dialog, IDT_RUN_KEYLINE);
-    if (!label || GetPropW(label, kKeyLineProc)) return;
-    SetPropW(label, kKeyLineProc, reinterpret_cast<HANDLE>(GetWindowLongPtrW(label, GWLP_WNDPROC)));
-    SetWindowLongPtrW(label, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(KeyLineProc));
-}
+// A line that could not be hooked keeps its template's width.
+void FitKeyLineToItsText(HWND dialog) { HookControl(GetDlgItem(dialog, IDT_RUN_KEYLINE), KeyLineHook); }
 
 void ProgressDialog::WorkStage(HWND dialog, int action) {
     c_.IdleSeconds = 0;
-    run_.emplace(c_);
+    run_.Raise(c_);
     waitingForChoice_ = false;
     action_ = action;
     KillTimer(dialog, kEndTimer);
@@ -349,7 +337,7 @@ void ProgressDialog::WorkStage(HWND dialog, int action) {
     ShowControls(dialog, {IDC_RUN_FILEBAR, IDC_RUN_PHASEBAR, IDT_RUN_PHASE, IDT_RUN_COUNTER, IDT_RUN_KEYLINE}, true);
     if (!ProcessCancelEnabled()) EnableCloseItem(dialog, false);
     if (c_.CancelRequested != 0) {
-        run_.reset();
+        run_.End();
         PostClose(dialog);
         return;
     }
@@ -378,13 +366,13 @@ void ProgressDialog::WorkStage(HWND dialog, int action) {
     const bool failed = crypt.Is() == platform::Ending::WorkerFailed;
     const bool unwiped = st.plaintextLeft > 0;
     if (c_.CancelRequested != 0 && !failed && !unwiped) {
-        run_.reset();
+        run_.End();
         PostClose(dialog);
         return;
     }
     running.reset();
     SetCursor(LoadCursorW(nullptr, IDC_ARROW));
-    run_.reset();
+    run_.End();
     c_.IdleSeconds = 0;
     if (failed) MessageOn(dialog, T(txt::kUnexpectedError), L"Morvantide", MB_ICONERROR);
     if (crypt.Shown() > 0) {
@@ -414,14 +402,14 @@ void ProgressDialog::KeepUnwipedDrives() {
 }
 
 void ProgressDialog::AskCancel(HWND dialog) {
-    run_.reset();
+    run_.End();
     c_.ResetIdle();
     c_.CancelConfirmPending = true;
     const int answer = CenteredMessageBox(
         dialog, T(txt::kProcessStopped), T(action_ == 1 ? txt::kEncrypt : txt::kDecrypt), MB_OKCANCEL | MB_ICONWARNING);
     c_.CancelConfirmPending = false;
     c_.ResetIdle();
-    run_.emplace(c_);
+    run_.Raise(c_);
     if (answer == IDOK) c_.CancelRequested = 1;
 }
 

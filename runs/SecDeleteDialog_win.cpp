@@ -2,7 +2,6 @@
 #include <commctrl.h>
 #include <shellapi.h>
 
-#include <optional>
 #include <string>
 
 #include "platform/Outcome.h"
@@ -50,7 +49,7 @@ class SecDeleteDialog final : public SuiteDialog {
         if (AskClose(dialog)) EndWindow(dialog, 0);
     }
     void Aborted() override {
-        run_.reset();
+        run_.End();
         c_.StopRun();
     }
     bool MayEnd() const override { return !c_.RunInProgress; }
@@ -70,7 +69,7 @@ class SecDeleteDialog final : public SuiteDialog {
 
     RunSession& s_;
     DialogState& c_;
-    std::optional<DialogState::RunHold> run_;  // while the deletion runs
+    DialogState::RunHold run_;  // while the deletion runs
     bool started_ = false;  // one deletion per dialog
     // The free-space wipe of the drive starts by itself, unasked: the user
     // has just said yes to it.
@@ -163,11 +162,11 @@ void SecDeleteDialog::Confirm(HWND dialog, int button) {
             // The passes are kept for next time only: the wipe goes on without them.
             if (s_.bound.iniFile) platform::Ignore(s_.bound.iniFile->WriteIniFile());
         }
-        run_.emplace(c_);
+        run_.Raise(c_);
         // The run has told every failure itself; the dialog closes however it ended.
         platform::Ignore(RunSecDelete(s_, dialog, button == IDB_SEC_FREESPACE ? 1 : 0, &run_));
         c_.ResetIdle();
-        run_.reset();
+        run_.End();
     }
     PostClose(dialog);
 }
@@ -176,13 +175,13 @@ void SecDeleteDialog::Confirm(HWND dialog, int button) {
 bool SecDeleteDialog::AskClose(HWND dialog) {
     c_.ResetIdle();
     if (!c_.RunInProgress) return true;
-    run_.reset();
+    run_.End();
     c_.CancelConfirmPending = true;
     const int answer =
         CenteredMessageBox(dialog, T(txt::kProcessStopped), T(txt::kPermanentDeletion), MB_OKCANCEL | MB_ICONWARNING);
     c_.CancelConfirmPending = false;
     c_.ResetIdle();
-    run_.emplace(c_);
+    run_.Raise(c_);
     if (answer == IDOK) c_.CancelRequested = 1;
     return false;
 }

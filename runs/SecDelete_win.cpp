@@ -3,7 +3,6 @@
 #include <shellapi.h>
 
 #include <functional>
-#include <optional>
 
 #include "runs/RunTexts.h"
 #include "engine/WipeEngine.h"
@@ -30,7 +29,7 @@ namespace {
 // from then on.
 class Deletion {
   public:
-    Deletion(RunSession& s, HWND dialog, std::optional<DialogState::RunHold>* hold)
+    Deletion(RunSession& s, HWND dialog, DialogState::RunHold* hold)
         : s_(s), c_(s.dialogs), dialog_(dialog), hold_(hold), view_(dialog) {}
     platform::Outcome FileRoute();
     platform::Outcome FreeSpaceRoute(const std::wstring& root);
@@ -40,7 +39,7 @@ class Deletion {
     std::wstring T(int id) const { return s_.Text(id); }
     bool Cancelled() const { return c_.CancelRequested.load() != 0; }
     void EndHold() {
-        if (hold_) hold_->reset();
+        if (hold_) hold_->End();
     }
     void Message(const std::wstring& text, const std::wstring& caption, UINT style) {
         EndHold();
@@ -57,7 +56,7 @@ class Deletion {
     RunSession& s_;
     DialogState& c_;
     HWND dialog_;
-    std::optional<DialogState::RunHold>* hold_;
+    DialogState::RunHold* hold_;
     DialogProgressView view_;
 };
 
@@ -196,7 +195,7 @@ platform::Outcome SecDelete_class::Launch() {
 }
 
 platform::Outcome RunSecDelete(RunSession& session, HWND dialog, int wipeFreeSpace,
-                               std::optional<DialogState::RunHold>* hold) {
+                               DialogState::RunHold* hold) {
     SecDelete_class run(session);
     run.P_DLG(dialog);
     run.P_FWIPEFREESPACE(wipeFreeSpace);

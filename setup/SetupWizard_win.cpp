@@ -16,7 +16,9 @@
 #include "platform/File.h"
 #include "platform/Path.h"
 #include "platform/SingleInstanceWin.h"
+#include "platform/UniqueHandleWin.h"
 #include "settings/DialogHelpers.h"
+#include "ui/ControlHookWin.h"
 #include "ui/DialogHelpersWin.h"
 #include "ui/ModalDialogWin.h"
 #include "setup/SetupIds.h"
@@ -142,9 +144,8 @@ std::optional<DialogFont> ReadDialogFont(HWND control) {
     HFONT font = reinterpret_cast<HFONT>(SendMessageW(control, WM_GETFONT, 0, 0));
     DialogFont f = {};
     if (!font || !GetObjectW(font, sizeof(f.face), &f.face)) return std::nullopt;
-    HDC screen = GetDC(nullptr);
-    f.ppi = GetDeviceCaps(screen, LOGPIXELSY);
-    ReleaseDC(nullptr, screen);
+    const platform::ScopedWindowDC screen(nullptr);
+    f.ppi = GetDeviceCaps(screen.get(), LOGPIXELSY);
     f.points = static_cast<int>(std::lround(std::abs(f.face.lfHeight) * 72.0 / f.ppi));
     return f;
 }
@@ -174,26 +175,13 @@ void Wizard::CreateFonts(HWND d) {
 // The page's text box takes the focus on Tab without having its whole
 // text selected, which would also scroll it to its end: it stays where the
 // reader is, at the top of the agreement.
-constexpr wchar_t kTextBoxProc[] = L"MvtSetupTextProc";
-
-LRESULT CALLBACK TextBoxProc(HWND box, UINT msg, WPARAM wp, LPARAM lp) {
-    const auto old = reinterpret_cast<WNDPROC>(GetPropW(box, kTextBoxProc));
-    if (!old) return DefWindowProcW(box, msg, wp, lp);
-    if (msg == WM_NCDESTROY) {
-        SetWindowLongPtrW(box, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(old));
-        RemovePropW(box, kTextBoxProc);
-        return CallWindowProcW(old, box, msg, wp, lp);
-    }
-    const LRESULT r = CallWindowProcW(old, box, msg, wp, lp);
+LRESULT TextBoxHook(HWND box, UINT msg, WPARAM wp, LPARAM lp, WNDPROC own) {
+    const LRESULT r = CallWindowProcW(own, box, msg, wp, lp);
     return msg == WM_GETDLGCODE ? r & ~static_cast<LRESULT>(DLGC_HASSETSEL) : r;
 }
 
-void KeepTextBoxSelection(HWND d) {
-    const HWND box = GetDlgItem(d, IDC_SETUP_TEXT);
-    if (!box || GetPropW(box, kTextBoxProc)) return;
-    SetPropW(box, kTextBoxProc, reinterpret_cast<HANDLE>(GetWindowLongPtrW(box, GWLP_WNDPROC)));
-    SetWindowLongPtrW(box, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(TextBoxProc));
-}
+// A box that could not be hooked has its text selected on Tab, as any.
+void KeepTextBoxSelection(HWND d) { HookControl(GetDlgItem(d, IDC_SETUP_TEXT), TextBoxHook); }
 
 void Wizard::ShowAgreement(HWND d) {
     const int language = s.texts.CurrentLanguage();

@@ -2032,6 +2032,42 @@ TEST(SetupInstallRun, AFileAsideThatCannotGoBackIsTold) {
     platform::RemoveTree(folder);
 }
 
+// A drive root whose listing stops part-way would leave the starters it
+// did not reach under their second names without a word: it is told as
+// the root with the system's reason, before anything goes back.
+TEST(SetupInstallRun, ADriveRootWhoseListingStopsPartWayIsTold) {
+    if (GetDriveTypeW(L"R:\\") != DRIVE_REMOVABLE) GTEST_SKIP() << "no removable test drive R:";
+    const std::wstring folder = L"R:\\MvtCutRoot";
+    const std::vector<std::wstring> starters = {L"R:\\Morvantide.exe", L"R:\\Old Starter.exe"};
+    ASSERT_TRUE(CreateDirectoryW(folder.c_str(), nullptr));
+    ASSERT_TRUE(CopyFileW(Wide(MVT_MVT_2_4_20_EXE).c_str(), (folder + L"\\mvt.exe.~old").c_str(), FALSE));
+    for (const std::wstring& st : starters)
+        ASSERT_TRUE(CopyFileW(Wide(MVT_STARTER_EXE).c_str(), (st + L".~old").c_str(), FALSE)) << Narrow(st);
+    SetupState s;
+    ASSERT_NO_FATAL_FAILURE(PrepareCopyRun(s, folder));
+    s.listingStop = [](const std::wstring& pattern, std::size_t read) -> std::uint32_t {
+        return pattern == L"R:\\*.exe.~old" && read == 1 ? ERROR_DEV_NOT_EXIST : 0;
+    };
+    const platform::Outcome failed = RestoreCutOffFiles(s, folder, true);
+    EXPECT_EQ(failed.Is(), platform::Ending::Failed);
+    EXPECT_EQ(failed.Path(), L"R:\\");
+    EXPECT_EQ(failed.System(), static_cast<std::uint32_t>(ERROR_DEV_NOT_EXIST));
+    EXPECT_NE(InstallFailureMessage(s, failed).find(L"R:\\\rSystem error: "), std::wstring::npos)
+        << Narrow(InstallFailureMessage(s, failed));
+    EXPECT_FALSE(platform::FileExists(folder + L"\\mvt.exe"));
+    for (const std::wstring& st : starters) EXPECT_FALSE(platform::FileExists(st)) << Narrow(st);
+
+    s.listingStop = nullptr;
+    EXPECT_TRUE(RestoreCutOffFiles(s, folder, true).Ok());
+    EXPECT_TRUE(platform::FileExists(folder + L"\\mvt.exe"));
+    for (const std::wstring& st : starters) {
+        EXPECT_EQ(Bytes(st), Bytes(Wide(MVT_STARTER_EXE))) << Narrow(st);
+        DeleteFileW(st.c_str());
+        DeleteFileW((st + L".~old").c_str());
+    }
+    platform::RemoveTree(folder);
+}
+
 // A target folder that cannot be made (a file stands where a folder of
 // its path should be) is named with the system's error.
 TEST(SetupInstallRun, AFolderThatCannotBeMadeIsNamed) {
