@@ -277,10 +277,14 @@ void ProgressDialog::ScanStage(HWND dialog) {
                      MAKEWPARAM(decidedMode == 1 ? IDB_RUN_ENCRYPT : IDB_RUN_DECRYPT, BN_CLICKED), 0);
 }
 
-// The key line is right-aligned at its template's right edge and takes the
-// width of its text, whichever language and passes the worker writes into
-// it: a fixed width wrapped a longer line and cut off its end. The fit
-// runs on the GUI thread, in the label's own WM_SETTEXT.
+// The key line ends at its template's right edge and takes the width of
+// its text, whichever language and passes the worker writes into it: a
+// fixed width wrapped a longer line and cut off its end. Its last glyph may
+// reach past its advance (the stroke of ")"), and a right-aligned label
+// clips what lies past its edge: so the label is left-aligned, its text
+// ends at the template's edge, and the label reaches on by that overhang
+// and one blank column. The fit runs on the GUI thread, in the label's own
+// WM_SETTEXT.
 void FitKeyLine(HWND label) {
     const HWND dialog = GetParent(label);
     RECT edge{100 + 175, 104, 0, 104 + 12};
@@ -289,13 +293,21 @@ void FitKeyLine(HWND label) {
     std::wstring text(static_cast<std::size_t>(len) + 1, L'\0');
     text.resize(static_cast<std::size_t>(GetWindowTextW(label, text.data(), len + 1)));
     SIZE extent{};
+    int overhang = 0;
     if (const platform::ScopedWindowDC dc(label); dc) {
         const HGDIOBJ old = SelectObject(dc.get(), reinterpret_cast<HFONT>(SendMessageW(label, WM_GETFONT, 0, 0)));
         GetTextExtentPoint32W(dc.get(), text.c_str(), static_cast<int>(text.size()), &extent);
+        ABC last{};
+        TEXTMETRICW metrics{};
+        if (!text.empty() && GetCharABCWidthsW(dc.get(), text.back(), text.back(), &last))
+            overhang = std::max(0, -last.abcC);
+        else if (GetTextMetricsW(dc.get(), &metrics))
+            overhang = metrics.tmOverhang;
         SelectObject(dc.get(), old);
     }
-    const int width = std::min<int>(extent.cx + 2, edge.left);
-    SetWindowPos(label, nullptr, edge.left - width, edge.top, width, edge.bottom - edge.top,
+    const int room = overhang + 1;
+    const int width = std::min<int>(extent.cx, edge.left);
+    SetWindowPos(label, nullptr, edge.left - width, edge.top, width + room, edge.bottom - edge.top,
                  SWP_NOZORDER | SWP_NOACTIVATE);
     InvalidateRect(dialog, nullptr, TRUE);
 }

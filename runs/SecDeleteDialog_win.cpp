@@ -117,8 +117,12 @@ void SecDeleteDialog::Init(HWND dialog) {
     const int stored = s_.bound.settings ? s_.bound.settings->I_SAVEKILLMENUROUND() : 7;
     SendDlgItemMessageW(dialog, IDC_SEC_CYCLES, CB_SETCURSEL, stored == 1 ? 0 : stored == 3 ? 1 : 2, 0);
     if (atOnce_ && o.GETTYPE(first) == 3) {
-        // Nothing here may start the deletion of the whole drive instead.
-        for (int id : {IDB_SEC_FREESPACE, IDB_SEC_DELETE}) ShowWindow(GetDlgItem(dialog, id), SW_HIDE);
+        // Nothing here may start the deletion of the whole drive instead,
+        // not even Enter on the default button.
+        for (int id : {IDB_SEC_FREESPACE, IDB_SEC_DELETE}) {
+            EnableWindow(GetDlgItem(dialog, id), FALSE);
+            ShowWindow(GetDlgItem(dialog, id), SW_HIDE);
+        }
         PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDB_SEC_FREESPACE, BN_CLICKED),
                      reinterpret_cast<LPARAM>(GetDlgItem(dialog, IDB_SEC_FREESPACE)));
     } else {
@@ -150,7 +154,7 @@ void SecDeleteDialog::Confirm(HWND dialog, int button) {
         c_.ResetIdle();
         if (answer != IDOK) return;
     }
-    EnableWindow(GetDlgItem(dialog, IDC_SEC_CYCLES), FALSE);
+    for (int id : {IDC_SEC_CYCLES, IDB_SEC_FREESPACE, IDB_SEC_DELETE}) EnableWindow(GetDlgItem(dialog, id), FALSE);
     for (int id : {IDB_SEC_FREESPACE, IDB_SEC_DELETE}) ShowWindow(GetDlgItem(dialog, id), SW_HIDE);
     started_ = true;
     {

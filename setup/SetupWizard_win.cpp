@@ -31,6 +31,9 @@ using namespace setup;
 
 constexpr UINT_PTR kTimerDetected = 820;
 constexpr UINT_PTR kTimerPicture = 821;
+// Posted when the drive list closes: handled after the list's own
+// notifications of the choice, whatever their order.
+constexpr UINT WMAPP_DRIVE_TAKEN = WM_APP + 1;
 
 // The short names of the folders that exist become long ones:
 // "C:\PROGRA~1\X" lies in Program Files, and only the long form says so.
@@ -319,6 +322,8 @@ void Wizard::ShowTargetChoice(HWND d) {
         Enable(d, IDC_SETUP_DRIVES, true);
         Enable(d, IDOK, false);
         s.usbDrive.clear();
+        // Continue is greyed until a drive is chosen: the list is what acts.
+        SendMessageW(d, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(GetDlgItem(d, IDC_SETUP_DRIVES)), TRUE);
     }
 }
 
@@ -368,7 +373,6 @@ void Wizard::DriveChosen(HWND d) {
     if (entry[0] && entry[1] == L':') {
         s.usbDrive.assign(entry, 2);
         Enable(d, IDOK, true);
-        SetFocus(GetDlgItem(d, IDOK));
         SetTimer(d, kTimerDetected, 2000, nullptr);
         SetText(d, IDC_SETUP_USB_FOLDER, s.usbDrive + kUsbSubfolder);
     } else {
@@ -594,6 +598,11 @@ void Wizard::Command(HWND d, int id, int code) {
             if (id == IDC_SETUP_START_MENU && code == BN_CLICKED) s.startMenu = Checked(d, IDC_SETUP_START_MENU);
             if (id == IDC_SETUP_TARGET && code == EN_CHANGE) TargetChanged(d);
             if (id == IDC_SETUP_DRIVES && code == CBN_SELCHANGE) DriveChosen(d);
+            // A drive taken from the open list (a click, Enter, or the list
+            // closed on it) goes on to Continue; the arrow keys step through
+            // the closed list and leave the focus there, so that every drive
+            // can be reached.
+            if (id == IDC_SETUP_DRIVES && code == CBN_CLOSEUP) PostMessageW(d, WMAPP_DRIVE_TAKEN, 0, 0);
             if (id == IDOK && (route_ == kRouteFolder || !s.usbDrive.empty())) Page3Continue(d);
             if (id == IDC_SETUP_BACK) Page3Back(d);
             break;
@@ -626,6 +635,11 @@ INT_PTR Wizard::Message(HWND d, UINT msg, WPARAM wp, LPARAM lp) {
                 KillTimer(d, kTimerPicture);
                 ClearDetected(d);
             }
+            return TRUE;
+        case WMAPP_DRIVE_TAKEN:
+            if (page_ == 3 && route_ == kRouteUsb && !s.usbDrive.empty() && !Guard().Busy() &&
+                IsWindowEnabled(GetDlgItem(d, IDOK)))
+                SendMessageW(d, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(GetDlgItem(d, IDOK)), TRUE);
             return TRUE;
         case WM_DEVICECHANGE:
             DeviceChange(d, wp, lp);

@@ -21,6 +21,7 @@
 #include "platform/Path.h"
 #include "runs/EndReportIds.h"
 #include "runs/ProgressDialogIds.h"
+#include "platform/UniqueHandleWin.h"
 #include "settings/IniFile.h"
 #include "ui/ProgramShellWin.h"
 #include "ui/UiDriver.h"
@@ -93,8 +94,12 @@ TEST(ProcessRunState, AWaitingDialogClosesWhenTheProgramMustEnd) {
 }
 
 // The key line shows its whole text in both languages, "(1-fach)" at
-// the end of the German one: measured with the label's own font, as the
-// label draws it, the text fits the label's client area on one line.
+// the end of the German one, at the session's DPI and at 144 DPI: as the
+// label draws itself, the ink of its last glyph ends inside it with a
+// blank column after it, and the text stays on one line. The 144-DPI
+// drawing is the label's with a font made for 144 DPI, the pixel size a
+// session of that DPI gives it (a test program cannot change its own
+// session's DPI); the fit follows its font at the next text.
 TEST(ProcessRunState, TheKeyLineShowsItsWholeTextInBothLanguages) {
     InitRunControls();
     for (const int language : {1, 0}) {
@@ -129,22 +134,50 @@ TEST(ProcessRunState, TheKeyLineShowsItsWholeTextInBothLanguages) {
             return IsWindowVisible(line) && text.find(L")") != std::wstring::npos;
         });
         EXPECT_TRUE(shown);
+        platform::UniqueGdiObject<HFONT> font144;
         if (shown) {
             EXPECT_NE(text.find(language == 0 ? L"(1-fach)" : L"(1-pass)"), std::wstring::npos);
-            RECT client{};
-            GetClientRect(line, &client);
-            RECT need = client;
+            LOGFONTW logical{};
+            GetObjectW(reinterpret_cast<HFONT>(SendMessageW(line, WM_GETFONT, 0, 0)), sizeof(logical), &logical);
+            {
+                const platform::ScopedWindowDC screen(nullptr);
+                logical.lfHeight = MulDiv(logical.lfHeight, 144, GetDeviceCaps(screen.get(), LOGPIXELSY));
+            }
+            font144.reset(CreateFontIndirectW(&logical));
+            EXPECT_TRUE(font144);
+        }
+        for (const bool at144 : {false, true}) {
+            if (!shown || !font144) break;
+            SCOPED_TRACE(at144 ? "a font made for 144 DPI" : "the session's font");
+            if (at144) {
+                SendMessageW(line, WM_SETFONT, reinterpret_cast<WPARAM>(font144.get()), TRUE);
+                SendMessageW(line, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
+            }
+            const std::optional<ui::DrawnInk> ink = ui::DrawnInkOf(line);
+            EXPECT_TRUE(ink);
+            if (!ink) break;
+            EXPECT_GE(ink->lastColumn, 0) << "nothing drawn";
+            EXPECT_LT(ink->lastColumn, ink->width - 1) << testing::PrintToString(text) << " is cut at its end";
+            // The label lies inside the dialog.
+            RECT placed{}, client{};
+            GetWindowRect(line, &placed);
+            MapWindowPoints(nullptr, d, reinterpret_cast<POINT*>(&placed), 2);
+            GetClientRect(d, &client);
+            EXPECT_LE(placed.right, client.right);
+            // One line: measured with the label's font, as the label breaks it.
+            RECT need{0, 0, ink->width, ink->height};
             TEXTMETRICW metrics{};
-            const HDC dc = GetDC(line);
-            const HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(line, WM_GETFONT, 0, 0)));
-            GetTextMetricsW(dc, &metrics);
-            // The label's own drawing: right-aligned, broken at words.
-            DrawTextW(dc, text.c_str(), -1, &need, DT_CALCRECT | DT_RIGHT | DT_WORDBREAK | DT_EXPANDTABS | DT_NOPREFIX);
-            SelectObject(dc, old);
-            ReleaseDC(line, dc);
-            EXPECT_LE(need.right - need.left, client.right) << testing::PrintToString(text);
+            const platform::ScopedWindowDC dc(line);
+            const HGDIOBJ old = SelectObject(dc.get(), reinterpret_cast<HFONT>(SendMessageW(line, WM_GETFONT, 0, 0)));
+            GetTextMetricsW(dc.get(), &metrics);
+            DrawTextW(dc.get(), text.c_str(), -1, &need, DT_CALCRECT | DT_WORDBREAK | DT_EXPANDTABS | DT_NOPREFIX);
+            SelectObject(dc.get(), old);
             EXPECT_EQ(need.bottom - need.top, metrics.tmHeight) << "the line wrapped";
-            EXPECT_LE(metrics.tmHeight, client.bottom);
+            // The label's height is the session's: the larger font is only
+            // measured across.
+            if (!at144) {
+                EXPECT_LE(metrics.tmHeight, ink->height);
+            }
         }
         state.Dialogs.CancelRequested = 1;
         // Whatever the run says as it stops is answered.

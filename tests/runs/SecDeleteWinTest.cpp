@@ -203,9 +203,19 @@ TEST_F(DialogFixture, CyclesConfirmationAndDeletionOfAFolder) {
     EXPECT_EQ(ui::ComboSelection(ui::FindControl(d, IDC_SEC_CYCLES)), 1);
     EXPECT_FALSE(IsWindowVisible(ui::FindControl(d, IDB_SEC_FREESPACE)));
 
-    // Cancel at the question: nothing changes.
-    Press(d, IDB_SEC_DELETE, IDCANCEL);
-    ASSERT_TRUE(ui::WaitUntil([&] { return IsWindowEnabled(ui::FindControl(d, IDB_SEC_DELETE)) != FALSE; }));
+    // By keyboard: the focus on the list of passes, Enter takes Delete, the
+    // default button, to the question; Enter there takes its default,
+    // Cancel, and nothing changes.
+    HWND cycles = ui::FindControl(d, IDC_SEC_CYCLES);
+    EXPECT_TRUE(ui::WaitUntil([&] { return ui::KeyboardFocus(d) == cycles; }));
+    ui::Screenshot(d, L"secdelete");
+    ASSERT_TRUE(ui::PressKey(d, VK_RETURN));
+    HWND box = ui::WaitForMessageBox(GetCurrentProcessId(), L"Security question");
+    ASSERT_TRUE(box);
+    ASSERT_TRUE(ui::PressKey(box, VK_RETURN));
+    ASSERT_TRUE(ui::WaitForWindowGone(box));
+    EXPECT_TRUE(ui::WaitUntil([&] { return ui::KeyboardFocus(d) == cycles; }));
+    EXPECT_TRUE(IsWindowVisible(ui::FindControl(d, IDB_SEC_DELETE)));
     for (const auto& f : files) EXPECT_TRUE(Exists(f));
 
     ASSERT_TRUE(ui::SelectComboItem(ui::FindControl(d, IDC_SEC_CYCLES), 2));

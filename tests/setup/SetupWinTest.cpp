@@ -318,8 +318,10 @@ TEST_F(SetupWin, FolderRouteWalksEveryPageAndCopiesTheCarriedFiles) {
             const std::wstring w = TakeWarning();
             EXPECT_NE(w.find(l.note), std::wstring::npos) << Narrow(w);
         }
-        const std::wstring text = Text(d, IDC_SETUP_TEXT);
+        // The choice is posted: the text follows once the wizard has read it.
         const std::wstring starts = l.starts[0] == 0xFEFF ? l.starts + 1 : l.starts;
+        std::wstring text;
+        ui::WaitUntil([&] { return (text = Text(d, IDC_SETUP_TEXT)).find(starts) != std::wstring::npos; });
         EXPECT_NE(text.find(starts), std::wstring::npos) << Narrow(text.substr(0, 40));
         EXPECT_LT(text.find(starts), 2u);
         if (l.index == 0) ui::Screenshot(d, L"setup_1_agreement_de");
@@ -1391,6 +1393,58 @@ TEST(SetupWizardInProcess, DriveArrivalIsProbedOnWorkers) {
     EXPECT_EQ(probes, 7);
     EXPECT_EQ(probesOnWizard, 0);
     EXPECT_EQ(systemprobes::onWatched, 0);
+}
+
+// By keyboard on the USB route's page with two drives: the page opens
+// with the focus in the drive list, Continue being greyed; each Down in the
+// closed list selects the next drive and leaves the focus in the list, so
+// the second drive is reached as the first; a drive chosen in the open
+// list takes the focus on to Continue when the list closes. The steps in
+// the closed list are sent, so that each is wholly handled on return.
+TEST(SetupWizardInProcess, ArrowsStepThroughTheDrivesAndAChoiceGoesOnToContinue) {
+    SetupState s;
+    s.listDrives = [] { return std::wstring(L"RS"); };
+    s.driveType = [](const std::wstring&) { return UINT{DRIVE_REMOVABLE}; };
+    WizardThread wizard(s);
+    HWND d = wizard.Window();
+    ASSERT_TRUE(d);
+    wizard.EndPreparation();
+    ASSERT_TRUE(ui::WaitUntil([&] { return IsShown(d, IDOK) && IsShown(d, IDC_SETUP_AGREED); }, kSlow));
+    ASSERT_TRUE(ui::SetCheck(ui::FindControl(d, IDC_SETUP_AGREED), true));
+    ASSERT_TRUE(ui::WaitUntil([&] { return IsOn(d, IDOK); }, kSlow));
+    ASSERT_TRUE(ui::ClickById(d, IDOK));
+    ASSERT_TRUE(ui::WaitUntil([&] { return IsShown(d, IDC_SETUP_ROUTE_USB); }, kSlow));
+    ASSERT_TRUE(ui::Click(ui::FindControl(d, IDC_SETUP_ROUTE_USB)));
+    ASSERT_TRUE(ui::WaitUntil([&] { return IsOn(d, IDOK); }, kSlow));
+    ASSERT_TRUE(ui::ClickById(d, IDOK));
+    HWND combo = ui::FindControl(d, IDC_SETUP_DRIVES);
+    ASSERT_TRUE(ui::WaitUntil([&] { return IsShown(d, IDC_SETUP_DRIVES) && ui::ComboSelection(combo) == 0; }, kSlow));
+    ASSERT_EQ(ui::ComboItems(combo).value_or(std::vector<std::wstring>{}).size(), 3u);
+    ASSERT_TRUE(ui::WaitUntil([&] { return ui::KeyboardFocus(d) == combo; }));
+    const auto key = [&](WORD vk) {
+        ui::SendBounded(combo, WM_KEYDOWN, vk, 1);
+        ui::SendBounded(combo, WM_KEYUP, vk, static_cast<LPARAM>(0xC0000001));
+    };
+    for (int drive = 1; drive <= 2; ++drive) {
+        SCOPED_TRACE(drive);
+        key(VK_DOWN);
+        EXPECT_EQ(ui::ComboSelection(combo), drive);
+        EXPECT_EQ(ui::KeyboardFocus(d), combo);
+        EXPECT_TRUE(IsOn(d, IDOK));
+    }
+    key(VK_UP);
+    EXPECT_EQ(ui::ComboSelection(combo), 1);
+    EXPECT_EQ(ui::KeyboardFocus(d), combo);
+    // F4 opens the list, Down goes to the second drive, Enter chooses it.
+    key(VK_F4);
+    ASSERT_TRUE(ui::WaitUntil([&] { return ui::SendBounded(combo, CB_GETDROPPEDSTATE).value_or(0) != 0; }));
+    key(VK_DOWN);
+    EXPECT_EQ(ui::ComboSelection(combo), 2);
+    ASSERT_TRUE(ui::PressKey(d, VK_RETURN));
+    EXPECT_TRUE(ui::WaitUntil([&] { return ui::KeyboardFocus(d) == ui::FindControl(d, IDOK); }));
+    EXPECT_EQ(ui::SendBounded(combo, CB_GETDROPPEDSTATE).value_or(1), 0);
+    EXPECT_EQ(ui::ComboSelection(combo), 2);
+    EXPECT_EQ(ui::GetText(ui::FindControl(d, IDC_SETUP_USB_FOLDER)), std::optional<std::wstring>(L"S:\\Apps\\Morvantide"));
 }
 
 // A control that looks ready takes the click: the agreement's box is
