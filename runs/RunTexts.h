@@ -109,6 +109,7 @@ enum RunText : int {
     kListHiddenFiles = 218,
 
     // Messages
+    kSystemErrorLabel = 234,
     kUnexpectedError = 235,
     kSecurityQuestion = 236,
     kNameConflictsFavorite = 243,
@@ -129,6 +130,10 @@ enum RunText : int {
     // Data safety
     kHardLinkKept = 301,
     kPlaintextLeftOnDrive = 302,
+    kLeftoverOfEarlierRun = 310,
+    kListLeftovers = 311,
+    kLeftoverInTheWay = 312,
+    kListLeftoversInTheWay = 313,
 };
 
 }  // namespace txt

@@ -374,7 +374,7 @@ TEST(CryptPipeline, ACancelWhileTargetsWaitForTheirFlushKeepsEveryFileWhole) {
     for (const Item& it : items) sources.push_back(ReadBytes(it.path));
     const std::wstring cancelling = items[kCancelling].path + L".mvt";
     // Finished and checked, it waits under its temporary name.
-    const std::wstring waiting = mvtformat::TempTargetName(items[kWaiting].path + L".mvt");
+    const std::wstring waiting = mvtformat::RunTempName(items[kWaiting].path + L".mvt", mvtformat::TempKind::Target, 0);
     bool waited = false;
     h.run.flushTarget = [&](const std::wstring& target) {
         if (target == cancelling) {
