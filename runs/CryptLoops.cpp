@@ -291,10 +291,23 @@ void Loop::Overwrite(platform::File& source, int filePasses, std::uint32_t clust
     if (show) PhaseText(ActionText());
 }
 
+// Gives the source a temporary name beside it, so that its overwrite never
+// stands under its real name: a run broken off during the passes leaves the
+// real name to the complete target alone, and the overwritten bytes under a
+// name every later run tells. False with err when it cannot be moved.
+bool MoveAside(const std::wstring& path, std::wstring& temp, std::uint32_t& err) {
+    for (int attempt = 0; attempt < mvtformat::kTempTries; ++attempt) {
+        temp = mvtformat::RunTempName(path, mvtformat::TempKind::Source, attempt);
+        if (platform::RenameNoReplace(path, temp, true, err)) return true;
+        if (!platform::FileExists(temp) && !platform::DirectoryExists(temp)) return false;
+    }
+    return false;
+}
+
 void Loop::DeleteSource(Record& rec, platform::File& source, const std::wstring& path, int filePasses,
                         std::uint32_t cluster, std::int32_t drive, bool show) {
+    source.Close();
     if (filePasses == 0) {
-        source.Close();
         if (!Remove(path)) {
             rec.Simple(Class::Fatal, txt::kDeleteFailed, &RunStatistics::deleteFailed, path);
             return;
@@ -303,21 +316,41 @@ void Loop::DeleteSource(Record& rec, platform::File& source, const std::wstring&
         rec.done = true;
         return;
     }
-    bool wipeFailed = false;
-    Overwrite(source, filePasses, cluster, show, wipeFailed);
-    source.Close();
-    if (wipeFailed) {
+    std::wstring temp;
+    std::uint32_t err = 0;
+    if (!MoveAside(path, temp, err)) {
         rec.Simple(Class::Fatal, txt::kWipeError, &RunStatistics::wipeFailed, path);
+        rec.sysError = err;
+        return;
+    }
+    // Unshared again for the passes, as the run held it.
+    platform::File aside;
+    if (!aside.Open(temp, platform::Access::ReadWrite, platform::Disposition::OpenExisting, platform::kShareNone,
+                    platform::kFlagNone, err)) {
+        // Nothing overwritten: it takes its name back where it can.
+        std::uint32_t ignored = 0;
+        const bool back = platform::RenameNoReplace(temp, path, true, ignored);
+        rec.Simple(Class::Fatal, txt::kWipeError, &RunStatistics::wipeFailed,
+                   back ? path : mvtformat::UsualPathForm(temp));
+        rec.sysError = err;
+        return;
+    }
+    bool wipeFailed = false;
+    Overwrite(aside, filePasses, cluster, show, wipeFailed);
+    aside.Close();
+    if (wipeFailed) {
+        rec.Simple(Class::Fatal, txt::kWipeError, &RunStatistics::wipeFailed, mvtformat::UsualPathForm(temp));
         return;
     }
     // A source cut short by a cancel during its overwrite is deleted
     // all the same: its target is complete and checked, so the file is done
     // and the run ends with it.
-    if (!Remove(path)) {
+    if (!Remove(temp)) {
         if (enc_)
-            rec.Simple(Class::Fatal, txt::kOverwrittenNotDeleted, &RunStatistics::overwrittenNotDeleted, path);
+            rec.Simple(Class::Fatal, txt::kOverwrittenNotDeleted, &RunStatistics::overwrittenNotDeleted,
+                       mvtformat::UsualPathForm(temp));
         else
-            rec.Simple(Class::Fatal, txt::kDeleteFailed, &RunStatistics::deleteFailed, path);
+            rec.Simple(Class::Fatal, txt::kDeleteFailed, &RunStatistics::deleteFailed, mvtformat::UsualPathForm(temp));
         return;
     }
     rec.done = true;

@@ -3,8 +3,9 @@
 // of a source (before or after it), inside the write of a large target, once
 // a target is on the disk but not yet named, or at a time spread over the
 // run. Every file must then be recoverable: its source whole, or its target
-// complete and decrypting to the original; never neither. A file under a
-// target's name is always complete: a cut-off one would pass for done.
+// complete and decrypting to the original; never neither. Every real name
+// holds the whole original or the whole result: a cut-off target would pass
+// for done, and an overwritten source beside its target for a failed run.
 // A run to the end afterwards must finish the tree, whatever the dead run
 // left behind, remove the temporary files of its targets and tell every
 // other one it leaves.
@@ -184,10 +185,14 @@ class CryptLoopCrash : public testing::Test {
         for (const Original& o : originals_) {
             const bool named = platform::FileExists(TargetPath(root, o, action));
             const bool complete = named && TargetComplete(root, o, action);
-            EXPECT_TRUE(SourceWhole(root, o, action) || complete)
+            const bool sourceNamed = platform::FileExists(SourcePath(root, o, action));
+            const bool whole = sourceNamed && SourceWhole(root, o, action);
+            EXPECT_TRUE(whole || complete)
                 << "lost: " << testing::PrintToString(o.name) << ", a file at its target name " << named;
             EXPECT_TRUE(!named || complete) << "a cut-off file under the target name of "
                                             << testing::PrintToString(o.name);
+            EXPECT_TRUE(!sourceNamed || whole) << "an overwritten or cut file under the source name of "
+                                               << testing::PrintToString(o.name);
         }
     }
 
