@@ -130,6 +130,8 @@ enum RunText : int {
     // Data safety
     kHardLinkKept = 301,
     kPlaintextLeftOnDrive = 302,
+    kFolderNotFullyRead = 305,
+    kListFoldersNotFullyRead = 306,
     kLeftoverOfEarlierRun = 310,
     kListLeftovers = 311,
     kLeftoverInTheWay = 312,

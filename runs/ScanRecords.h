@@ -273,6 +273,9 @@ class cMvtScanObjectsError {
     static constexpr std::int32_t FILE_EXCLUDED() { return -3; }
     static constexpr std::int32_t FILE_SYSTEM() { return -4; }
     static constexpr std::int32_t FILE_HIDDEN() { return -5; }
+    // A folder whose listing stopped before its end: the entries read are
+    // listed, the rest of it is unknown. Listed once, after what was read.
+    static constexpr std::int32_t FILE_NOTFULLYREAD() { return -6; }
     // A temporary file that a broken-off run left (mvtformat::IsRunTempName):
     // never processed, since it may hold plain data; told where it stays.
     static constexpr std::int32_t FILE_LEFTOVER() { return -10; }

@@ -114,7 +114,7 @@ void UninstallDialog::Yes(HWND d) {
         return RemoveInstallation(s);
     }();
     if (!removed.Ok()) {
-        MessageBoxW(d, s.T(removed.Shown()).c_str(), s.T(utxt::kCaption).c_str(), MB_OK | MB_ICONWARNING);
+        MessageBoxW(d, RemovalFailureText(s, removed).c_str(), s.T(utxt::kCaption).c_str(), MB_OK | MB_ICONWARNING);
         return;
     }
     EndWindow(d, IDOK);
