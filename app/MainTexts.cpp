@@ -576,6 +576,14 @@ constexpr BuiltinText kMainTexts[] = {
      L"The folder could not be read to its end. Files in it may not have been processed."},
     {306, L"Folgende Ordner konnten nicht vollständig gelesen werden:",
      L"Following folders could not be read completely:"},
+    {310, L"Eine unfertige Datei eines früheren, abgebrochenen Laufs. Sie kann unverschlüsselte Daten enthalten: Löschen Sie sie sicher, wenn Sie sie nicht mehr brauchen.",
+     L"An unfinished file of an earlier run that was broken off. It may hold unencrypted data: delete it permanently when you no longer need it."},
+    {311, L"Unfertige Dateien früherer Läufe (können unverschlüsselte Daten enthalten):",
+     L"Unfinished files of earlier runs (may hold unencrypted data):"},
+    {312, L"Eine unfertige Datei eines früheren Laufs ist im Weg und kann nicht entfernt werden: Die Datei, zu der sie gehört, wurde nicht bearbeitet. Sie kann unverschlüsselte Daten enthalten.",
+     L"An unfinished file of an earlier run is in the way and cannot be removed: the file it belongs to was not processed. It may hold unencrypted data."},
+    {313, L"Unfertige Dateien früherer Läufe, die nicht entfernt werden können:",
+     L"Unfinished files of earlier runs that cannot be removed:"},
 };
 
 }  // namespace

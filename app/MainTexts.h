@@ -148,7 +148,6 @@ enum MainText : int {
     kEntriesDoNotMatch = 231,
     kUnicodeNotSupported = 232,
     kUnicodeDoNotEncrypt = 233,
-    kSystemErrorLabel = 234,
     kSettingsNeedMasterphrase = 237,
     kSettingsViewOnly = 238,
     kSaveChanges = 239,
@@ -205,7 +204,7 @@ enum MainText : int {
 }  // namespace txt
 
 // The table's last id: texts run from 1 to the id below it.
-constexpr int kMainLastTextId = 307;
+constexpr int kMainLastTextId = 314;
 std::span<const BuiltinText> MainProgramTexts();
 
 // The filter of the program's open-file dialogs in the current language:

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "engine/Crc32.h"
 #include "engine/Latin1.h"
 #include "engine/ScEngineConst.h"
 #include "platform/Path.h"
@@ -156,13 +157,65 @@ std::wstring DecryptTargetName(std::wstring_view encryptedPath, std::wstring_vie
 }
 
 namespace {
-constexpr std::wstring_view kTempSuffix = L"~mvt";
+
+constexpr std::wstring_view kTempHead = L"~mvt";
+// Beyond this the system's path functions need the "\\?\" form.
+constexpr std::size_t kSystemPathLimit = 259;
+
+bool IsHexDigit(wchar_t c) { return (c >= L'0' && c <= L'9') || (c >= L'A' && c <= L'F') || (c >= L'a' && c <= L'f'); }
+
+// Upper case, so that every spelling of one name gets the same tag, as the
+// file system takes them for one file.
+std::uint32_t NameTag(std::wstring_view name) {
+    std::uint32_t reg = kCrc32Start;
+    for (const wchar_t c : name) {
+        const auto u = static_cast<std::uint32_t>(UpperPathChar(c));
+        const std::uint8_t bytes[2] = {static_cast<std::uint8_t>(u), static_cast<std::uint8_t>(u >> 8)};
+        reg = Crc32Update(bytes, 2, reg);
+    }
+    return reg;
 }
 
-std::wstring TempTargetName(std::wstring_view target) { return std::wstring(target) + std::wstring(kTempSuffix); }
+// A drive path or a share path, whole: the only ones the long form takes.
+std::wstring LongForm(std::wstring path) {
+    if (path.size() <= kSystemPathLimit) return path;
+    if (path.size() > 2 && path[1] == L':' && path[2] == L'\\') return L"\\\\?\\" + path;
+    if (path.size() > 2 && path[0] == L'\\' && path[1] == L'\\' && path[2] != L'?')
+        return L"\\\\?\\UNC" + path.substr(1);
+    return path;
+}
 
-bool IsTempTargetName(std::wstring_view fileName) {
-    return fileName.size() > kTempSuffix.size() && EndsWithNoCase(fileName, kTempSuffix);
+}  // namespace
+
+std::wstring RunTempName(std::wstring_view path, TempKind kind, int attempt) {
+    static const wchar_t kHex[] = L"0123456789ABCDEF";
+    const std::wstring_view name = FileNamePart(path);
+    const std::uint32_t tag = NameTag(name);
+    std::wstring out(path.substr(0, path.size() - name.size()));
+    out += kTempHead;
+    for (int shift = 28; shift >= 0; shift -= 4) out += kHex[(tag >> shift) & 0xF];
+    out += L'.';
+    out += static_cast<wchar_t>(kind);
+    const int n = attempt < 0 ? 0 : attempt % kTempTries;
+    out += static_cast<wchar_t>(L'0' + n / 10);
+    out += static_cast<wchar_t>(L'0' + n % 10);
+    return LongForm(std::move(out));
+}
+
+std::wstring UsualPathForm(std::wstring_view path) {
+    if (path.starts_with(L"\\\\?\\UNC\\")) return L"\\" + std::wstring(path.substr(7));
+    if (path.starts_with(L"\\\\?\\")) return std::wstring(path.substr(4));
+    return std::wstring(path);
+}
+
+// In any case: the file system finds the name so too.
+bool IsRunTempName(std::wstring_view n) {
+    if (n.size() != kTempNameLength || !StartsWithNoCase(n, kTempHead) || n[12] != L'.') return false;
+    for (std::size_t i = 4; i < 12; ++i)
+        if (!IsHexDigit(n[i])) return false;
+    const wchar_t kind = static_cast<wchar_t>(n[13] | 0x20);
+    const bool known = kind == static_cast<wchar_t>(TempKind::Target) || kind == static_cast<wchar_t>(TempKind::Source);
+    return known && n[14] >= L'0' && n[14] <= L'9' && n[15] >= L'0' && n[15] <= L'9';
 }
 
 }  // namespace mvtformat

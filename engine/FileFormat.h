@@ -71,15 +71,26 @@ bool AcceptStoredExtension(const std::uint8_t* bytes, std::size_t n, std::wstrin
 // removed, then "." + ext unless the name already ends with it.
 std::wstring DecryptTargetName(std::wstring_view encryptedPath, std::wstring_view ext);
 
-// Where a run writes a target until it is complete: the target's path
-// followed by "~mvt", beside it on the same volume, so that the target gets
-// its real name by a rename. Four characters keep it within the system's
-// path limit for every target path of at most 255 characters. A run that
-// is killed leaves it behind; the next run for the same target removes it.
-std::wstring TempTargetName(std::wstring_view target);
-// Whether a file name is such a temporary name. The processing runs never
-// take one as a source.
-bool IsTempTargetName(std::wstring_view fileName);
+// The temporary names of a run: where a target is written until it is
+// complete, and where a source is overwritten before it goes, so that no
+// real name ever holds a cut-off target or an overwritten source. The name
+// lies beside the file it stands for, on the same volume: "~mvt", eight
+// hex digits of the CRC-32 of that file's name in upper case (its tag),
+// "." and a letter for the kind, and a two-digit try number; for example
+// "~mvt1F0C33A7.t00". Sixteen characters: it fits wherever the real name
+// fits, and a whole path beyond the system's limit takes the "\\?\" form.
+// A user's file never has this shape by accident, so a file of this shape
+// is what a run left behind when it was broken off; a run never takes a
+// file of another name for one of its own.
+enum class TempKind : wchar_t { Target = L't', Source = L's' };
+constexpr int kTempTries = 100;
+constexpr std::size_t kTempNameLength = 16;
+// The temporary name of path's file for the given try (0..99).
+std::wstring RunTempName(std::wstring_view path, TempKind kind, int attempt);
+// Whether a file name has the shape of a temporary name (any tag, kind and try).
+bool IsRunTempName(std::wstring_view fileName);
+// A path as the user reads it: without the long form's prefix.
+std::wstring UsualPathForm(std::wstring_view path);
 
 // CON, PRN, AUX, NUL, CONIN$, CONOUT$, COM0..9 and LPT0..9 with the
 // superscript digits 1 to 3 too (the part before the first dot, trailing

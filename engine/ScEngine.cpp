@@ -311,7 +311,7 @@ void C_MVT_SC_ENGINE::CloseTarget() {
     if (targetCreated_ && !targetComplete_) {
         std::uint32_t ignored = 0;
         platform::RemoveFile(tempName_, ignored);
-        StopWaiting(tempName_);
+        StopWaiting(targetName_);
     }
     // A choice against the flush holds for one target only.
     if (targetCreated_) flushOnFinish_ = true;
@@ -328,48 +328,76 @@ void C_MVT_SC_ENGINE::CloseAndNameTarget() {
     if (const int r = NameCompletedTarget(targetName_, flushed); r != 0) Fail(r);
 }
 
-// The target is written under its temporary name and gets its real name only
+// The target is written under a temporary name and gets its real name only
 // once it is complete, so that a killed run never leaves a cut-off file
-// under a name the user takes for done.
+// under a name the user takes for done. The temporary name is made new: a
+// file of any other name, the user's own, is never touched.
 int C_MVT_SC_ENGINE::CreateTarget(platform::Access access) {
     std::uint32_t err = 0;
     // Nothing is written for a name that is taken already; the rename at the
-    // end refuses a name taken meanwhile.
-    if (platform::FileExists(targetName_) || platform::DirectoryExists(targetName_)) {
+    // end refuses a name taken meanwhile. Another target of the same name
+    // that waits for its flush and its name takes it too.
+    if (platform::FileExists(targetName_) || platform::DirectoryExists(targetName_) ||
+        !WaitingTemp(targetName_).empty()) {
         lastWinError_ = platform::winerr::kFileExists;
         return Fail(E::SCERR_TARGET_EXISTS());
     }
-    // Another target of the same name waits for its flush and its name: the
-    // name counts as taken.
-    if (IsWaiting(tempName_)) {
-        lastWinError_ = platform::winerr::kFileExists;
-        return Fail(E::SCERR_TARGET_EXISTS());
+    for (int attempt = 0; attempt < mvtformat::kTempTries; ++attempt) {
+        const std::wstring temp = mvtformat::RunTempName(targetName_, mvtformat::TempKind::Target, attempt);
+        // Another target of this engine with the same tag, on its way: the
+        // next try. A folder of that name is nobody's leftover.
+        if (IsWaitingTemp(temp) || platform::DirectoryExists(temp)) continue;
+        // What an earlier run of this target left when it was broken off:
+        // never the only copy of anything, since a source goes only after
+        // its target has its real name; but maybe plain data.
+        if (platform::FileExists(temp)) {
+            const bool removed = removeLeftover_ ? removeLeftover_(temp, err) : platform::RemoveFile(temp, err);
+            if (!removed && platform::FileExists(temp)) {
+                tempName_ = temp;
+                lastWinError_ = err;
+                return Fail(E::SCERR_LEFTOVER());
+            }
+        }
+        if (target_.Open(temp, access, platform::Disposition::CreateNew, platform::kShareNone, platform::kFlagNone,
+                         err)) {
+            tempName_ = temp;
+            targetCreated_ = true;
+            std::lock_guard<std::mutex> lock(waitingMutex_);
+            waitingTargets_[UpperPath(targetName_)] = temp;
+            waitingTemps_.insert(UpperPath(temp));
+            return 0;
+        }
+        // Made by someone else since the look above: the next try.
+        if (err == platform::winerr::kFileExists || err == platform::winerr::kAlreadyExists) continue;
+        tempName_ = temp;
+        return FailOpen(err, true, temp);
     }
-    // What a killed run left: never the only copy of anything, since a
-    // source goes only after its target has its real name.
-    if (platform::FileExists(tempName_)) platform::RemoveFile(tempName_, err);
-    if (!target_.Open(tempName_, access, platform::Disposition::CreateNew, platform::kShareNone, platform::kFlagNone,
-                      err))
-        return FailOpen(err, true, tempName_);
-    targetCreated_ = true;
-    std::lock_guard<std::mutex> lock(waitingMutex_);
-    waitingTemps_.insert(UpperPath(tempName_));
-    return 0;
+    lastWinError_ = platform::winerr::kFileExists;
+    return Fail(E::SCERR_GENERAL());
 }
 
-bool C_MVT_SC_ENGINE::IsWaiting(const std::wstring& temp) {
+std::wstring C_MVT_SC_ENGINE::WaitingTemp(const std::wstring& target) {
+    std::lock_guard<std::mutex> lock(waitingMutex_);
+    const auto it = waitingTargets_.find(UpperPath(target));
+    return it == waitingTargets_.end() ? std::wstring() : it->second;
+}
+
+bool C_MVT_SC_ENGINE::IsWaitingTemp(const std::wstring& temp) {
     std::lock_guard<std::mutex> lock(waitingMutex_);
     return waitingTemps_.count(UpperPath(temp)) != 0;
 }
 
-void C_MVT_SC_ENGINE::StopWaiting(const std::wstring& temp) {
+void C_MVT_SC_ENGINE::StopWaiting(const std::wstring& target) {
     std::lock_guard<std::mutex> lock(waitingMutex_);
-    waitingTemps_.erase(UpperPath(temp));
+    const auto it = waitingTargets_.find(UpperPath(target));
+    if (it == waitingTargets_.end()) return;
+    waitingTemps_.erase(UpperPath(it->second));
+    waitingTargets_.erase(it);
 }
 
 int C_MVT_SC_ENGINE::NameCompletedTarget(const std::wstring& target, bool throughToDisk) {
-    const std::wstring temp = mvtformat::TempTargetName(target);
-    if (!IsWaiting(temp)) return E::SCERR_GENERAL();
+    const std::wstring temp = WaitingTemp(target);
+    if (temp.empty()) return E::SCERR_GENERAL();
     std::uint32_t err = 0;
     int r = 0;
     if (!platform::RenameNoReplace(temp, target, throughToDisk, err)) {
@@ -385,16 +413,16 @@ int C_MVT_SC_ENGINE::NameCompletedTarget(const std::wstring& target, bool throug
     }
     // Only now: until the rename is over, no run may take the file for a
     // leftover of a killed one.
-    StopWaiting(temp);
+    StopWaiting(target);
     return r;
 }
 
 void C_MVT_SC_ENGINE::DropCompletedTarget(const std::wstring& target) {
-    const std::wstring temp = mvtformat::TempTargetName(target);
-    if (!IsWaiting(temp)) return;
+    const std::wstring temp = WaitingTemp(target);
+    if (temp.empty()) return;
     std::uint32_t ignored = 0;
     platform::RemoveFile(temp, ignored);
-    StopWaiting(temp);
+    StopWaiting(target);
 }
 
 void C_MVT_SC_ENGINE::CountProgress(std::uint64_t n) {
@@ -436,7 +464,6 @@ int C_MVT_SC_ENGINE::EncryptOpen(const std::wstring& source, const std::wstring&
         return Fail(E::SCERR_SETUP());
     if (source.size() > mvtformat::kMaxPath) return Fail(E::SCERR_SOURCE_PATH_LONG());
     if (targetName_.size() > mvtformat::kMaxPath) return Fail(E::SCERR_TARGET_PATH_LONG());
-    tempName_ = mvtformat::TempTargetName(targetName_);
     if (HasNonAnsiFileName(source)) return Fail(E::SCERR_NON_ANSI_NAME());
 
     std::uint32_t err = 0;
@@ -764,7 +791,9 @@ bool C_MVT_SC_ENGINE::FlushTarget() {
 int C_MVT_SC_ENGINE::FlushCompletedTarget(const std::wstring& target) {
     platform::File f;
     std::uint32_t err = 0;
-    if (!f.Open(mvtformat::TempTargetName(target), platform::Access::Write, platform::Disposition::OpenExisting, platform::kShareNone,
+    const std::wstring temp = WaitingTemp(target);
+    if (temp.empty()) return E::SCERR_WRITE();
+    if (!f.Open(temp, platform::Access::Write, platform::Disposition::OpenExisting, platform::kShareNone,
                 platform::kFlagNone, err) ||
         !f.Flush(err))
         return IsDiskFull(err) ? E::SCERR_DISK_FULL() : E::SCERR_WRITE();
@@ -848,7 +877,6 @@ int C_MVT_SC_ENGINE::DecryptOpen(const std::wstring& source, const std::wstring&
         if (name.empty() || mvtformat::IsReservedDeviceName(name)) return Fail(E::SCERR_TARGET_ACCESS());
     }
     if (targetName_.size() > mvtformat::kMaxPath) return Fail(E::SCERR_TARGET_PATH_LONG());
-    tempName_ = mvtformat::TempTargetName(targetName_);
 
     if (const int r = CreateTarget(platform::Access::ReadWrite); r != 0) return r;
 

@@ -9,6 +9,8 @@
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <map>
 #include <mutex>
 #include <set>
 #include <string>
@@ -49,11 +51,18 @@ class C_MVT_SC_ENGINE {
     const std::wstring& GetPadFileName() const { return padFileName_; }
     int GetKeyBits() const { return 16 * header_.keyLengthCode; }
     const std::wstring& GetTargetFileName() const { return targetName_; }
-    // Where the run writes the target (mvtformat::TempTargetName): a file
+    // Where the run writes the target (mvtformat::RunTempName): a file
     // under the target's real name is always complete. Finish with the close
     // flag gives a complete target its name; a caller that closes it apart
-    // checks it there first and then names or drops it (below).
+    // checks it there first and then names or drops it (below). After
+    // SCERR_LEFTOVER, the leftover that is in the way.
     const std::wstring& GetTargetTempName() const { return tempName_; }
+    // How the open removes what an earlier run of the same target left
+    // under a temporary name: true when it is gone, else false with the
+    // system's error. It may hold plain data, so a caller that overwrites
+    // the sources it deletes overwrites these too. Plain removal when empty.
+    using LeftoverRemoval = std::function<bool(const std::wstring& path, std::uint32_t& err)>;
+    void SetLeftoverRemoval(LeftoverRemoval remove) { removeLeftover_ = std::move(remove); }
     // The open source of an encrypt or decrypt run, kept open after the
     // finish so that the caller can overwrite it in place before closing.
     platform::File& GetSourceHandle();
@@ -152,8 +161,10 @@ class C_MVT_SC_ENGINE {
     int FailWrite(std::uint32_t err);
     // Creates the target of the run under its temporary name.
     int CreateTarget(platform::Access access);
-    bool IsWaiting(const std::wstring& temp);
-    void StopWaiting(const std::wstring& temp);
+    // The temporary name a target waits under; empty when none waits.
+    std::wstring WaitingTemp(const std::wstring& target);
+    bool IsWaitingTemp(const std::wstring& temp);
+    void StopWaiting(const std::wstring& target);
     void StartRun();
     void CountProgress(std::uint64_t n);
     // Closes the target; a target this run created and did not complete is
@@ -241,11 +252,14 @@ class C_MVT_SC_ENGINE {
     bool flushOnFinish_ = true;
     bool targetFlushed_ = false;
     std::atomic<std::uint64_t> flushedTargets_{0};
-    // Temporary names of targets this engine created that are neither named
-    // nor removed yet, upper case: such a file is never taken for what a
+    // Targets this engine created that are neither named nor removed yet,
+    // by their real names in upper case, with their temporary names; and
+    // those names in upper case: such a file is never taken for what a
     // killed run left.
     std::mutex waitingMutex_;
+    std::map<std::wstring, std::wstring> waitingTargets_;
     std::set<std::wstring> waitingTemps_;
+    LeftoverRemoval removeLeftover_;
     std::uint64_t totalSize_ = 0, targetSize_ = 0, bytesDone_ = 0, bytesLeft_ = 0;
     std::uint64_t percentStep_ = 0, percentAccumulator_ = 0;
     bool progressFlag_ = false, finishedFlag_ = false, firstBlockPending_ = false;

@@ -58,4 +58,8 @@ class C_MVT_SC_ENGINE_ERROR {
     // Carries the magic but ends inside its header or stored extension, or
     // short of its data: a damaged encrypted file, never a plain one.
     static constexpr int SCERR_DAMAGED() { return -21; }
+    // What an earlier run of the same target left under its temporary name
+    // cannot be removed (read-only, held by another program): the engine's
+    // GetTargetTempName names it and GetLastWinError says why.
+    static constexpr int SCERR_LEFTOVER() { return -22; }
 };

@@ -151,6 +151,9 @@ bool VolumeClusterSize(const std::wstring& root, std::uint32_t& bytes, std::uint
 // with prefix; name receives its full path.
 bool MakeUniqueFile(const std::wstring& folder, const std::wstring& prefix, std::wstring& name, std::uint32_t& err);
 
+// The system's text for one of its error numbers, with the number.
+std::wstring SystemErrorText(std::uint32_t err);
+
 // Path text as the system needs it; on Windows the identity.
 std::string ToNativePath(const std::wstring& path);
 

@@ -52,6 +52,8 @@ timespec FromFileTime(std::uint64_t v) {
 
 }  // namespace
 
+std::wstring SystemErrorText(std::uint32_t err) { return L"(" + std::to_wstring(err) + L")"; }
+
 std::string ToNativePath(const std::wstring& path) {
     std::string out;
     for (std::size_t i = 0; i < path.size(); ++i) {

@@ -356,6 +356,18 @@ bool RemoveTree(const std::wstring& path) {
     return RemoveDirectoryW(path.c_str()) != 0;
 }
 
+std::wstring SystemErrorText(std::uint32_t err) {
+    wchar_t* text = nullptr;
+    const DWORD n = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
+                                       FORMAT_MESSAGE_IGNORE_INSERTS,
+                                   nullptr, err, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+    std::wstring out = n && text ? std::wstring(text, n) : std::wstring();
+    if (text) LocalFree(text);
+    while (!out.empty() && (out.back() == L'\r' || out.back() == L'\n' || out.back() == L' ')) out.pop_back();
+    const std::wstring number = L"(" + std::to_wstring(err) + L")";
+    return out.empty() ? number : out + L" " + number;
+}
+
 std::string ToNativePath(const std::wstring& path) {
     int n = WideCharToMultiByte(CP_UTF8, 0, path.c_str(), static_cast<int>(path.size()), nullptr, 0, nullptr, nullptr);
     std::string out(static_cast<std::size_t>(n), '\0');

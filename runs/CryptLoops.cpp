@@ -6,6 +6,7 @@
 #include <mutex>
 #include <optional>
 #include <set>
+#include <vector>
 
 #include "runs/RunTexts.h"
 #include "engine/ScEngine.h"
@@ -74,11 +75,17 @@ class Loop final : public JobOwner {
     }
     // Removals come from the loop and from the flush workers: one at a time,
     // so that a caller's removeFile needs no locking of its own.
-    bool Remove(const std::wstring& path) {
+    bool Remove(const std::wstring& path, std::uint32_t& err) {
         std::lock_guard<std::mutex> lock(removeLock_);
-        if (r_.removeFile) return r_.removeFile(path);
+        err = 0;
+        if (!r_.removeFile) return platform::RemoveFile(path, err);
+        if (r_.removeFile(path)) return true;
+        err = platform::winerr::kAccessDenied;  // a caller's removal tells no reason
+        return false;
+    }
+    bool Remove(const std::wstring& path) {
         std::uint32_t err = 0;
-        return platform::RemoveFile(path, err);
+        return Remove(path, err);
     }
     void Mark(std::int32_t i, OutcomeIcon icon, int text, const std::wstring& extra) {
         r_.files->SETMARK(i, 0);
@@ -144,6 +151,11 @@ class Loop final : public JobOwner {
     // that is on the disk; the same for both ways of running.
     void DeleteSource(Record& rec, platform::File& source, const std::wstring& path, int filePasses,
                       std::uint32_t cluster, std::int32_t drive, bool show);
+    // What an earlier run of the file at hand left under its target's
+    // temporary name: overwritten first where this file's source would be.
+    bool RemoveLeftover(const std::wstring& path, std::uint32_t& err);
+    // The leftovers of earlier runs in the list that are still there.
+    void TellLeftovers();
 
     // What the pipeline asks of the loop.
     int FlushTarget(const std::wstring& target) override {
@@ -164,6 +176,11 @@ class Loop final : public JobOwner {
     std::uint64_t lastDisplay_ = 0;
     int filePercent_ = -1, phasePercent_ = -1;
     std::set<std::int32_t> unwipedDeletes_;  // drives where a source went without an overwrite
+    std::vector<std::int32_t> leftovers_;    // entries left by earlier runs, told at the end
+    int filePasses_ = -1;                    // of the file at hand
+    std::uint32_t fileCluster_ = 0;
+    // Its own: the flush workers may be overwriting sources with the run's.
+    std::unique_ptr<C_WIPE_ENGINE> leftoverWipe_;
     std::uint64_t discardedBytes_ = 0;      // tries given up to be tried again
     std::mutex removeLock_;
     // Last: its workers end before anything they use goes.
@@ -274,10 +291,23 @@ void Loop::Overwrite(platform::File& source, int filePasses, std::uint32_t clust
     if (show) PhaseText(ActionText());
 }
 
+// Gives the source a temporary name beside it, so that its overwrite never
+// stands under its real name: a run broken off during the passes leaves the
+// real name to the complete target alone, and the overwritten bytes under a
+// name every later run tells. False with err when it cannot be moved.
+bool MoveAside(const std::wstring& path, std::wstring& temp, std::uint32_t& err) {
+    for (int attempt = 0; attempt < mvtformat::kTempTries; ++attempt) {
+        temp = mvtformat::RunTempName(path, mvtformat::TempKind::Source, attempt);
+        if (platform::RenameNoReplace(path, temp, true, err)) return true;
+        if (!platform::FileExists(temp) && !platform::DirectoryExists(temp)) return false;
+    }
+    return false;
+}
+
 void Loop::DeleteSource(Record& rec, platform::File& source, const std::wstring& path, int filePasses,
                         std::uint32_t cluster, std::int32_t drive, bool show) {
+    source.Close();
     if (filePasses == 0) {
-        source.Close();
         if (!Remove(path)) {
             rec.Simple(Class::Fatal, txt::kDeleteFailed, &RunStatistics::deleteFailed, path);
             return;
@@ -286,21 +316,41 @@ void Loop::DeleteSource(Record& rec, platform::File& source, const std::wstring&
         rec.done = true;
         return;
     }
-    bool wipeFailed = false;
-    Overwrite(source, filePasses, cluster, show, wipeFailed);
-    source.Close();
-    if (wipeFailed) {
+    std::wstring temp;
+    std::uint32_t err = 0;
+    if (!MoveAside(path, temp, err)) {
         rec.Simple(Class::Fatal, txt::kWipeError, &RunStatistics::wipeFailed, path);
+        rec.sysError = err;
+        return;
+    }
+    // Unshared again for the passes, as the run held it.
+    platform::File aside;
+    if (!aside.Open(temp, platform::Access::ReadWrite, platform::Disposition::OpenExisting, platform::kShareNone,
+                    platform::kFlagNone, err)) {
+        // Nothing overwritten: it takes its name back where it can.
+        std::uint32_t ignored = 0;
+        const bool back = platform::RenameNoReplace(temp, path, true, ignored);
+        rec.Simple(Class::Fatal, txt::kWipeError, &RunStatistics::wipeFailed,
+                   back ? path : mvtformat::UsualPathForm(temp));
+        rec.sysError = err;
+        return;
+    }
+    bool wipeFailed = false;
+    Overwrite(aside, filePasses, cluster, show, wipeFailed);
+    aside.Close();
+    if (wipeFailed) {
+        rec.Simple(Class::Fatal, txt::kWipeError, &RunStatistics::wipeFailed, mvtformat::UsualPathForm(temp));
         return;
     }
     // A source cut short by a cancel during its overwrite is deleted
     // all the same: its target is complete and checked, so the file is done
     // and the run ends with it.
-    if (!Remove(path)) {
+    if (!Remove(temp)) {
         if (enc_)
-            rec.Simple(Class::Fatal, txt::kOverwrittenNotDeleted, &RunStatistics::overwrittenNotDeleted, path);
+            rec.Simple(Class::Fatal, txt::kOverwrittenNotDeleted, &RunStatistics::overwrittenNotDeleted,
+                       mvtformat::UsualPathForm(temp));
         else
-            rec.Simple(Class::Fatal, txt::kDeleteFailed, &RunStatistics::deleteFailed, path);
+            rec.Simple(Class::Fatal, txt::kDeleteFailed, &RunStatistics::deleteFailed, mvtformat::UsualPathForm(temp));
         return;
     }
     rec.done = true;
@@ -374,6 +424,12 @@ std::optional<Plan> Loop::Classify(std::int32_t i, int passes, Record& rec) {
     if (!r_.countRefused) Reached();
     if (const EntryRefusal r = FirstRefusal(facts, entrycheck::kMissing); r != EntryRefusal::None)
         return refuse(r, Class::Skipped);
+    // Told at the end, where it still stays: the run of the file it belongs
+    // to, later in the list, removes it.
+    if (FirstRefusal(facts, entrycheck::kLeftover) != EntryRefusal::None) {
+        leftovers_.push_back(i);
+        return std::nullopt;
+    }
 
     // A file a pending job holds (listed twice, or the target of one) is
     // looked at only once that job has ended, as one after the other.
@@ -485,7 +541,12 @@ void Loop::Dispose(std::int32_t i, const Plan& plan, Record rec, int res, bool o
     if (res != 0) {
         const Outcome o = ResultOutcome(res, enc_);
         if (o.cls == Class::Already) rec.setProcessed = true;
-        rec.Apply(o, o.targetExtra && !target.empty() ? target : path_);
+        if (res == E::SCERR_LEFTOVER()) {
+            rec.Apply(o, mvtformat::UsualPathForm(e.GetTargetTempName()));
+            rec.sysError = e.GetLastWinError();
+        } else {
+            rec.Apply(o, o.targetExtra && !target.empty() ? target : path_);
+        }
         CloseSource();
         return pipe_.Deliver(std::move(rec));
     }
@@ -515,6 +576,8 @@ int Loop::Crypt(const std::wstring& path, std::int64_t size, std::uint32_t clust
     C_MVT_SC_ENGINE& e = *r_.engine;
     filePercent_ = phasePercent_ = -1;
     shownPhase_.clear();
+    filePasses_ = filePasses;
+    fileCluster_ = cluster;
     // A source that goes afterwards needs its target on the disk first; a
     // job's target is put there by the workers.
     e.SetFlushOnFinish(filePasses >= 0 && !handOn);
@@ -551,6 +614,49 @@ int Loop::Crypt(const std::wstring& path, std::int64_t size, std::uint32_t clust
     // Read back where it was written: it gets its name only once it passed.
     if (res == 0 && !Cancelled()) res = CheckTarget(e.GetTargetTempName(), enc_ ? e.GetDataCrc() : e.GetPlainCrc());
     return res;
+}
+
+bool Loop::RemoveLeftover(const std::wstring& path, std::uint32_t& err) {
+    // Marked to stay by someone: never overwritten, though the system may let
+    // a privileged user write it.
+    if (platform::HasReadOnlyAttribute(path)) {
+        err = platform::winerr::kAccessDenied;
+        return false;
+    }
+    if (filePasses_ > 0) {
+        if (!leftoverWipe_) leftoverWipe_ = std::make_unique<C_WIPE_ENGINE>();
+        C_WIPE_ENGINE& w = *leftoverWipe_;
+        platform::File f;
+        if (!f.Open(path, platform::Access::ReadWrite, platform::Disposition::OpenExisting, platform::kShareNone,
+                    platform::kFlagNone, err))
+            return false;
+        int res = w.OpenWipeHandle(f, filePasses_, fileCluster_);
+        for (int pass = 1; res == 0 && pass <= filePasses_; ++pass) {
+            res = w.BeginWipePass(pass);
+            while (res == 0 && !w.IsWipePassDone()) {
+                ResetIdle();
+                res = w.WipeStep();
+            }
+        }
+        const int closed = w.CloseWipe();
+        if (res != 0 || closed != 0) {
+            err = w.GetLastWinError();
+            return false;
+        }
+    }
+    return Remove(path, err);
+}
+
+void Loop::TellLeftovers() {
+    for (const std::int32_t i : leftovers_) {
+        const std::wstring path = r_.files->GETPATH(i);
+        if (!platform::FileExists(path)) continue;
+        Record rec;
+        rec.entry = i;
+        const RefusalText t = RefusalTextOf(EntryRefusal::Leftover, 1);
+        rec.Simple(Class::Skipped, t.text, t.counter, path);
+        Commit(rec);
+    }
 }
 
 Record Loop::FinishJob(Job& job, int flushResult) {
@@ -596,6 +702,7 @@ void Loop::Commit(const Record& rec) {
     if (rec.setProcessed) files.SETPROCESSED(rec.entry, enc_ ? 1 : -1);
     if (rec.marked) {
         Mark(rec.entry, rec.outcome.icon, rec.outcome.text, rec.extra);
+        files.SETSYSERROR(rec.entry, rec.sysError);
         Count(rec.outcome);
     }
     if (rec.unwipedDrive >= 0) unwipedDeletes_.insert(rec.unwipedDrive);
@@ -623,6 +730,13 @@ platform::Outcome Loop::Run() {
     else
         e.ResetBytesDone();
     r_.wipe->ResetWipe();
+    // Leftovers of this run's targets go the way of its sources; the engine
+    // is the program's and outlives the loop.
+    e.SetLeftoverRemoval([this](const std::wstring& path, std::uint32_t& err) { return RemoveLeftover(path, err); });
+    struct LeftoverRemovalEnd {
+        C_MVT_SC_ENGINE& e;
+        ~LeftoverRemovalEnd() { e.SetLeftoverRemoval({}); }
+    } removalEnd{e};
 
     // A fault (a bug, no memory) stops the files like a fatal outcome; the
     // protection of sources already deleted and the wipe of the buffers
@@ -638,6 +752,7 @@ platform::Outcome Loop::Run() {
             pipe_.Settle(JobWindow(r_.flushWorkers));
         }
         pipe_.Settle(0);
+        TellLeftovers();
     } catch (...) {
         fault = std::current_exception();
         st.fatal = 1;

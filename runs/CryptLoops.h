@@ -2,8 +2,9 @@
 // tested, encrypted or decrypted, checked by a CRC run over the target, the
 // target given its name once complete, checked and (where the source goes)
 // on the disk, and then its source deleted (overwritten first when the
-// settings ask), with each outcome written into the entry and counted in
-// the run statistics. The encryption loop ends by wiping the free space of
+// settings ask, under a temporary name, so that a broken-off overwrite
+// never stands under the source's name), with each outcome written into
+// the entry and counted in the run statistics. The encryption loop ends by wiping the free space of
 // marked drives (FreeSpaceRoute.h); files whose sources go are finished by
 // the flush pipeline (FlushPipeline.h). Portable: progress goes through
 // CryptView, so tests drive the loops without a dialog.

@@ -30,6 +30,9 @@ Outcome ResultOutcome(int r, bool encrypt) {
     if (r == E::SCERR_SOURCE_NOT_FOUND())
         return o(txt::kFileDoesNotExist, false, &RunStatistics::notFound, Class::Skipped);
     if (r == E::SCERR_TARGET_EXISTS()) return o(txt::kNameExists, true, &RunStatistics::targetExists, Class::Skipped);
+    // The caller names the leftover, not the target nor the source.
+    if (r == E::SCERR_LEFTOVER())
+        return o(txt::kLeftoverInTheWay, false, &RunStatistics::leftoversInTheWay, Class::Skipped);
     if (r == E::SCERR_DISK_FULL()) return o(txt::kNoSpace, false, &RunStatistics::noSpace, Class::Skipped);
     if (r == E::SCERR_VERIFY()) return o(txt::kWriteFailed, false, &RunStatistics::writeFailed, Class::Fatal);
     if (r == E::SCERR_SOURCE_ACCESS()) return o(txt::kAccessDenied, false, &RunStatistics::accessDenied, Class::Fatal);

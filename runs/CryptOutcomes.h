@@ -34,6 +34,7 @@ struct Record {
     bool marked = false;
     Outcome outcome{};
     std::wstring extra;
+    std::uint32_t sysError = 0;  // the system's error behind the outcome, where it tells
     bool setProcessed = false;
     bool done = false;
     std::int32_t unwipedDrive = -1;  // a source went there without an overwrite

@@ -1,6 +1,7 @@
 #include "runs/EndReport.h"
 
 #include "runs/RunTexts.h"
+#include "platform/File.h"
 #include "platform/Path.h"
 #include "runs/ScanRecords.h"
 #include "settings/DialogHelpers.h"
@@ -29,6 +30,8 @@ constexpr Group kGroups[] = {
     {0, &S::hiddenFiles, txt::kListHiddenFiles, txt::kHiddenFile},
     {0, &S::readOnlyFiles, txt::kListReadOnly, txt::kReadOnly},
     {0, &S::hardLinked, txt::kHardLinkKept, txt::kHardLinkKept},
+    {0, &S::leftoversInTheWay, txt::kListLeftoversInTheWay, txt::kLeftoverInTheWay},
+    {0, &S::leftovers, txt::kListLeftovers, txt::kLeftoverOfEarlierRun},
     {6, &S::plaintextLeft, txt::kPlaintextLeftOnDrive, txt::kPlaintextLeftOnDrive},
     {0, &S::noSpace, txt::kListNoSpace, txt::kNoSpace},
     {0, &S::invalidExtension, txt::kListInvalidExtension, txt::kInvalidExtension},
@@ -196,6 +199,8 @@ std::optional<ReportInfo> ReportInfoMessage(const ReportInput& in, std::int32_t 
             base += L"\r\r" + t.GetText(txt::kPossibleReasons) + L"\r" +
                     t.GetText(kind == 2 ? txt::kReasonFolderLocked : txt::kReasonFileInUse) + L"\r" +
                     t.GetText(txt::kReasonAdminRights) + L"\r" + t.GetText(txt::kReasonDiskDamaged);
+        if (const std::uint32_t err = f.GETSYSERROR(key); err != 0)
+            base += L"\r\r" + t.GetText(txt::kSystemErrorLabel) + platform::SystemErrorText(err);
         const std::wstring extra = f.GETMSGEXTRA(key);
         std::wstring text;
         if (kind == 3)

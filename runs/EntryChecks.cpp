@@ -17,6 +17,7 @@ EntryRefusal FirstRefusal(const EntryFacts& e, unsigned checks) {
     // Another name keeps the same content: overwriting this one would destroy
     // a file the user never selected.
     if ((checks & kHardLinked) && e.kind == 1 && e.links > 1) return EntryRefusal::HardLinked;
+    if ((checks & kLeftover) && e.scanError == FE::FILE_LEFTOVER()) return EntryRefusal::Leftover;
     return EntryRefusal::None;
 }
 
@@ -36,6 +37,7 @@ RefusalText RefusalTextOf(EntryRefusal r, std::int32_t kind) {
         case EntryRefusal::Hidden: return {txt::kHiddenFile, &S::hiddenFiles};
         case EntryRefusal::ReadOnly: return {txt::kReadOnly, &S::readOnlyFiles};
         case EntryRefusal::HardLinked: return {txt::kHardLinkKept, &S::hardLinked};
+        case EntryRefusal::Leftover: return {txt::kLeftoverOfEarlierRun, &S::leftovers};
         case EntryRefusal::None: break;
     }
     return {};

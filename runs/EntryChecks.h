@@ -1,20 +1,21 @@
 // The per-entry refusals that the encrypt and decrypt loops and the secure
 // deletion share: what a scan entry says about itself (excluded, system,
-// hidden, read-only, not found, too long) and a file with further hard
-// links where its content would be overwritten. One answer, one text and one
-// counter per refusal; each caller decides how it counts in its own run.
+// hidden, read-only, not found, too long, in a folder not fully read, left
+// by a broken-off run) and a file with further hard links where its content
+// would be overwritten. One answer, one text and one counter per refusal;
+// each caller decides how it counts in its own run.
 #pragma once
 #include <cstdint>
 
 #include "runs/RunFigures.h"
 
-enum class EntryRefusal { None, Excluded, System, NotFound, TooLong, NotFullyRead, Hidden, ReadOnly, HardLinked };
+enum class EntryRefusal { None, Excluded, System, NotFound, TooLong, NotFullyRead, Hidden, ReadOnly, HardLinked, Leftover };
 
 // Which checks a caller asks for at one point of its loop, tested in the
 // order of the enum.
 namespace entrycheck {
 constexpr unsigned kExcluded = 1, kSystem = 2, kNotFound = 4, kTooLong = 8, kHidden = 16, kReadOnly = 32,
-                   kHardLinked = 64, kNotFullyRead = 128;
+                   kHardLinked = 64, kNotFullyRead = 128, kLeftover = 256;
 constexpr unsigned kListed = kExcluded | kSystem;                    // never part of the run
 constexpr unsigned kMissing = kNotFound | kTooLong | kNotFullyRead;  // the scan could not reach it
 }  // namespace entrycheck

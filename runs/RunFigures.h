@@ -52,6 +52,8 @@ struct RunStatistics {
     std::int32_t hardLinked = 0;             // txt::kHardLinkKept
     std::int32_t notFullyRead = 0;           // txt::kFolderNotFullyRead, folders
     std::int32_t plaintextLeft = 0;          // txt::kPlaintextLeftOnDrive, drives
+    std::int32_t leftovers = 0;              // txt::kLeftoverOfEarlierRun
+    std::int32_t leftoversInTheWay = 0;      // txt::kLeftoverInTheWay
     std::int32_t entries = 0;                // files of the run totals at the start
     std::int32_t alreadyDone = 0;
     std::int32_t refused = 0;                // excluded and system entries

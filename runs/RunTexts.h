@@ -109,6 +109,7 @@ enum RunText : int {
     kListHiddenFiles = 218,
 
     // Messages
+    kSystemErrorLabel = 234,
     kUnexpectedError = 235,
     kSecurityQuestion = 236,
     kNameConflictsFavorite = 243,
@@ -131,6 +132,10 @@ enum RunText : int {
     kPlaintextLeftOnDrive = 302,
     kFolderNotFullyRead = 305,
     kListFoldersNotFullyRead = 306,
+    kLeftoverOfEarlierRun = 310,
+    kListLeftovers = 311,
+    kLeftoverInTheWay = 312,
+    kListLeftoversInTheWay = 313,
 };
 
 }  // namespace txt

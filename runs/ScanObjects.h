@@ -35,9 +35,11 @@ class cMvtScanObjects {
     void P_CTLTOTAL(std::int32_t id) { ctlTotal_ = id; }
     std::int32_t P_SYSTEMIGNORE() const { return systemIgnore_; }
     void P_SYSTEMIGNORE(std::int32_t v) { systemIgnore_ = v != 0; }
-    // Whether the temporary files of targets (mvtformat::TempTargetName) are
-    // listed: the processing runs never take one as a source; a secure
-    // deletion wipes what a killed decryption left of a plain file.
+    // Whether what broken-off runs left under temporary names
+    // (mvtformat::IsRunTempName) is listed as files: a secure deletion
+    // wipes them like any file. Otherwise each is listed as FILE_LEFTOVER:
+    // the processing runs never take one as a source, and tell where one
+    // stays, since it may hold plain data.
     void P_LISTRUNTEMPS(std::int32_t v) { listRunTemps_ = v != 0; }
 
     // Progress is shown at most this often (500 ms); tests shorten it.
@@ -81,6 +83,7 @@ class cMvtScanObjects {
     // Windows side.
     void ScanSelectedFolder(const Queued& q);
     void AddFileEntry(const std::wstring& path);
+    bool IsLeftover(const std::wstring& name) const;
     void ScanFolder(const std::wstring& folder);
     void ProgressUpdate(const std::wstring& folder);
     void ShowFinal();

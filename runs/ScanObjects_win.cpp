@@ -17,6 +17,10 @@ std::int64_t FoundSize(const WIN32_FIND_DATAW& fd) {
 
 }  // namespace
 
+bool cMvtScanObjects::IsLeftover(const std::wstring& name) const {
+    return !listRunTemps_ && mvtformat::IsRunTempName(name);
+}
+
 void cMvtScanObjects::ThreadBody() {
     const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
     Run();
@@ -68,7 +72,6 @@ void cMvtScanObjects::ScanSelectedFolder(const Queued& q) {
 }
 
 void cMvtScanObjects::AddFileEntry(const std::wstring& path) {
-    if (!listRunTemps_ && mvtformat::IsTempTargetName(mvtformat::FileNamePart(path))) return;
     std::int32_t code = 0;
     std::uint32_t a = 0;
     std::int64_t size = 0;
@@ -93,6 +96,8 @@ void cMvtScanObjects::AddFileEntry(const std::wstring& path) {
                     code = cMvtScanObjectsError::FILE_HIDDEN();
                 else if (ex_ && ex_->ISEXCLUDED(path, 1) == 1)
                     code = cMvtScanObjectsError::FILE_EXCLUDED();
+                else if (IsLeftover(fd.cFileName))
+                    code = cMvtScanObjectsError::FILE_LEFTOVER();
                 size = FoundSize(fd);
             }
         }
@@ -124,8 +129,6 @@ void cMvtScanObjects::ScanFolder(const std::wstring& folder) {
         const std::wstring name = fd.cFileName;
         if (a & FILE_ATTRIBUTE_REPARSE_POINT) {
             // Links and junctions lead elsewhere; the walk never follows one.
-        } else if (!(a & FILE_ATTRIBUTE_DIRECTORY) && !listRunTemps_ && mvtformat::IsTempTargetName(name)) {
-            // A target a run is writing, or one a killed run left behind.
         } else if (!(a & FILE_ATTRIBUTE_DIRECTORY)) {
             std::int32_t code = 0;
             if (a & FILE_ATTRIBUTE_SYSTEM)
@@ -136,6 +139,8 @@ void cMvtScanObjects::ScanFolder(const std::wstring& folder) {
                 code = cMvtScanObjectsError::FILE_TOOLONG();
             else if (ex_ && ex_->IsExcludedFileIn(folder + name, mayHoldExcluded))
                 code = cMvtScanObjectsError::FILE_EXCLUDED();
+            else if (IsLeftover(name))
+                code = cMvtScanObjectsError::FILE_LEFTOVER();
             if (!(code == cMvtScanObjectsError::FILE_SYSTEM() && systemIgnore_)) {
                 Append(folder + name, FoundSize(fd), 1, a, code);
                 if (code == 0) ProgressUpdate(folder);

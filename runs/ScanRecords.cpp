@@ -142,6 +142,9 @@ void cMvtScanObjectsData::SETICON(std::int32_t i, std::int32_t v) {
 void cMvtScanObjectsData::SETMSGEXTRA(std::int32_t i, const std::wstring& text) {
     if (auto* e = items_.Slot(i)) e->msgExtra = ScanFieldText(text);
 }
+void cMvtScanObjectsData::SETSYSERROR(std::int32_t i, std::uint32_t v) {
+    if (auto* e = items_.Slot(i)) e->sysError = v;
+}
 
 void cMvtScanObjectsData::DIMFILES(std::int32_t lower, std::int32_t upper, std::int32_t count,
                                    std::int64_t totalBytes, std::int32_t errorCount, std::int64_t errorBytes) {

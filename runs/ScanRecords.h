@@ -76,6 +76,7 @@ struct SCAN_FILE_ENTRY {
     std::int32_t msgId = 0;
     std::int32_t icon = 0;
     std::wstring msgExtra;
+    std::uint32_t sysError = 0;  // the system's error behind the message, 0 when none
 };
 
 // An array with the bounds a caller gives it. Indexes outside the bounds read
@@ -229,6 +230,8 @@ class cMvtScanObjectsData {
     void SETICON(std::int32_t i, std::int32_t v);
     std::wstring GETMSGEXTRA(std::int32_t i) const { return items_.At(i).msgExtra; }
     void SETMSGEXTRA(std::int32_t i, const std::wstring& text);
+    std::uint32_t GETSYSERROR(std::int32_t i) const { return items_.At(i).sysError; }
+    void SETSYSERROR(std::int32_t i, std::uint32_t v);
 
     void DIMFILES(std::int32_t lower, std::int32_t upper, std::int32_t count, std::int64_t totalBytes,
                   std::int32_t errorCount, std::int64_t errorBytes);
@@ -279,4 +282,7 @@ class cMvtScanObjectsError {
     // A folder whose listing stopped before its end: the entries read are
     // listed, the rest of it is unknown. Listed once, after what was read.
     static constexpr std::int32_t FILE_NOTFULLYREAD() { return -6; }
+    // A temporary file that a broken-off run left (mvtformat::IsRunTempName):
+    // never processed, since it may hold plain data; told where it stays.
+    static constexpr std::int32_t FILE_LEFTOVER() { return -10; }
 };

@@ -115,7 +115,10 @@ platform::Outcome Wiper::List() {
         const std::uint32_t attr = files.GETATTRIBUTES(i);
         EntryFacts facts{kind, code, attr};
 
-        if (const EntryRefusal r = FirstRefusal(facts, entrycheck::kListed); r != EntryRefusal::None) {
+        // A leftover of a broken-off run comes as a file only where the
+        // scan was asked to list them so.
+        if (const EntryRefusal r = FirstRefusal(facts, entrycheck::kListed | entrycheck::kLeftover);
+            r != EntryRefusal::None) {
             Refuse(i, r, kind, path);
             continue;
         }

@@ -3,10 +3,12 @@
 // of a source (before or after it), inside the write of a large target, once
 // a target is on the disk but not yet named, or at a time spread over the
 // run. Every file must then be recoverable: its source whole, or its target
-// complete and decrypting to the original; never neither. A file under a
-// target's name is always complete: a cut-off one would pass for done. A run
-// to the end afterwards must finish the tree, whatever the dead run left
-// behind, and remove the temporary files it left.
+// complete and decrypting to the original; never neither. Every real name
+// holds the whole original or the whole result: a cut-off target would pass
+// for done, and an overwritten source beside its target for a failed run.
+// A run to the end afterwards must finish the tree, whatever the dead run
+// left behind, remove the temporary files of its targets and tell every
+// other one it leaves.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -16,6 +18,7 @@
 #include <cmath>
 #include <cstdio>
 #include <deque>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -23,6 +26,8 @@
 #include "CrashRunTestUtil.h"
 #include "engine/FileFormat.h"
 #include "platform/File.h"
+#include "platform/Path.h"
+#include "runs/RunTexts.h"
 #include "ui/UiDriver.h"
 #include "util/TestFiles.h"
 
@@ -104,7 +109,7 @@ std::vector<std::wstring> TempsBelow(const std::wstring& folder) {
         if (name == L"." || name == L"..") continue;
         if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
             for (std::wstring& t : TempsBelow(folder + L"\\" + name)) found.push_back(std::move(t));
-        } else if (mvtformat::IsTempTargetName(name)) {
+        } else if (mvtformat::IsRunTempName(name)) {
             found.push_back(folder + L"\\" + name);
         }
     } while (FindNextFileW(h, &fd));
@@ -180,10 +185,14 @@ class CryptLoopCrash : public testing::Test {
         for (const Original& o : originals_) {
             const bool named = platform::FileExists(TargetPath(root, o, action));
             const bool complete = named && TargetComplete(root, o, action);
-            EXPECT_TRUE(SourceWhole(root, o, action) || complete)
+            const bool sourceNamed = platform::FileExists(SourcePath(root, o, action));
+            const bool whole = sourceNamed && SourceWhole(root, o, action);
+            EXPECT_TRUE(whole || complete)
                 << "lost: " << testing::PrintToString(o.name) << ", a file at its target name " << named;
             EXPECT_TRUE(!named || complete) << "a cut-off file under the target name of "
                                             << testing::PrintToString(o.name);
+            EXPECT_TRUE(!sourceNamed || whole) << "an overwritten or cut file under the source name of "
+                                               << testing::PrintToString(o.name);
         }
     }
 
@@ -321,14 +330,18 @@ class CryptLoopCrash : public testing::Test {
             FolderRun rest(engine_, roots[i], action, passes);
             EXPECT_EQ(rest.Run(), 0) << "a run to the end stopped on a fatal outcome";
             ExpectFinished(roots[i], action, taken);
-            // Its scan passed them by, and each file's run removed its own.
+            // Each target's run removed what the dead run left of it; what
+            // stays (overwritten sources) is told, never passed over.
+            std::set<std::wstring> told;
             for (std::int32_t k = rest.files.P_LBOUND(); k <= rest.files.P_UBOUND(); ++k) {
-                EXPECT_FALSE(mvtformat::IsTempTargetName(mvtformat::FileNamePart(rest.files.GETPATH(k))))
-                    << "listed as a source: " << testing::PrintToString(rest.files.GETPATH(k));
+                if (rest.files.GETMSGID(k) == txt::kLeftoverOfEarlierRun) told.insert(UpperPath(rest.files.GETPATH(k)));
             }
-            const std::vector<std::wstring> left = TempsBelow(roots[i]);
-            EXPECT_TRUE(left.empty()) << left.size() << " temporary files left, first "
-                                      << testing::PrintToString(left.empty() ? L"" : left.front());
+            EXPECT_EQ(static_cast<std::size_t>(rest.stats.leftovers), told.size());
+            for (const std::wstring& left : TempsBelow(roots[i])) {
+                EXPECT_EQ(mvtformat::FileNamePart(left)[13], L's') << "a target's leftover stays: "
+                                                                   << testing::PrintToString(left);
+                EXPECT_EQ(told.count(UpperPath(left)), 1u) << "left untold: " << testing::PrintToString(left);
+            }
             platform::RemoveTree(roots[i]);
         });
     }

@@ -293,7 +293,8 @@ TEST(EngineRuns, FileTimesTravelThroughTheHeader) {
 // name only once it is complete, so that a run that dies on the way never
 // leaves a cut-off file under a name the user takes for done. What a killed
 // run left under the temporary name goes; a file that took the real name
-// meanwhile is never replaced, and the run's own file goes instead.
+// meanwhile is never replaced, and the run's own file goes instead. A
+// user's file that only looks like a temporary name stays untouched.
 TEST(EngineRuns, ATargetTakesItsNameOnlyOnceComplete) {
     C_MVT_SC_ENGINE& e = Shared();
     const std::size_t size = 2 * 2097152 + 10;
@@ -312,7 +313,9 @@ TEST(EngineRuns, ATargetTakesItsNameOnlyOnceComplete) {
             TempDir dir;
             const std::wstring source = dir / (encrypt ? L"f.bin" : L"f.bin.mvt");
             const std::wstring target = dir / (encrypt ? L"f.bin.mvt" : L"f.bin");
-            const std::wstring temp = mvtformat::TempTargetName(target);
+            const std::wstring temp = mvtformat::RunTempName(target, mvtformat::TempKind::Target, 0);
+            const std::wstring users = target + L"~mvt";
+            WriteBytes(users, theirs);
             WriteBytes(source, encrypt ? plain : encrypted);
             if (m == Meanwhile::Leftover) WriteBytes(temp, PatternBytes(77, 5));
             auto step = [&] { return encrypt ? e.EncryptStep() : e.DecryptStep(); };
@@ -330,6 +333,7 @@ TEST(EngineRuns, ATargetTakesItsNameOnlyOnceComplete) {
             const int finish = encrypt ? e.EncryptFinish(1) : e.DecryptFinish(1);
             EXPECT_FALSE(Exists(temp));
             EXPECT_EQ(ReadBytes(source), encrypt ? plain : encrypted);
+            EXPECT_EQ(ReadBytes(users), theirs);
             if (m == Meanwhile::NameTaken) {
                 EXPECT_EQ(finish, E::SCERR_TARGET_EXISTS());
                 EXPECT_EQ(ReadBytes(target), theirs);
@@ -358,7 +362,8 @@ TEST(EngineRuns, ATargetWaitingForItsNameIsNoLeftover) {
     WriteBytes(dir / L"a.txt.mv2", ReadBytes(dir / L"a.txt.mvt"));
     std::uint32_t err = 0;
     ASSERT_TRUE(platform::RemoveFile(dir / L"a.txt", err));
-    const std::wstring target = dir / L"a.txt", temp = mvtformat::TempTargetName(target);
+    const auto tempOf = [](const std::wstring& t) { return mvtformat::RunTempName(t, mvtformat::TempKind::Target, 0); };
+    const std::wstring target = dir / L"a.txt", temp = tempOf(target);
 
     auto decryptApart = [&](const std::wstring& source, const std::wstring& to) {
         int r = e.DecryptOpen(source, to, ReadBytes(source).size());
@@ -379,10 +384,11 @@ TEST(EngineRuns, ATargetWaitingForItsNameIsNoLeftover) {
     e.DecryptFinish(1);
     EXPECT_EQ(ReadBytes(temp), plain);
 
-    WriteBytes(dir / L"b.txt~mvt", plain);
+    WriteBytes(tempOf(dir / L"b.txt"), plain);
     e.DropCompletedTarget(dir / L"b.txt");
     EXPECT_NE(e.NameCompletedTarget(dir / L"b.txt", false), 0);
-    EXPECT_TRUE(Exists(dir / L"b.txt~mvt"));
+    EXPECT_NE(e.FlushCompletedTarget(dir / L"b.txt"), 0);
+    EXPECT_TRUE(Exists(tempOf(dir / L"b.txt")));
     EXPECT_FALSE(Exists(dir / L"b.txt"));
 
     EXPECT_EQ(e.FlushCompletedTarget(target), 0);
@@ -393,9 +399,9 @@ TEST(EngineRuns, ATargetWaitingForItsNameIsNoLeftover) {
     EXPECT_FALSE(Exists(temp));
 
     ASSERT_EQ(decryptApart(dir / L"a.txt.mv2", dir / L"c.txt"), 0);
-    EXPECT_TRUE(Exists(dir / L"c.txt~mvt"));
+    EXPECT_TRUE(Exists(tempOf(dir / L"c.txt")));
     e.DropCompletedTarget(dir / L"c.txt");
-    EXPECT_FALSE(Exists(dir / L"c.txt~mvt"));
+    EXPECT_FALSE(Exists(tempOf(dir / L"c.txt")));
     EXPECT_FALSE(Exists(dir / L"c.txt"));
 }
 

@@ -4,8 +4,12 @@
 
 #include <windows.h>
 
+#include <vector>
+
 #include "EngineTestUtil.h"
+#include "engine/FileFormat.h"
 #include "engine/ScEngineConst.h"
+#include "platform/File.h"
 
 namespace {
 
@@ -67,4 +71,50 @@ TEST(EngineRunWin, FilesHeldByAnotherProcess) {
     Held other(dir / L"a.txt");
     EXPECT_EQ(other.h, INVALID_HANDLE_VALUE);
     e.EncryptFinish(1);
+}
+
+// A temporary name fits wherever the real name fits: a target whose name
+// takes the whole path a run allows, at a drive's root, and a short name
+// at the end of such a path, where only the long form of the temporary
+// name reaches. Each is encrypted and decrypted back.
+TEST(EngineRunWin, TargetsAsLongAsThePathAllows) {
+    C_MVT_SC_ENGINE e;
+    PrepareEngine(e, L"", L"secret");
+    const Bytes plain = PatternBytes(3000, 5);
+    const std::wstring tag = L"mvt" + std::to_wstring(GetCurrentProcessId()) + L"_";
+    std::wstring deep = L"C:\\" + tag + L"\\";
+    std::uint32_t err = 0;
+    ASSERT_TRUE(platform::CreateDirectories(deep, err)) << err;
+    deep += std::wstring(246 - 1 - deep.size(), L'd') + L"\\";
+    ASSERT_EQ(deep.size(), 246u);
+    ASSERT_TRUE(platform::CreateDirectories(deep, err)) << err;
+    struct Case {
+        std::wstring folder;
+        std::size_t name;  // of the target of each run
+    };
+    std::vector<Case> cases;
+    for (std::size_t n = 249; n <= 252; ++n) cases.push_back({L"C:\\", n});
+    cases.push_back({deep, 9});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.folder.size() << " + " << c.name);
+        // At the root the process's tag keeps test programs apart; the deep folder is its own.
+        const std::size_t stemSize = c.name - 8;
+        const std::wstring stem =
+            stemSize > tag.size() ? tag + std::wstring(stemSize - tag.size(), L'n') : std::wstring(stemSize, L'a');
+        const std::wstring plainPath = c.folder + stem + L".txt", encrypted = plainPath + L".mvt";
+        const std::wstring renamed = c.folder + stem + L"0000.mvt", back = c.folder + stem + L"0000.txt";
+        ASSERT_EQ(encrypted.size(), c.folder.size() + c.name);
+        ASSERT_LE(encrypted.size(), 255u);
+        ASSERT_EQ(back.size(), encrypted.size());
+        WriteBytes(plainPath, plain);
+        EXPECT_EQ(RunEncrypt(e, plainPath), 0);
+        EXPECT_TRUE(Exists(encrypted));
+        EXPECT_TRUE(CopyFileW(encrypted.c_str(), renamed.c_str(), TRUE));
+        EXPECT_EQ(RunDecrypt(e, renamed), 0);
+        EXPECT_EQ(ReadBytes(back), plain);
+        EXPECT_FALSE(Exists(mvtformat::RunTempName(encrypted, mvtformat::TempKind::Target, 0)));
+        EXPECT_FALSE(Exists(mvtformat::RunTempName(back, mvtformat::TempKind::Target, 0)));
+        for (const std::wstring& p : {plainPath, encrypted, renamed, back}) platform::RemoveFile(p, err);
+    }
+    platform::RemoveTree(L"C:\\" + tag);
 }

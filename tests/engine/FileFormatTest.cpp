@@ -153,14 +153,55 @@ TEST(FileFormat, ReservedDeviceNames) {
         EXPECT_FALSE(IsReservedDeviceName(name)) << std::wstring(name).size();
 }
 
-// The temporary name of a target lies beside it, within the system's path
-// limit for every target the engine takes, and the scans know it by its name.
-TEST(FileFormat, TemporaryNamesOfTargets) {
-    EXPECT_EQ(TempTargetName(L"C:\\docs\\report.doc"), L"C:\\docs\\report.doc~mvt");
-    EXPECT_EQ(TempTargetName(L"C:\\docs\\report.doc.mvt"), L"C:\\docs\\report.doc.mvt~mvt");
-    EXPECT_LE(TempTargetName(L"C:\\" + std::wstring(kMaxPath - 3, L'n')).size(), 259u);
-    for (const wchar_t* name : {L"report.doc~mvt", L"a~MVT", L"x.mvt~mvt"})
-        EXPECT_TRUE(IsTempTargetName(name)) << name;
-    for (const wchar_t* name : {L"~mvt", L"report.doc", L"x.mvt", L"a~mvt.txt", L"a~mv", L""})
-        EXPECT_FALSE(IsTempTargetName(name)) << name;
+// A temporary name lies beside the file it stands for, tied to that file's
+// name in any case, of one fixed shape that the scans know and a user's
+// file name does not have by accident ("report~mvt" is an ordinary name).
+TEST(FileFormat, TemporaryNamesOfARun) {
+    const std::wstring t = RunTempName(L"C:\\docs\\report.doc.mvt", TempKind::Target, 0);
+    ASSERT_EQ(t.size(), 8 + kTempNameLength);
+    EXPECT_EQ(t.substr(0, 12), L"C:\\docs\\~mvt");
+    EXPECT_EQ(t.substr(20), L".t00");
+    EXPECT_TRUE(IsRunTempName(FileNamePart(t)));
+    EXPECT_EQ(RunTempName(L"C:\\docs\\REPORT.DOC.MVT", TempKind::Target, 0), t);
+    EXPECT_EQ(RunTempName(L"C:\\docs\\report.doc.mvt", TempKind::Target, 42).substr(20), L".t42");
+    EXPECT_EQ(RunTempName(L"C:\\docs\\report.doc.mvt", TempKind::Source, 3).substr(0, 20), t.substr(0, 20));
+    EXPECT_EQ(RunTempName(L"C:\\docs\\report.doc.mvt", TempKind::Source, 3).substr(20), L".s03");
+    EXPECT_NE(RunTempName(L"C:\\docs\\report.doc", TempKind::Target, 0), t);
+    EXPECT_EQ(RunTempName(L"C:\\other\\report.doc.mvt", TempKind::Target, 0).substr(9), t.substr(8));
+
+    for (const wchar_t* name : {L"~mvt1F0C33A7.t00", L"~MVT1f0c33a7.S99", L"~mvt00000000.s50"})
+        EXPECT_TRUE(IsRunTempName(name)) << name;
+    for (const wchar_t* name : {L"report.doc~mvt", L"~mvt", L"~mvt1F0C33A7.t0", L"~mvt1F0C33A7.t000",
+                                L"~mvt1F0C33G7.t00", L"~mvt1F0C33A7.x00", L"~mvt1F0C33A7.tx0", L"~mvt1F0C33A7-t00",
+                                L"x~mvt1F0C33A7.t0", L"~mvt1F0C33A7.t00.txt", L""})
+        EXPECT_FALSE(IsRunTempName(name)) << name;
+}
+
+// A temporary name fits wherever the real name fits: its name part is short
+// for a name of any length, and a whole path that the short name makes
+// longer than the system's limit takes the long form, which reads back as
+// the usual path.
+TEST(FileFormat, TemporaryNamesFitWhereTheRealNameFits) {
+    for (std::size_t n = 1; n <= 255; ++n) {
+        const std::wstring name = std::wstring(n - 1, L'n') + L"x";
+        EXPECT_EQ(FileNamePart(RunTempName(L"C:\\" + name, TempKind::Target, 99)).size(), kTempNameLength) << n;
+    }
+    const struct {
+        std::wstring path, head;
+    } kCases[] = {
+        {L"C:\\" + std::wstring(kMaxPath - 3, L'n'), L"C:\\~mvt"},
+        {L"C:\\" + std::wstring(240, L'd') + L"\\" + std::wstring(11, L'n'), L"\\\\?\\C:\\ddd"},
+        {L"\\\\srv\\share\\" + std::wstring(238, L'd') + L"\\a.mvt", L"\\\\?\\UNC\\srv\\share\\ddd"},
+        {L"C:\\" + std::wstring(238, L'd') + L"\\" + std::wstring(11, L'n'), L"C:\\ddd"},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(testing::Message() << c.path.size());
+        const std::wstring temp = RunTempName(c.path, TempKind::Target, 0);
+        EXPECT_EQ(temp.substr(0, c.head.size()), c.head);
+        const std::wstring usual = UsualPathForm(temp);
+        EXPECT_LE(usual.size(), c.path.size() - FileNamePart(c.path).size() + kTempNameLength);
+        EXPECT_EQ(usual.substr(0, c.path.size() - FileNamePart(c.path).size()),
+                  c.path.substr(0, c.path.size() - FileNamePart(c.path).size()));
+        EXPECT_TRUE(temp.size() <= 259 || temp.starts_with(L"\\\\?\\")) << temp.size();
+    }
 }

@@ -16,6 +16,7 @@
 #include "engine/EngineTestAccess.h"
 #include "engine/FileFormat.h"
 #include "platform/File.h"
+#include "platform/Path.h"
 #include "runs/EntryChecks.h"
 #include "runs/ScanSystem.h"
 
@@ -262,7 +263,7 @@ TEST(CryptLoops, AFileThatTakesTheTargetsNameMeanwhileIsNeverReplaced) {
         EXPECT_EQ(h.stats.skipped, 1);
         EXPECT_EQ(ReadBytes(target), theirs);
         EXPECT_EQ(ReadBytes(source), sourceBytes);
-        EXPECT_FALSE(Exists(mvtformat::TempTargetName(target)));
+        EXPECT_FALSE(Exists(mvtformat::RunTempName(target, mvtformat::TempKind::Target, 0)));
         EXPECT_EQ(h.stats.done, 1);
         EXPECT_EQ(Exists(other), c.kill == 0);
     }
@@ -501,7 +502,7 @@ TEST(CryptLoops, AFaultInTheMiddleOfAFileLeavesNoTargetAndTheSourceWhole) {
             EXPECT_THROW(h.Run(action), std::runtime_error);
             EXPECT_TRUE(view.fired);
             EXPECT_FALSE(Exists(target));
-            EXPECT_FALSE(Exists(mvtformat::TempTargetName(target)));
+            EXPECT_FALSE(Exists(mvtformat::RunTempName(target, mvtformat::TempKind::Target, 0)));
             EXPECT_EQ(ReadBytes(source), before);
         }
     }
@@ -706,6 +707,69 @@ TEST(CryptLoops, ASourceThatGrewSinceTheScanIsEncryptedWholeBeforeItIsWiped) {
     h.Select({{In(h, L"grew.dat.mvt")}});
     ASSERT_EQ(h.Run(2), 0);
     EXPECT_EQ(ReadBytes(In(h, L"grew.dat")), grown);
+}
+
+// What a broken-off run left beside the files is never passed over: the run
+// of the file it belongs to removes it (overwritten first where that file's
+// source is, since it may hold plain data), and one that stays is told in
+// the report, wherever it stands in the list.
+TEST(CryptLoops, LeftoversOfEarlierRunsAreRemovedByTheirOwnRunOrTold) {
+    struct Case {
+        const char* what;
+        int action, kill, passes;
+    } kCases[] = {{"encrypt, keep", 1, 0, 0},
+                  {"encrypt, overwrite", 1, 1, 2},
+                  {"decrypt, delete", 2, 1, 0},
+                  {"decrypt, overwrite", 2, 1, 1}};
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.what);
+        Harness h;
+        const Bytes plain = PatternBytes(5000, 3), ownBytes = PatternBytes(3000, 9), otherBytes = PatternBytes(700, 4);
+        std::wstring source = In(h, L"a.txt");
+        WriteBytes(source, plain);
+        if (c.action == 2) {
+            h.ini.I_KILLAFTERENCRYPTFILE(1);
+            h.ini.I_WIPEAFTERENCRYPTFILEPASS(0);
+            h.Select({{source}});
+            ASSERT_EQ(h.Run(1), 0);
+            source += L".mvt";
+        }
+        const std::wstring target = c.action == 1 ? source + L".mvt" : In(h, L"a.txt");
+        const std::wstring own = mvtformat::RunTempName(target, mvtformat::TempKind::Target, 0);
+        const std::wstring other = mvtformat::RunTempName(In(h, L"b.doc.mvt"), mvtformat::TempKind::Target, 0);
+        WriteBytes(own, ownBytes);
+        WriteBytes(other, otherBytes);
+        Bytes removedAs;  // what the run's own leftover held as it went
+        h.run.removeFile = [&](const std::wstring& path) {
+            if (EqualsNoCase(path, own)) removedAs = ReadBytes(path);
+            std::uint32_t err = 0;
+            return platform::RemoveFile(path, err);
+        };
+        h.ini.I_KILLAFTERENCRYPTFILE(c.kill);
+        h.ini.I_WIPEAFTERENCRYPTFILEPASS(c.passes);
+        h.ini.I_KILLAFTERDECRYPTFILE(c.kill);
+        h.ini.I_WIPEAFTERDECRYPTFILEPASS(c.passes);
+        const std::int32_t leftover = cMvtScanObjectsError::FILE_LEFTOVER();
+        h.Select({{own, 0, leftover}, {source}, {other, 0, leftover}});
+        ASSERT_EQ(h.Run(c.action), 0);
+        EXPECT_EQ(h.stats.done, 1);
+        if (c.action == 2) {
+            EXPECT_EQ(ReadBytes(target), plain);
+        } else {
+            EXPECT_TRUE(Exists(target));
+        }
+        EXPECT_FALSE(Exists(own));
+        EXPECT_GE(removedAs.size(), ownBytes.size());
+        EXPECT_EQ(removedAs != ownBytes, c.passes > 0 && c.kill == 1) << "overwritten before it went";
+        EXPECT_EQ(ReadBytes(other), otherBytes);
+        EXPECT_EQ(h.files.GETMSGID(0), 0) << "told, though its own run removed it";
+        EXPECT_EQ(h.files.GETMSGID(2), txt::kLeftoverOfEarlierRun);
+        EXPECT_EQ(h.files.GETMSGEXTRA(2), other);
+        EXPECT_EQ(h.files.GETICON(2), static_cast<std::int32_t>(OutcomeIcon::Warning));
+        EXPECT_EQ(h.stats.leftovers, 1);
+        EXPECT_EQ(h.stats.skipped, 1);
+        EXPECT_EQ(h.ended.Shown(), 1);
+    }
 }
 
 TEST(CryptLoops, AFileWithFurtherHardLinksIsNeverOverwritten) {

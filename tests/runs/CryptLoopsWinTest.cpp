@@ -8,6 +8,8 @@
 #include "CryptLoopTestUtil.h"
 #include "engine/FileFormat.h"
 #include "platform/File.h"
+#include "platform/Path.h"
+#include "runs/EndReport.h"
 #include "runs/EntryChecks.h"
 
 using namespace looptest;
@@ -34,6 +36,46 @@ TEST(CryptLoopsWin, ALockedSourceStopsTheRunAndNothingIsLeftBehind) {
     EXPECT_FALSE(Exists(In(h.dir, L"locked.txt.mvt")));
     EXPECT_FALSE(Exists(In(h.dir, L"after.txt.mvt")));
     EXPECT_EQ(ReadBytes(In(h.dir, L"after.txt")), data);
+}
+
+// A leftover of the target that cannot be removed is named, with the
+// system's reason, as what is in the way: never as the target's name taken.
+TEST(CryptLoopsWin, ALeftoverThatCannotBeRemovedIsNamedWithTheSystemsReason) {
+    for (const bool readOnly : {true, false}) {
+        SCOPED_TRACE(readOnly ? "read-only" : "held by another program");
+        Harness h;
+        const Bytes data = PatternBytes(4000, 1), left = PatternBytes(100, 2);
+        const std::wstring source = In(h.dir, L"a.txt"), target = source + L".mvt";
+        const std::wstring leftover = mvtformat::RunTempName(target, mvtformat::TempKind::Target, 0);
+        WriteBytes(source, data);
+        WriteBytes(leftover, left);
+        HANDLE held = INVALID_HANDLE_VALUE;
+        if (readOnly)
+            ASSERT_TRUE(SetFileAttributesW(leftover.c_str(), FILE_ATTRIBUTE_READONLY));
+        else
+            held = CreateFileW(leftover.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+        ASSERT_TRUE(readOnly || held != INVALID_HANDLE_VALUE);
+        h.ini.I_KILLAFTERENCRYPTFILE(1);
+        h.ini.I_WIPEAFTERENCRYPTFILEPASS(1);
+        h.Select({{source}});
+        EXPECT_EQ(h.Run(1), 0);
+        if (held != INVALID_HANDLE_VALUE) CloseHandle(held);
+        const DWORD why = readOnly ? ERROR_ACCESS_DENIED : ERROR_SHARING_VIOLATION;
+        EXPECT_EQ(h.files.GETMSGID(0), txt::kLeftoverInTheWay);
+        EXPECT_EQ(h.files.GETMSGEXTRA(0), leftover);
+        EXPECT_EQ(h.files.GETSYSERROR(0), why);
+        EXPECT_EQ(h.stats.leftoversInTheWay, 1);
+        EXPECT_EQ(h.stats.targetExists, 0);
+        EXPECT_EQ(ReadBytes(source), data);
+        EXPECT_EQ(ReadBytes(leftover), left);
+        EXPECT_FALSE(Exists(target));
+        ReportInput in{&h.files, &h.drives, &h.stats, &h.texts, 1};
+        const auto info = ReportInfoMessage(in, 0);
+        ASSERT_TRUE(info);
+        EXPECT_NE(info->text.find(NameOf(leftover)), std::wstring::npos);
+        EXPECT_NE(info->text.find(platform::SystemErrorText(why)), std::wstring::npos) << info->text;
+        SetFileAttributesW(leftover.c_str(), FILE_ATTRIBUTE_NORMAL);
+    }
 }
 
 TEST(CryptLoopsWin, APreExistingTargetSurvivesAFailedDecryption) {
@@ -95,7 +137,7 @@ TEST(CryptLoopsWin, AFullDiskSkipsTheFileKeepsItsSourceAndLeavesNoPartialTarget)
     EXPECT_EQ(h.stats.noSpace, 1);
     EXPECT_EQ(ReadBytes(In(dir, L"big.dat")), data);
     EXPECT_FALSE(Exists(In(dir, L"big.dat.mvt")));
-    EXPECT_FALSE(Exists(mvtformat::TempTargetName(In(dir, L"big.dat.mvt"))));
+    EXPECT_FALSE(Exists(mvtformat::RunTempName(In(dir, L"big.dat.mvt"), mvtformat::TempKind::Target, 0)));
     std::uint32_t err = 0;
     platform::RemoveFile(In(dir, L"big.dat"), err);
     RemoveDirectoryW(dir.c_str());

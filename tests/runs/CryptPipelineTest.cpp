@@ -7,6 +7,7 @@
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <map>
 #include <mutex>
 #include <set>
 #include <stdexcept>
@@ -17,6 +18,7 @@
 #include "engine/FileFormat.h"
 #include "engine/ScEngineConst.h"
 #include "platform/File.h"
+#include "platform/Path.h"
 #include "runs/ScanSystem.h"
 
 using namespace looptest;
@@ -296,10 +298,14 @@ TEST(CryptPipeline, NoSourceGoesBeforeItsOwnTargetsFlushHasReturned) {
         SCOPED_TRACE(c.what);
         Harness h;
         std::vector<Item> items = SourcesFor(h, kCount, c.action);
+        // An overwritten source goes under its temporary name.
+        std::map<std::wstring, std::wstring> sourceAside;
+        for (const Item& it : items)
+            sourceAside[UpperPath(mvtformat::RunTempName(it.path, mvtformat::TempKind::Source, 0))] = it.path;
         std::mutex m;
         std::set<std::wstring> flushed;
         std::vector<std::wstring> early;
-        int calls = 0;
+        int calls = 0, asideRemovals = 0;
         h.run.flushTarget = [&](const std::wstring& target) {
             int k = 0;
             {
@@ -313,14 +319,17 @@ TEST(CryptPipeline, NoSourceGoesBeforeItsOwnTargetsFlushHasReturned) {
             flushed.insert(target);
             return res;
         };
-        h.run.removeFile = [&](const std::wstring& path) {
+        h.run.removeFile = [&](const std::wstring& removed) {
             {
                 std::lock_guard<std::mutex> lock(m);
+                const auto aside = sourceAside.find(UpperPath(removed));
+                if (aside != sourceAside.end()) ++asideRemovals;
+                const std::wstring path = aside != sourceAside.end() ? aside->second : removed;
                 const bool source = (c.action == 1) != (path.size() > 4 && path.substr(path.size() - 4) == L".mvt");
                 if (source && !flushed.count(TargetOf(path, c.action))) early.push_back(path);
             }
             std::uint32_t err = 0;
-            return platform::RemoveFile(path, err);
+            return platform::RemoveFile(removed, err);
         };
         h.run.flushWorkers = 8;
         h.ini.I_KILLAFTERENCRYPTFILE(1);
@@ -332,6 +341,7 @@ TEST(CryptPipeline, NoSourceGoesBeforeItsOwnTargetsFlushHasReturned) {
         EXPECT_EQ(h.stats.done, kCount);
         EXPECT_EQ(flushed.size(), static_cast<std::size_t>(kCount));
         EXPECT_TRUE(early.empty()) << early.size() << " sources went before their targets were flushed";
+        EXPECT_EQ(asideRemovals, c.passes > 0 ? kCount : 0);
         for (const Item& it : items) EXPECT_FALSE(Exists(it.path));
     }
 }
@@ -374,7 +384,7 @@ TEST(CryptPipeline, ACancelWhileTargetsWaitForTheirFlushKeepsEveryFileWhole) {
     for (const Item& it : items) sources.push_back(ReadBytes(it.path));
     const std::wstring cancelling = items[kCancelling].path + L".mvt";
     // Finished and checked, it waits under its temporary name.
-    const std::wstring waiting = mvtformat::TempTargetName(items[kWaiting].path + L".mvt");
+    const std::wstring waiting = mvtformat::RunTempName(items[kWaiting].path + L".mvt", mvtformat::TempKind::Target, 0);
     bool waited = false;
     h.run.flushTarget = [&](const std::wstring& target) {
         if (target == cancelling) {

@@ -6,6 +6,7 @@
 #include "ScanWinTestUtil.h"
 #include "runs/ExcludedFiles.h"
 #include "runs/ScanDrives.h"
+#include "engine/FileFormat.h"
 #include "runs/ScanObjects.h"
 #include "runs/ScanText.h"
 #include "util/TestStrings.h"
@@ -136,16 +137,22 @@ TEST(ScanObjectsWin, SystemFilesCanBeLeftOutAndEmptyFoldersGiveNoList) {
     EXPECT_EQ(data.GETPATH(0), L"");
 }
 
-// The temporary files of targets (a run's at work, or a killed run's) are
-// never sources of a processing run, in a folder or chosen by name; a secure
-// deletion lists them, since one may hold a part of a plain file.
-TEST(ScanObjectsWin, TemporaryFilesOfTargetsAreListedOnlyWhenAsked) {
+// What broken-off runs left under temporary names is never a source of a
+// processing run, in a folder or chosen by name, and never passed over
+// either: it is listed as a leftover. A secure deletion lists it as a file,
+// since one may hold a part of a plain file. A user's file whose name only
+// ends like the old temporary names is an ordinary file.
+TEST(ScanObjectsWin, LeftoversOfEarlierRunsAreListedAsSuch) {
     TempTree t;
     MakeDir(t / L"sel");
+    const std::wstring target = mvtformat::RunTempName(t / L"sel\\a.txt.mvt", mvtformat::TempKind::Target, 0);
+    const std::wstring source = mvtformat::RunTempName(t / L"sel\\b.doc", mvtformat::TempKind::Source, 1);
     MakeFile(t / L"sel\\a.txt", 1);
-    MakeFile(t / L"sel\\a.txt.mvt~mvt", 2);
-    MakeFile(t / L"sel\\b.doc~MVT", 3);
-    MakeFile(t / L"sel\\c~mvt.txt", 4);
+    MakeFile(target, 2);
+    MakeFile(source, 3);
+    MakeFile(t / L"sel\\b.doc~MVT", 4);
+    MakeFile(t / L"sel\\c~mvt.txt", 5);
+    MakeFile(t / L"sel\\~mvt1234ABCD.t00.txt", 6);
     for (const bool listTemps : {false, true}) {
         SCOPED_TRACE(listTemps);
         cMvtScanObjectsData data;
@@ -153,14 +160,19 @@ TEST(ScanObjectsWin, TemporaryFilesOfTargetsAreListedOnlyWhenAsked) {
         scan.P_ODATA(&data);
         if (listTemps) scan.P_LISTRUNTEMPS(1);
         scan.ADDSCANOBJECTS(t / L"sel", 2, 0);
-        scan.ADDSCANOBJECTS(t / L"sel\\b.doc~MVT", 1, 1);
+        scan.ADDSCANOBJECTS(target, 1, 1);
+        scan.ADDSCANOBJECTS(t / L"sel\\b.doc~MVT", 1, 2);
         RunAndPump([&] { scan.ThreadBody(); });
+        ASSERT_EQ(data.P_COUNT(), 8);
+        const std::int32_t leftover = listTemps ? 0 : cMvtScanObjectsError::FILE_LEFTOVER();
+        for (std::int32_t i = data.P_LBOUND(); i <= data.P_UBOUND(); ++i) {
+            const std::wstring path = data.GETPATH(i);
+            SCOPED_TRACE(testing::PrintToString(path));
+            const bool temp = EqualsNoCase(path, target) || EqualsNoCase(path, source);
+            EXPECT_EQ(data.GETERROR(i), temp ? leftover : 0);
+        }
         const auto list = ListOf(data);
-        EXPECT_EQ(list.size(), listTemps ? 4u : 2u);
-        EXPECT_EQ(list.count(UpperPath(t / L"sel\\a.txt")), 1u);
-        EXPECT_EQ(list.count(UpperPath(t / L"sel\\c~mvt.txt")), 1u);
-        EXPECT_EQ(list.count(UpperPath(t / L"sel\\a.txt.mvt~mvt")), listTemps ? 1u : 0u);
-        EXPECT_EQ(data.P_COUNT(), listTemps ? 5 : 2);
+        EXPECT_EQ(list.size(), 6u);
     }
 }
 

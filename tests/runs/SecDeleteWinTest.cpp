@@ -16,6 +16,7 @@
 #include <thread>
 
 #include "CryptLoopTestUtil.h"
+#include "engine/FileFormat.h"
 #include "platform/File.h"
 #include "platform/Path.h"
 #include "app/HandOverWin.h"
@@ -192,7 +193,11 @@ TEST_F(DialogFixture, CyclesConfirmationAndDeletionOfAFolder) {
     c.bound.iniFile = &file;
     std::uint32_t err = 0;
     ASSERT_TRUE(platform::CreateDirectories(In(L"tree\\sub"), err));
-    const std::vector<std::wstring> files = {In(L"tree\\a.txt"), In(L"tree\\sub\\b.bin"), In(L"tree\\sub\\c.dat")};
+    // What broken-off runs left may hold plain data: deleted like the files.
+    const std::vector<std::wstring> files = {
+        In(L"tree\\a.txt"), In(L"tree\\sub\\b.bin"), In(L"tree\\sub\\c.dat"),
+        mvtformat::RunTempName(In(L"tree\\d.txt"), mvtformat::TempKind::Target, 0),
+        mvtformat::RunTempName(In(L"tree\\sub\\e.doc.mvt"), mvtformat::TempKind::Source, 2)};
     for (std::size_t i = 0; i < files.size(); ++i) WriteBytes(files[i], PatternBytes(3000 * (i + 1), 5));
     OpenFor(L"\"" + In(L"tree") + L"\"");
     HWND d = WaitDialog();
