@@ -18,10 +18,10 @@ namespace {
 // find), up to what one copy in memory can take.
 platform::Outcome CopyWhole(const std::wstring& source, const std::wstring& target) {
     WipedBytes bytes;
-    if (const int e = ReadBoundedFile(source, 0x7FFFFFFF, bytes); e != 0) return platform::Outcome::Failed(e, 0, source);
+    if (const int e = ReadBoundedFile(source, 0x7FFFFFFF, bytes); e != 0) return platform::Outcome::Failed(e, {}, source);
     std::uint32_t err = 0;
     if (!platform::WriteFileAtomic(target, bytes.bytes, err))
-        return platform::Outcome::Failed(init::FileErrorOf(err), err, target);
+        return platform::Outcome::Failed(init::FileErrorOf(err), platform::SystemError(err), target);
     return platform::Outcome::Done();
 }
 
@@ -47,13 +47,13 @@ platform::Outcome MoveVirtualStoreFiles(const std::wstring& virtualFolder, const
             if (!MoveFileExW(target.c_str(), kept.c_str(), 0)) {
                 const DWORD error = GetLastError();
                 report = last;
-                return Outcome::Failed(init::FileErrorOf(error), error, target);
+                return Outcome::Failed(init::FileErrorOf(error), platform::SystemError(error), target);
             }
         }
         last = L"copy " + Quoted(source) + L" " + Quoted(target);
         if (platform::FileExists(target)) {
             report = last;
-            return Outcome::Failed(init::kErrExists, 0, target);
+            return Outcome::Failed(init::kErrExists, {}, target);
         }
         if (Outcome copied = CopyWhole(source, target); !copied.Ok()) {
             report = last;
@@ -63,7 +63,7 @@ platform::Outcome MoveVirtualStoreFiles(const std::wstring& virtualFolder, const
         SetFileAttributesW(source.c_str(), FILE_ATTRIBUTE_NORMAL);  // hidden, system or read-only files too
         if (const int e = DeleteFileCode(source); e != 0) {
             report = last;
-            return Outcome::Failed(e, 0, source);
+            return Outcome::Failed(e, {}, source);
         }
     }
     if (!listed.Ok()) {
@@ -83,7 +83,7 @@ platform::Outcome MoveVirtualStoreFiles(const std::wstring& virtualFolder, const
     if (!RemoveDirectoryW(from.c_str())) {
         const DWORD error = GetLastError();
         report = last;
-        return Outcome::Failed(init::FileErrorOf(error), error, from);
+        return Outcome::Failed(init::FileErrorOf(error), platform::SystemError(error), from);
     }
     return Outcome::Done();
 }
@@ -117,7 +117,7 @@ platform::Outcome RunDataFolderStep(InitState& s, BusyGuard& guard) {
     const platform::Outcome o = guard.Run([&] {
         const int e = EnsureFolder(data);
         if (e != 0 && e != init::kErrExists) {
-            result = platform::Outcome::Failed(e, 0, data);
+            result = platform::Outcome::Failed(e, {}, data);
             report = step + L"\r\r\r" + s.texts.GetText(itxt::kSystemError) + init::FileErrorDescription(e);
             return;
         }

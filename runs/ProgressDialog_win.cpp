@@ -375,7 +375,7 @@ void ProgressDialog::WorkStage(HWND dialog, int action) {
     run_.reset();
     c_.IdleSeconds = 0;
     if (failed) MessageOn(dialog, T(txt::kUnexpectedError), L"Morvantide", MB_ICONERROR);
-    if (crypt.Shown() > 0) {
+    if (ReportedEntries(st, s_.countRefused) > 0) {
         // The run is over whatever became of its report.
         platform::Ignore(ShowEndReport(dialog, s_, 0, action));
         // The end that closed the report may have come after the run.

@@ -220,7 +220,7 @@ platform::Outcome RunShellWait(BusyGuard& guard, HWND owner, const std::wstring&
     if (!ran.Ok()) return ran;
     if (refused) return platform::Outcome::Refused(sutxt::kHelperRefused, file);
     if (failed == ERROR_CANCELLED) return platform::Outcome::Cancelled();
-    if (failed != 0) return platform::Outcome::Failed(sutxt::kErrorInstallingTo, failed, file);
+    if (failed != 0) return platform::Outcome::Failed(sutxt::kErrorInstallingTo, platform::SystemError(failed), file);
     return ran;
 }
 
@@ -247,7 +247,7 @@ platform::Outcome WriteLanguageToIni(const SetupState& s, const std::wstring& pa
     data.I_LANGUAGE(s.texts.CurrentLanguage());
     const int written = file.WriteIniFile();
     if (ours) *ours = written == 0;
-    if (written != 0) return platform::Outcome::Failed(0, static_cast<std::uint32_t>(written), path);
+    if (written != 0) return platform::Outcome::Failed(0, platform::SystemError(static_cast<std::uint32_t>(written)), path);
     return platform::Outcome::Done();
 }
 
@@ -305,7 +305,7 @@ platform::Outcome RunInstallHelper(SetupState& s, int route, BusyGuard& guard, H
             return ran;
         case platform::Ending::Failed:
             // Not started, or its end not known: said with the system's reason.
-            s.message = FailureMessage(s, s.T(sutxt::kErrorInstallingTo) + s.installFolder, {helper, ran.System()});
+            s.message = FailureMessage(s, s.T(sutxt::kErrorInstallingTo) + s.installFolder, {helper, ran.System().code});
             return ran;
         case platform::Ending::WorkerFailed:
             // The wait's worker failed: whether the helper ran is unknown.
@@ -317,7 +317,7 @@ platform::Outcome RunInstallHelper(SetupState& s, int route, BusyGuard& guard, H
         s.message = s.T(sutxt::kErrorInstallingTo) + s.installFolder + L"\r\r" + helper + L"\r" +
                     s.T(sutxt::kHelperExitCode) + std::to_wstring(static_cast<int>(code)) + L"\r\r" +
                     s.T(sutxt::kRestrictedRights);
-        return Outcome::Failed(sutxt::kErrorInstallingTo, 0, helper);
+        return Outcome::Failed(sutxt::kErrorInstallingTo, {}, helper);
     }
     const std::wstring data = s.appData + name + L"\\";
     std::uint32_t err = 0;
@@ -464,15 +464,19 @@ bool Commit(std::vector<Placement>& plan, const std::function<void()>& step, Fai
     return true;
 }
 
-// Failed with kFolderNotCreated or kErrorInstallingTo shown; failure
-// names the first step that failed.
+// Failed with kFolderNotCreated or kErrorInstallingTo shown, and its
+// message set; failure names the first step that failed.
 platform::Outcome CopyRun::CopyProgramFiles() {
-    const auto failed = [this](int shown) { return platform::Outcome::Failed(shown, failure.error, failure.file); };
+    const auto failed = [this](int shown, const std::wstring& head) {
+        s.message = FailureMessage(s, head, failure);
+        return platform::Outcome::Failed(shown, platform::SystemError(failure.error), failure.file);
+    };
+    const std::wstring head = s.T(sutxt::kErrorInstallingTo) + s.installFolder;
     const std::wstring folder = s.installFolder;
     for (std::size_t at = folder.find(L'\\'); at != std::wstring::npos; at = folder.find(L'\\', at + 1))
         CreateDirectoryW(folder.substr(0, at).c_str(), nullptr);
     if (!CreateDirectoryW(folder.c_str(), nullptr)) failure = {folder, GetLastError()};
-    if (!platform::DirectoryExists(folder)) return failed(sutxt::kFolderNotCreated);
+    if (!platform::DirectoryExists(folder)) return failed(sutxt::kFolderNotCreated, s.T(sutxt::kFolderNotCreated));
     failure = {};
 
     const std::wstring base = folder + L"\\";
@@ -509,10 +513,10 @@ platform::Outcome CopyRun::CopyProgramFiles() {
         const platform::Outcome put = cleared ? WriteCheckedFile(p.temp, p.file->bytes, ExtensionOf(p.target))
                                               : platform::Outcome::Failed(sutxt::kErrorInstallingTo);
         if (!put.Ok()) {
-            if (failure.file.empty()) failure = {p.target, put.System()};
+            if (failure.file.empty()) failure = {p.target, put.System().code};
             // The write's failure is told; nothing new took a name yet.
             platform::Ignore(RollBack(plan, s.commitStep));
-            return failed(sutxt::kErrorInstallingTo);
+            return failed(sutxt::kErrorInstallingTo, head);
         }
         done += p.file->bytes.size();
         Log(L"OK\r\n");
@@ -527,7 +531,7 @@ platform::Outcome CopyRun::CopyProgramFiles() {
         // The commit's failure is told; an old file that stays beside the
         // new one under its second name is what RollBack can leave.
         platform::Ignore(RollBack(plan, s.commitStep));
-        return failed(sutxt::kErrorInstallingTo);
+        return failed(sutxt::kErrorInstallingTo, head);
     }
     if (withStarter) {
         starterWritten = true;
@@ -547,18 +551,14 @@ platform::Outcome CopyRun::CopyAndWriteIni() {
     using platform::Outcome;
     Log(s.installFolder + L"\r\n");
     const std::wstring head = s.T(sutxt::kErrorInstallingTo) + s.installFolder;
-    if (const Outcome copied = CopyProgramFiles(); !copied.Ok()) {
-        s.message = FailureMessage(s, copied.Shown() == sutxt::kFolderNotCreated ? s.T(sutxt::kFolderNotCreated) : head,
-                                   failure);
-        return copied;
-    }
+    if (const Outcome copied = CopyProgramFiles(); !copied.Ok()) return copied;
     // The log first: the uninstaller takes only what it names, also when
     // the settings file fails next.
     const std::wstring logPath = s.installFolder + L"\\" + kInstallLogName;
     std::uint32_t logError = 0;
     if (!WriteInstallLog(s.installFolder, placedNames, &logError)) {
         s.message = FailureMessage(s, head, {logPath, logError});
-        return Outcome::Failed(sutxt::kErrorInstallingTo, logError, logPath);
+        return Outcome::Failed(sutxt::kErrorInstallingTo, platform::SystemError(logError), logPath);
     }
     Log(L"\tmvt.ini ... ");
     // The settings file lies in the installation's data folder: in the
@@ -570,12 +570,12 @@ platform::Outcome CopyRun::CopyAndWriteIni() {
     if (data.inAppData) platform::Ignore(platform::CreateDirectories(StripTrailingBackslashes(data.folder), err));
     bool iniOurs = false;
     if (const Outcome ini = WriteLanguageToIni(s, data.folder + L"mvt.ini", &iniOurs); !ini.Ok()) {
-        s.message = FailureMessage(s, head, {ini.Path(), ini.System()});
+        s.message = FailureMessage(s, head, {ini.Path(), ini.System().code});
         return Outcome::Failed(sutxt::kErrorInstallingTo, ini.System(), ini.Path());
     }
     if (iniOurs && !data.inAppData && !WriteInstallLog(s.installFolder, {L"mvt.ini"}, &logError)) {
         s.message = FailureMessage(s, head, {logPath, logError});
-        return Outcome::Failed(sutxt::kErrorInstallingTo, logError, logPath);
+        return Outcome::Failed(sutxt::kErrorInstallingTo, platform::SystemError(logError), logPath);
     }
     Log(L"OK\r\n");
     Bar(100);
@@ -707,7 +707,7 @@ platform::Outcome RunSetupInstall(SetupState& s, const InstallChoice& choice, Bu
     if (!read.Ok() || !facts.freeKnown) {
         // Unknown is not "too little": the user learns which it is.
         s.message = FillPlaceholders(s.T(sutxt::kFreeSpaceUnknown), s.installFolder);
-        result = read.Ok() ? Outcome::Failed(sutxt::kFreeSpaceUnknown, 0, s.installFolder) : read;
+        result = read.Ok() ? Outcome::Failed(sutxt::kFreeSpaceUnknown, {}, s.installFolder) : read;
     } else if (facts.freeBytes < kRequiredFreeBytes) {
         s.message = FillPlaceholders(s.T(sutxt::kNotEnoughSpace), std::to_wstring(kRequiredFreeBytes / 1024 / 1024));
         result = Outcome::Refused(sutxt::kNotEnoughSpace, s.installFolder);

@@ -170,7 +170,7 @@ platform::Outcome CheckUninstall(UninstallState& s) {
 platform::Outcome RemoveInstallation(UninstallState& s) {
     const std::wstring mvt = s.programFolder + L"mvt.exe";
     if (platform::FileExists(mvt) && !DeleteFileW(mvt.c_str()))
-        return platform::Outcome::Failed(utxt::kNotSuccessful, GetLastError(), mvt);
+        return platform::Outcome::Failed(utxt::kNotSuccessful, platform::SystemError(GetLastError()), mvt);
     for (const std::wstring& path : s.removals) DeleteFileW(path.c_str());
     // A copy of a read-only program file is read-only too.
     for (const std::wstring& path : s.leftovers) {
@@ -189,7 +189,7 @@ platform::Outcome RemoveInstallation(UninstallState& s) {
         const std::wstring key = std::wstring(kUninstallKeyRoot) + s.keyName;
         const LSTATUS removed = RegDeleteKeyW(HKEY_LOCAL_MACHINE, key.c_str());
         if (removed != ERROR_SUCCESS && removed != ERROR_FILE_NOT_FOUND)
-            return platform::Outcome::Failed(utxt::kNotSuccessful, static_cast<std::uint32_t>(removed), key);
+            return platform::Outcome::Failed(utxt::kNotSuccessful, platform::SystemError(static_cast<std::uint32_t>(removed)), key);
     }
     return platform::Outcome::Done();
 }
