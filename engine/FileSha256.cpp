@@ -3,6 +3,7 @@
 #include <thread>
 
 #include "platform/File.h"
+#include "platform/Memory.h"
 
 namespace {
 
@@ -81,6 +82,22 @@ std::uint32_t C_FILE_SHA256_MAIN::HashFile(const std::wstring& path, std::string
     hex.clear();
     FileHashLock lock;
     hasher_.Reset();
+    // The file may be key material (a PAD): the chunk last read and the
+    // hasher's tail are wiped on every way out, a failed read too.
+    class Scrub {
+      public:
+        explicit Scrub(C_FILE_SHA256_MAIN& m) : m_(m) {}
+        ~Scrub() {
+            platform::SecureWipe(m_.buffer_.data(), used);
+            m_.hasher_.Reset();
+        }
+        Scrub(const Scrub&) = delete;
+        Scrub& operator=(const Scrub&) = delete;
+        std::size_t used = 0;
+
+      private:
+        C_FILE_SHA256_MAIN& m_;
+    } scrub(*this);
     platform::File f;  // closed on every way out
     std::uint32_t err = 0;
     if (!f.Open(path, platform::Access::Read, platform::Disposition::OpenExisting, platform::kShareRead,
@@ -93,6 +110,7 @@ std::uint32_t C_FILE_SHA256_MAIN::HashFile(const std::wstring& path, std::string
     std::uint64_t left = size;
     while (left > 0) {
         const std::size_t want = left < kChunkSize ? static_cast<std::size_t>(left) : kChunkSize;
+        if (want > scrub.used) scrub.used = want;
         std::size_t got = 0;
         if (!f.Read(buffer_.data(), want, got, err)) return err;
         if (got == 0) return kHandleEof;  // shorter than it was at the start

@@ -31,6 +31,9 @@ std::size_t StateAt(std::size_t i) { return kOffSlots + kSlotStride * i; }
 int ParsePhraseFileRecord(std::span<const std::uint8_t> bytes, PhraseFileRecord& out) {
     if (bytes.size() != kRecordSize) return -1;
     std::array<std::uint8_t, kRecordSize> b;
+    // Once unscrambled it holds the check values: wiped on every way out,
+    // a refused record's too.
+    const platform::WipeOnExit wipe(b.data(), b.size());
     std::copy(bytes.begin(), bytes.end(), b.begin());
     out = {};
     out.format = b[0];
@@ -51,7 +54,6 @@ int ParsePhraseFileRecord(std::span<const std::uint8_t> bytes, PhraseFileRecord&
         if (out.states[i] != 0 && out.states[i] != 255) return -4;
         if (out.states[i] == 0) out.checks[i] = {};
     }
-    platform::SecureWipe(b.data(), b.size());
     return 0;
 }
 
@@ -168,6 +170,7 @@ int C_MVT_PHRFILE::ReadPhraseFile() {
     std::uint32_t err = 0;
     std::uint64_t size = 0;
     std::uint8_t bytes[phrfile::kRecordSize];
+    const platform::WipeOnExit wipe(bytes, sizeof bytes);  // a read that fails part-way too
     std::size_t got = 0;
     if (!f.Open(fileName_, platform::Access::Read, platform::Disposition::OpenExisting, platform::kShareRead,
                 platform::kFlagNone, err) ||
@@ -180,7 +183,6 @@ int C_MVT_PHRFILE::ReadPhraseFile() {
 
     phrfile::PhraseFileRecord r;
     const int code = phrfile::ParsePhraseFileRecord(bytes, r);
-    platform::SecureWipe(bytes, sizeof bytes);
     // The PAD check value, the states and the format are taken even from a
     // record refused later on, as the file shows them.
     filePadCheck_ = r.padCheck;

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "engine/Sha256Paths.h"
+#include "platform/Memory.h"
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
@@ -136,8 +137,15 @@ void Compress(std::uint32_t state[8], const std::uint8_t* data, std::size_t bloc
 
 }  // namespace
 
+Hasher::~Hasher() {
+    platform::SecureWipe(state_, sizeof state_);
+    platform::SecureWipe(block_, sizeof block_);
+}
+
 void Hasher::Reset() {
     std::memcpy(state_, kInitial, sizeof state_);
+    // The tail of what was hashed waits here: it may be key material.
+    platform::SecureWipe(block_, sizeof block_);
     total_ = 0;
     pending_ = 0;
 }

@@ -14,6 +14,10 @@ using Digest = std::array<std::uint8_t, 32>;
 class Hasher {
   public:
     Hasher() { Reset(); }
+    ~Hasher();
+    Hasher(const Hasher&) = default;
+    Hasher& operator=(const Hasher&) = default;
+    // Starts afresh; no byte hashed so far stays in the hasher.
     void Reset();
     void Update(const void* data, std::size_t size);
     // The digest of everything since Reset; the hasher is then reset.

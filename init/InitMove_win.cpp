@@ -3,18 +3,21 @@
 // data files that lie beside the program copied into it.
 #include <windows.h>
 
+#include <algorithm>
+
 #include "init/InitWin.h"
 #include "platform/File.h"
 #include "platform/Path.h"
+#include "platform/UniqueHandleWin.h"
 #include "ui/BusyGuardWin.h"
 
 using init::Quoted;
 
 namespace {
 
-// The copy of a moved file: written whole under a temporary name, never
+// The copy of a data file: written whole under a temporary name, never
 // over an existing target; the bytes, maybe key material, wiped. A file is
-// moved as it is, whatever it holds (a faulty key file is the checks' to
+// copied as it is, whatever it holds (a faulty key file is the checks' to
 // find), up to what one copy in memory can take.
 platform::Outcome CopyWhole(const std::wstring& source, const std::wstring& target) {
     WipedBytes bytes;
@@ -23,6 +26,79 @@ platform::Outcome CopyWhole(const std::wstring& source, const std::wstring& targ
     if (!platform::WriteFileAtomic(target, bytes.bytes, err))
         return platform::Outcome::Failed(init::FileErrorOf(err), platform::SystemError(err), target);
     return platform::Outcome::Done();
+}
+
+platform::Outcome LastFailed(const std::wstring& path) {
+    const DWORD error = GetLastError();
+    return platform::Outcome::Failed(std::max(1, init::FileErrorOf(error)), platform::SystemError(error), path);
+}
+
+// One file of the virtual store on its way into the data folder. Its
+// source is held from the start until it is deleted, so that what was
+// read is what goes.
+struct StoreFile {
+    std::wstring source, target;
+    std::wstring aside;  // the stamped name of an older file in the data folder
+    platform::UniqueHandle held;
+    DWORD attributes = 0;
+    bool setAside = false, written = false, marked = false, attributesCleared = false;
+};
+
+std::wstring CopyCommand(const StoreFile& f) { return L"copy " + Quoted(f.source) + L" " + Quoted(f.target); }
+
+// Read and delete access, reading shared only: until the move ends nobody
+// else may change or remove the file. What stops it is told as the command
+// it stops: its copy when the file cannot be read, its del when it can be
+// read but not removed.
+platform::Outcome HoldSource(StoreFile& f, std::wstring& report) {
+    f.attributes = GetFileAttributesW(f.source.c_str());
+    f.held.reset(CreateFileW(f.source.c_str(), GENERIC_READ | DELETE, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                             FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+    if (f.held) return platform::Outcome::Done();
+    const platform::Outcome failed = LastFailed(f.source);
+    const platform::UniqueHandle reader(CreateFileW(f.source.c_str(), GENERIC_READ,
+                                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                                    OPEN_EXISTING, 0, nullptr));
+    report = reader ? L"del " + Quoted(f.source) : CopyCommand(f);
+    return failed;
+}
+
+// The held source read whole, up to what one copy in memory can take.
+platform::Outcome ReadHeld(StoreFile& f, WipedBytes& bytes) {
+    LARGE_INTEGER size{};
+    if (!GetFileSizeEx(f.held.get(), &size)) return LastFailed(f.source);
+    if (size.QuadPart > 0x7FFFFFFF) return platform::Outcome::Failed(init::kErrTooLong, {}, f.source);
+    bytes.bytes.assign(static_cast<std::size_t>(size.QuadPart), 0);
+    std::size_t got = 0;
+    while (got < bytes.bytes.size()) {
+        DWORD n = 0;
+        const DWORD want = static_cast<DWORD>(std::min<std::size_t>(bytes.bytes.size() - got, 1u << 20));
+        if (!ReadFile(f.held.get(), bytes.bytes.data() + got, want, &n, nullptr)) return LastFailed(f.source);
+        if (n == 0) return platform::Outcome::Failed(init::kErrIllegalCall, platform::SystemError(ERROR_HANDLE_EOF), f.source);
+        got += n;
+    }
+    return platform::Outcome::Done();
+}
+
+bool MarkForDeletion(HANDLE h, bool on) {
+    FILE_DISPOSITION_INFO d{};
+    d.DeleteFile = on ? TRUE : FALSE;
+    return SetFileInformationByHandle(h, FileDispositionInfo, &d, sizeof d) != FALSE;
+}
+
+// Puts back what the move did, the last file first: no source is marked
+// any more, each copy is removed (its source is still there) and each
+// older file has its own name again. A source that stays marked goes, so
+// its copy stays too. An older file that cannot get its name back is
+// added to the report under the name it keeps.
+void Undo(std::vector<StoreFile>& files, std::wstring& report) {
+    for (auto f = files.rbegin(); f != files.rend(); ++f) {
+        if (f->marked && MarkForDeletion(f->held.get(), false)) f->marked = false;
+        if (f->attributesCleared && SetFileAttributesW(f->source.c_str(), f->attributes)) f->attributesCleared = false;
+        if (!f->marked && f->written && DeleteFileW(f->target.c_str())) f->written = false;
+        if (f->setAside && !f->written && MoveFileExW(f->aside.c_str(), f->target.c_str(), 0)) f->setAside = false;
+        if (f->setAside) report += L"\r" + Quoted(f->aside);
+    }
 }
 
 }  // namespace
@@ -34,42 +110,72 @@ platform::Outcome MoveVirtualStoreFiles(const std::wstring& virtualFolder, const
     const std::wstring from = StripTrailingBackslashes(virtualFolder), to = StripTrailingBackslashes(dataFolder);
     if (from.empty() || !platform::DirectoryExists(from)) return Outcome::Done();
     if (to.empty() || !platform::DirectoryExists(to)) return Outcome::Done();
-    std::vector<std::wstring> files, subfolders;
-    const Outcome listed = ListFolderFiles(from, files, &subfolders);
-    std::wstring last;
-    for (const std::wstring& name : files) {
-        const std::wstring source = from + L"\\" + name;
-        const std::wstring target = to + L"\\" + name;
-        if (platform::FileExists(target)) {
-            // The older file survives under a stamped name: nothing is lost.
-            const std::wstring kept = target + L"." + init::TimestampName(LocalNow());
-            last = L"ren " + Quoted(target) + L" " + Quoted(kept);
-            if (!MoveFileExW(target.c_str(), kept.c_str(), 0)) {
-                const DWORD error = GetLastError();
-                report = last;
-                return Outcome::Failed(init::FileErrorOf(error), platform::SystemError(error), target);
-            }
-        }
-        last = L"copy " + Quoted(source) + L" " + Quoted(target);
-        if (platform::FileExists(target)) {
-            report = last;
-            return Outcome::Failed(init::kErrExists, {}, target);
-        }
-        if (Outcome copied = CopyWhole(source, target); !copied.Ok()) {
-            report = last;
-            return copied;
-        }
-        last = L"del " + Quoted(source);
-        SetFileAttributesW(source.c_str(), FILE_ATTRIBUTE_NORMAL);  // hidden, system or read-only files too
-        if (const int e = DeleteFileCode(source); e != 0) {
-            report = last;
-            return Outcome::Failed(e, {}, source);
-        }
-    }
-    if (!listed.Ok()) {
+    std::vector<std::wstring> names, subfolders;
+    if (const Outcome listed = ListFolderFiles(from, names, &subfolders); !listed.Ok()) {
         report = L"dir " + Quoted(from);
         return listed;
     }
+    // All or nothing: every source is held, read and copied before any is
+    // deleted, and an older file is renamed only once its source could be
+    // held. On a failure every file is put back under its own name.
+    std::vector<StoreFile> files(names.size());
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        files[i].source = from + L"\\" + names[i];
+        files[i].target = to + L"\\" + names[i];
+        if (Outcome held = HoldSource(files[i], report); !held.Ok()) return held;
+    }
+    for (StoreFile& f : files) {
+        WipedBytes bytes;
+        if (Outcome read = ReadHeld(f, bytes); !read.Ok()) {
+            report = CopyCommand(f);
+            Undo(files, report);
+            return read;
+        }
+        if (platform::FileExists(f.target)) {
+            // The older file survives under a stamped name: nothing is lost.
+            f.aside = f.target + L"." + init::TimestampName(LocalNow());
+            if (!MoveFileExW(f.target.c_str(), f.aside.c_str(), 0)) {
+                const Outcome failed = LastFailed(f.target);
+                report = L"ren " + Quoted(f.target) + L" " + Quoted(f.aside);
+                Undo(files, report);
+                return failed;
+            }
+            f.setAside = true;
+        }
+        if (platform::FileExists(f.target)) {
+            report = CopyCommand(f);
+            Undo(files, report);
+            return Outcome::Failed(init::kErrExists, {}, f.target);
+        }
+        std::uint32_t err = 0;
+        if (!platform::WriteFileAtomic(f.target, bytes.bytes, err)) {
+            report = CopyCommand(f);
+            Undo(files, report);
+            return Outcome::Failed(std::max(1, init::FileErrorOf(err)), platform::SystemError(err), f.target);
+        }
+        f.written = true;
+    }
+    for (StoreFile& f : files) {
+        // Hidden and system files go as they are; a read-only one cannot
+        // be deleted until it is no longer read-only.
+        if (f.attributes != INVALID_FILE_ATTRIBUTES && (f.attributes & FILE_ATTRIBUTE_READONLY)) {
+            if (!SetFileAttributesW(f.source.c_str(), f.attributes & ~FILE_ATTRIBUTE_READONLY)) {
+                const Outcome failed = LastFailed(f.source);
+                report = L"del " + Quoted(f.source);
+                Undo(files, report);
+                return failed;
+            }
+            f.attributesCleared = true;
+        }
+        if (!MarkForDeletion(f.held.get(), true)) {
+            const Outcome failed = LastFailed(f.source);
+            report = L"del " + Quoted(f.source);
+            Undo(files, report);
+            return failed;
+        }
+        f.marked = true;
+    }
+    for (StoreFile& f : files) f.held.reset();  // the last handle: the source goes
     // A subfolder is not the program's and cannot be moved as a file: it
     // stays, and with it the folder, and the caller notes it. Every later
     // start would otherwise fail at the removal.
@@ -79,11 +185,10 @@ platform::Outcome MoveVirtualStoreFiles(const std::wstring& virtualFolder, const
         }
         return Outcome::Done();
     }
-    last = L"rmdir " + Quoted(from);
     if (!RemoveDirectoryW(from.c_str())) {
-        const DWORD error = GetLastError();
-        report = last;
-        return Outcome::Failed(init::FileErrorOf(error), platform::SystemError(error), from);
+        const Outcome failed = LastFailed(from);
+        report = L"rmdir " + Quoted(from);
+        return failed;
     }
     return Outcome::Done();
 }

@@ -21,6 +21,7 @@
 #include "resources/version/Version.h"
 #include "platform/ComScopeWin.h"
 #include "platform/File.h"
+#include "platform/Outcome.h"
 #include "platform/Path.h"
 #include "platform/UniqueHandleWin.h"
 #include "ui/DialogHelpersWin.h"
@@ -102,19 +103,44 @@ ExitCode ReadSources(const std::wstring& sourceFolder, std::vector<SourceFile>& 
     }
     for (SourceFile& f : files) {
         std::uint32_t err = 0;
-        if (!platform::ReadWholeFile(sourceFolder + f.name, f.bytes, err)) return kCopyFailed;
+        if (!platform::ReadWholeFile(sourceFolder + f.name, f.bytes, err))
+            return kCopyFailed;
         if (!MatchesDigest(f.bytes, *f.expected)) return kNotVerified;
     }
     return kDone;
 }
 
+// "<name>.~new": where a file is written before it takes its name.
+std::wstring TempOf(const std::wstring& targetFolder, const SourceFile& f) {
+    return targetFolder + InstalledName(f.name) + L".~new";
+}
+
+// A file under the temporary name found before the helper wrote anything:
+// the helper's own only when its journal lists it, when it is a whole copy
+// of the file it carries, or a program file of the suite by its version
+// block (an older helper's). Anything else is the user's.
+bool IsOwnTemp(const std::wstring& temp, const SourceFile& f, const UpdateJournal& journal) {
+    if (journal.Lists(temp)) return true;
+    const std::wstring name = InstalledName(f.name);
+    if (IsSuiteProgramName(name)) {
+        C_FILE_VERSION_INFO v;
+        if (v.LoadWithStrings(temp) &&
+            IsSuiteProgramBlock(name, v.FileDescription(), v.InternalName(), v.OriginalFilename()))
+            return true;
+    }
+    std::vector<std::uint8_t> bytes;
+    std::uint32_t err = 0;
+    return platform::ReadWholeFile(temp, bytes, err) && MatchesDigest(bytes, *f.expected);
+}
+
 // Written under a temporary name, read back and verified, and only then
-// renamed to its final name: no unverified program ever carries one.
+// renamed to its final name: no unverified program ever carries one. A
+// file under the temporary name was found to be the helper's own before.
 ExitCode PlaceFile(const std::wstring& targetFolder, const SourceFile& f) {
     const std::wstring final = targetFolder + InstalledName(f.name);
-    const std::wstring temp = final + L".~new";
+    const std::wstring temp = TempOf(targetFolder, f);
     std::uint32_t err = 0;
-    platform::RemoveFile(temp, err);
+    if (platform::FileExists(temp) && !platform::RemoveFile(temp, err)) return kCopyFailed;
     {
         platform::File out;
         std::size_t written = 0;
@@ -206,21 +232,48 @@ ExitCode Install(const Arguments& a, const std::wstring& sourceFolder, const std
         if (IsSuiteProgramName(NameOf(installed)) && platform::FileExists(installed) && !CarriesSuiteBlock(installed))
             return kForeignFile;
     }
+    // What an earlier helper cut off left under a temporary name goes only
+    // when it is provably the helper's; a file of the user's there stops
+    // the install before any change.
     std::uint32_t err = 0;
-    if (!platform::CreateDirectories(StripTrailingBackslashes(targetFolder), err)) return kFolderNotCreated;
+    UpdateJournal journal;
+    if (!ReadUpdateJournal(targetFolder, journal, err))
+        return kCopyFailed;
+    if (journal.foreign) return kForeignFile;
+    std::vector<std::wstring> temps;
+    for (const SourceFile& f : files) {
+        const std::wstring temp = TempOf(targetFolder, f);
+        if (platform::FileExists(temp) && !IsOwnTemp(temp, f, journal)) return kForeignFile;
+        temps.push_back(temp);
+    }
+    if (!platform::CreateDirectories(StripTrailingBackslashes(targetFolder), err))
+        return kFolderNotCreated;
     for (const wchar_t* old : {L"mvt.hlp", L"mvt.gid", L"uninstall.log"}) platform::RemoveFile(targetFolder + old, err);
 
+    // The temporary names are listed before any is made: a helper cut off
+    // on the way leaves nothing that the next one or the uninstaller could
+    // not tell for its own.
+    if (!WriteUpdateJournal(targetFolder, temps, err))
+        return kCopyFailed;
     std::uint64_t total = 0;
     std::vector<std::wstring> placed;
     for (const SourceFile& f : files) {
-        if (const ExitCode placedFile = PlaceFile(targetFolder, f); placedFile != kDone) return placedFile;
+        // A failed file leaves no temporary name of its own; the journal
+        // goes with the last of them.
+        if (const ExitCode placedFile = PlaceFile(targetFolder, f); placedFile != kDone) {
+            platform::Ignore(RemoveUpdateJournal(targetFolder, err));
+            return placedFile;
+        }
         total += static_cast<std::uint32_t>(f.bytes.size());
         placed.push_back(InstalledName(f.name));
     }
+    // Every temporary name is gone: a journal that stays lists nothing.
+    platform::Ignore(RemoveUpdateJournal(targetFolder, err));
     if (total == 0) return kCopyFailed;
     // Without the log a later uninstall would keep the files placed here.
     if (!WriteInstallLog(targetFolder, placed)) return kCopyFailed;
-    if (!WriteUninstallEntry(targetFolder, a.folderName, version, total, a.language)) return kRegistryFailed;
+    if (!WriteUninstallEntry(targetFolder, a.folderName, version, total, a.language))
+        return kRegistryFailed;
     UpdateStartMenu(commonPrograms, targetFolder, a.folderName, a.startMenu == 1);
     return kDone;
 }

@@ -20,4 +20,17 @@ bool FreeLocked(void* p, std::size_t size, std::uint32_t& err);
 // Overwrites with zeros; the compiler may not drop it as a dead store.
 void SecureWipe(void* p, std::size_t size) noexcept;
 
+// Wipes a block on every way out of the scope that holds it.
+class WipeOnExit {
+  public:
+    WipeOnExit(void* p, std::size_t size) noexcept : p_(p), size_(size) {}
+    ~WipeOnExit() { SecureWipe(p_, size_); }
+    WipeOnExit(const WipeOnExit&) = delete;
+    WipeOnExit& operator=(const WipeOnExit&) = delete;
+
+  private:
+    void* p_;
+    std::size_t size_;
+};
+
 }  // namespace platform

@@ -5,6 +5,7 @@
 namespace {
 
 constexpr char kLogHeading[] = "Morvantide installation";
+constexpr char kJournalHeading[] = "Morvantide update journal";
 
 const struct {
     const wchar_t* name;
@@ -91,4 +92,78 @@ std::optional<std::string> UpdatedInstallLog(const std::optional<std::string>& e
         }
     }
     return InstallLogText(names);
+}
+
+bool IsSecondName(const std::wstring& name) {
+    if (name.size() <= 5) return false;
+    const std::wstring tail = LowerPath(name.substr(name.size() - 5));
+    return tail == L".~new" || tail == L".~old";
+}
+
+std::string UpdateJournalText(const std::vector<std::wstring>& entries) {
+    std::string t = std::string(kJournalHeading) + "\r\n";
+    for (const std::wstring& e : entries) {
+        for (wchar_t c : e) t.push_back(static_cast<char>(c));
+        t += "\r\n";
+    }
+    return t;
+}
+
+std::optional<std::vector<std::wstring>> ParseUpdateJournal(const std::string& text) {
+    std::vector<std::wstring> entries;
+    bool first = true;
+    std::size_t at = 0;
+    while (at < text.size()) {
+        std::size_t end = text.find('\n', at);
+        if (end == std::string::npos) end = text.size();
+        std::string line = text.substr(at, end - at);
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        at = end + 1;
+        if (first) {
+            if (line != kJournalHeading) return std::nullopt;
+            first = false;
+            continue;
+        }
+        // A second name in the folder or at the drive's root, nothing that
+        // reaches anywhere else.
+        const std::string name = !line.empty() && line[0] == '\\' ? line.substr(1) : line;
+        if (name.find_first_of("\\/:") != std::string::npos) continue;
+        const std::wstring wide(line.begin(), line.end());
+        if (IsSecondName(std::wstring(name.begin(), name.end()))) entries.push_back(wide);
+    }
+    if (first) return std::nullopt;
+    return entries;
+}
+
+namespace {
+
+// "X:" of a folder on a drive letter, else empty.
+std::wstring DriveOf(const std::wstring& folder) {
+    if (folder.size() < 2 || folder[1] != L':') return {};
+    return folder.substr(0, 2);
+}
+
+}  // namespace
+
+std::wstring UpdateJournalEntry(const std::wstring& path, const std::wstring& folder) {
+    const std::wstring name = NameOf(path);
+    const std::wstring where = LowerPath(StripTrailingBackslashes(FolderOf(path)));
+    if (where == LowerPath(StripTrailingBackslashes(folder))) return name;
+    const std::wstring drive = DriveOf(folder);
+    if (!drive.empty() && where == LowerPath(drive)) return L"\\" + name;
+    return {};
+}
+
+std::wstring UpdateJournalPath(const std::wstring& entry, const std::wstring& folder) {
+    if (entry.empty()) return {};
+    if (entry[0] != L'\\') return StripTrailingBackslashes(folder) + L"\\" + entry;
+    const std::wstring drive = DriveOf(folder);
+    return drive.empty() ? std::wstring() : drive + entry;
+}
+
+bool UpdateJournal::Lists(const std::wstring& path) const {
+    for (const std::wstring& p : paths) {
+        if (LowerPath(p) == LowerPath(path)) return true;
+    }
+    return false;
 }

@@ -47,3 +47,37 @@ std::optional<std::string> UpdatedInstallLog(const std::optional<std::string>& e
 // it was (false, with the system's error in *error).
 bool WriteInstallLog(const std::wstring& folder, const std::vector<std::wstring>& names,
                      std::uint32_t* error = nullptr);
+
+// "install.journal" beside an update's files lists the second names the
+// update makes ("<name>.~new": a new file not yet under its name;
+// "<name>.~old": a copy of the old one), written whole before it makes
+// any and removed once the update is over. What it lists is the suite's:
+// the next setup finishes an update cut off anywhere, and the uninstaller
+// takes them. A name at the root of the folder's drive (a starter) is
+// listed with a "\" before it. ANSI, CR LF, a first line of its own.
+inline constexpr wchar_t kUpdateJournalName[] = L"install.journal";
+// "<name>.~new" or "<name>.~old" with a name before it.
+bool IsSecondName(const std::wstring& name);
+std::string UpdateJournalText(const std::vector<std::wstring>& entries);
+// The entries listed, second names only; nothing when the text is no journal.
+std::optional<std::vector<std::wstring>> ParseUpdateJournal(const std::string& text);
+// A journal's entry for path: its name when it lies in folder, "\" and its
+// name when it lies at the root of folder's drive, else empty. And back:
+// the path an entry names (empty when it names none there).
+std::wstring UpdateJournalEntry(const std::wstring& path, const std::wstring& folder);
+std::wstring UpdateJournalPath(const std::wstring& entry, const std::wstring& folder);
+
+// The journal in folder (Windows only). ours: there is one, and it is a
+// journal; paths: what it lists. A file of that name that is no journal is
+// the user's (foreign). False with the system's error when a file of that
+// name cannot be read.
+struct UpdateJournal {
+    bool ours = false;
+    bool foreign = false;
+    std::vector<std::wstring> paths;
+    bool Lists(const std::wstring& path) const;
+};
+bool ReadUpdateJournal(const std::wstring& folder, UpdateJournal& journal, std::uint32_t& error);
+// Written whole: a temporary name, flushed, renamed over the old journal.
+bool WriteUpdateJournal(const std::wstring& folder, const std::vector<std::wstring>& paths, std::uint32_t& error);
+bool RemoveUpdateJournal(const std::wstring& folder, std::uint32_t& error);

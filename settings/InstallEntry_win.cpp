@@ -32,3 +32,41 @@ bool WriteInstallLog(const std::wstring& folder, const std::vector<std::wstring>
         return failed();
     return true;
 }
+
+namespace {
+
+std::wstring JournalFile(const std::wstring& folder) {
+    return StripTrailingBackslashes(folder) + L"\\" + kUpdateJournalName;
+}
+
+}  // namespace
+
+bool ReadUpdateJournal(const std::wstring& folder, UpdateJournal& journal, std::uint32_t& error) {
+    journal = {};
+    std::vector<std::uint8_t> bytes;
+    if (!platform::ReadWholeFile(JournalFile(folder), bytes, error))
+        return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
+    const std::optional<std::vector<std::wstring>> entries = ParseUpdateJournal(std::string(bytes.begin(), bytes.end()));
+    journal.ours = entries.has_value();
+    journal.foreign = !journal.ours;
+    for (const std::wstring& e : entries.value_or(std::vector<std::wstring>{})) {
+        const std::wstring path = UpdateJournalPath(e, folder);
+        if (!path.empty()) journal.paths.push_back(path);
+    }
+    return true;
+}
+
+bool WriteUpdateJournal(const std::wstring& folder, const std::vector<std::wstring>& paths, std::uint32_t& error) {
+    std::vector<std::wstring> entries;
+    for (const std::wstring& p : paths) {
+        const std::wstring e = UpdateJournalEntry(p, folder);
+        if (!e.empty()) entries.push_back(e);
+    }
+    const std::string text = UpdateJournalText(entries);
+    return platform::WriteFileAtomic(JournalFile(folder),
+                                     {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()}, error);
+}
+
+bool RemoveUpdateJournal(const std::wstring& folder, std::uint32_t& error) {
+    return platform::RemoveFile(JournalFile(folder), error) || error == ERROR_FILE_NOT_FOUND;
+}

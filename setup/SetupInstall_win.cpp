@@ -59,14 +59,17 @@ struct InstallFacts {
     std::wstring starterTarget;     // the copy route's starter at the drive root
     std::vector<std::wstring> starters;  // our starters found there
     bool foreignStarter = false;    // the starter target is someone else's file
+    UpdateJournal journal;          // left by an update cut off before
 };
 
-// "<target>.~old": a copy of ours that an update set aside. The program
-// files and the starter go by their version blocks, the help files by the
-// digest setup carries. The picture is never replaced, so never set
-// aside: a "mvt.bmp.~old" is the user's.
-bool IsOwnAside(const SetupState& s, const std::wstring& target, bool starter) {
+// "<target>.~old": a copy of ours that an update set aside. What the
+// update's journal lists is ours; otherwise the program files and the
+// starter go by their version blocks, the help files by the digest setup
+// carries. The picture is never replaced, so never set aside: a
+// "mvt.bmp.~old" that no journal lists is the user's.
+bool IsOwnAside(const SetupState& s, const UpdateJournal& journal, const std::wstring& target, bool starter) {
     const std::wstring aside = target + L".~old";
+    if (journal.Lists(aside)) return true;
     if (starter) return IsStarterFile(aside);
     const std::wstring name = NameOf(target);
     if (IsSuiteProgramName(name)) {
@@ -81,13 +84,43 @@ bool IsOwnAside(const SetupState& s, const std::wstring& target, bool starter) {
     return false;
 }
 
+// "<target>.~new": a new file not yet under its name. Ours when the
+// journal lists it, when it is a program file or starter of the suite by
+// its version block, or a whole copy of the file this setup writes there.
+// A half-written file that no journal lists may be anyone's.
+bool IsOwnTemp(const SetupState& s, const UpdateJournal& journal, const std::wstring& target, bool starter) {
+    const std::wstring temp = target + L".~new";
+    if (journal.Lists(temp)) return true;
+    if (starter && IsStarterFile(temp)) return true;
+    const std::wstring name = starter ? std::wstring(kStarterFile) : NameOf(target);
+    if (!starter && IsSuiteProgramName(name)) {
+        C_FILE_VERSION_INFO v;
+        if (v.LoadWithStrings(temp) &&
+            IsSuiteProgramBlock(name, v.FileDescription(), v.InternalName(), v.OriginalFilename()))
+            return true;
+    }
+    const CarriedFile* f = nullptr;
+    for (const CarriedFile& c : s.carried) {
+        if (LowerPath(c.name) == LowerPath(name)) f = &c;
+    }
+    std::vector<std::uint8_t> bytes;
+    std::uint32_t err = 0;
+    return f && !f->bytes.empty() && platform::ReadWholeFile(temp, bytes, err) && bytes == f->bytes;
+}
+
 // Where the copy replaces a file, a copy of the old one goes aside under
-// "<name>.~old" first: a file of that name that is not ours would be
-// overwritten, so it stops the run before any change.
-std::wstring ForeignAside(const SetupState& s, const std::wstring& target, bool starter) {
+// "<name>.~old" first, and every new file is written under "<name>.~new":
+// a file of either name that is not ours would be overwritten or removed,
+// so it stops the run before any change.
+std::wstring ForeignAside(const SetupState& s, const UpdateJournal& journal, const std::wstring& target, bool starter) {
     const std::wstring aside = target + L".~old";
-    if (!platform::FileExists(target) || !platform::FileExists(aside) || IsOwnAside(s, target, starter)) return {};
+    if (!platform::FileExists(target) || !platform::FileExists(aside) || IsOwnAside(s, journal, target, starter)) return {};
     return aside;
+}
+std::wstring ForeignTemp(const SetupState& s, const UpdateJournal& journal, const std::wstring& target, bool starter) {
+    const std::wstring temp = target + L".~new";
+    if (!platform::FileExists(temp) || IsOwnTemp(s, journal, target, starter)) return {};
+    return temp;
 }
 
 InstalledVersion ReadInstalledVersion(const std::wstring& path) {
@@ -141,18 +174,26 @@ InstallFacts GatherInstallFacts(const SetupState& s, int route) {
     const bool writesStarter = route == kRouteUsb || LowerPath(drive) != LowerPath(s.programFiles.substr(0, 2));
     f.foreignStarter = writesStarter && f.starters.size() != 1 && platform::FileExists(f.starterTarget) &&
                        !IsStarterFile(f.starterTarget);
+    // A file of the journal's name that is no journal is the user's.
+    if (std::uint32_t err = 0; f.foreignProgram.empty() && (!ReadUpdateJournal(s.installFolder, f.journal, err) || f.journal.foreign))
+        f.foreignProgram = s.installFolder + L"\\" + kUpdateJournalName;
     if (f.foreignProgram.empty()) {
-        std::vector<std::wstring> replaced = {L"mvt.exe", L"init.exe", L"mvt_de.chm", L"mvt_en.chm"};
-        if (route == kRouteFolder) replaced.push_back(L"uninstall.exe");
-        for (const std::wstring& name : replaced) {
+        std::vector<std::wstring> written = {L"mvt.exe", L"init.exe", L"mvt_de.chm", L"mvt_en.chm", L"mvt.bmp"};
+        if (route == kRouteFolder) written.push_back(L"uninstall.exe");
+        for (const std::wstring& name : written) {
             const std::wstring target = s.installFolder + L"\\" + name;
-            // A help file the user made read-only stays as it is.
+            // A help file the user made read-only stays as it is, and so
+            // does a picture.
             const DWORD a = GetFileAttributesW(target.c_str());
             if (LowerPath(ExtensionOf(name)) == L".chm" && a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_READONLY)) continue;
-            f.foreignProgram = ForeignAside(s, target, false);
+            if (LowerPath(name) == L"mvt.bmp" && a != INVALID_FILE_ATTRIBUTES) continue;
+            f.foreignProgram = ForeignAside(s, f.journal, target, false);
+            if (f.foreignProgram.empty()) f.foreignProgram = ForeignTemp(s, f.journal, target, false);
             if (!f.foreignProgram.empty()) break;
         }
-        if (f.foreignProgram.empty() && writesStarter) f.foreignProgram = ForeignAside(s, f.starterTarget, true);
+        const bool starter = writesStarter && (route == kRouteUsb || platform::FileExists(f.starterTarget));
+        if (f.foreignProgram.empty() && starter) f.foreignProgram = ForeignAside(s, f.journal, f.starterTarget, true);
+        if (f.foreignProgram.empty() && starter) f.foreignProgram = ForeignTemp(s, f.journal, f.starterTarget, true);
     }
     return f;
 }
@@ -251,6 +292,25 @@ platform::Outcome WriteLanguageToIni(const SetupState& s, const std::wstring& pa
     return platform::Outcome::Done();
 }
 
+}  // namespace
+
+std::wstring FailureDetail(const SetupState& s, const std::wstring& path, std::uint32_t error, const wchar_t* lineBreak) {
+    std::wstring m;
+    if (!path.empty()) m += path + lineBreak;
+    if (error != 0) m += s.T(sutxt::kSystemError) + IoErrorText(phrfile::FileErrorNumber(error)) + lineBreak;
+    return m;
+}
+
+std::wstring PreparationReason(const SetupState& s, const platform::Outcome& prepared) {
+    std::wstring reason = s.T(prepared.Shown());
+    // A refusal says all in its text; a failure names what failed and why.
+    if (prepared.Is() == platform::Ending::Refused) return reason;
+    const std::wstring detail = FailureDetail(s, prepared.Path(), prepared.System().code, L"\r\n");
+    return detail.empty() ? reason : reason + L"\r\n\r\n" + detail;
+}
+
+namespace {
+
 // What failed, for the message: the file and the system's error (0: none
 // known).
 struct Failure {
@@ -261,9 +321,7 @@ struct Failure {
 // The message's head and its advice as they always were, with the failed
 // file and the system's error between them, as the other programs say it.
 std::wstring FailureMessage(const SetupState& s, const std::wstring& head, const Failure& f) {
-    std::wstring m = head + L"\r\r";
-    if (!f.file.empty()) m += f.file + L"\r";
-    if (f.error != 0) m += s.T(sutxt::kSystemError) + IoErrorText(phrfile::FileErrorNumber(f.error)) + L"\r";
+    std::wstring m = head + L"\r\r" + FailureDetail(s, f.file, f.error, L"\r");
     if (!f.file.empty() || f.error != 0) m += L"\r";
     return m + s.T(sutxt::kRestrictedRights);
 }
@@ -339,7 +397,7 @@ struct Placement {
     const CarriedFile* file;
     std::wstring target, shown, temp, backup;
     DWORD oldAttributes = INVALID_FILE_ATTRIBUTES;
-    bool backedUp = false, placed = false;
+    bool written = false, backedUp = false, placed = false;
 };
 
 // A leftover of an earlier run may be read-only (a copy of a read-only
@@ -370,6 +428,7 @@ struct CopyRun {
     bool starterWritten = false;
     std::vector<std::wstring> placedNames;  // in the install folder
     std::vector<std::wstring> starters;     // recognised at the drive root
+    UpdateJournal journal;                  // left by an update cut off before
     Failure failure;                        // the first step that failed
 
     void Log(const std::wstring& add) {
@@ -385,6 +444,19 @@ struct CopyRun {
     }
     platform::Outcome CopyProgramFiles();
     platform::Outcome CopyAndWriteIni();
+
+    std::vector<std::wstring> journalPaths;  // what this run's journal lists
+    // The journal goes once none of what it lists is left.
+    void EndJournal() {
+        for (const std::wstring& p : journalPaths) {
+            if (platform::FileExists(p)) return;
+        }
+        if (s.commitStep) s.commitStep();
+        std::uint32_t err = 0;
+        // A journal that lists nothing left is harmless, and the next update
+        // takes it for its own.
+        platform::Ignore(RemoveUpdateJournal(s.installFolder, err));
+    }
 };
 
 // The first failure of a step, with the system's error of that moment.
@@ -415,7 +487,9 @@ bool RollBack(std::vector<Placement>& plan, const std::function<void()>& step) {
             RemoveIfPresent(p->backup);  // the old file never left its name
             SetFileAttributesW(p->target.c_str(), p->oldAttributes);
         }
-        if (!p->placed) {
+        // Only what this run wrote: an entry the run never reached may have
+        // a file of that name that is not ours.
+        if (!p->placed && p->written) {
             next();
             DeleteFileW(p->temp.c_str());
         }
@@ -501,21 +575,71 @@ platform::Outcome CopyRun::CopyProgramFiles() {
         !starterWritten && (route == kRouteUsb || (platform::FileExists(starterTarget) && otherDrive));
     if (withStarter) add(kStarterFile, starterTarget, starterTarget);
 
+    const auto next = [this] {
+        if (s.commitStep) s.commitStep();
+    };
+    // An earlier run's second names go where they are ours (one that is
+    // not stopped the run before it began, and stops it here too): the new
+    // file's always, the old copy's where this run sets one aside again,
+    // and what the earlier run's journal lists beyond them.
+    const auto notOurs = [&](const std::wstring& second) {
+        failure = {second, ERROR_FILE_EXISTS};
+        return failed(sutxt::kErrorInstallingTo, head);
+    };
+    for (const Placement& p : plan) {
+        const bool starter = LowerPath(p.target) == LowerPath(starterTarget);
+        if (platform::FileExists(p.temp)) {
+            if (!IsOwnTemp(s, journal, p.target, starter)) return notOurs(p.temp);
+            next();
+            if (!Step(RemoveIfPresent(p.temp), p.temp, failure)) return failed(sutxt::kErrorInstallingTo, head);
+        }
+        if (platform::FileExists(p.target) && platform::FileExists(p.backup)) {
+            if (!IsOwnAside(s, journal, p.target, starter)) return notOurs(p.backup);
+            next();
+            if (!Step(RemoveIfPresent(p.backup), p.backup, failure)) return failed(sutxt::kErrorInstallingTo, head);
+        }
+    }
+    std::vector<std::wstring> listed;
+    for (const Placement& p : plan) {
+        listed.push_back(p.temp);
+        if (platform::FileExists(p.target)) listed.push_back(p.backup);
+    }
+    for (const std::wstring& stale : journal.paths) {
+        bool planned = false;
+        for (const std::wstring& l : listed) planned = planned || LowerPath(l) == LowerPath(stale);
+        if (planned || !platform::FileExists(stale)) continue;
+        // An old copy whose name holds nothing is all there is of that file.
+        const bool lone = LowerPath(ExtensionOf(stale)) == L".~old" &&
+                          !platform::FileExists(stale.substr(0, stale.size() - 5));
+        if (!lone) {
+            next();
+            if (RemoveIfPresent(stale)) continue;
+        }
+        listed.push_back(stale);  // stays ours
+    }
+    // The second names are listed before the first is made: an update cut
+    // off anywhere from here leaves nothing the next one could not tell for
+    // its own.
+    next();
+    if (std::uint32_t err = 0; !WriteUpdateJournal(s.installFolder, listed, err)) {
+        failure = {s.installFolder + L"\\" + kUpdateJournalName, err};
+        return failed(sutxt::kErrorInstallingTo, head);
+    }
+    journalPaths = listed;
+
     // First every new file under its temporary name, each read back and
     // checked: a full disk or a failed write changes no old file.
     for (Placement& p : plan) {
         Log(L"\t" + p.shown + L" ... ");
-        // An earlier run's second names go: the new file's always, the old
-        // copy's only where this run sets one aside again (one that is not
-        // ours stopped the run before it began).
-        const bool cleared = p.file && Step(RemoveIfPresent(p.temp), p.temp, failure) &&
-                             (!platform::FileExists(p.target) || Step(RemoveIfPresent(p.backup), p.backup, failure));
-        const platform::Outcome put = cleared ? WriteCheckedFile(p.temp, p.file->bytes, ExtensionOf(p.target))
-                                              : platform::Outcome::Failed(sutxt::kErrorInstallingTo);
+        next();
+        p.written = true;
+        const platform::Outcome put = p.file ? WriteCheckedFile(p.temp, p.file->bytes, ExtensionOf(p.target))
+                                             : platform::Outcome::Failed(sutxt::kErrorInstallingTo);
         if (!put.Ok()) {
             if (failure.file.empty()) failure = {p.target, put.System().code};
             // The write's failure is told; nothing new took a name yet.
             platform::Ignore(RollBack(plan, s.commitStep));
+            EndJournal();
             return failed(sutxt::kErrorInstallingTo, head);
         }
         done += p.file->bytes.size();
@@ -529,10 +653,13 @@ platform::Outcome CopyRun::CopyProgramFiles() {
     }
     if (!Commit(plan, s.commitStep, failure)) {
         // The commit's failure is told; an old file that stays beside the
-        // new one under its second name is what RollBack can leave.
+        // new one under its second name is what RollBack can leave, and the
+        // journal then stays to call it ours.
         platform::Ignore(RollBack(plan, s.commitStep));
+        EndJournal();
         return failed(sutxt::kErrorInstallingTo, head);
     }
+    EndJournal();
     if (withStarter) {
         starterWritten = true;
         // Duplicates of our starter go once the new one stands.
@@ -594,9 +721,10 @@ platform::Outcome InstallProgram(SetupState& s, const InstallChoice& choice, Bus
                                  const InstallFacts& facts) {
     using platform::Outcome;
     const int route = choice.route;
-    CopyRun run{s, route, dialog, UpperPath(s.installFolder.substr(0, 2)), {}, {}, 0, 0, false, {}, {}, {}};
+    CopyRun run{s, route, dialog, UpperPath(s.installFolder.substr(0, 2)), {}, {}, 0, 0, false, {}, {}, {}, {}, {}};
     run.starterTarget = facts.starterTarget;
     run.starters = facts.starters;
+    run.journal = facts.journal;
     if (facts.foreignStarter) {
         s.message = FillPlaceholders(s.T(sutxt::kForeignStarter), run.starterTarget);
         return Outcome::Refused(sutxt::kForeignStarter, run.starterTarget);
@@ -641,33 +769,48 @@ platform::Outcome InstallProgram(SetupState& s, const InstallChoice& choice, Bus
 
 }  // namespace
 
-// An update that an older setup left cut off: the file aside under
-// "<name>.~old" and nothing under its name. It goes back before the folder
-// is looked at, or the installation would be taken for a new one and the
-// copy deleted; a file of that name that is not ours stays where it is.
-// Runs on a worker (a slow stick).
-void RestoreCutOffFiles(const SetupState& s, const std::wstring& installFolder, bool withDriveRoot) {
-    const auto restore = [&s](const std::wstring& name, bool starter) {
+// An update that was cut off with a file aside under "<name>.~old" and
+// nothing under its name (as older setups left it). It goes back before
+// the folder is looked at, or the installation would be taken for a new
+// one and the copy deleted; a file of that name that is not ours stays
+// where it is. One that cannot go back stops it there, told. Runs on a
+// worker (a slow stick).
+platform::Outcome RestoreCutOffFiles(const SetupState& s, const std::wstring& installFolder, bool withDriveRoot) {
+    UpdateJournal journal;
+    // A journal that cannot be read calls nothing ours; the installation
+    // names it later.
+    if (std::uint32_t err = 0; !ReadUpdateJournal(StripTrailingBackslashes(installFolder), journal, err)) journal = {};
+    const auto restore = [&](const std::wstring& name, bool starter) {
         const std::wstring aside = name + L".~old";
-        if (GetFileAttributesW(name.c_str()) == INVALID_FILE_ATTRIBUTES &&
-            GetFileAttributesW(aside.c_str()) != INVALID_FILE_ATTRIBUTES && IsOwnAside(s, name, starter))
-            MoveFileExW(aside.c_str(), name.c_str(), MOVEFILE_WRITE_THROUGH);
+        if (GetFileAttributesW(name.c_str()) != INVALID_FILE_ATTRIBUTES ||
+            GetFileAttributesW(aside.c_str()) == INVALID_FILE_ATTRIBUTES || !IsOwnAside(s, journal, name, starter))
+            return platform::Outcome::Done();
+        if (MoveFileExW(aside.c_str(), name.c_str(), MOVEFILE_WRITE_THROUGH)) return platform::Outcome::Done();
+        return platform::Outcome::Failed(sutxt::kErrorInstallingTo, platform::SystemError(GetLastError()), aside);
     };
     const std::wstring base = StripTrailingBackslashes(installFolder) + L"\\";
-    for (const wchar_t* name : {L"mvt.exe", L"init.exe", L"uninstall.exe", L"mvt_de.chm", L"mvt_en.chm"})
-        restore(base + name, false);
-    if (!withDriveRoot || installFolder.size() < 2) return;
+    for (const wchar_t* name : {L"mvt.exe", L"init.exe", L"uninstall.exe", L"mvt_de.chm", L"mvt_en.chm"}) {
+        if (platform::Outcome back = restore(base + name, false); !back.Ok()) return back;
+    }
+    if (!withDriveRoot || installFolder.size() < 2) return platform::Outcome::Done();
     // A starter at the drive root may carry any name: ours by its block.
     const std::wstring root = UpperPath(installFolder.substr(0, 2)) + L"\\";
     WIN32_FIND_DATAW fd;
     platform::UniqueFindHandle find(FindFirstFileW((root + L"*.exe.~old").c_str(), &fd));
-    if (!find) return;
+    if (!find) return platform::Outcome::Done();
     std::vector<std::wstring> aside;
     do {
         if (!(fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) aside.push_back(root + fd.cFileName);
     } while (FindNextFileW(find.get(), &fd));
     find.reset();
-    for (const std::wstring& a : aside) restore(a.substr(0, a.size() - 5), true);
+    for (const std::wstring& a : aside) {
+        if (platform::Outcome back = restore(a.substr(0, a.size() - 5), true); !back.Ok()) return back;
+    }
+    return platform::Outcome::Done();
+}
+
+std::wstring InstallFailureMessage(const SetupState& s, const platform::Outcome& failed) {
+    return FailureMessage(s, s.T(sutxt::kErrorInstallingTo) + s.installFolder, {failed.Path(), failed.System().code});
 }
 
 // The page is filled whole before it shows: a hidden control's place is

@@ -67,8 +67,10 @@ struct SetupState {
     // Told on the worker of Finish's pause (finishPauseMs, the moment given
     // the folder window before setup ends), before it; tests hold it there.
     std::function<void()> finishPause;
-    // Told before every file operation of the copy's commit and of its
-    // rollback, and once after the last: tests look at the folder there.
+    // Told before every file operation of the copy from its first removal
+    // of an earlier run's leftovers on (the journal, the new files under
+    // their temporary names, the commit, its rollback), and once after the
+    // last: tests look at the folder there, or stop the copy there.
     std::function<void()> commitStep;
 
     // Wizard state; its page, route and fonts are the wizard's own.
@@ -127,12 +129,23 @@ std::wstring FillDriveCombo(SetupState& s, BusyGuard& guard, HWND dialog, int id
 wchar_t DriveLetterOfBroadcast(LPARAM lp);
 bool TestPathWritable(BusyGuard& guard, const std::wstring& path);
 
-// What an older setup's cut-off update left aside under "<name>.~old" goes
-// back to its name where that name holds nothing (the drive root's
-// starters too, when asked), and only when it is ours: a program file or
-// starter by its version block, a help file by the digest setup carries.
-// On a worker.
-void RestoreCutOffFiles(const SetupState& s, const std::wstring& installFolder, bool withDriveRoot);
+// What a cut-off update left aside under "<name>.~old" goes back to its
+// name where that name holds nothing (the drive root's starters too, when
+// asked), and only when it is ours: listed by the update's journal, or a
+// program file or starter by its version block, a help file by the digest
+// setup carries. Failed (kErrorInstallingTo shown, the system's error, the
+// file aside) at the first that cannot go back: nothing more is done. On a
+// worker.
+platform::Outcome RestoreCutOffFiles(const SetupState& s, const std::wstring& installFolder, bool withDriveRoot);
+// A path and a system error (0: none) as every failure of setup tells
+// them, a line each, each line ended by lineBreak.
+std::wstring FailureDetail(const SetupState& s, const std::wstring& path, std::uint32_t error, const wchar_t* lineBreak);
+// The reason the preparation's last page shows: its text, and for a
+// failure the path and the system's error it carries.
+std::wstring PreparationReason(const SetupState& s, const platform::Outcome& prepared);
+// An installation's failure as its message says it: the head with the
+// install folder, the path and the system's error, the advice.
+std::wstring InstallFailureMessage(const SetupState& s, const platform::Outcome& failed);
 
 // What the installation takes from the wizard: the route chosen and the
 // font of the copy log (null: the control's own).

@@ -109,6 +109,8 @@ class Wizard final : public SuiteDialog {
     void Page2Back(HWND d);
     void Page3Continue(HWND d);
     void Page3Back(HWND d);
+    // The target page again, after a failure that kept it from page 4.
+    void BackToTargetPage(HWND d);
     void ShowTargetChoice(HWND d);
     void Page4Back(HWND d);
     void TargetChanged(HWND d);
@@ -255,7 +257,7 @@ void Wizard::Ready(HWND d) {
     if (!prepared_.Ok()) {
         page_ = 5;
         SetText(d, IDOK, T(sutxt::kFinish));
-        SetText(d, IDC_SETUP_REASON, T(prepared_.Shown()));
+        SetText(d, IDC_SETUP_REASON, PreparationReason(s, prepared_));
         SetText(d, IDC_SETUP_HEAD, T(sutxt::kNotPossible));
         Show(d, IDC_SETUP_WAIT, false);
         Show(d, IDC_SETUP_REASON, true);
@@ -486,9 +488,16 @@ void Wizard::Page3Continue(HWND d) {
     s.installFolder = StripTrailingBackslashes(s.installFolder);
     if (!s.underProgramFiles) {
         const std::wstring folder = s.installFolder;
-        // Not restored, an update cut off before looks like a new installation.
-        if (!Guard().Run([&] { RestoreCutOffFiles(s, folder, true); }).Ok())
-            MessageBoxW(d, T(sutxt::kPreparingFailed).c_str(), kCaption, MB_OK | MB_ICONWARNING);
+        // Not restored, an update cut off before looks like a new
+        // installation: one that cannot be is told, and the page stays.
+        platform::Outcome restored = platform::Outcome::Done();
+        const platform::Outcome ran = Guard().Run([&] { restored = RestoreCutOffFiles(s, folder, true); });
+        if (!ran.Ok() || !restored.Ok()) {
+            MessageBoxW(d, (ran.Ok() ? InstallFailureMessage(s, restored) : T(sutxt::kPreparingFailed)).c_str(),
+                        kCaption, MB_OK | MB_ICONWARNING);
+            BackToTargetPage(d);
+            return;
+        }
     }
     s.existing = platform::FileExists(s.installFolder + L"\\mvt.exe");
     SetText(d, IDOK, T(s.existing ? sutxt::kUpdate : sutxt::kInstall) + L" >");
@@ -497,6 +506,21 @@ void Wizard::Page3Continue(HWND d) {
     EnableCloseItem(d, true);
     page_ = 4;
     SetText(d, IDC_SETUP_TEXT, PageText(s, route_, 4));
+}
+
+void Wizard::BackToTargetPage(HWND d) {
+    if (route_ == kRouteFolder) {
+        for (int id : {IDC_SETUP_TARGET_HEAD, IDC_SETUP_TARGET, IDC_SETUP_BROWSE, IDC_SETUP_START_MENU})
+            Show(d, id, true);
+    } else {
+        for (int id : {IDC_SETUP_DRIVE_HEAD, IDC_SETUP_DRIVES}) Show(d, id, true);
+        FillDrives(d);
+        SetText(d, IDC_SETUP_USB_FOLDER, L"");
+        s.usbDrive.clear();
+        for (int id : {IDC_SETUP_DRIVE_HEAD, IDC_SETUP_DRIVES}) Enable(d, id, true);
+    }
+    EnableCloseItem(d, true);
+    for (int id : {IDOK, IDC_SETUP_BACK, IDCANCEL}) Enable(d, id, route_ == kRouteFolder || id != IDOK);
 }
 
 void Wizard::Page3Back(HWND d) {

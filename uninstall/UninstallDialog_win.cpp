@@ -15,10 +15,6 @@
 
 namespace {
 
-// What the user is told of a step that did not end Done: the one place
-// that turns an outcome into the uninstaller's words.
-std::wstring Told(const UninstallState& s, const platform::Outcome& o) { return s.T(o.Shown()); }
-
 using ctl::Show;
 using ctl::Enable;
 using ctl::SetText;
@@ -94,7 +90,7 @@ void UninstallDialog::Ready(HWND d) {
     Enable(d, IDC_UNINSTALL_NOTICE, true);
     if (!prepared_.Ok()) {
         SetText(d, IDC_UNINSTALL_QUESTION, s.T(utxt::kNotPossible));
-        SetText(d, IDC_UNINSTALL_NOTICE, Told(s, prepared_));
+        SetText(d, IDC_UNINSTALL_NOTICE, s.T(prepared_.Shown()));
         SetText(d, IDC_UNINSTALL_NO, s.T(utxt::kCancel));
         Show(d, IDC_UNINSTALL_YES, false);
         Enable(d, IDC_UNINSTALL_NO, true);
@@ -118,7 +114,7 @@ void UninstallDialog::Yes(HWND d) {
         return RemoveInstallation(s);
     }();
     if (!removed.Ok()) {
-        MessageBoxW(d, Told(s, removed).c_str(), s.T(utxt::kCaption).c_str(), MB_OK | MB_ICONWARNING);
+        MessageBoxW(d, RemovalFailureText(s, removed).c_str(), s.T(utxt::kCaption).c_str(), MB_OK | MB_ICONWARNING);
         return;
     }
     EndWindow(d, IDOK);

@@ -10,6 +10,7 @@
 #include <optional>
 #include <thread>
 
+#include "engine/PhrFile.h"
 #include "platform/File.h"
 #include "platform/Outcome.h"
 #include "platform/Path.h"
@@ -20,6 +21,7 @@
 #include "settings/FileInfo.h"
 #include "settings/FileVersionInfo.h"
 #include "settings/InstallEntry.h"
+#include "settings/IoErrors.h"
 #include "ui/ModalDialogWin.h"
 #include "ui/ProgramShellWin.h"
 #include "settings/SetupInfo.h"
@@ -67,9 +69,13 @@ void CollectRemovals(UninstallState& s) {
                                                             listed);
         if (own) s.removals.push_back(path);
     }
-    // What a cut-off update of setup left beside a file: the old copy
-    // ("<name>.~old") and the new one not yet in place ("<name>.~new"),
-    // taken by the rule of the name they stand for.
+    // What a cut-off update left beside a file: the old copy ("<name>.~old")
+    // and the new one not yet in place ("<name>.~new"). Only what is the
+    // suite's goes: what the update's journal lists, or a program file of
+    // the suite by its version block. A picture's, help or settings file's
+    // second name that no journal lists may be the user's: it stays.
+    UpdateJournal journal;
+    if (!ReadUpdateJournal(s.programFolder, journal, err)) journal = {};
     std::vector<std::wstring> names = uninstall::FilesToRemove(!s.installed);
     names.push_back(L"mvt.exe");
     names.push_back(L"uninstall.exe");
@@ -78,15 +84,16 @@ void CollectRemovals(UninstallState& s) {
         for (const wchar_t* suffix : {L".~old", L".~new"}) {
             const std::wstring path = s.programFolder + name + suffix;
             if (!platform::FileExists(path)) continue;
-            bool suiteBlock = false;
-            if (IsSuiteProgramName(name)) {
+            bool own = journal.Lists(path);
+            if (!own && IsSuiteProgramName(name)) {
                 C_FILE_VERSION_INFO v;
-                suiteBlock = v.LoadWithStrings(path) &&
-                             IsSuiteProgramBlock(name, v.FileDescription(), v.InternalName(), v.OriginalFilename());
+                own = v.LoadWithStrings(path) &&
+                      IsSuiteProgramBlock(name, v.FileDescription(), v.InternalName(), v.OriginalFilename());
             }
-            if (uninstall::RemovesListedFile(name, suiteBlock, listed)) s.leftovers.push_back(path);
+            if (own) s.leftovers.push_back(path);
         }
     }
+    if (journal.ours) s.leftovers.push_back(s.programFolder + kUpdateJournalName);
 }
 
 void CollectShortcuts(UninstallState& s) {
@@ -167,31 +174,67 @@ platform::Outcome CheckUninstall(UninstallState& s) {
     return platform::Outcome::Done();
 }
 
+namespace {
+
+// A file that should go and stays: told with the system's reason.
+void RemoveOrTell(UninstallState& s, const std::wstring& path) {
+    if (DeleteFileW(path.c_str())) return;
+    const DWORD error = GetLastError();
+    // Gone already (a second try after a failed removal) is gone.
+    if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return;
+    s.stayed.push_back({path, error});
+}
+
+}  // namespace
+
 platform::Outcome RemoveInstallation(UninstallState& s) {
+    s.stayed.clear();
     const std::wstring mvt = s.programFolder + L"mvt.exe";
-    if (platform::FileExists(mvt) && !DeleteFileW(mvt.c_str()))
-        return platform::Outcome::Failed(utxt::kNotSuccessful, platform::SystemError(GetLastError()), mvt);
-    for (const std::wstring& path : s.removals) DeleteFileW(path.c_str());
+    if (platform::FileExists(mvt) && !DeleteFileW(mvt.c_str())) {
+        s.stayed.push_back({mvt, GetLastError()});
+        return platform::Outcome::Failed(utxt::kNotSuccessful, platform::SystemError(s.stayed[0].error), mvt);
+    }
+    for (const std::wstring& path : s.removals) RemoveOrTell(s, path);
     // A copy of a read-only program file is read-only too.
     for (const std::wstring& path : s.leftovers) {
         const DWORD a = GetFileAttributesW(path.c_str());
         if (a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_READONLY))
             SetFileAttributesW(path.c_str(), a & ~FILE_ATTRIBUTE_READONLY);
-        DeleteFileW(path.c_str());
+        RemoveOrTell(s, path);
     }
-    for (const std::wstring& link : s.shortcuts) DeleteFileW(link.c_str());
+    for (const std::wstring& link : s.shortcuts) RemoveOrTell(s, link);
     if (s.installed) {
         const std::wstring menu = s.commonPrograms + kStartMenuFolderName;
-        DeleteFileW((menu + L"\\" + s.entryName + L".lnk").c_str());
-        RemoveDirectoryW(menu.c_str());
+        RemoveOrTell(s, menu + L"\\" + s.entryName + L".lnk");
+        // The folder stays while it holds the links of other installations
+        // or the user's own: that is no failure.
+        if (!RemoveDirectoryW(menu.c_str())) {
+            const DWORD error = GetLastError();
+            if (error != ERROR_DIR_NOT_EMPTY && error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND)
+                s.stayed.push_back({menu, error});
+        }
         // An entry that stays in the list of installed programs is a
         // failed removal, not a success.
         const std::wstring key = std::wstring(kUninstallKeyRoot) + s.keyName;
         const LSTATUS removed = RegDeleteKeyW(HKEY_LOCAL_MACHINE, key.c_str());
         if (removed != ERROR_SUCCESS && removed != ERROR_FILE_NOT_FOUND)
-            return platform::Outcome::Failed(utxt::kNotSuccessful, platform::SystemError(static_cast<std::uint32_t>(removed)), key);
+            s.stayed.push_back({L"HKEY_LOCAL_MACHINE\\" + key, static_cast<std::uint32_t>(removed)});
     }
-    return platform::Outcome::Done();
+    if (s.stayed.empty()) return platform::Outcome::Done();
+    return platform::Outcome::Failed(utxt::kNotSuccessful, platform::SystemError(s.stayed[0].error), s.stayed[0].path);
+}
+
+std::wstring RemovalFailureText(const UninstallState& s, const platform::Outcome& removed) {
+    std::wstring text = s.T(removed.Shown());
+    std::vector<UninstallState::Stayed> told = s.stayed;
+    if (told.empty() && (!removed.Path().empty() || removed.System().code != 0)) told.push_back({removed.Path(), removed.System().code});
+    if (!told.empty()) text += L"\r\n";
+    for (const UninstallState::Stayed& st : told) {
+        text += L"\r\n";
+        if (!st.path.empty()) text += st.path + L"\r\n";
+        if (st.error != 0) text += s.T(utxt::kSystemError) + IoErrorText(phrfile::FileErrorNumber(st.error)) + L"\r\n";
+    }
+    return text;
 }
 
 int UninstallMain(HINSTANCE instance) {

@@ -47,6 +47,7 @@ constexpr BuiltinText kUninstallTexts[] = {
     {kFolderRefused,
      L"Das Deinstallationsprogramm liegt nicht in einem eigenen Programmordner; es wird nichts entfernt.",
      L"The uninstaller does not lie in a program folder of its own; nothing is removed."},
+    {kSystemError, L"Systemfehlermeldung: ", L"System error: "},
 };
 
 }  // namespace

@@ -29,8 +29,9 @@ enum UninstallText : int {
     kQuitSetup = 20,
     kNotPossible = 21,
     kFolderRefused = 22,
+    kSystemError = 23,  // followed by the error's text
 };
 }  // namespace utxt
 
-constexpr int kUninstallLastTextId = 23;
+constexpr int kUninstallLastTextId = 24;
 std::span<const BuiltinText> UninstallProgramTexts();

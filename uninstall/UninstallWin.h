@@ -3,6 +3,7 @@
 #pragma once
 #include <windows.h>
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -28,6 +29,13 @@ struct UninstallState {
     std::vector<std::wstring> removals;   // the suite's own files beside mvt.exe, full paths
     std::vector<std::wstring> leftovers;  // what a cut-off update left beside the suite's files
     std::vector<std::wstring> shortcuts;  // found pointing at one of the suite's own files
+    // What the last removal left that should have gone, with the system's
+    // error.
+    struct Stayed {
+        std::wstring path;
+        std::uint32_t error = 0;
+    };
+    std::vector<Stayed> stayed;
     DialogState dialogs;
     // The checks; tests put their own in.
     std::function<platform::Outcome(UninstallState&)> check;
@@ -42,10 +50,15 @@ platform::Outcome CheckUninstall(UninstallState& s);
 // the seconds given, the dialog brought to the front before and after; a
 // worker that did not run to its end fails (kUninstallerCorrupt shown).
 platform::Outcome RunUninstallPreparing(UninstallState& s, BusyGuard& guard, HWND dialog, double seconds);
-// Done, or Failed with kNotSuccessful shown, the system's error and what
-// stayed: mvt.exe that could not be deleted, or the registry entry that
-// could not be removed.
+// Done, or Failed with kNotSuccessful shown and the first of what stayed
+// (stayed lists all, each with the system's error): mvt.exe that could not
+// be deleted stops it before anything else goes; any other file, link, the
+// start-menu link or its folder, or the registry entry that stays is told
+// once the rest has gone.
 platform::Outcome RemoveInstallation(UninstallState& s);
+// The failed removal's message: its text, then each path that stayed and
+// why.
+std::wstring RemovalFailureText(const UninstallState& s, const platform::Outcome& removed);
 // The dialog; the pattern tells its failure.
 DialogEnd ShowUninstallDialog(UninstallState& s);
 int UninstallMain(HINSTANCE instance);

@@ -3,6 +3,7 @@
 // errors, counters and cancel, and buffers hashed one after another.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -124,6 +125,40 @@ TEST_F(FileSha256, CancelStopsBetweenFiles) {
     EXPECT_EQ(again.HashFile(dir_ / L"nothing", hex), 2u);
     EXPECT_EQ(again.HashFile(files[1], hex), 0u);
     EXPECT_EQ(hex, hashes[0]);
+}
+
+// The bytes of the object, searched for a marker that the hashed input
+// holds: a PAD that was hashed must leave nothing of itself behind.
+template <class T>
+bool HoldsMarker(const T& object, const Bytes& marker) {
+    const auto* p = reinterpret_cast<const std::uint8_t*>(&object);
+    return std::search(p, p + sizeof(T), marker.begin(), marker.end()) != p + sizeof(T);
+}
+
+Bytes Repeated(const Bytes& unit, std::size_t n) {
+    Bytes out;
+    while (out.size() < n) out.insert(out.end(), unit.begin(), unit.end());
+    out.resize(n);
+    return out;
+}
+
+// A file (a whole chunk and a tail that waits in the hasher) and a buffer
+// leave none of their bytes in the object that hashed them.
+TEST_F(FileSha256, NothingHashedStaysInTheObject) {
+    const Bytes marker = testutil::AsBytes("PAD bytes 16 b!\x7f");
+    const Bytes content = Repeated(marker, C_FILE_SHA256_MAIN::kChunkSize + 40);
+    const std::wstring path = Make(L"pad", content);
+    C_FILE_SHA256_MAIN hasher;
+    std::string hex;
+    EXPECT_EQ(hasher.HashFile(path, hex), 0u);
+    EXPECT_EQ(hex.size(), 64u);
+    EXPECT_FALSE(HoldsMarker(hasher, marker));
+
+    C_BUFFER_SHA256 buffer;
+    std::uint8_t d[32];
+    buffer.ResetHash();
+    buffer.HashBuffer(content.data(), 40, d);
+    EXPECT_FALSE(HoldsMarker(buffer, marker));
 }
 
 TEST(FileSha256Data, RefusesArraysShorterThanTheBounds) {

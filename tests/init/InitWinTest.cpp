@@ -1229,6 +1229,88 @@ TEST_F(InitWin, TheRunLoadsBackTheMvtPhrItLeaves) {
     EXPECT_FALSE(s.phrase.IsPhraseFileLoaded());
 }
 
+// The run sets a mvt.phr that it replaces aside with the size its format
+// has: a whole record of another PAD is copied into the archive, a longer
+// file is moved there as it is without being read (no heap block as large
+// as the file); neither leaves its bytes in freed memory. The new mvt.phr
+// holds the new passphrase.
+TEST_F(InitWin, TheRunSetsMvtPhrAsideNoFurtherThanItsRecord) {
+    Initialise();
+    std::array<std::uint8_t, 8> otherPad{};
+    otherPad.fill(0x5A);
+    {
+        C_MVT_PHRFILE other;
+        other.SetPhraseFileName(In(L"other.phr"));
+        ASSERT_EQ(other.CreatePhraseFile(otherPad.data(), C_MVT_PHRFILE::PHR_SLOT_B()), 0);
+    }
+    const struct {
+        const char* name;
+        Bytes phr;
+    } kCases[] = {
+        {"a record of another PAD", testutil::ReadBytes(In(L"other.phr"))},
+        {"longer than a record", testutil::PatternBytes(1u << 20, 9)},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.name);
+        platform::RemoveTree(In(L"archive"));
+        testutil::WriteBytes(In(L"mvt.phr"), c.phr);
+        InitState s;
+        s.texts.InitLanguages();
+        s.texts.LoadBuiltinTexts();
+        s.texts.FillMissingTexts();
+        s.texts.SetCurrentLanguage(1);
+        ASSERT_EQ(s.engine.AllocateKeyMemory(), 1);
+        s.Bind(init::BuildInitPaths(In(L"init.exe"), L"C:\\NoAppData", L"C:\\NoProgramFiles", L""));
+        ASSERT_EQ(s.ReadSettings(), 0);
+        std::wstring entry = L"another secret";
+        s.TakePassphrase(entry);
+        const Bytes marker(c.phr.begin(), c.phr.begin() + std::min<std::size_t>(c.phr.size(), 84));
+        platform::Outcome r = platform::Outcome::Cancelled();
+        std::size_t largest = 0;
+        bool markerFreed = true;
+        {
+            const heapwatch::Watch watch(&marker);
+            r = RunInitialisation(s, nullptr);
+            largest = heapwatch::largest, markerFreed = heapwatch::markerFreed;
+        }
+        EXPECT_TRUE(r.Ok()) << Narrow(s.report);
+        EXPECT_LT(largest, c.phr.size() > 84 ? c.phr.size() : 65536);
+        EXPECT_FALSE(markerFreed);
+        ASSERT_NO_FATAL_FAILURE(ExpectPhraseFileSetAsideAndMadeAgain(c.phr, L"another secret"));
+    }
+}
+
+// A PAD one byte longer than its format is refused by the backup, which
+// reads it no further: nothing goes into the archive, and the dialog says
+// it cannot load the PAD. A PAD of exactly its size is backed up.
+TEST_F(InitWin, APadLongerThanItsFormatIsNeverBackedUp) {
+    Initialise();
+    const Bytes pad = testutil::ReadBytes(In(L"PAD"));
+    ASSERT_EQ(pad.size(), 3293184u);
+    ASSERT_TRUE(StartAndAccept());  // the PAD on disk at Accept is backed up
+    ASSERT_EQ(init_.WaitExit(kRunTimeout), std::optional<DWORD>(1));
+    std::string digest;
+    ASSERT_TRUE(FileSha256Hex(In(L"PAD"), digest).Ok());
+    const std::wstring archived = In(L"archive\\") + std::wstring(digest.begin(), digest.end()) + L"\\PAD";
+    EXPECT_EQ(testutil::ReadBytes(archived), pad);
+
+    Bytes longer = pad;
+    longer.push_back(0x42);
+    testutil::WriteBytes(In(L"PAD"), longer);
+    ASSERT_TRUE(FileSha256Hex(In(L"PAD"), digest).Ok());
+    const std::wstring longerFolder = In(L"archive\\") + std::wstring(digest.begin(), digest.end());
+    HWND d = StartAndAccept();
+    ASSERT_TRUE(d);
+    auto box = WaitBox();
+    ASSERT_TRUE(box);
+    EXPECT_EQ(box->text, InitText(1, itxt::kCantLoad) + L"\r\n\r\n" + In(L"PAD"));
+    Answer(*box, IDOK);
+    ASSERT_TRUE(WaitIdle(d));
+    EXPECT_EQ(testutil::ReadBytes(In(L"PAD")), longer);
+    EXPECT_FALSE(platform::FileExists(longerFolder + L"\\PAD"));
+    EXPECT_EQ(testutil::ReadBytes(archived), pad);
+}
+
 // Where init runs decides where its data lie: a folder under either
 // Program Files folder that Windows names (the native one and the 32-bit
 // one) is an installation, with its data under the user's application
@@ -1338,6 +1420,90 @@ TEST(InitSteps, ADataFolderStepThatFailsNamesTheCommand) {
         EXPECT_EQ(s.report, command);
         lock.reset();
         EXPECT_EQ(testutil::ReadBytes(source), testutil::AsBytes("kept"));
+    }
+}
+
+// The move of the virtual store is whole or not at all. Another program
+// holds one file: a file of the store so that it cannot be read, or can be
+// read but not deleted, or the older file of the data folder so that it
+// cannot be set aside. Whichever file it is, and whatever was moved before
+// it, every file is afterwards under its own name with its own bytes, in
+// the store (a read-only one still read-only) and in the data folder, and
+// nothing else lies there. Held by nobody, everything moves: each older
+// file is kept under a stamped name, the read-only file goes too.
+TEST(InitSteps, TheVirtualStoreMovesWholeOrNotAtAll) {
+    const std::wstring kNames[] = {L"mvt.ini", L"mvt.phr", L"PAD"};
+    enum class Held { Nobody, StoreUnreadable, StoreUndeletable, DataFile };
+    struct Case {
+        Held held;
+        std::wstring file;
+    };
+    std::vector<Case> cases = {{Held::Nobody, L""}};
+    for (const std::wstring& name : kNames)
+        for (Held h : {Held::StoreUnreadable, Held::StoreUndeletable, Held::DataFile}) cases.push_back({h, name});
+    const auto contentOf = [](const char* where, const std::wstring& name) {
+        return testutil::AsBytes(std::string(where) + " " + Narrow(name));
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << static_cast<int>(c.held) << " " << Narrow(c.file));
+        testutil::TempDir dir(L"mvt_init_store_");
+        const std::wstring store = dir / L"store\\Mvt", data = dir / L"data";
+        InitState s;
+        s.paths.isInstalled = true;
+        s.paths.programFolder = dir / L"Mvt\\";
+        s.paths.programFolderName = L"Mvt";
+        s.paths.virtualStoreFolder = dir / L"store\\";
+        s.paths.dataFolder = data + L"\\";
+        s.paths.archiveFolder = data + L"\\archive\\";
+        std::uint32_t err = 0;
+        ASSERT_TRUE(platform::CreateDirectories(store, err));
+        ASSERT_TRUE(platform::CreateDirectories(data, err));
+        for (const std::wstring& name : kNames) {
+            testutil::WriteBytes(store + L"\\" + name, contentOf("store", name));
+            testutil::WriteBytes(data + L"\\" + name, contentOf("data", name));
+        }
+        const std::wstring readOnly = store + L"\\mvt.phr";
+        ASSERT_TRUE(SetFileAttributesW(readOnly.c_str(), FILE_ATTRIBUTE_READONLY));
+        const std::wstring source = store + L"\\" + c.file, target = data + L"\\" + c.file;
+        platform::UniqueHandle holder;
+        if (c.held != Held::Nobody) {
+            const bool inStore = c.held != Held::DataFile;
+            holder.reset(CreateFileW((inStore ? source : target).c_str(), GENERIC_READ,
+                                     c.held == Held::StoreUnreadable ? 0 : FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                     0, nullptr));
+            ASSERT_TRUE(holder);
+        }
+        BusyGuard guard;
+        const platform::Outcome r = RunDataFolderStep(s, guard);
+        holder.reset();
+        if (c.held == Held::Nobody) {
+            EXPECT_TRUE(r.Ok()) << Narrow(s.report);
+            EXPECT_FALSE(platform::DirectoryExists(store));
+            for (const std::wstring& name : kNames) {
+                SCOPED_TRACE(Narrow(name));
+                EXPECT_EQ(testutil::ReadBytes(data + L"\\" + name), contentOf("store", name));
+                const auto kept = platform::FileNamesStartingWith(data, name + L".");
+                ASSERT_EQ(kept.size(), 1u);
+                EXPECT_EQ(testutil::ReadBytes(data + L"\\" + kept[0]), contentOf("data", name));
+            }
+            continue;
+        }
+        EXPECT_EQ(r.Is(), platform::Ending::Failed);
+        EXPECT_EQ(r.Shown(), 70);  // held by another
+        const std::wstring command = c.held == Held::StoreUnreadable    ? L"copy " + init::Quoted(source) + L" " + init::Quoted(target)
+                                     : c.held == Held::StoreUndeletable ? L"del " + init::Quoted(source)
+                                                                        : L"ren " + init::Quoted(target) + L" ";
+        EXPECT_EQ(s.report.rfind(command, 0), 0u) << Narrow(s.report);
+        EXPECT_EQ(s.report.find(L"\r"), std::wstring::npos) << Narrow(s.report);  // nothing left set aside
+        for (const std::wstring& name : kNames) {
+            SCOPED_TRACE(Narrow(name));
+            EXPECT_EQ(testutil::ReadBytes(store + L"\\" + name), contentOf("store", name));
+            EXPECT_EQ(testutil::ReadBytes(data + L"\\" + name), contentOf("data", name));
+        }
+        EXPECT_EQ(platform::FileNamesStartingWith(store, L"").size(), std::size(kNames));
+        EXPECT_EQ(platform::FileNamesStartingWith(data, L"").size(), std::size(kNames));
+        EXPECT_TRUE(GetFileAttributesW(readOnly.c_str()) & FILE_ATTRIBUTE_READONLY);
+        SetFileAttributesW(readOnly.c_str(), FILE_ATTRIBUTE_NORMAL);
     }
 }
 

@@ -15,6 +15,7 @@
 #include "install/InstallRules.h"
 #include "platform/File.h"
 #include "platform/Path.h"
+#include "platform/UniqueHandleWin.h"
 #include "settings/FileInfo.h"
 #include "settings/InstallEntry.h"
 #include "settings/WindowsInfo.h"
@@ -204,6 +205,36 @@ TEST_F(InstallWin, AnInstallLogItCannotWriteFailsTheInstall) {
     EXPECT_TRUE(platform::DirectoryExists(target + L"\\install.log"));
 }
 
+// What lies under a temporary name "<name>.~new" in the target goes only
+// when it is the helper's own: listed by a cut-off helper's journal, or a
+// whole copy of what it carries. A program of the user's there stops the
+// install before any change.
+TEST_F(InstallWin, OnlyItsOwnTemporaryFilesGo) {
+    const std::wstring name = L"MvtInstallTemps";
+    const std::wstring target = ProgramFiles() + name + L"\\";
+    made_.push_back(target);
+    keys_.push_back(std::wstring(kUninstallKeyRoot) + L"Morvantide_" + name);
+    std::uint32_t err = 0;
+    ASSERT_TRUE(platform::CreateDirectories(StripTrailingBackslashes(target), err));
+    ASSERT_TRUE(CopyFileW(Wide(MVT_INSTALL_EXE).c_str(), (target + L"init.exe.~new").c_str(), FALSE));
+    EXPECT_EQ(static_cast<int>(RunInstall({name, L"0", L"1"})), install::kForeignFile);
+    EXPECT_EQ(Bytes(target + L"init.exe.~new"), Bytes(Wide(MVT_INSTALL_EXE)));
+    EXPECT_FALSE(platform::FileExists(target + L"mvt.exe"));
+
+    // Half a file that a cut-off helper's journal lists, and a whole copy
+    // of the carried help: both the helper's.
+    ASSERT_TRUE(DeleteFileW((target + L"init.exe.~new").c_str()));
+    const std::string half = "half a new file";
+    ASSERT_TRUE(platform::WriteFileAtomic(target + L"mvt.exe.~new",
+                                          {reinterpret_cast<const std::uint8_t*>(half.data()), half.size()}, err));
+    ASSERT_TRUE(WriteUpdateJournal(target, {target + L"mvt.exe.~new"}, err));
+    ASSERT_TRUE(CopyFileW(Wide(MVT_HELP_EN).c_str(), (target + L"mvt_en.chm.~new").c_str(), FALSE));
+    EXPECT_EQ(RunInstall({name, L"0", L"1"}), 1u);
+    EXPECT_EQ(Bytes(target + L"mvt.exe"), Bytes(Wide(MVT_MVT_EXE)));
+    for (const wchar_t* gone : {L"mvt.exe.~new", L"mvt_en.chm.~new", kUpdateJournalName})
+        EXPECT_FALSE(platform::FileExists(target + gone)) << Narrow(gone);
+}
+
 // Install into Program Files with a start-menu link, then the installed
 // uninstaller removes it again, driven through its dialog.
 TEST_F(InstallWin, InstallAndUninstallRoundTrip) {
@@ -279,26 +310,39 @@ TEST_F(InstallWin, InstallAndUninstallRoundTrip) {
     // Typed keys go through ES_LOWERCASE.
     for (wchar_t c : std::wstring(L"OK")) ui::SendBounded(edit, WM_CHAR, c, 0);
     EXPECT_EQ(ui::GetText(edit).value_or(L""), L"ok");
-    // A registry entry that cannot be removed (it has a subkey) is a failed
-    // removal: the warning, and the dialog stays for another try.
+    // A registry entry that cannot be removed (it has a subkey) and a help
+    // file open in a viewer: a failed removal that names both with their
+    // system errors, and the dialog stays for another try.
     HKEY blocker = nullptr;
     ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, (key + L"\\Blocker").c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
                               &blocker, nullptr),
               ERROR_SUCCESS);
     RegCloseKey(blocker);
-    ASSERT_TRUE(ui::ClickById(d, IDC_UNINSTALL_YES));
-    HWND warning = nullptr;
-    EXPECT_TRUE(ui::WaitUntil([&] {
-        for (HWND w : ui::FindDialogs(u.Id())) {
-            if (w != d) warning = w;
+    {
+        const platform::UniqueHandle viewer(CreateFileW((target + L"mvt_de.chm").c_str(), GENERIC_READ, FILE_SHARE_READ,
+                                                        nullptr, OPEN_EXISTING, 0, nullptr));
+        ASSERT_TRUE(viewer.get());
+        ASSERT_TRUE(ui::ClickById(d, IDC_UNINSTALL_YES));
+        HWND warning = nullptr;
+        EXPECT_TRUE(ui::WaitUntil([&] {
+            for (HWND w : ui::FindDialogs(u.Id())) {
+                if (w != d) warning = w;
+            }
+            return warning != nullptr;
+        }, std::chrono::milliseconds(8000)));
+        EXPECT_TRUE(KeyExists(key));
+        EXPECT_TRUE(platform::FileExists(target + L"mvt_de.chm"));
+        EXPECT_TRUE(IsWindow(d));
+        if (warning) {
+            const std::wstring text = ui::ReadMessageBox(warning).value_or(ui::MessageBoxInfo{}).text;
+            ui::Screenshot(warning, L"uninstall_failed");
+            // French: the texts of its language, the paths as they are.
+            EXPECT_NE(text.find(target + L"mvt_de.chm\r\nErreur syst\u00E8me : "), std::wstring::npos) << Narrow(text);
+            EXPECT_NE(text.find(L"HKEY_LOCAL_MACHINE\\" + key + L"\r\nErreur syst\u00E8me : "), std::wstring::npos)
+                << Narrow(text);
+            ui::ClickById(warning, IDOK);
+            ui::WaitForWindowGone(warning);
         }
-        return warning != nullptr;
-    }, std::chrono::milliseconds(8000)));
-    EXPECT_TRUE(KeyExists(key));
-    EXPECT_TRUE(IsWindow(d));
-    if (warning) {
-        ui::ClickById(warning, IDOK);
-        ui::WaitForWindowGone(warning);
     }
     ASSERT_EQ(RegDeleteKeyW(HKEY_LOCAL_MACHINE, (key + L"\\Blocker").c_str()), ERROR_SUCCESS);
     ASSERT_TRUE(ui::ClickById(d, IDC_UNINSTALL_YES));

@@ -505,7 +505,8 @@ TEST_F(SetupWin, ChangedPayloadStopsSetup) {
     ASSERT_TRUE(d);
     ASSERT_TRUE(WaitVisible(d, IDC_SETUP_REASON));
     EXPECT_EQ(Text(d, IDC_SETUP_HEAD), L"Installation not possible.");
-    EXPECT_EQ(Text(d, IDC_SETUP_REASON), L"The setup files are corrupt.");
+    // With the carried file that differs.
+    EXPECT_EQ(Text(d, IDC_SETUP_REASON), L"The setup files are corrupt.\r\n\r\ninit.exe\r\n");
     EXPECT_EQ(Text(d, IDOK), L"Finish");
     EXPECT_FALSE(Visible(d, IDC_SETUP_TEXT));
     ui::Screenshot(d, L"setup_corrupt");
@@ -862,11 +863,11 @@ TEST_F(SetupWin, FailedCommitPutsEveryOldFileBack) {
     EXPECT_EQ(setup_.WaitExit(kSlow), std::optional<DWORD>(0));
 }
 
-// What an older setup's cut-off update left: mvt.exe aside as mvt.exe.~old
-// and nothing under its name, the new files' temporary names, a read-only
-// copy aside; and a program file the user made read-only. The folder is
-// still an installation to update, and after the update every name holds
-// its new file and nothing else stays.
+// What a cut-off update left: mvt.exe aside as mvt.exe.~old and nothing
+// under its name, the new files' temporary names half written (its journal
+// lists them), a read-only copy aside; and a program file the user made
+// read-only. The folder is still an installation to update, and after the
+// update every name holds its new file and nothing else stays.
 TEST_F(SetupWin, CutOffUpdateAndReadOnlyFilesAreMended) {
     const std::wstring folder = platform::MakeTempDirectory(L"mvtsetup") + L"\\Cut";
     made_.push_back(folder.substr(0, folder.size() - 4));
@@ -875,6 +876,7 @@ TEST_F(SetupWin, CutOffUpdateAndReadOnlyFilesAreMended) {
     ASSERT_TRUE(CopyFileW(Wide(MVT_MVT_2_4_20_EXE).c_str(), (folder + L"\\mvt.exe.~old").c_str(), FALSE));
     WriteText(folder + L"\\mvt.exe.~new", "half a new file");
     WriteText(folder + L"\\init.exe.~new", "half a new file");
+    ASSERT_TRUE(WriteUpdateJournal(folder, {folder + L"\\mvt.exe.~new", folder + L"\\init.exe.~new"}, err));
     ASSERT_TRUE(platform::WriteFileAtomic(folder + L"\\init.exe", WithTail(MVT_INIT_EXE), err));
     ASSERT_TRUE(SetFileAttributesW((folder + L"\\init.exe").c_str(), FILE_ATTRIBUTE_READONLY));
     ASSERT_TRUE(platform::WriteFileAtomic(folder + L"\\uninstall.exe", WithTail(MVT_UNINSTALL_EXE), err));
@@ -893,7 +895,42 @@ TEST_F(SetupWin, CutOffUpdateAndReadOnlyFilesAreMended) {
     ExpectFinished(d, L"Update completed successfully.");
     ExpectCopied(folder, false);
     EXPECT_TRUE(Leftovers(folder).empty());
+    EXPECT_FALSE(platform::FileExists(folder + L"\\" + kUpdateJournalName));
     ASSERT_TRUE(ui::ClickById(d, IDOK));
+    EXPECT_EQ(setup_.WaitExit(kSlow), std::optional<DWORD>(0));
+}
+
+// An update's file aside that cannot go back to its free name (another
+// program holds it) is told with its path and the system's error, and the
+// wizard stays on the target page: the folder is never taken for a new
+// installation. Once the file is free, the same target is an update.
+TEST_F(SetupWin, AFileAsideThatCannotGoBackKeepsTheTargetPage) {
+    const std::wstring folder = platform::MakeTempDirectory(L"mvtsetup") + L"\\Held";
+    made_.push_back(folder.substr(0, folder.size() - 5));
+    std::uint32_t err = 0;
+    ASSERT_TRUE(platform::CreateDirectories(folder, err));
+    ASSERT_TRUE(CopyFileW(Wide(MVT_MVT_2_4_20_EXE).c_str(), (folder + L"\\mvt.exe.~old").c_str(), FALSE));
+
+    HWND d = Start();
+    ASSERT_TRUE(d);
+    ToTargetPage(d, IDC_SETUP_ROUTE_FOLDER);
+    {
+        platform::UniqueHandle held(CreateFileW((folder + L"\\mvt.exe.~old").c_str(), GENERIC_READ, FILE_SHARE_READ,
+                                                nullptr, OPEN_EXISTING, 0, nullptr));
+        ASSERT_TRUE(held.get());
+        ASSERT_TRUE(ui::SetText(ui::FindControl(d, IDC_SETUP_TARGET), folder));
+        ASSERT_TRUE(Next(d));
+        const std::wstring w = TakeWarning();
+        EXPECT_NE(w.find(L"Error when installing to " + folder + L"\r\r" + folder + L"\\mvt.exe.~old\rSystem error: "),
+                  std::wstring::npos)
+            << Narrow(w);
+    }
+    ASSERT_TRUE(ui::WaitUntil([&] { return Visible(d, IDC_SETUP_TARGET) && Enabled(d, IDOK); }, kSlow));
+    EXPECT_FALSE(platform::FileExists(folder + L"\\mvt.exe"));
+    ASSERT_NO_FATAL_FAILURE(ToConfirmPage(d, folder));
+    EXPECT_EQ(Text(d, IDOK), L"Update >");
+    EXPECT_EQ(Bytes(folder + L"\\mvt.exe"), Bytes(Wide(MVT_MVT_2_4_20_EXE)));
+    ASSERT_TRUE(ui::ClickById(d, IDCANCEL));
     EXPECT_EQ(setup_.WaitExit(kSlow), std::optional<DWORD>(0));
 }
 
@@ -1111,7 +1148,9 @@ TEST_F(SetupWin, SetupAndUninstallerLeaveTheUsersFiles) {
     }
 
     // A user's program under the starter's name is met by the uninstaller's
-    // own version-block check, and so are the leftovers of a cut-off update.
+    // own version-block check, and so are the leftovers of a cut-off update:
+    // a program file of the suite by its block, anything else only when the
+    // update's journal lists it.
     ASSERT_TRUE(CopyFileW(Wide(MVT_INSTALL_EXE).c_str(), (folder + L"\\Morvantide.exe").c_str(), FALSE));
     const struct {
         const wchar_t* name;
@@ -1121,14 +1160,18 @@ TEST_F(SetupWin, SetupAndUninstallerLeaveTheUsersFiles) {
         {L"mvt.exe.~old", MVT_MVT_2_4_20_EXE, false},
         {L"init.exe.~old", MVT_INIT_EXE, false},  // read-only
         {L"init.exe.~new", MVT_INSTALL_EXE, true},  // not the suite's init
-        {L"mvt_en.chm.~new", nullptr, false},       // a name the log lists
-        {L"mvt_de.pdf.~old", nullptr, true},        // a name it does not
+        {L"mvt_de.chm.~old", nullptr, false},       // the journal lists it
+        {L"mvt_en.chm.~new", nullptr, true},        // the log lists its name, no journal it
+        {L"mvt.bmp.~old", MVT_BITMAP, true},        // the picture is never set aside
+        {L"mvt.ini.~old", nullptr, true},
+        {L"mvt_de.pdf.~old", nullptr, true},        // a name the log does not list
     };
     for (const auto& l : leftovers) {
         const std::wstring path = folder + L"\\" + l.name;
         if (l.from) ASSERT_TRUE(CopyFileW(Wide(l.from).c_str(), path.c_str(), FALSE));
         else WriteText(path, "part of a file");
     }
+    ASSERT_TRUE(WriteUpdateJournal(folder, {folder + L"\\mvt_de.chm.~old"}, err));
     ASSERT_TRUE(SetFileAttributesW((folder + L"\\init.exe.~old").c_str(), FILE_ATTRIBUTE_READONLY));
 
     ui::ChildProcess u;
@@ -1150,6 +1193,7 @@ TEST_F(SetupWin, SetupAndUninstallerLeaveTheUsersFiles) {
     EXPECT_TRUE(platform::FileExists(folder + L"\\uninstall.exe"));
     EXPECT_EQ(Bytes(folder + L"\\Morvantide.exe"), Bytes(Wide(MVT_INSTALL_EXE)));
     for (const auto& l : leftovers) EXPECT_EQ(platform::FileExists(folder + L"\\" + l.name), l.stays) << Narrow(l.name);
+    EXPECT_FALSE(platform::FileExists(folder + L"\\" + kUpdateJournalName));
     for (const auto& l : links) EXPECT_EQ(platform::FileExists(l.link), l.stays) << Narrow(l.link);
 }
 
@@ -1159,14 +1203,16 @@ class WizardThread {
   public:
     // preparation: what the preparation gives (0: go on; a text id: the
     // last page, with that reason).
-    explicit WizardThread(SetupState& s, int preparation = 0) : s_(s) {
+    explicit WizardThread(SetupState& s, int preparation = 0)
+        : WizardThread(s, preparation != 0 ? platform::Outcome::Refused(preparation) : platform::Outcome::Done()) {}
+    WizardThread(SetupState& s, const platform::Outcome& prepared) : s_(s) {
         s_.texts.InitLanguages();
         s_.texts.LoadBuiltinTexts();
         s_.texts.FillMissingTexts();
-        s_.prepare = [this, preparation](SetupState& st) {
+        s_.prepare = [this, prepared](SetupState& st) {
             for (std::wstring& a : st.agreements) a.assign(2000, L'x');
             ui::WaitUntil([&] { return release_.load(); }, kSlow);
-            return preparation != 0 ? platform::Outcome::Refused(preparation) : platform::Outcome::Done();
+            return prepared;
         };
         thread_ = std::thread([this] {
             id_ = GetCurrentThreadId();
@@ -1432,6 +1478,33 @@ LRESULT CALLBACK FinishLabelProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
     return 1;
 }
 
+// The last page of a preparation that failed names what failed and why,
+// as the installation's failures do; a refusal says its text alone.
+TEST(SetupWizardInProcess, AFailedPreparationNamesItsPathAndError) {
+    const std::wstring file = L"C:\\users\\x\\Temp\\Morvantide-1\\mvt.ex_";
+    const struct {
+        platform::Outcome prepared;
+        std::wstring reason;
+    } cases[] = {
+        {platform::Outcome::Failed(sutxt::kPreparingFailed, platform::SystemError(ERROR_DISK_FULL), file),
+         L"Preparing for Installation failed.\r\n\r\n" + file + L"\r\nSystem error: Disk full\r\n"},
+        {platform::Outcome::Failed(sutxt::kPreparingFailed, platform::SystemError(ERROR_SHARING_VIOLATION)),
+         L"Preparing for Installation failed.\r\n\r\nSystem error: Permission denied\r\n"},
+        {platform::Outcome::Refused(sutxt::kQuitMorvantide), L"If you want to run Setup, quit Morvantide."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(Narrow(c.reason));
+        SetupState s;
+        WizardThread wizard(s, c.prepared);
+        HWND d = wizard.Window();
+        ASSERT_TRUE(d);
+        wizard.EndPreparation();
+        ASSERT_TRUE(ui::WaitUntil([&] { return IsShown(d, IDC_SETUP_REASON) && IsShown(d, IDOK); }, kSlow));
+        EXPECT_EQ(ui::GetText(ui::FindControl(d, IDC_SETUP_REASON)).value_or(L"?"), c.reason);
+        if (!c.prepared.Path().empty()) ui::Screenshot(d, L"setup_preparation_failed");
+    }
+}
+
 TEST(SetupWizardInProcess, TheFinishPageIsWholeWhenItShows) {
     SetupState s;
     WizardThread wizard(s);
@@ -1522,17 +1595,27 @@ HWND ShownWindow(const wchar_t* title) {
                            nullptr, nullptr);
 }
 
-// The install run in this thread while another answers setup's message box
-// with OK; said is the box's text (empty when none showed).
+// The install run in this thread while another answers each of setup's
+// message boxes with OK until the run has ended; said is the last box's
+// text (empty when none showed).
 platform::Outcome RunInstallAnsweringItsBox(SetupState& s, HWND d, std::wstring& said) {
+    std::atomic<bool> over{false};
     std::thread answer([&] {
-        HWND box = ui::WaitForMessageBox(GetCurrentProcessId(), setup::kCaption, kSlow);
-        if (!box) return;
-        said = ui::ReadMessageBox(box).value_or(ui::MessageBoxInfo{}).text;
-        ui::ClickById(box, IDOK);
+        while (!over) {
+            HWND box = nullptr;
+            ui::WaitUntil([&] {
+                box = ui::FindTopWindow({L"#32770", setup::kCaption, GetCurrentProcessId(), true});
+                return box != nullptr || over;
+            }, kSlow);
+            if (!box) continue;
+            said = ui::ReadMessageBox(box).value_or(ui::MessageBoxInfo{}).text;
+            ui::ClickById(box, IDOK);
+            ui::WaitForWindowGone(box);
+        }
     });
     BusyGuard guard;
     const platform::Outcome result = RunSetupInstall(s, InstallChoice{setup::kRouteFolder}, guard, d);
+    over = true;
     answer.join();
     return result;
 }
@@ -1767,7 +1850,132 @@ TEST(SetupInstallRun, AMoveBackThatFailsKeepsTheOldFile) {
     }
     EXPECT_FALSE(platform::FileExists(folder + L"\\mvt.bmp"));
     EXPECT_EQ(Leftovers(folder), std::vector<std::wstring>{L"mvt.exe.~old"});
+    // The journal stays to call it the suite's.
+    UpdateJournal journal;
+    std::uint32_t err = 0;
+    ASSERT_TRUE(ReadUpdateJournal(folder, journal, err));
+    EXPECT_TRUE(journal.Lists(mvt + L".~old"));
     platform::RemoveTree(base);
+}
+
+// An update cut off between any two of its file operations (a stick
+// pulled out, the power gone) is finished by the next run of setup: after
+// the cut every name holds a whole file, old or new; after the next run
+// every name holds its new file and nothing of the cut-off run stays. The
+// old help files are not this setup's, so only the journal tells their
+// copies aside for the suite's own.
+TEST(SetupInstallRun, AnUpdateCutOffAtAnyStepIsFinishedByTheNextRun) {
+    const std::wstring base = platform::MakeTempDirectory(L"mvtsetup");
+    struct CutOff {};
+    bool finished = false;
+    int stop = 0;
+    while (!finished && ++stop < 100) {
+        SCOPED_TRACE("cut off at stop " + std::to_string(stop));
+        const std::wstring folder = base + L"\\Suite" + std::to_wstring(stop);
+        ASSERT_NO_FATAL_FAILURE(WriteOldInstallation(folder));
+        const auto before = Snapshot(folder);
+        HWND d = ShownWindow(L"wizard");
+        ASSERT_TRUE(d);
+        std::wstring said;
+        {
+            SetupState s;
+            ASSERT_NO_FATAL_FAILURE(PrepareCopyRun(s, folder));
+            int steps = 0;
+            s.commitStep = [&] {
+                if (++steps == stop) throw CutOff{};
+            };
+            finished = RunInstallAnsweringItsBox(s, d, said).Ok();
+        }
+        for (const auto& f : kInstalled) {
+            std::vector<std::uint8_t> b;
+            std::uint32_t err = 0;
+            const auto old = std::find_if(before.begin(), before.end(), [&](const auto& e) { return e.first == f.name; });
+            const bool had = old != before.end();
+            if (platform::ReadWholeFile(folder + L"\\" + f.name, b, err))
+                EXPECT_TRUE(b == Bytes(Wide(f.source)) || (had && b == old->second)) << Narrow(f.name);
+            else
+                EXPECT_FALSE(had) << Narrow(f.name);
+        }
+
+        SetupState again;
+        ASSERT_NO_FATAL_FAILURE(PrepareCopyRun(again, folder));
+        EXPECT_TRUE(RestoreCutOffFiles(again, folder, false).Ok());
+        again.existing = platform::FileExists(folder + L"\\mvt.exe");
+        EXPECT_TRUE(RunInstallAnsweringItsBox(again, d, said).Ok()) << Narrow(said);
+        DestroyWindow(d);
+        for (const auto& f : kInstalled) EXPECT_EQ(Bytes(folder + L"\\" + f.name), Bytes(Wide(f.source))) << Narrow(f.name);
+        EXPECT_TRUE(Leftovers(folder).empty());
+        EXPECT_FALSE(platform::FileExists(folder + L"\\" + kUpdateJournalName));
+    }
+    // The last run met no stop: every stop of the copy was cut at once.
+    EXPECT_TRUE(finished) << stop;
+    EXPECT_GE(stop, 20);
+    platform::RemoveTree(base);
+}
+
+// A second name that no journal lists and that is not the suite's: the
+// user's help file aside, a program of the user's, or half a file, is
+// never removed: the run stops before any change and names it.
+TEST(SetupInstallRun, AForeignSecondNameStopsTheRun) {
+    const struct {
+        const wchar_t* name;
+        const char* from;  // nullptr: text
+    } cases[] = {
+        {L"mvt_de.chm.~old", nullptr},
+        {L"init.exe.~new", MVT_INSTALL_EXE},
+        {L"mvt.bmp.~new", nullptr},
+        {L"mvt.exe.~new", nullptr},
+    };
+    const std::wstring base = platform::MakeTempDirectory(L"mvtsetup");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(Narrow(c.name));
+        const std::wstring folder = base + L"\\" + c.name;
+        ASSERT_NO_FATAL_FAILURE(WriteOldInstallation(folder));
+        const std::wstring path = folder + L"\\" + c.name;
+        if (c.from) ASSERT_TRUE(CopyFileW(Wide(c.from).c_str(), path.c_str(), FALSE));
+        else WriteText(path, "the user's own file");
+        const auto before = Snapshot(folder);
+        SetupState s;
+        ASSERT_NO_FATAL_FAILURE(PrepareCopyRun(s, folder));
+        s.existing = true;
+        HWND d = ShownWindow(L"wizard");
+        ASSERT_TRUE(d);
+        std::wstring said;
+        const platform::Outcome refused = RunInstallAnsweringItsBox(s, d, said);
+        DestroyWindow(d);
+        EXPECT_EQ(refused.Is(), platform::Ending::Refused);
+        EXPECT_EQ(refused.Shown(), sutxt::kForeignProgramFile);
+        EXPECT_NE(said.find(path + L" is not a Morvantide program file"), std::wstring::npos) << Narrow(said);
+        ExpectSameFiles(before, Snapshot(folder));
+    }
+    platform::RemoveTree(base);
+}
+
+// A file aside that is the suite's but cannot go back to its free name
+// (another program holds it) is told with the system's error, and nothing
+// else is done.
+TEST(SetupInstallRun, AFileAsideThatCannotGoBackIsTold) {
+    const std::wstring folder = platform::MakeTempDirectory(L"mvtsetup");
+    ASSERT_TRUE(CopyFileW(Wide(MVT_MVT_2_4_20_EXE).c_str(), (folder + L"\\mvt.exe.~old").c_str(), FALSE));
+    ASSERT_TRUE(CopyFileW(Wide(MVT_INIT_EXE).c_str(), (folder + L"\\init.exe.~old").c_str(), FALSE));
+    SetupState s;
+    ASSERT_NO_FATAL_FAILURE(PrepareCopyRun(s, folder));
+    {
+        platform::UniqueHandle held(CreateFileW((folder + L"\\mvt.exe.~old").c_str(), GENERIC_READ, FILE_SHARE_READ,
+                                                nullptr, OPEN_EXISTING, 0, nullptr));
+        ASSERT_TRUE(held.get());
+        const platform::Outcome failed = RestoreCutOffFiles(s, folder, false);
+        EXPECT_EQ(failed.Is(), platform::Ending::Failed);
+        EXPECT_EQ(failed.Path(), folder + L"\\mvt.exe.~old");
+        EXPECT_NE(failed.System().code, 0u);
+        EXPECT_NE(InstallFailureMessage(s, failed).find(folder + L"\\mvt.exe.~old\rSystem error: "), std::wstring::npos);
+    }
+    EXPECT_FALSE(platform::FileExists(folder + L"\\mvt.exe"));
+    EXPECT_FALSE(platform::FileExists(folder + L"\\init.exe"));
+    EXPECT_TRUE(RestoreCutOffFiles(s, folder, false).Ok());
+    EXPECT_EQ(Bytes(folder + L"\\mvt.exe"), Bytes(Wide(MVT_MVT_2_4_20_EXE)));
+    EXPECT_EQ(Bytes(folder + L"\\init.exe"), Bytes(Wide(MVT_INIT_EXE)));
+    platform::RemoveTree(folder);
 }
 
 // A target folder that cannot be made (a file stands where a folder of

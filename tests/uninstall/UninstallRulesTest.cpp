@@ -5,6 +5,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "platform/Path.h"
 #include "settings/InstallEntry.h"
 #include "settings/LanguageTestUtil.h"
 #include "uninstall/UninstallRules.h"
@@ -152,6 +153,41 @@ TEST(InstallLog, WrittenReadAndUpdated) {
     EXPECT_EQ(UpdatedInstallLog(std::nullopt, {L"mvt.exe"}), InstallLogText({L"mvt.exe"}));
     EXPECT_EQ(UpdatedInstallLog(text, {L"MVT.EXE", L"mvt.ini"}), InstallLogText({L"MVT.EXE", L"mvt.ini", L"mvt.bmp"}));
     EXPECT_FALSE(UpdatedInstallLog(std::string("my own notes\r\n"), {L"mvt.exe"}));
+}
+
+// The journal names only second names, in the folder or at the root of its
+// drive: nothing a planted journal lists can reach anywhere else.
+TEST(UpdateJournal, WrittenReadAndPlaced) {
+    const std::string text = UpdateJournalText({L"mvt.exe.~new", L"mvt_de.chm.~old", L"\\Morvantide.exe.~old"});
+    EXPECT_EQ(text, "Morvantide update journal\r\nmvt.exe.~new\r\nmvt_de.chm.~old\r\n\\Morvantide.exe.~old\r\n");
+    EXPECT_EQ(ParseUpdateJournal(text),
+              (std::vector<std::wstring>{L"mvt.exe.~new", L"mvt_de.chm.~old", L"\\Morvantide.exe.~old"}));
+    EXPECT_FALSE(ParseUpdateJournal("Morvantide installation\r\nmvt.exe.~new\r\n"));
+    EXPECT_FALSE(ParseUpdateJournal(""));
+    EXPECT_EQ(ParseUpdateJournal("Morvantide update journal\n..\\mvt.exe.~old\nC:\\x.~old\n\\a\\b.~new\nmvt.ini\n"
+                                 ".~old\nmvt.bmp.~OLD\n"),
+              (std::vector<std::wstring>{L"mvt.bmp.~OLD"}));
+
+    const std::wstring folder = L"R:\\Apps\\Morvantide";
+    const struct {
+        const wchar_t* path;
+        const wchar_t* entry;
+    } places[] = {
+        {L"R:\\Apps\\Morvantide\\mvt.exe.~new", L"mvt.exe.~new"},
+        {L"r:\\apps\\morvantide\\init.exe.~old", L"init.exe.~old"},
+        {L"R:\\Morvantide.exe.~old", L"\\Morvantide.exe.~old"},
+        {L"R:\\Apps\\x.~old", L""},
+        {L"S:\\Morvantide.exe.~old", L""},
+    };
+    for (const auto& p : places) {
+        SCOPED_TRACE(Narrow(p.path));
+        EXPECT_EQ(UpdateJournalEntry(p.path, folder), p.entry);
+        if (*p.entry) {
+            EXPECT_EQ(LowerPath(UpdateJournalPath(p.entry, folder + L"\\")), LowerPath(p.path));
+        }
+    }
+    // A folder on a share has no drive root to name.
+    EXPECT_EQ(UpdateJournalPath(L"\\Morvantide.exe.~old", L"\\\\server\\share\\Suite"), L"");
 }
 
 TEST(UninstallTexts, ResourceLanguagesAsCarried) {
