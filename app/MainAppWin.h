@@ -16,6 +16,8 @@
 
 #include "app/MainProgram.h"
 #include "app/MainStateWin.h"
+#include "platform/Listing.h"
+#include "platform/Outcome.h"
 #include "platform/UniqueHandleWin.h"
 
 class cHtmlHelp;
@@ -87,6 +89,8 @@ struct StartupOptions {
     std::wstring programFile;
     // Runs on the PAD's worker before it reads; tests hold the read there.
     std::function<void()> beforePadRead = {};
+    // Where the listing of the program drive's root stops part-way; tests put one in place.
+    platform::ListingStop listingStop = {};
 };
 
 // The life of the main program on the calling (GUI) thread: single instance
@@ -101,8 +105,10 @@ int ProgramMain(HINSTANCE module, const std::wstring& commandText, MainProgram& 
 ProgramShell MainProgramShell(MainProgram& program, MainApp& app);
 // The files and folders no run may touch, from the paths start-up found:
 // the data folder, the Windows and program folders, the starters on the
-// program's drive.
-void FillExcludedFiles(MainProgram& program);
+// program's drive. Failed, with the system error and the drive's root,
+// when the listing of that root stops part-way: a starter it did not
+// reach would be left open to every run.
+platform::Outcome FillExcludedFiles(MainProgram& program, const platform::ListingStop* stop = nullptr);
 // The clean-up of every way out: the passphrase overwritten, the key memory
 // freed, fonts, icons, menus and help released, the exit-time shortcuts
 // deleted as the settings say, the mutex closed. Runs once.

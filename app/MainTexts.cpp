@@ -572,6 +572,10 @@ constexpr BuiltinText kMainTexts[] = {
      L"The path contains a character that Morvantide cannot pass on (| or \"). It is not taken."},
     {304, L"Dies ist nicht das PAD, zu dem die Passphrasendatei gehört: sein Prüfwert stimmt nicht mehr. Stellen Sie das richtige PAD wieder her; die Passphrasendatei ist unverändert.",
      L"This is not the PAD the passphrase file belongs to: its check value no longer matches. Restore the right PAD; the passphrase file is unchanged."},
+    {305, L"Der Ordner konnte nicht bis zum Ende gelesen werden. Dateien darin wurden möglicherweise nicht bearbeitet.",
+     L"The folder could not be read to its end. Files in it may not have been processed."},
+    {306, L"Folgende Ordner konnten nicht vollständig gelesen werden:",
+     L"Following folders could not be read completely:"},
 };
 
 }  // namespace

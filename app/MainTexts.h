@@ -205,7 +205,7 @@ enum MainText : int {
 }  // namespace txt
 
 // The table's last id: texts run from 1 to the id below it.
-constexpr int kMainLastTextId = 305;
+constexpr int kMainLastTextId = 307;
 std::span<const BuiltinText> MainProgramTexts();
 
 // The filter of the program's open-file dialogs in the current language:

@@ -102,7 +102,7 @@ void UnexpectedErrorHandler(MainProgram& program, MainApp& app) {
 
 }  // namespace
 
-void FillExcludedFiles(MainProgram& program) {
+platform::Outcome FillExcludedFiles(MainProgram& program, const platform::ListingStop* stop) {
     const MainPaths& p = program.State.Paths;
     cMvtExcludedFiles& ex = program.Objects.Excluded;
     ex.CLEAR();
@@ -116,7 +116,9 @@ void FillExcludedFiles(MainProgram& program) {
     ex.ADDEXCLUDED(p.ProgramFilesFolder, cMvtExcludedFiles::kFolder);
     ex.ADDEXCLUDED(p.ProgramFilesX86Folder, cMvtExcludedFiles::kFolder);
     std::vector<std::wstring> exes;
-    if (!p.ProgramDriveRoot.empty()) ListExeFiles(p.ProgramDriveRoot, exes);
+    if (!p.ProgramDriveRoot.empty()) {
+        if (platform::Outcome listed = ListExeFiles(p.ProgramDriveRoot, exes, stop); !listed.Ok()) return listed;
+    }
     C_FILE_VERSION_INFO version;
     const auto addStarters = [&](const StarterMarks& marks) {
         for (const std::wstring& exe : exes) {
@@ -129,6 +131,7 @@ void FillExcludedFiles(MainProgram& program) {
     if (const auto other = PellomiraxFolderFor(p.DataFolder)) ex.ADDEXCLUDED(*other, cMvtExcludedFiles::kFolder);
     version.SetPreferredLanguage(0x0407);
     addStarters(kOtherStarter);
+    return platform::Outcome::Done();
 }
 
 ProgramShell MainProgramShell(MainProgram& program, MainApp& app) {
@@ -208,7 +211,11 @@ int ProgramMain(HINSTANCE module, const std::wstring& commandText, MainProgram& 
     s.StartVisible = o.Settings.I_STARTWINMODE() != 0;
     s.InTray = !s.StartVisible;
 
-    FillExcludedFiles(program);
+    if (const platform::Outcome excluded = FillExcludedFiles(program, &options.listingStop); !excluded.Ok()) {
+        return Fatal(program, app,
+                     excluded.Path() + L"\r\r" + RoutineFailureMessage(o.Texts, L"Main.FillExcludedFiles") + L" (" +
+                         std::to_wstring(excluded.System().code) + L")");
+    }
 
     app.JoinPadLoad();
     const MainApp::PadLoadResult& loaded = app.PadLoaded;

@@ -22,6 +22,7 @@ constexpr Group kGroups[] = {
     {0, &S::writeFailed, txt::kListWriteFailed, txt::kWriteFailed},
     {0, &S::corruptFiles, txt::kListCorrupt, txt::kCorruptFile},
     {0, &S::accessDenied, txt::kListAccessDenied, txt::kAccessDenied},
+    {0, &S::notFullyRead, txt::kListFoldersNotFullyRead, txt::kFolderNotFullyRead},
     {0, &S::deleteFailed, txt::kListDeleteFailed, txt::kDeleteFailed},
     {0, &S::wipeFailed, txt::kListWipeErrors, txt::kWipeError},
     {0, &S::overwrittenNotDeleted, txt::kListOverwrittenNotDeleted, txt::kOverwrittenNotDeleted},

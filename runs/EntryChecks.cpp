@@ -11,6 +11,7 @@ EntryRefusal FirstRefusal(const EntryFacts& e, unsigned checks) {
     if ((checks & kSystem) && (e.attributes & scanattr::kSystem)) return EntryRefusal::System;
     if ((checks & kNotFound) && e.scanError == FE::FILE_NOTFOUND()) return EntryRefusal::NotFound;
     if ((checks & kTooLong) && e.scanError == FE::FILE_TOOLONG()) return EntryRefusal::TooLong;
+    if ((checks & kNotFullyRead) && e.scanError == FE::FILE_NOTFULLYREAD()) return EntryRefusal::NotFullyRead;
     if ((checks & kHidden) && (e.attributes & scanattr::kHidden)) return EntryRefusal::Hidden;
     if ((checks & kReadOnly) && (e.attributes & scanattr::kReadOnly)) return EntryRefusal::ReadOnly;
     // Another name keeps the same content: overwriting this one would destroy
@@ -31,6 +32,7 @@ RefusalText RefusalTextOf(EntryRefusal r, std::int32_t kind) {
                         : RefusalText{txt::kSystemFolder, &S::systemFolders};
         case EntryRefusal::NotFound: return {txt::kAccessDenied, &S::accessDenied};
         case EntryRefusal::TooLong: return {txt::kPathTooLong, &S::pathTooLong};
+        case EntryRefusal::NotFullyRead: return {txt::kFolderNotFullyRead, &S::notFullyRead};
         case EntryRefusal::Hidden: return {txt::kHiddenFile, &S::hiddenFiles};
         case EntryRefusal::ReadOnly: return {txt::kReadOnly, &S::readOnlyFiles};
         case EntryRefusal::HardLinked: return {txt::kHardLinkKept, &S::hardLinked};

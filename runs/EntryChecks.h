@@ -8,15 +8,15 @@
 
 #include "runs/RunFigures.h"
 
-enum class EntryRefusal { None, Excluded, System, NotFound, TooLong, Hidden, ReadOnly, HardLinked };
+enum class EntryRefusal { None, Excluded, System, NotFound, TooLong, NotFullyRead, Hidden, ReadOnly, HardLinked };
 
 // Which checks a caller asks for at one point of its loop, tested in the
 // order of the enum.
 namespace entrycheck {
 constexpr unsigned kExcluded = 1, kSystem = 2, kNotFound = 4, kTooLong = 8, kHidden = 16, kReadOnly = 32,
-                   kHardLinked = 64;
-constexpr unsigned kListed = kExcluded | kSystem;    // never part of the run
-constexpr unsigned kMissing = kNotFound | kTooLong;  // the scan could not reach it
+                   kHardLinked = 64, kNotFullyRead = 128;
+constexpr unsigned kListed = kExcluded | kSystem;                    // never part of the run
+constexpr unsigned kMissing = kNotFound | kTooLong | kNotFullyRead;  // the scan could not reach it
 }  // namespace entrycheck
 
 struct EntryFacts {

@@ -50,6 +50,7 @@ struct RunStatistics {
     std::int32_t excludedFolders = 0;        // txt::kExcludedFolder
     std::int32_t writeFailed = 0;            // txt::kWriteFailed
     std::int32_t hardLinked = 0;             // txt::kHardLinkKept
+    std::int32_t notFullyRead = 0;           // txt::kFolderNotFullyRead, folders
     std::int32_t plaintextLeft = 0;          // txt::kPlaintextLeftOnDrive, drives
     std::int32_t entries = 0;                // files of the run totals at the start
     std::int32_t alreadyDone = 0;

@@ -10,6 +10,7 @@
 #include <functional>
 #include <string>
 
+#include "platform/Listing.h"
 #include "platform/WorkerThread.h"
 #include "runs/CryptLoops.h"
 #include "runs/RunFigures.h"
@@ -53,6 +54,9 @@ struct RunBindings {
     // How the object scan lists its files on its worker: the scan's own walk
     // when empty. Tests put a failing one in place.
     std::function<void(cMvtScanObjects& scan)> listObjects;
+    // Where the object scan's folder listings stop part-way: only where the
+    // system stops them when empty. Tests put a stop in place.
+    platform::ListingStop listingStop;
     // How the work loop's worker runs loop, which works on run: through
     // RunWorkerAndPump when empty. Tests put one in place whose loop
     // throws, or whose worker never starts.

@@ -63,6 +63,7 @@ platform::Outcome RunScanObjects(RunSession& s, HWND dialog, int pathControl, in
     scan.P_SYSTEMIGNORE(0);
     scan.P_LISTRUNTEMPS(listRunTemps ? 1 : 0);
     scan.P_CANCELPTR(&s.dialogs.CancelRequested);
+    scan.SetListingStop(s.bound.listingStop);
     for (std::int32_t i = s.objects.P_LBOUND(); i <= s.objects.P_UBOUND(); ++i) {
         const std::int32_t type = s.objects.GETTYPE(i);
         if (type >= 1 && type <= 3) scan.ADDSCANOBJECTS(s.objects.GETPATH(i), type, i);

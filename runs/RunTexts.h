@@ -129,6 +129,8 @@ enum RunText : int {
     // Data safety
     kHardLinkKept = 301,
     kPlaintextLeftOnDrive = 302,
+    kFolderNotFullyRead = 305,
+    kListFoldersNotFullyRead = 306,
 };
 
 }  // namespace txt

@@ -6,9 +6,11 @@
 #include <atomic>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/CancelWord.h"
+#include "platform/Listing.h"
 
 #include "runs/ScanRecords.h"
 #include "runs/ScanText.h"
@@ -40,6 +42,8 @@ class cMvtScanObjects {
 
     // Progress is shown at most this often (500 ms); tests shorten it.
     void SetProgressInterval(std::uint64_t ms) { throttle_ = ProgressThrottle(ms); }
+    // Where a folder's listing stops part-way; tests put one in place.
+    void SetListingStop(platform::ListingStop stop) { listingStop_ = std::move(stop); }
 
     void ADDSCANOBJECTS(const std::wstring& POBJPATH, std::int32_t POBJTYPE, std::int32_t POBJINDEX);
 
@@ -89,6 +93,7 @@ class cMvtScanObjects {
     std::int32_t ctlPath_ = 0, ctlCount_ = 0, ctlTotal_ = 0;
     bool systemIgnore_ = false;
     bool listRunTemps_ = false;
+    platform::ListingStop listingStop_;
 
     std::vector<Queued> queue_;
     std::int32_t current_ = 0;

@@ -5,6 +5,7 @@
 
 #include "engine/FileFormat.h"
 #include "platform/Clock.h"
+#include "platform/ListingWin.h"
 #include "platform/UniqueHandleWin.h"
 #include "runs/ExcludedFiles.h"
 
@@ -116,6 +117,8 @@ void cMvtScanObjects::ScanFolder(const std::wstring& folder) {
         Append(folder, 0, 2, 0, cMvtScanObjectsError::FILE_NOTFOUND());
         return;
     }
+    std::size_t read = 0;
+    DWORD ended = 0;
     do {
         const DWORD a = fd.dwFileAttributes;
         const std::wstring name = fd.cFileName;
@@ -152,8 +155,12 @@ void cMvtScanObjects::ScanFolder(const std::wstring& folder) {
                     ScanFolder(folder + name + L'\\');
             }
         }
+        ++read;
         if (Cancelled()) break;
-    } while (FindNextFileW(f.get(), &fd));
+    } while ((ended = platform::NextListed(f.get(), fd, pattern, read, &listingStop_)) == 0);
+    // A listing that stopped part-way is not the folder: the run must not
+    // take what it found for all there is.
+    if (platform::StoppedPartWay(ended)) Append(folder, 0, 2, 0, cMvtScanObjectsError::FILE_NOTFULLYREAD());
 }
 
 void cMvtScanObjects::ProgressUpdate(const std::wstring& folder) {

@@ -270,4 +270,7 @@ class cMvtScanObjectsError {
     static constexpr std::int32_t FILE_EXCLUDED() { return -3; }
     static constexpr std::int32_t FILE_SYSTEM() { return -4; }
     static constexpr std::int32_t FILE_HIDDEN() { return -5; }
+    // A folder whose listing stopped before its end: the entries read are
+    // listed, the rest of it is unknown. Listed once, after what was read.
+    static constexpr std::int32_t FILE_NOTFULLYREAD() { return -6; }
 };

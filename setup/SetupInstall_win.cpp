@@ -60,6 +60,9 @@ struct InstallFacts {
     std::vector<std::wstring> starters;  // our starters found there
     bool foreignStarter = false;    // the starter target is someone else's file
     UpdateJournal journal;          // left by an update cut off before
+    // The drive root's listing, when it stopped part-way: the starters it
+    // did not reach would be passed over.
+    platform::Outcome rootListed = platform::Outcome::Done();
 };
 
 // "<target>.~old": a copy of ours that an update set aside. What the
@@ -165,7 +168,8 @@ InstallFacts GatherInstallFacts(const SetupState& s, int route) {
     f.starterTarget = drive + L"\\" + kStarterFile;
     if (route == kRouteUsb) {
         std::vector<std::wstring> exes;
-        ListExeFiles(drive + L"\\", exes);
+        f.rootListed = ListExeFiles(drive + L"\\", exes, &s.listingStop);
+        if (!f.rootListed.Ok()) return f;
         for (const std::wstring& e : exes) {
             if (IsStarterFile(e)) f.starters.push_back(e);
         }
@@ -854,6 +858,10 @@ platform::Outcome RunSetupInstall(SetupState& s, const InstallChoice& choice, Bu
     } else if (facts.freeBytes < kRequiredFreeBytes) {
         s.message = FillPlaceholders(s.T(sutxt::kNotEnoughSpace), std::to_wstring(kRequiredFreeBytes / 1024 / 1024));
         result = Outcome::Refused(sutxt::kNotEnoughSpace, s.installFolder);
+    } else if (!facts.rootListed.Ok()) {
+        s.message = FailureMessage(s, s.T(sutxt::kErrorInstallingTo) + s.installFolder,
+                                   {facts.rootListed.Path(), facts.rootListed.System().code});
+        result = Outcome::Failed(sutxt::kErrorInstallingTo, platform::SystemError(facts.rootListed.System()), facts.rootListed.Path());
     } else if (s.existing && !(result = CheckExistingInstallation(s, facts.version, dialog)).Ok()) {
     } else if (!facts.foreignProgram.empty()) {
         s.message = FillPlaceholders(s.T(sutxt::kForeignProgramFile), facts.foreignProgram);

@@ -10,6 +10,7 @@
 
 #include <functional>
 
+#include "platform/Listing.h"
 #include "platform/Outcome.h"
 #include "platform/UniqueHandleWin.h"
 #include "settings/Language.h"
@@ -61,6 +62,8 @@ struct SetupState {
     // Told as the installation starts reading the target's drive (version
     // blocks, the drive root); tests see on which thread.
     std::function<void()> installProbe;
+    // Where the listing of the USB drive's root stops part-way; tests put one in.
+    platform::ListingStop listingStop;
     // Finish's opening of the folder window; tests put their own in.
     // Empty: the shell's open.
     std::function<void(const std::wstring&)> exploreFolder;

@@ -5,6 +5,7 @@
 #include <shlobj.h>
 
 #include "platform/File.h"
+#include "platform/ListingWin.h"
 #include "platform/SingleInstanceWin.h"
 #include "platform/UniqueHandleWin.h"
 #include "settings/WindowsInfo.h"
@@ -22,15 +23,25 @@ std::wstring Environment(const wchar_t* name) {
     return value;
 }
 
-bool ListFolder(const std::wstring& folder, std::vector<starter::DirEntry>& entries) {
+bool ListFolder(const std::wstring& folder, std::vector<starter::DirEntry>& entries, const platform::ListingStop* stop,
+                StoppedListing* stopped) {
     WIN32_FIND_DATAW fd;
+    const std::wstring pattern = folder + L"\\*";
     const platform::UniqueFindHandle find(
-        FindFirstFileExW((folder + L"\\*").c_str(), FindExInfoBasic, &fd, FindExSearchNameMatch, nullptr, 0));
+        FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &fd, FindExSearchNameMatch, nullptr, 0));
     if (!find) return false;
+    std::size_t read = 0;
+    DWORD ended = 0;
     do {
         entries.push_back({fd.cFileName, fd.dwFileAttributes});
-    } while (FindNextFileW(find.get(), &fd));
-    return true;
+        ++read;
+    } while ((ended = platform::NextListed(find.get(), fd, pattern, read, stop)) == 0);
+    if (!platform::StoppedPartWay(ended)) return true;
+    // An installation in the part not read would be passed over: one found
+    // alone would start without the choice between them.
+    if (stopped && stopped->error == 0) *stopped = {folder, ended};
+    entries.clear();
+    return false;
 }
 
 int ReadSetting(StarterState& s, const std::wstring& iniPath, IniSetting setting) {
@@ -43,8 +54,11 @@ int ReadSetting(StarterState& s, const std::wstring& iniPath, IniSetting setting
 
 StarterState::StarterState() : texts(kStarterLastTextId, StarterProgramTexts()) {}
 
-starter::StarterDisk WindowsDisk() {
-    return {ListFolder, [](const std::wstring& path) { return platform::FileExists(path); }};
+starter::StarterDisk WindowsDisk(const platform::ListingStop* stop, StoppedListing* stopped) {
+    return {[stop, stopped](const std::wstring& folder, std::vector<starter::DirEntry>& entries) {
+                return ListFolder(folder, entries, stop, stopped);
+            },
+            [](const std::wstring& path) { return platform::FileExists(path); }};
 }
 
 std::wstring InstallationDataFolder(const StarterState& s, const std::wstring& installation) {
@@ -85,8 +99,13 @@ platform::Outcome PrepareStart(StarterState& s) {
                 windows.ShellFolder(CSIDL_PROFILE),
                 windows.ShellFolder(CSIDL_PROGRAM_FILESX86),
                 windows.ShellFolder(CSIDL_APPDATA)};
-    const starter::StarterDisk disk = WindowsDisk();
+    StoppedListing stopped;
+    const starter::StarterDisk disk = WindowsDisk(&s.listingStop, &stopped);
     s.installations = starter::FindInstallations(disk, s.driveRoot, starter::ExcludedFolders(s.system));
+    if (stopped.error != 0) {
+        s.installations.clear();
+        return Outcome::Failed(stxt::kStartFailed, platform::SystemError(stopped.error), stopped.folder);
+    }
     if (s.installations.empty()) return Outcome::Refused(stxt::kNoInstallation);
 
     s.installationFolder = s.installations[0] + L'\\';

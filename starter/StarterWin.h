@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/Listing.h"
 #include "platform/Outcome.h"
 #include "settings/IniData.h"
 #include "settings/IniFile.h"
@@ -33,13 +34,23 @@ struct StarterState {
     bool startNow = false, showChoice = false;
     // The preparation; tests put their own in.
     std::function<platform::Outcome(StarterState&)> prepare;
+    // Where the search's folder listings stop part-way; tests put one in.
+    platform::ListingStop listingStop;
 };
 
 // What the dialog ends with.
 constexpr INT_PTR kStarterStart = 1;
 constexpr INT_PTR kStarterNoStart = 2;
 
-starter::StarterDisk WindowsDisk();
+// The first listing of a search that stopped part-way: its folder and the
+// system's reason (0: none stopped).
+struct StoppedListing {
+    std::wstring folder;
+    std::uint32_t error = 0;
+};
+// The disk as Windows lists it. A listing that stops part-way counts as a
+// folder that cannot be listed, and the first is noted in stopped.
+starter::StarterDisk WindowsDisk(const platform::ListingStop* stop = nullptr, StoppedListing* stopped = nullptr);
 // Where the installation's data files lie; installation without a
 // trailing "\".
 std::wstring InstallationDataFolder(const StarterState& s, const std::wstring& installation);

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/Listing.h"
+#include "platform/Outcome.h"
 #include "settings/DialogHelpers.h"
 
 class cHtmlHelp;
@@ -61,9 +63,13 @@ void SetWindowIcons(HWND window, int iconId);
 // The running program's file, full and canonical; empty when Windows cannot say.
 std::wstring RunningProgramPath();
 HWND VisibleWindowOrZero(HWND window);
-// folder\name of every *.exe file in the folder (not folders); pending
-// messages are handled after each. The count, or -1 when nothing matched.
-int ListExeFiles(const std::wstring& folder, std::vector<std::wstring>& list);
+// Adds folder\name of every *.exe file in the folder (not folders); pending
+// messages are handled after each. Done (nothing added when nothing
+// matched, or when the folder cannot be listed at all); Failed with the
+// system error and the folder when the listing stops part-way, and then
+// nothing of it is added. stop: the tests' stop, see platform/Listing.h.
+platform::Outcome ListExeFiles(const std::wstring& folder, std::vector<std::wstring>& list,
+                               const platform::ListingStop* stop = nullptr);
 void ChangeToDrive(const std::wstring& path);
 
 // The drive type query and the shell's format dialog; tests put their own

@@ -11,6 +11,7 @@
 #include "platform/MessagePump.h"
 #include "platform/Outcome.h"
 #include "platform/Path.h"
+#include "platform/ListingWin.h"
 #include "platform/UniqueHandleWin.h"
 #include "ui/HtmlHelp.h"
 #include "settings/WindowsInfo.h"
@@ -312,20 +313,27 @@ void CenterWindow(HWND window) {
 
 HWND VisibleWindowOrZero(HWND window) { return window && IsWindowVisible(window) ? window : nullptr; }
 
-int ListExeFiles(const std::wstring& folder, std::vector<std::wstring>& list) {
+platform::Outcome ListExeFiles(const std::wstring& folder, std::vector<std::wstring>& list,
+                               const platform::ListingStop* stop) {
     const std::wstring base = !folder.empty() && folder.back() == L'\\' ? folder : folder + L"\\";
+    const std::wstring pattern = base + L"*.exe";
     WIN32_FIND_DATAW fd;
-    const platform::UniqueFindHandle h(FindFirstFileW((base + L"*.exe").c_str(), &fd));
-    if (!h) return -1;
-    int count = 0;
+    const platform::UniqueFindHandle h(FindFirstFileW(pattern.c_str(), &fd));
+    if (!h) return platform::Outcome::Done();
+    const std::size_t before = list.size();
+    std::size_t read = 0;
+    DWORD ended = 0;
     do {
-        if (!(fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
-            list.push_back(base + fd.cFileName);
-            ++count;
-        }
+        if (!(fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) list.push_back(base + fd.cFileName);
         platform::Ignore(platform::PumpWaitingMessages());  // a WM_QUIT stays posted for the caller's loop
-    } while (FindNextFileW(h.get(), &fd));
-    return count;
+        ++read;
+    } while ((ended = platform::NextListed(h.get(), fd, pattern, read, stop)) == 0);
+    if (platform::StoppedPartWay(ended)) {
+        // Part of a listing is no listing: whoever asks takes it for all there is.
+        list.resize(before);
+        return platform::Outcome::Failed(0, platform::SystemError(ended), base);
+    }
+    return platform::Outcome::Done();
 }
 
 void ChangeToDrive(const std::wstring& path) {

@@ -112,6 +112,8 @@ TEST(CryptLoops, EntriesRefusedOrSkippedBeforeTheEngineKeepTheirFilesAndLetTheRu
          &RunStatistics::accessDenied},
         {L"long.txt", 0, cMvtScanObjectsError::FILE_TOOLONG(), 1, txt::kPathTooLong, OutcomeIcon::Warning,
          &RunStatistics::pathTooLong},
+        {L"cutDir", 0, cMvtScanObjectsError::FILE_NOTFULLYREAD(), 2, txt::kFolderNotFullyRead, OutcomeIcon::Warning,
+         &RunStatistics::notFullyRead},
         {L"hidden.txt", scanattr::kHidden, 0, 1, txt::kHiddenFile, OutcomeIcon::Warning, &RunStatistics::hiddenFiles},
         {L"readonly.txt", scanattr::kReadOnly, 0, 1, txt::kReadOnly, OutcomeIcon::Warning,
          &RunStatistics::readOnlyFiles},
@@ -128,7 +130,7 @@ TEST(CryptLoops, EntriesRefusedOrSkippedBeforeTheEngineKeepTheirFilesAndLetTheRu
     ASSERT_EQ(h.Run(1), 0);
     // The report's rows: the skipped entries; the refused are left out unless the run counts them.
     EXPECT_TRUE(h.ended.Ok());
-    EXPECT_EQ(ReportedEntries(h.stats, h.run.countRefused), 4);
+    EXPECT_EQ(ReportedEntries(h.stats, h.run.countRefused), 5);
     for (std::int32_t i = 0; i < static_cast<std::int32_t>(std::size(cases)); ++i) {
         const auto& c = cases[i];
         SCOPED_TRACE(testing::Message() << "entry " << i);
@@ -141,7 +143,7 @@ TEST(CryptLoops, EntriesRefusedOrSkippedBeforeTheEngineKeepTheirFilesAndLetTheRu
         }
     }
     EXPECT_EQ(h.stats.refused, 3);
-    EXPECT_EQ(h.stats.skipped, 4);
+    EXPECT_EQ(h.stats.skipped, 5);
     EXPECT_EQ(h.stats.done, 1);
     EXPECT_FALSE(Exists(In(h, L"plain.txt")));
 }

@@ -27,6 +27,7 @@ TEST(EntryChecks, FirstRefusalAmongTheChecksAskedFor) {
         {"system folder", {2, 0, scanattr::kSystem, 1}, kAll, R::System},
         {"not found", {1, FE::FILE_NOTFOUND(), scanattr::kHidden, 1}, kAll, R::NotFound},
         {"too long", {1, FE::FILE_TOOLONG(), 0, 1}, kAll, R::TooLong},
+        {"a folder read part-way is missing", {2, FE::FILE_NOTFULLYREAD(), 0, 1}, ec::kMissing, R::NotFullyRead},
         {"hidden before read-only", {1, 0, scanattr::kHidden | scanattr::kReadOnly, 1}, kAll, R::Hidden},
         {"read-only before links", {1, 0, scanattr::kReadOnly, 2}, kAll, R::ReadOnly},
         {"second hard link", {1, 0, 0, 2}, kAll, R::HardLinked},

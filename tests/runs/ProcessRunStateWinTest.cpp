@@ -12,10 +12,12 @@
 #include <optional>
 #include <stdexcept>
 #include <thread>
+#include <vector>
 
 #include "CryptLoopTestUtil.h"
 #include "ReportWinTestUtil.h"
 #include "app/HandOverWin.h"
+#include "platform/Path.h"
 #include "runs/EndReportIds.h"
 #include "runs/ProgressDialogIds.h"
 #include "settings/IniFile.h"
@@ -182,6 +184,70 @@ TEST(ProcessRunState, AFailedObjectScanIsToldAndTouchesNothing) {
     EXPECT_TRUE(Exists(file));
     EXPECT_FALSE(Exists(file + L".mvt"));
     EXPECT_EQ(state.Dialogs.CancelRequested.load(), 0);
+}
+
+// A folder whose listing stops part-way: the files read before the stop
+// are encrypted, the rest stays as it was, and the run ends in its report,
+// which names the folder as not read to its end, never in "Data encrypted.".
+TEST(ProcessRunState, AFolderListingThatStopsPartWayEndsInTheReportNotAsDone) {
+    InitRunControls();
+    Harness h;
+    const std::wstring tree = h.dir + L"\\tree";
+    ASSERT_TRUE(CreateDirectoryW(tree.c_str(), nullptr));
+    std::vector<std::wstring> files;
+    for (int i = 0; i < 6; ++i) {
+        files.push_back(tree + L"\\f" + std::to_wstring(i) + L".txt");
+        WriteBytes(files.back(), PatternBytes(100, i + 1));
+    }
+    h.ini.I_VIEWSTATUSMB(0);
+    h.ini.I_VIEWMSGREADY(1);
+    MainState state;
+    h.Bind(state.Run);
+    state.Run.bound.listingStop = [&](const std::wstring& pattern, std::size_t read) -> std::uint32_t {
+        return UpperPath(pattern) == UpperPath(tree + L"\\*") && read == 4 ? ERROR_DEV_NOT_EXIST : 0;
+    };
+    state.Run.SetParameterText(L"\"" + tree + L"\"", RunOrigin::Direct);
+    std::atomic<bool> done{false};
+    std::thread gui = RunHandedIn(state, done);
+    HWND d = nullptr;
+    ASSERT_TRUE(WaitForEncrypt(d));
+    ASSERT_TRUE(ui::ClickById(d, IDB_RUN_ENCRYPT));
+    HWND report = nullptr;
+    std::wstring doneBox;
+    std::optional<std::vector<ui::ListViewRow>> rows;
+    ui::WaitUntil([&] {
+        for (HWND w : ui::FindDialogs(GetCurrentProcessId())) {
+            if (const auto box = ui::ReadMessageBox(w); box && box->text.find(L"Data encrypted.") != std::wstring::npos) {
+                doneBox = box->text;
+                ui::ClickById(w, IDOK);
+            }
+        }
+        report = reportwin::WaitFilledReport({L"#32770", L"", GetCurrentProcessId()}, ui::Millis(0));
+        if (report) rows = ui::ListViewRows(ui::FindControl(report, IDC_REPORT_LIST));
+        return rows.has_value() || done.load();
+    }, ui::Millis(60000));
+    EXPECT_EQ(doneBox, L"");
+    EXPECT_TRUE(rows);
+    bool heading = false, folder = false;
+    for (const auto& r : rows.value_or(std::vector<ui::ListViewRow>{})) {
+        if (r.cells.empty()) continue;
+        heading = heading || r.cells[0] == L"Following folders could not be read completely:";
+        folder = folder || UpperPath(r.cells[0]) == UpperPath(tree + L"\\");
+    }
+    EXPECT_TRUE(heading);
+    EXPECT_TRUE(folder);
+    if (report) ui::ClickById(report, IDB_REPORT_OK);
+    EXPECT_TRUE(ui::WaitUntil([&] { return done.load(); }, ui::Millis(30000)));
+    gui.join();
+    int encrypted = 0;
+    for (int i = 0; i < 6; ++i) {
+        if (Exists(files[i] + L".mvt"))
+            ++encrypted;
+        else
+            EXPECT_EQ(ReadBytes(files[i]), PatternBytes(100, i + 1));
+    }
+    EXPECT_GE(encrypted, 1);  // what was read is worked on
+    EXPECT_LT(encrypted, 6);
 }
 
 // While the run works, the close box asks whether to cancel. When the

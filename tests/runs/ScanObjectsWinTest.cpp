@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 
 #include "ScanWinTestUtil.h"
@@ -256,6 +257,65 @@ TEST(ScanObjectsWin, CancelHalfWayStoresNothingAndTotalsShowAtTheEnd) {
     EXPECT_EQ(data.P_TOTALBYTES(), 0);
     EXPECT_EQ(data.P_ERRORCOUNT(), 0);
     EXPECT_EQ(w.texts[kTotal].size(), 5u);  // no final display either
+}
+
+// A folder whose listing stops part-way (a pulled stick, a failing disk)
+// is listed itself, after what was read of it, so that no run takes the
+// rest of it for nothing; the folders around it are read whole. A stop
+// at the very first further entry is still one.
+TEST(ScanObjectsWin, AListingThatStopsPartWayNamesItsFolder) {
+    TempTree t;
+    MakeDir(t / L"sel");
+    MakeFile(t / L"sel\\a.txt", 1);
+    MakeDir(t / L"sel\\cut");
+    for (int f = 0; f < 6; ++f) MakeFile(t / (L"sel\\cut\\f" + std::to_wstring(f)), 10);
+    MakeFile(t / L"sel\\z.txt", 2);
+    MakeDir(t / L"other");
+    MakeFile(t / L"other\\o.txt", 3);
+    const std::wstring cut = UpperPath(t / L"sel\\cut\\");
+    for (const std::size_t stopAt : {std::size_t{1}, std::size_t{5}}) {
+        SCOPED_TRACE(stopAt);
+        cMvtScanObjectsData data;
+        cMvtScanObjects scan;
+        scan.P_ODATA(&data);
+        std::vector<std::wstring> patterns;
+        scan.SetListingStop([&](const std::wstring& pattern, std::size_t read) -> std::uint32_t {
+            patterns.push_back(UpperPath(pattern));
+            return UpperPath(pattern) == cut + L"*" && read == stopAt ? ERROR_DEV_NOT_EXIST : 0;
+        });
+        scan.ADDSCANOBJECTS(t / L"sel", 2, 0);
+        scan.ADDSCANOBJECTS(t / L"other", 2, 1);
+        RunAndPump([&] { scan.ThreadBody(); });
+
+        const auto list = ListOf(data);
+        int fromCut = 0;
+        std::int32_t cutAt = -1, lastOfCut = -1;
+        for (std::int32_t i = data.P_LBOUND(); i <= data.P_UBOUND(); ++i) {
+            const std::wstring p = UpperPath(data.GETPATH(i));
+            if (p == cut) {
+                cutAt = i;
+            } else if (p.rfind(cut, 0) == 0) {
+                ++fromCut;
+                lastOfCut = i;
+            }
+        }
+        ASSERT_NE(cutAt, -1);
+        const Listed& folder = list.at(cut);
+        EXPECT_EQ(folder.code, cMvtScanObjectsError::FILE_NOTFULLYREAD());
+        EXPECT_EQ(folder.kind, 2);
+        EXPECT_EQ(folder.objectIndex, 0);
+        EXPECT_EQ(folder.size, 0);
+        EXPECT_GT(cutAt, lastOfCut);
+        EXPECT_LT(fromCut, 6);
+        // What the stop left unread is not in the list; the rest is whole.
+        EXPECT_EQ(list.size(), static_cast<std::size_t>(fromCut) + 4);
+        for (const wchar_t* whole : {L"sel\\a.txt", L"sel\\z.txt", L"other\\o.txt"})
+            EXPECT_EQ(list.count(UpperPath(t / whole)), 1u) << Narrow(whole);
+        EXPECT_EQ(data.P_TOTALBYTES(), 1 + 2 + 3 + 10 * fromCut);
+        EXPECT_EQ(data.P_ERRORCOUNT(), 0);
+        // Every folder's listing went through the stop.
+        EXPECT_NE(std::find(patterns.begin(), patterns.end(), UpperPath(t / L"other\\*")), patterns.end());
+    }
 }
 
 TEST(ScanDrivesWin, FreeBytesAndFileCountsPerDrive) {

@@ -15,6 +15,7 @@
 
 #include "CryptLoopTestUtil.h"
 #include "platform/File.h"
+#include "platform/Path.h"
 #include "app/HandOverWin.h"
 #include "runs/EndReportIds.h"
 #include "ScanWinTestUtil.h"
@@ -273,6 +274,34 @@ TEST_F(DialogFixture, AFailedScanIsToldAndDeletesNothing) {
     gui.join();
     EXPECT_TRUE(Exists(file));
     EXPECT_EQ(dialogs.CancelRequested.load(), 0);
+}
+
+// A folder whose listing stops part-way: what was read is deleted, the
+// rest stays, and the report names the folder as not read to its end.
+TEST_F(DialogFixture, AFolderListingThatStopsPartWayIsReportedAndItsUnreadFilesStay) {
+    std::uint32_t err = 0;
+    ASSERT_TRUE(platform::CreateDirectories(In(L"tree"), err));
+    for (int i = 0; i < 6; ++i) WriteBytes(In(L"tree\\f" + std::to_wstring(i)), PatternBytes(100, i + 1));
+    const std::wstring pattern = UpperPath(In(L"tree\\*"));
+    c.bound.listingStop = [&](const std::wstring& p, std::size_t read) -> std::uint32_t {
+        return UpperPath(p) == pattern && read == 4 ? ERROR_DEV_NOT_EXIST : 0;
+    };
+    OpenFor(L"\"" + In(L"tree") + L"\"");
+    HWND d = WaitDialog();
+    ASSERT_TRUE(d);
+    Press(d, IDB_SEC_DELETE, IDOK);
+    std::vector<ui::ListViewRow> rows;
+    HWND report = WaitReport(d, rows);
+    ASSERT_TRUE(report);
+    EXPECT_TRUE(Lists(rows, L"Following folders could not be read completely:"));
+    EXPECT_TRUE(Lists(rows, In(L"tree\\")));
+    ASSERT_TRUE(ui::ClickById(report, IDB_REPORT_OK));
+    EXPECT_TRUE(ui::WaitForWindowGone(d));
+    gui.join();
+    int left = 0;
+    for (int i = 0; i < 6; ++i) left += Exists(In(L"tree\\f" + std::to_wstring(i))) ? 1 : 0;
+    EXPECT_GE(left, 1);
+    EXPECT_LT(left, 6);
 }
 
 TEST_F(DialogFixture, ASelectionInTheDataFolderIsRefusedWithoutADialog) {

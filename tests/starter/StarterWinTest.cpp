@@ -440,6 +440,44 @@ TEST(StarterInProcess, NoInstallationBelowEitherProgramFilesFolderIsFound) {
     for (const std::wstring& f : folders) EXPECT_TRUE(platform::RemoveTree(f));
 }
 
+// A listing of the search that stops part-way is a failed start, with the
+// folder and the system's reason: an installation in the part not read
+// would be passed over, and the one found would start alone, without the
+// choice between them.
+TEST(StarterInProcess, ASearchWhoseListingStopsPartWayIsAFailedStart) {
+    const std::wstring root = platform::MakeTempDirectory(L"mvt_starter_cut_");
+    ASSERT_FALSE(root.empty());
+    for (const wchar_t* name : {L"one", L"two"}) {
+        ASSERT_TRUE(CreateDirectoryW((root + L"\\" + name).c_str(), nullptr));
+        ASSERT_TRUE(CopyFileW(L"" MVT_STUB_EXE, (root + L"\\" + name + L"\\mvt.exe").c_str(), FALSE));
+    }
+    for (const bool cut : {false, true}) {
+        SCOPED_TRACE(cut);
+        StarterState s;
+        s.driveRoot = root;
+        s.texts.InitLanguages();
+        s.texts.LoadBuiltinTexts();
+        s.texts.FillMissingTexts();
+        if (cut) {
+            s.listingStop = [&](const std::wstring& pattern, std::size_t read) -> std::uint32_t {
+                return pattern == root + L"\\*" && read == 3 ? ERROR_DEV_NOT_EXIST : 0;
+            };
+        }
+        const platform::Outcome prepared = PrepareStart(s);
+        if (!cut) {
+            EXPECT_TRUE(prepared.Ok());
+            EXPECT_EQ(s.installations.size(), 2u);
+            continue;
+        }
+        EXPECT_EQ(prepared.Is(), platform::Ending::Failed);
+        EXPECT_EQ(prepared.Shown(), stxt::kStartFailed);
+        EXPECT_EQ(prepared.System().code, static_cast<std::uint32_t>(ERROR_DEV_NOT_EXIST));
+        EXPECT_EQ(prepared.Path(), root);
+        EXPECT_FALSE(s.startNow);
+    }
+    EXPECT_TRUE(platform::RemoveTree(root));
+}
+
 // A preparation whose worker does not run to its end (it threw, or it was
 // to start inside another worker of the guard) is a failed start, never
 // taken for "nothing to refuse", which would start the main program.

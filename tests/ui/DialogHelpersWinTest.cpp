@@ -255,7 +255,8 @@ TEST(ListExeFiles, ProgramFilesOnlyAndTheQuitRequestSurvives) {
     ASSERT_TRUE(CreateDirectoryW((dir / L"folder.exe").c_str(), nullptr));
     std::vector<std::wstring> list;
     PostQuitMessage(7);
-    EXPECT_EQ(ListExeFiles(dir.path, list), 2);
+    const platform::Outcome listed = ListExeFiles(dir.path, list);
+    EXPECT_TRUE(listed.Ok());
     MSG msg;
     ASSERT_TRUE(PeekMessageW(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
     EXPECT_EQ(msg.wParam, 7u);
@@ -264,8 +265,45 @@ TEST(ListExeFiles, ProgramFilesOnlyAndTheQuitRequestSurvives) {
 
     TempDir empty;
     list.clear();
-    EXPECT_EQ(ListExeFiles(empty.path, list), -1);
+    const platform::Outcome none = ListExeFiles(empty.path, list);
+    EXPECT_TRUE(none.Ok());
     EXPECT_TRUE(list.empty());
+}
+
+// A listing that stops part-way, at its first further entry or later, is
+// a failure with its reason and folder, and adds nothing: a caller that
+// took part of the files for all of them would miss the rest. A stop
+// that says "no more files" is the end.
+TEST(ListExeFiles, AListingThatStopsPartWayFailsAndAddsNothing) {
+    TempDir dir;
+    for (const wchar_t* name : {L"a.exe", L"b.exe", L"c.exe"}) ASSERT_TRUE(WriteBytes(dir / name, AsBytes("MZ")));
+    const struct {
+        std::size_t at;
+        DWORD error;
+        bool fails;
+    } kCases[] = {{1, ERROR_DEV_NOT_EXIST, true}, {2, ERROR_NOT_READY, true}, {2, ERROR_NO_MORE_FILES, false}};
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(testing::Message() << c.at << " " << c.error);
+        std::vector<std::wstring> patterns;
+        const platform::ListingStop stop = [&](const std::wstring& pattern, std::size_t read) -> std::uint32_t {
+            patterns.push_back(pattern);
+            return read == c.at ? c.error : 0;
+        };
+        std::vector<std::wstring> list{L"kept"};
+        const platform::Outcome listed = ListExeFiles(dir.path, list, &stop);
+        ASSERT_FALSE(patterns.empty());
+        EXPECT_EQ(patterns[0], dir / L"*.exe");
+        if (c.fails) {
+            EXPECT_EQ(listed.Is(), platform::Ending::Failed);
+            EXPECT_EQ(listed.System().code, c.error);
+            EXPECT_EQ(listed.Path(), dir / L"");
+            EXPECT_EQ(list, std::vector<std::wstring>{L"kept"});
+        } else {
+            EXPECT_TRUE(listed.Ok());
+            EXPECT_EQ(list.size(), 1 + c.at);
+            EXPECT_EQ(list.size(), c.at + 1);
+        }
+    }
 }
 
 TEST(ChangeToDrive, MakesTheDriveCurrent) {

@@ -285,6 +285,25 @@ TEST(ProgramMainWin, AFatalStepWaitsForThePadReadBeforeTheKeyMemoryGoes) {
     EXPECT_FALSE(EngineTestAccess::KeyStateAllocated(program->Objects.Engine));
 }
 
+// The starters on the program's drive are excluded by a listing of its
+// root: one that stops part-way fails the step with the root and the
+// system's reason, never taken for all the starters there are.
+TEST(ProgramMainWin, AListingOfTheDriveRootThatStopsPartWayFailsTheExclusions) {
+    testutil::TempDir dir{L"mvt_pm_"};
+    for (const wchar_t* name : {L"a.exe", L"b.exe", L"c.exe"})
+        ASSERT_TRUE(testutil::WriteBytes(dir / name, testutil::AsBytes("MZ")));
+    auto program = std::make_unique<MainProgram>();
+    program->State.Paths.ProgramDriveRoot = dir.path + L"\\";
+    const platform::ListingStop stop = [](const std::wstring&, std::size_t read) -> std::uint32_t {
+        return read == 2 ? ERROR_DEV_NOT_EXIST : 0;
+    };
+    const platform::Outcome excluded = FillExcludedFiles(*program, &stop);
+    EXPECT_EQ(excluded.Is(), platform::Ending::Failed);
+    EXPECT_EQ(excluded.System().code, static_cast<std::uint32_t>(ERROR_DEV_NOT_EXIST));
+    EXPECT_EQ(excluded.Path(), dir.path + L"\\");
+    EXPECT_TRUE(FillExcludedFiles(*program).Ok());
+}
+
 // The PAD open in another program: one that only reads it sharing it (a
 // backup tool, an indexer, a virus scanner) does not stop the start; one
 // that may write it, or holds it alone, stops it with the true cause and

@@ -49,7 +49,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
         FillMainPaths(state, nullptr, programFile);
     }
     BindMainProgram(program);
-    if (!programFile.empty()) FillExcludedFiles(program);
+    if (!programFile.empty() && !FillExcludedFiles(program).Ok()) return 4;
 
     std::uint8_t padCheck[8], check[8];
     if (o.Engine.AllocateKeyMemory() != 1 || o.Engine.LoadPad(L"", padCheck) != 1) return 3;
