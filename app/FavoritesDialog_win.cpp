@@ -114,8 +114,7 @@ void Place(HWND dialog, int id, int x, int y, int w, int h) {
 void ShowControl(HWND dialog, int id, bool show) { ShowWindow(GetDlgItem(dialog, id), show ? SW_SHOW : SW_HIDE); }
 
 void SizeColumns(HWND list) {
-    const bool empty = ListView_GetItemCount(list) == 0;
-    for (int c = 0; c < 2; ++c) ListView_SetColumnWidth(list, c, empty ? LVSCW_AUTOSIZE_USEHEADER : LVSCW_AUTOSIZE);
+    for (int c = 0; c < 2; ++c) FitListColumn(list, c);
     // The last column reaches the list's right edge: the header would
     // otherwise show a third column without a title.
     RECT client{};

@@ -49,8 +49,9 @@ struct MainApp {
     HINSTANCE Module = nullptr;
     platform::UniqueHandle Mutex;
     MainResources Resources;
-    HMENU MainMenu = nullptr;  // destroyed by ShutdownCleanup, also while detached
-    HMENU TrayMenu = nullptr;
+    // Released by ShutdownCleanup; the window detaches the bar as it goes.
+    platform::UniqueMenu MainMenu;
+    platform::UniqueMenu TrayMenu;
     platform::UniqueAccelerators Accelerators;
     std::unique_ptr<cHtmlHelp> Help;
     std::unique_ptr<SplashWindow> Splash;  // while start-up shows it

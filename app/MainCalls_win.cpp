@@ -26,8 +26,8 @@ void BuildMenus(MainProgram& program, MainApp& app) {
 }
 
 void SetMenuTexts(MainProgram& program, MainApp& app) {
-    if (app.MainMenu) SetMainMenuTexts(app.MainMenu, program.Objects.Texts);
-    if (app.TrayMenu) SetTrayMenuTexts(app.TrayMenu, program.Objects.Texts);
+    if (app.MainMenu) SetMainMenuTexts(app.MainMenu.get(), program.Objects.Texts);
+    if (app.TrayMenu) SetTrayMenuTexts(app.TrayMenu.get(), program.Objects.Texts);
 }
 
 HACCEL BuildAccelerators(HWND) { return ::BuildAccelerators(); }
@@ -177,7 +177,8 @@ void RunFavoritesCommand(HWND mainWindow, MainProgram& program, const cHtmlHelp*
     const FavoritesResult result = ShowFavoritesDialog(VisibleWindowOrZero(mainWindow), data, services);
     if (!result.runRequested) return;
     st.Run.SetParameterText(result.runText, RunOrigin::Direct);
-    // What the run's dialog could tell it has told.
+    // The run's windows told how it ended, their own failure too (as the
+    // program's unexpected error, which ends the program).
     platform::Ignore(ProcessHandedInPath(st, mainWindow));
 }
 

@@ -75,14 +75,15 @@ void SelectAndRun(MainWindowState& w, int command) {
     const std::wstring parameters = SelectionParameterText(w.O().FileInfo, *chosen);
     if (parameters.empty()) return;
     s.Run.SetParameterText(parameters, RunOrigin::Direct);
-    // What the run's dialog could tell it has told.
+    // The run's windows told how it ended, their own failure too (as the
+    // program's unexpected error, which ends the program).
     platform::Ignore(wipe ? ProcessHandedInPathForDeletion(s, w.window) : ProcessHandedInPath(s, w.window));
 }
 
 void Activate(MainWindowState& w) {
     const ActivationResult result = maincalls::Activation(VisibleWindowOrZero(w.window), w.program, w.app);
     if (result.fault) {
-        DestroyWindow(w.window);
+        w.End();
         return;
     }
     const std::wstring line = w.ChannelLine();
@@ -138,7 +139,7 @@ void StartPadProgram(MainWindowState& w) {
     if (started) PauseWithMessages(s.Waits.padProgramStartMs);
     waiting.reset();
     s.Dialogs.ResetIdle();
-    if (started) DestroyWindow(w.window);
+    if (started) w.End();
 }
 
 bool OpenThroughShell(MainWindowState& w, const std::wstring& file) {
@@ -215,7 +216,7 @@ void HandleMainCommand(MainWindowState& w, int command, int notifyCode) {
         case kCmdSavePrograms: maincalls::SaveProgramFiles(w.window, w.program); break;
         case kCmdLicense: maincalls::License(w.window, w.program, w.app); break;
         case kCmdAbout: maincalls::About(w.window, w.program, w.app); break;
-        case kCmdExit: DestroyWindow(w.window); return;  // MainBusy stays: nothing more runs
+        case kCmdExit: w.End(); return;  // MainBusy stays: nothing more runs
     }
     if (w.destroyed) return;
     w.FocusPicture();

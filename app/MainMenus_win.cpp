@@ -34,20 +34,20 @@ void SetItemTexts(HMENU menu, std::span<const menu::Item> items, const C_LANGUAG
 
 }  // namespace
 
-HMENU BuildMainMenu(const C_LANGUAGE& texts, bool padProgramMissing) {
+platform::UniqueMenu BuildMainMenu(const C_LANGUAGE& texts, bool padProgramMissing) {
     platform::UniqueMenu bar(CreateMenu());
-    if (!bar) return nullptr;
+    if (!bar) return {};
     for (const menu::Popup& p : menu::MainMenuTable()) {
         platform::UniqueMenu popup(CreatePopupMenu());
-        if (!popup) return nullptr;
+        if (!popup) return {};
         AppendItems(popup.get(), p.items);
         if (!AppendMenuW(bar.get(), MF_POPUP | MF_STRING, reinterpret_cast<UINT_PTR>(popup.get()), L"xxx"))
-            return nullptr;
+            return {};
         popup.release();  // the bar owns it now
     }
     if (padProgramMissing) EnableMenuItem(bar.get(), menu::kCreatePad, MF_BYCOMMAND | MF_GRAYED);
     SetMainMenuTexts(bar.get(), texts);
-    return bar.release();
+    return bar;
 }
 
 void SetMainMenuTexts(HMENU menuBar, const C_LANGUAGE& texts) {
@@ -59,13 +59,13 @@ void SetMainMenuTexts(HMENU menuBar, const C_LANGUAGE& texts) {
     }
 }
 
-HMENU BuildTrayMenu(const C_LANGUAGE& texts, bool markDefault) {
+platform::UniqueMenu BuildTrayMenu(const C_LANGUAGE& texts, bool markDefault) {
     platform::UniqueMenu tray(CreatePopupMenu());
-    if (!tray) return nullptr;
+    if (!tray) return {};
     AppendItems(tray.get(), menu::TrayMenuTable());
     if (markDefault) SetMenuItemMark(tray.get(), -1);
     SetTrayMenuTexts(tray.get(), texts);
-    return tray.release();
+    return tray;
 }
 
 void SetTrayMenuTexts(HMENU trayMenu, const C_LANGUAGE& texts) { SetItemTexts(trayMenu, menu::TrayMenuTable(), texts); }

@@ -4,6 +4,7 @@
 #pragma once
 #include <windows.h>
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -17,7 +18,6 @@ struct MainWindowFlags {
     bool TrayIconPresent = false;
     bool StatusShown = false;
     bool MenuAttached = false;
-    bool DestroyPosted = false;
     bool HelpOpen = false;  // a help file the window opened may still be open
 };
 
@@ -33,12 +33,18 @@ struct MainWindowState {
     // and clears that control.
     std::optional<std::wstring> parkedHandOver{};
     MainWindowFlags flags{};
+    // The dialog pattern's end of this window, handed in by the window.
+    std::function<void()> endWindow{};
 
     MainState& S() { return program.State; }
     // A command, drop or hand-over at work: the window is busy, without the
     // wait cursor (the dialog it opens is on top).
     BusyGuard::Hold Busy() { return BusyGuard::Hold(*guard, BusyGuard::Close::Dropped, false); }
     MainObjects& O() { return program.Objects; }
+    // The one way the window ends, and with it the program's loop: the
+    // close box, Exit, the program's end, an activation that faulted, the
+    // PAD program's start. The pattern then knows that it ended.
+    void End();
 
     mainrules::CommandContext Context();
     std::wstring ChannelLine();

@@ -18,6 +18,7 @@
 #include "ui/ModalDialogWin.h"
 #include "ui/ProgramShellWin.h"
 #include "resources/version/Version.h"
+#include "runs/SecDeleteWin.h"
 
 using namespace mainrules;
 
@@ -43,9 +44,9 @@ void MainWindowState::Apply(const std::vector<ItemState>& states) {
     for (const ItemState& s : states) {
         const UINT menuState = MF_BYCOMMAND | (s.enabled ? MF_ENABLED : MF_GRAYED);
         if (s.id >= 41000) {
-            if (app.TrayMenu) EnableMenuItem(app.TrayMenu, static_cast<UINT>(s.id), menuState);
+            if (app.TrayMenu) EnableMenuItem(app.TrayMenu.get(), static_cast<UINT>(s.id), menuState);
         } else if (s.id >= 40000) {
-            if (app.MainMenu) EnableMenuItem(app.MainMenu, static_cast<UINT>(s.id), menuState);
+            if (app.MainMenu) EnableMenuItem(app.MainMenu.get(), static_cast<UINT>(s.id), menuState);
         } else {
             EnableWindow(GetDlgItem(window, s.id), s.enabled);
         }
@@ -64,6 +65,10 @@ void MainWindowState::SetTrayTip(const std::wstring& tip) {
 
 void MainWindowState::FocusPicture() {
     if (!destroyed && IsWindow(window)) SetFocus(GetDlgItem(window, IDI_MAIN_PICTURE));
+}
+
+void MainWindowState::End() {
+    if (endWindow) endWindow();
 }
 
 namespace {
@@ -276,7 +281,6 @@ void InitMainWindow(MainWindowState& w) {
     w.boldFont.reset(CreateBoldFont(reinterpret_cast<HFONT>(SendDlgItemMessageW(w.window, IDT_MAIN_VERSION, WM_GETFONT, 0, 0))));
     if (w.boldFont) SendDlgItemMessageW(w.window, IDT_MAIN_VERSION, WM_SETFONT, reinterpret_cast<WPARAM>(w.boldFont.get()), 0);
     w.flags.TrayIconPresent = false;
-    w.flags.DestroyPosted = false;
 
     RefreshMainTexts(w);
 
@@ -311,6 +315,11 @@ void FinishStart(MainWindowState& w) {
     if (w.O().Settings.I_PROGRAMTIMER() > 9) SetTimer(w.window, TIMER_MAIN_PROGRAM, 1000, nullptr);
     CheckDlgButton(w.window, CTL_READY, BST_CHECKED);
     s.MainReady = true;
+    // Drives where a run that the program's end broke off left deleted
+    // sources readable: said over the window, and their wipe offered,
+    // before anything runs (a hand-over meanwhile waits).
+    const BusyGuard::Hold busy = w.Busy();
+    OfferUnwipedDriveWipes(w.window, s.Run);
 }
 
 void RedrawDialog(HWND w) {
@@ -357,7 +366,8 @@ void RunHandOver(MainWindowState& w) {
     if (!ChannelActive(w) || !s.MainReady) return;  // the text stays in 1010, unprocessed
     const BusyGuard::Hold busy = w.Busy();
     TakeHandedOverText(s, w.window);
-    // What the run's dialog could tell it has told.
+    // The run's windows told how it ended, their own failure too (as the
+    // program's unexpected error, which ends the program).
     platform::Ignore(ProcessHandedInPath(s, w.window));
     w.FocusPicture();
 }
@@ -380,7 +390,8 @@ void Drop(MainWindowState& w, HDROP drop) {
     if (!accepted || names.empty()) return;
     const BusyGuard::Hold busy = w.Busy();
     s.Run.SetParameterText(DropParameterText(names), RunOrigin::Direct);
-    // What the run's dialog could tell it has told.
+    // The run's windows told how it ended, their own failure too (as the
+    // program's unexpected error, which ends the program).
     platform::Ignore(ProcessHandedInPath(s, w.window));
     w.FocusPicture();
 }
@@ -405,7 +416,7 @@ void TrayCallback(MainWindowState& w, LPARAM lp) {
     if (w.app.TrayMenu) {
         POINT at{};
         GetCursorPos(&at);
-        TrackPopupMenu(w.app.TrayMenu, TPM_RIGHTBUTTON, at.x, at.y, 0, w.window, nullptr);
+        TrackPopupMenu(w.app.TrayMenu.get(), TPM_RIGHTBUTTON, at.x, at.y, 0, w.window, nullptr);
     }
     PostMessageW(w.window, WM_NULL, 0, 0);
 }
@@ -429,7 +440,7 @@ bool SysCommand(MainWindowState& w, WPARAM wp) {
             }
             return false;
         case SC_CLOSE:
-            if (!s.MainBusy) DestroyWindow(w.window);
+            if (!s.MainBusy) w.End();
             return true;
         default: return false;
     }
@@ -513,6 +524,7 @@ class MainWindow final : public SuiteDialog {
                                                      .modeless = true}),
           w_{program, app} {
         w_.guard = &Guard();
+        w_.endWindow = [this] { EndWindow(w_.window, 0); };
     }
 
   private:
@@ -534,11 +546,8 @@ class MainWindow final : public SuiteDialog {
         NoteUnexpectedError();
         w_.S().Dialogs.EndRequested = true;
     }
-    bool MayEnd() const override { return !w_.program.State.Dialogs.RunInProgress && !w_.flags.DestroyPosted; }
-    void EndForProgram(HWND window) override {
-        w_.flags.DestroyPosted = true;
-        DestroyWindow(window);
-    }
+    bool MayEnd() const override { return !w_.program.State.Dialogs.RunInProgress; }
+    void EndForProgram(HWND) override { w_.End(); }
     // Only the close box closes it, and only once it is ready and idle: its
     // close is the program's end (SysCommand). Esc and WM_CLOSE do nothing.
     void OnClose(HWND, CloseBy how) override {
@@ -564,8 +573,8 @@ void CompleteStatusLines(MainWindowState& w) {
 }
 
 void AttachMainMenu(MainWindowState& w) {
-    if (!w.app.MainMenu || GetMenu(w.window) == w.app.MainMenu) return;
-    SetMenu(w.window, w.app.MainMenu);
+    if (!w.app.MainMenu || GetMenu(w.window) == w.app.MainMenu.get()) return;
+    SetMenu(w.window, w.app.MainMenu.get());
     w.flags.MenuAttached = true;
     ApplyLayout(w.window, WithoutButtons(w) ? kWithoutButtons : kWithButtons);
 }

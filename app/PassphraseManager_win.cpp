@@ -130,8 +130,8 @@ void ManagerDialog::FillChannelList() {
         ListView_InsertItem(list, &item);
         ListView_SetItemText(list, letter - 'A', 1, const_cast<wchar_t*>(row.state.c_str()));
     }
-    ListView_SetColumnWidth(list, 0, LVSCW_AUTOSIZE_USEHEADER);
-    ListView_SetColumnWidth(list, 1, LVSCW_AUTOSIZE_USEHEADER);
+    FitListColumn(list, 0);
+    ListView_SetColumnWidth(list, 1, LVSCW_AUTOSIZE_USEHEADER);  // the last one fills the list
 }
 
 void ManagerDialog::SetRowState(int letter, int textId) {

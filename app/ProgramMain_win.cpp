@@ -21,6 +21,7 @@
 #include "ui/ProgramShellWin.h"
 #include "app/SplashWin.h"
 #include "engine/ScEngineConst.h"
+#include "runs/RunDecisions.h"
 #include "runs/SecDeleteWin.h"
 
 using namespace mainrules;
@@ -258,17 +259,24 @@ int ProgramMain(HINSTANCE module, const std::wstring& commandText, MainProgram& 
     // Only the windows after the activation show these: loaded here, they
     // keep the activation from waiting for them.
     LoadMainIcons(app.Resources, module);
-    {
-        // Drives where a run that the program's end broke off left deleted
-        // sources readable: said, and their wipe offered, before anything runs.
-        BusyGuard starting(s.MainBusy);
-        const BusyGuard::Hold busy(starting);
-        OfferUnwipedDriveWipes(nullptr, s.Run);
-    }
-
     if (s.PathGiven) {
+        {
+            // Drives where a run that the program's end broke off left
+            // deleted sources readable: said, and their wipe offered, before
+            // the run. No window of the program shows in this mode; the main
+            // window asks over itself once it is there.
+            BusyGuard starting(s.MainBusy);
+            const BusyGuard::Hold busy(starting);
+            OfferUnwipedDriveWipes(nullptr, s.Run);
+        }
+        // A wipe's window that failed has asked the end (and its message).
+        if (s.Dialogs.EndRequested) {
+            ShutdownCleanup(program, app);
+            return 0;
+        }
         s.Run.SetParameterText(commandText, RunOrigin::Direct);
-        // What the run's dialog could tell it has told; the program ends either way.
+        // The run's windows told how it ended, their own failure too (as the
+        // program's unexpected error); the program ends either way.
         platform::Ignore(ProcessHandedInPath(s, nullptr));
         ShutdownCleanup(program, app);
         return 0;
@@ -286,15 +294,15 @@ void ShutdownCleanup(MainProgram& program, MainApp& app) {
     app.JoinPadLoad();  // it writes into the key memory
     MainState& s = program.State;
     MainObjects& o = program.Objects;
+    // Composed while the texts stand, said once nothing is left to wipe.
+    const std::wstring unkept = UnkeptDrivesMessage(s.Run.unkeptDrives, o.Texts);
     WipePassphrase(s.PassphraseString);
     o.Engine.FreeKeyMemory();
     s.ReleaseWorkBuffer();
     ReleaseMainResources(app.Resources);
     app.Help.reset();
-    for (HMENU* menu : {&app.MainMenu, &app.TrayMenu}) {
-        if (*menu) DestroyMenu(*menu);
-        *menu = nullptr;
-    }
+    app.MainMenu.reset();
+    app.TrayMenu.reset();
     app.Accelerators.reset();
     if (app.SettingsBound) {
         const C_MVT_INI_DATA& set = o.Settings;
@@ -304,4 +312,7 @@ void ShutdownCleanup(MainProgram& program, MainApp& app) {
             DeleteFileW(s.Paths.DesktopLinkPath.c_str());
     }
     app.Mutex.reset();
+    // No end report and no mvt.ini keeps these drives: the user hears of
+    // them now or never. Nothing the end closes is left to close this box.
+    if (!unkept.empty()) MessageBoxW(nullptr, unkept.c_str(), kCaption, MB_OK | MB_ICONWARNING | MB_SETFOREGROUND);
 }

@@ -96,7 +96,8 @@ void SaveFilesState::FillList(HWND dialog) {
         item.pszText = const_cast<wchar_t*>(files[i].c_str());
         ListView_InsertItem(list, &item);
     }
-    for (int c = 0; c < 3; ++c) ListView_SetColumnWidth(list, c, LVSCW_AUTOSIZE_USEHEADER);
+    for (int c = 0; c < 2; ++c) FitListColumn(list, c);
+    ListView_SetColumnWidth(list, 2, LVSCW_AUTOSIZE_USEHEADER);  // the last one fills the list
 }
 
 // Polled while the copy runs: the bar and the row being copied.
@@ -167,8 +168,8 @@ int SaveFilesState::SaveProgramFiles(HWND dialog, const std::wstring& folder) {
         SetCell(list, i, 1, L" -> " + status);
         SetCell(list, i, 2, L" -> " + targets[i]);
     }
-    ListView_SetColumnWidth(list, 1, LVSCW_AUTOSIZE);
-    ListView_SetColumnWidth(list, 2, LVSCW_AUTOSIZE);
+    FitListColumn(list, 1);
+    FitListColumn(list, 2);
     return result;
 }
 

@@ -46,7 +46,7 @@ void SplashWindow::WaitMinimum() {
 }
 
 void SplashWindow::End() {
-    if (HWND w = Owner()) DestroyWindow(w);
+    if (HWND w = Owner()) EndWindow(w, 0);
     window_ = nullptr;
 }
 

@@ -13,6 +13,7 @@
 #include "platform/SingleInstanceWin.h"
 #include "platform/UniqueHandleWin.h"
 #include "ui/BusyGuardWin.h"
+#include "ui/ControlHookWin.h"
 #include "settings/DialogHelpers.h"
 #include "ui/DialogHelpersWin.h"
 #include "ui/ModalDialogWin.h"
@@ -43,6 +44,17 @@ void HideControlsBeneath(HWND dialog, HWND label) {
             ShowWindow(c, SW_HIDE);
     }
 }
+
+// The agreement takes the focus on Tab without having its whole text
+// selected, which would also scroll it to its end: it stays where the
+// reader is. The same holds for the report of a failure shown in its place.
+LRESULT AgreementHook(HWND box, UINT msg, WPARAM wp, LPARAM lp, WNDPROC own) {
+    const LRESULT r = CallWindowProcW(own, box, msg, wp, lp);
+    return msg == WM_GETDLGCODE ? r & ~static_cast<LRESULT>(DLGC_HASSETSEL) : r;
+}
+
+// A box that could not be hooked has its text selected on Tab, as any.
+void KeepAgreementSelection(HWND dialog) { HookControl(GetDlgItem(dialog, IDE_INIT_AGREEMENT), AgreementHook); }
 
 //// First passphrase ////
 
@@ -180,6 +192,7 @@ class InitDialog final : public SuiteDialog {
 
     INT_PTR Init(HWND dialog) {
         entryDone_ = false;
+        KeepAgreementSelection(dialog);
         instance::MarkInstanceWindow(dialog, instance::kInitInstanceMarker, instance::kInitMutexName, CTL_INSTANCE_NAME);
         s_.texts.AddLanguageCombo(dialog, IDC_INIT_LANGUAGE, 10, 180);
         // Made last, the combo box would come last in the tab order; it
@@ -218,6 +231,8 @@ class InitDialog final : public SuiteDialog {
             SetText(dialog, IDE_INIT_AGREEMENT, s_.report);
             for (int id : {IDT_INIT_QUESTION, IDC_INIT_LANGUAGE, IDB_INIT_ACCEPT}) Show(dialog, id, false);
             SetText(dialog, IDB_INIT_DECLINE, L"OK");
+            // OK is all the notice offers: Enter takes it.
+            SendMessageW(dialog, DM_SETDEFID, IDB_INIT_DECLINE, 0);
         } else {
             prepared_ = true;
         }

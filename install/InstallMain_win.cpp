@@ -17,6 +17,7 @@
 
 #include "engine/Sha256.h"
 #include "install/InstallDigests.h"
+#include "install/InstallListingWin.h"
 #include "install/InstallRules.h"
 #include "resources/version/Version.h"
 #include "platform/ComScopeWin.h"
@@ -36,7 +37,6 @@ namespace {
 
 using namespace install;
 
-constexpr wchar_t kDigestList[] = L"_sha256.txt";
 constexpr wchar_t kPublisher[] = L"Quorl";
 constexpr wchar_t kMakerWebAddress[] = L"https://www.morvantide.example";
 
@@ -61,37 +61,16 @@ const ExpectedFile* ExpectedByName(const std::wstring& name) {
     return nullptr;
 }
 
-// Nothing but the helper in its own folder: a file put beside it is what
-// a library search would take (the helper limits its search, but what a
-// system library loads by name is not its to decide), so it is refused
-// rather than lived with.
-bool HoldsOnly(const std::wstring& folder, const std::wstring& ownName) {
-    WIN32_FIND_DATAW fd;
-    const platform::UniqueFindHandle find(FindFirstFileW((folder + L"*").c_str(), &fd));
-    if (!find) return false;
-    bool only = true;
-    do {
-        const std::wstring name = fd.cFileName;
-        if (name != L"." && name != L".." && !SameName(name, ownName)) only = false;
-    } while (only && FindNextFileW(find.get(), &fd));
-    return only;
-}
-
 // Every file of the source folder must be one the helper carries a digest
 // of, every such file must be there, and each must match before anything
 // is copied. The answer is the exit code the helper ends with.
 ExitCode ReadSources(const std::wstring& sourceFolder, std::vector<SourceFile>& files) {
-    WIN32_FIND_DATAW fd;
-    platform::UniqueFindHandle find(FindFirstFileW((sourceFolder + L"*.*").c_str(), &fd));
-    if (!find) return kNoFiles;
-    do {
-        if (fd.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) continue;
-        const std::wstring name = fd.cFileName;
-        if (SameName(name, kDigestList)) continue;
-        if (files.size() >= 21) break;
-        files.push_back({name, {}, ExpectedByName(name)});
-    } while (FindNextFileW(find.get(), &fd));
-    find.reset();
+    std::vector<std::wstring> names;
+    // A folder that cannot be listed has nothing to install; one whose
+    // listing stopped part-way is a failed copy.
+    if (const platform::Outcome listed = ListSources(sourceFolder, names); !listed.Ok())
+        return listed.Is() == platform::Ending::Refused ? kNoFiles : kCopyFailed;
+    for (const std::wstring& name : names) files.push_back({name, {}, ExpectedByName(name)});
     if (files.empty()) return kNoFiles;
     for (const SourceFile& f : files) {
         if (!f.expected) return kUnexpectedFile;
@@ -297,7 +276,7 @@ ExitCode InstallSteps() {
     const std::wstring ownFolder = FolderOf(own);
     // Started from the installation itself: there is nothing to copy.
     if (SameName(ownFolder, programFiles + a.folderName + L"\\")) return kDone;
-    if (!HoldsOnly(ownFolder, NameOf(own))) return kUnexpectedFile;
+    if (!HoldsOnly(ownFolder, NameOf(own)).Ok()) return kUnexpectedFile;
     // The files to install lie in the folder above the helper's.
     const std::wstring sourceFolder = FolderOf(StripTrailingBackslashes(ownFolder));
     if (sourceFolder.empty()) return kNoFiles;

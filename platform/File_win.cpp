@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include <utility>
+
 #include "platform/Path.h"
 #include "platform/UniqueHandleWin.h"
 
@@ -60,12 +62,9 @@ bool File::Open(const std::wstring& path, Access access, Disposition disposition
     return true;
 }
 
-void File::Close() {
-    if (h_ != kNoHandle) {
-        CloseHandle(H(h_));
-        h_ = kNoHandle;
-    }
-}
+// The portable header keeps the handle as a number; the kernel handle's
+// owner closes it (kNoHandle is INVALID_HANDLE_VALUE: nothing to close).
+void File::Close() { const UniqueHandle closing(H(std::exchange(h_, kNoHandle))); }
 
 bool File::Read(void* buf, std::size_t n, std::size_t& got, std::uint32_t& err) {
     got = 0;
@@ -188,15 +187,14 @@ bool FileSize(const std::wstring& path, std::uint64_t& size, std::uint32_t& err)
 bool FileLinkCount(const std::wstring& path, std::uint32_t& links, std::uint32_t& err) {
     // Attributes only: a file that others hold open still answers. The link
     // itself, never what a symbolic link points to.
-    HANDLE h = CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                           nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-    if (h == INVALID_HANDLE_VALUE) return Fail(err);
+    const UniqueHandle h(CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES,
+                                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                     FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    if (!h) return Fail(err);
     BY_HANDLE_FILE_INFORMATION info;
-    const bool ok = GetFileInformationByHandle(h, &info) != 0;
-    if (!ok) Fail(err);
-    CloseHandle(h);
-    if (ok) links = info.nNumberOfLinks;
-    return ok;
+    if (!GetFileInformationByHandle(h.get(), &info)) return Fail(err);
+    links = info.nNumberOfLinks;
+    return true;
 }
 
 namespace {

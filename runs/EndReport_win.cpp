@@ -21,7 +21,10 @@ namespace {
 // The dialog's state: the suite's conventions come from SuiteDialog; the
 // list is filled once the dialog is on screen (Started).
 struct ReportState final : SuiteDialog {
-    explicit ReportState(EndReportDialog& d) : SuiteDialog(*d.dialogs), input(d.input), dialogs(*d.dialogs) {}
+    // A report that faults or is never made leaves the run's outcome untold:
+    // the program's unexpected error says so.
+    explicit ReportState(EndReportDialog& d)
+        : SuiteDialog(*d.dialogs, Options{.faultTold = true}), input(d.input), dialogs(*d.dialogs) {}
     INT_PTR Message(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) override;
     void Started(HWND dialog) override;
     INT_PTR CloseResult() const override { return IDOK; }  // the report was seen

@@ -12,11 +12,13 @@
 #include "platform/Clock.h"
 #include "platform/MessagePump.h"
 #include "platform/Outcome.h"
+#include "platform/UniqueHandleWin.h"
 #include "runs/ProgressDialogIds.h"
 #include "runs/ProgressDialogWin.h"
 #include "runs/ProgressViewWin.h"
 #include "runs/RunDecisions.h"
 #include "runs/RunSessionWin.h"
+#include "ui/ControlHookWin.h"
 #include "ui/DialogHelpersWin.h"
 #include "settings/IniData.h"
 #include "settings/IniFile.h"
@@ -82,7 +84,10 @@ std::wstring SecondsText(std::uint64_t ms) {
 // form whose close asks to cancel.
 class ProgressDialog final : public SuiteDialog {
   public:
-    explicit ProgressDialog(RunSession& session) : SuiteDialog(session.dialogs), s_(session), c_(session.dialogs) {}
+    // A run whose window faults, or never came, is left in no known state:
+    // the program's unexpected error says so.
+    explicit ProgressDialog(RunSession& session)
+        : SuiteDialog(session.dialogs, Options{.faultTold = true}), s_(session), c_(session.dialogs) {}
 
   private:
     INT_PTR Message(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) override;
@@ -100,7 +105,7 @@ class ProgressDialog final : public SuiteDialog {
             AskCancel(dialog);
     }
     void Aborted() override {
-        run_.reset();
+        run_.End();
         c_.StopRun();
     }
     bool MayEnd() const override { return !c_.RunInProgress; }
@@ -120,7 +125,7 @@ class ProgressDialog final : public SuiteDialog {
     }
     // A worker that did not start or threw: the run cannot go on.
     void WorkerFailed(HWND dialog) {
-        run_.reset();
+        run_.End();
         MessageOn(dialog, T(txt::kUnexpectedError), L"Morvantide", MB_ICONERROR);
         PostClose(dialog);
     }
@@ -129,12 +134,12 @@ class ProgressDialog final : public SuiteDialog {
     void ScanStage(HWND dialog);
     void WorkStage(HWND dialog, int action);
     void AskCancel(HWND dialog);
-    void KeepUnwipedDrives();
+    void KeepUnwipedDrives(bool reportShown);
 
     RunSession& s_;
     DialogState& c_;
     // From the start to the scan's end, and again through the work stage.
-    std::optional<DialogState::RunHold> run_;
+    DialogState::RunHold run_;
     bool waitingForChoice_ = false;
     int action_ = 0;
     std::optional<DialogProgressView> view_;  // its drive icon shows until the dialog has gone
@@ -153,7 +158,7 @@ HICON ProgramIcon(int id, int size) {
 void ProgressDialog::Init(HWND dialog) {
     c_.IdleSeconds = 0;
     c_.CancelRequested = (c_.EndRequested && s_.bound.settings->I_PROCESSCANCEL() != 0) ? 1 : 0;
-    run_.emplace(c_);
+    run_.Raise(c_);
     SetDlgItemTextW(dialog, IDT_RUN_PATH, s_.parameterText.c_str());
     SetDlgItemTextW(dialog, IDT_RUN_NAME, L"");
     SetDlgItemTextW(dialog, IDT_RUN_TOTALLABEL, T(txt::kExtentLabel).c_str());
@@ -176,13 +181,13 @@ void ProgressDialog::ScanStage(HWND dialog) {
         return;
     }
     if (s_.objects.P_FAVCONFLICTS() > 0) {
-        run_.reset();
+        run_.End();
         MessageOn(dialog, T(txt::kNameConflictsFavorite), L"Morvantide - " + T(txt::kFavorites), MB_ICONWARNING);
         PostClose(dialog);
         return;
     }
     if (!scanned.Ok()) {
-        run_.reset();
+        run_.End();
         FillRefusalMessages(s_.objects, s_.drives, *s_.bound.texts);
         // A refusal without a message, or a box that could not be made, leaves nothing more to say.
         platform::Ignore(ShowFirstRefusal(s_, dialog));
@@ -208,7 +213,7 @@ void ProgressDialog::ScanStage(HWND dialog) {
         totals.bytesEncrypted = s_.objects.P_BYTESENCRYPT();
         totals.bytesPlain = s_.objects.P_BYTESDECRYPT();
     }
-    run_.reset();
+    run_.End();
     if (c_.CancelRequested != 0) {
         PostClose(dialog);
         return;
@@ -272,12 +277,14 @@ void ProgressDialog::ScanStage(HWND dialog) {
                      MAKEWPARAM(decidedMode == 1 ? IDB_RUN_ENCRYPT : IDB_RUN_DECRYPT, BN_CLICKED), 0);
 }
 
-// The key line is right-aligned at its template's right edge and takes the
-// width of its text, whichever language and passes the worker writes into
-// it: a fixed width wrapped a longer line and cut off its end. The fit
-// runs on the GUI thread, in the label's own WM_SETTEXT.
-constexpr wchar_t kKeyLineProc[] = L"MvtKeyLineProc";
-
+// The key line ends at its template's right edge and takes the width of
+// its text, whichever language and passes the worker writes into it: a
+// fixed width wrapped a longer line and cut off its end. Its last glyph may
+// reach past its advance (the stroke of ")"), and a right-aligned label
+// clips what lies past its edge: so the label is left-aligned, its text
+// ends at the template's edge, and the label reaches on by that overhang
+// and one blank column. The fit runs on the GUI thread, in the label's own
+// WM_SETTEXT.
 void FitKeyLine(HWND label) {
     const HWND dialog = GetParent(label);
     RECT edge{100 + 175, 104, 0, 104 + 12};
@@ -286,41 +293,37 @@ void FitKeyLine(HWND label) {
     std::wstring text(static_cast<std::size_t>(len) + 1, L'\0');
     text.resize(static_cast<std::size_t>(GetWindowTextW(label, text.data(), len + 1)));
     SIZE extent{};
-    if (const HDC dc = GetDC(label)) {
-        const HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(label, WM_GETFONT, 0, 0)));
-        GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &extent);
-        SelectObject(dc, old);
-        ReleaseDC(label, dc);
+    int overhang = 0;
+    if (const platform::ScopedWindowDC dc(label); dc) {
+        const HGDIOBJ old = SelectObject(dc.get(), reinterpret_cast<HFONT>(SendMessageW(label, WM_GETFONT, 0, 0)));
+        GetTextExtentPoint32W(dc.get(), text.c_str(), static_cast<int>(text.size()), &extent);
+        ABC last{};
+        TEXTMETRICW metrics{};
+        if (!text.empty() && GetCharABCWidthsW(dc.get(), text.back(), text.back(), &last))
+            overhang = std::max(0, -last.abcC);
+        else if (GetTextMetricsW(dc.get(), &metrics))
+            overhang = metrics.tmOverhang;
+        SelectObject(dc.get(), old);
     }
-    const int width = std::min<int>(extent.cx + 2, edge.left);
-    SetWindowPos(label, nullptr, edge.left - width, edge.top, width, edge.bottom - edge.top,
+    const int room = overhang + 1;
+    const int width = std::min<int>(extent.cx, edge.left);
+    SetWindowPos(label, nullptr, edge.left - width, edge.top, width + room, edge.bottom - edge.top,
                  SWP_NOZORDER | SWP_NOACTIVATE);
     InvalidateRect(dialog, nullptr, TRUE);
 }
 
-LRESULT CALLBACK KeyLineProc(HWND label, UINT msg, WPARAM wp, LPARAM lp) {
-    const auto old = reinterpret_cast<WNDPROC>(GetPropW(label, kKeyLineProc));
-    if (!old) return DefWindowProcW(label, msg, wp, lp);
-    if (msg == WM_NCDESTROY) {
-        SetWindowLongPtrW(label, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(old));
-        RemovePropW(label, kKeyLineProc);
-        return CallWindowProcW(old, label, msg, wp, lp);
-    }
-    const LRESULT r = CallWindowProcW(old, label, msg, wp, lp);
+LRESULT KeyLineHook(HWND label, UINT msg, WPARAM wp, LPARAM lp, WNDPROC own) {
+    const LRESULT r = CallWindowProcW(own, label, msg, wp, lp);
     if (msg == WM_SETTEXT) FitKeyLine(label);
     return r;
 }
 
-void FitKeyLineToItsText(HWND dialog) {
-    const HWND label = GetDlgItem(dialog, IDT_RUN_KEYLINE);
-    if (!label || GetPropW(label, kKeyLineProc)) return;
-    SetPropW(label, kKeyLineProc, reinterpret_cast<HANDLE>(GetWindowLongPtrW(label, GWLP_WNDPROC)));
-    SetWindowLongPtrW(label, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(KeyLineProc));
-}
+// A line that could not be hooked keeps its template's width.
+void FitKeyLineToItsText(HWND dialog) { HookControl(GetDlgItem(dialog, IDT_RUN_KEYLINE), KeyLineHook); }
 
 void ProgressDialog::WorkStage(HWND dialog, int action) {
     c_.IdleSeconds = 0;
-    run_.emplace(c_);
+    run_.Raise(c_);
     waitingForChoice_ = false;
     action_ = action;
     KillTimer(dialog, kEndTimer);
@@ -337,7 +340,7 @@ void ProgressDialog::WorkStage(HWND dialog, int action) {
     ShowControls(dialog, {IDC_RUN_FILEBAR, IDC_RUN_PHASEBAR, IDT_RUN_PHASE, IDT_RUN_COUNTER, IDT_RUN_KEYLINE}, true);
     if (!ProcessCancelEnabled()) EnableCloseItem(dialog, false);
     if (c_.CancelRequested != 0) {
-        run_.reset();
+        run_.End();
         PostClose(dialog);
         return;
     }
@@ -360,26 +363,27 @@ void ProgressDialog::WorkStage(HWND dialog, int action) {
     // What the worker wrote into the controls shows before the report.
     platform::Ignore(platform::PumpWaitingMessages());  // a WM_QUIT stays posted for the loop above
     const RunStatistics& st = s_.stats;
-    KeepUnwipedDrives();
+    KeepUnwipedDrives(true);
     // A worker that failed, and deleted sources still readable on a drive,
     // are told however the run ended.
     const bool failed = crypt.Is() == platform::Ending::WorkerFailed;
     const bool unwiped = st.plaintextLeft > 0;
     if (c_.CancelRequested != 0 && !failed && !unwiped) {
-        run_.reset();
+        run_.End();
         PostClose(dialog);
         return;
     }
     running.reset();
     SetCursor(LoadCursorW(nullptr, IDC_ARROW));
-    run_.reset();
+    run_.End();
     c_.IdleSeconds = 0;
     if (failed) MessageOn(dialog, T(txt::kUnexpectedError), L"Morvantide", MB_ICONERROR);
     if (ReportedEntries(st, s_.countRefused) > 0) {
-        // The run is over whatever became of its report.
-        platform::Ignore(ShowEndReport(dialog, s_, 0, action));
+        // A report that failed has been told as the program's unexpected
+        // error; the drives it could not name are kept below.
+        const bool reported = ShowEndReport(dialog, s_, 0, action).Ok();
         // The end that closed the report may have come after the run.
-        if (unwiped) KeepUnwipedDrives();
+        if (unwiped) KeepUnwipedDrives(reported);
     } else if (!failed && c_.CancelRequested == 0 && s_.bound.settings->I_VIEWMSGREADY() == 1 && st.done > 0) {
         MessageOn(dialog,
                   T(action == 1 ? txt::kDataEncrypted : txt::kDataDecrypted) + L"\r\r" + T(txt::kExtentLabel) +
@@ -391,25 +395,28 @@ void ProgressDialog::WorkStage(HWND dialog, int action) {
     PostClose(dialog);
 }
 
-// A report that the program's end closes tells nobody that deleted sources
-// are still readable: their drives are kept in mvt.ini, and the next start
-// offers to wipe their free space. The write fails where the program's own
-// drive was pulled; nothing more can be done then.
-void ProgressDialog::KeepUnwipedDrives() {
+// A report that the program's end closes, or that could not be shown,
+// tells nobody that deleted sources are still readable: their drives are
+// kept in mvt.ini, and the next start offers to wipe their free space.
+// Where mvt.ini cannot be written (read-only, held by another program, the
+// program's own drive pulled) the program names them before it ends.
+void ProgressDialog::KeepUnwipedDrives(bool reportShown) {
     C_MVT_INI_DATA* settings = s_.bound.settings;
-    if (!settings || !NoteUnwipedDrives(s_.drives, c_.EndRequested, *settings)) return;
-    if (s_.bound.iniFile) platform::Ignore(s_.bound.iniFile->WriteIniFile());
+    const bool untold = c_.EndRequested || !reportShown;
+    if (!settings || !NoteUnwipedDrives(s_.drives, untold, *settings)) return;
+    if (s_.bound.iniFile && s_.bound.iniFile->WriteIniFile() == 0) return;
+    if (untold) NoteUnkeptDrives(s_.drives, s_.unkeptDrives);
 }
 
 void ProgressDialog::AskCancel(HWND dialog) {
-    run_.reset();
+    run_.End();
     c_.ResetIdle();
     c_.CancelConfirmPending = true;
     const int answer = CenteredMessageBox(
         dialog, T(txt::kProcessStopped), T(action_ == 1 ? txt::kEncrypt : txt::kDecrypt), MB_OKCANCEL | MB_ICONWARNING);
     c_.CancelConfirmPending = false;
     c_.ResetIdle();
-    run_.emplace(c_);
+    run_.Raise(c_);
     if (answer == IDOK) c_.CancelRequested = 1;
 }
 

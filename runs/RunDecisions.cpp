@@ -1,5 +1,7 @@
 #include "runs/RunDecisions.h"
 
+#include <algorithm>
+
 #include "runs/RunTexts.h"
 #include "platform/Path.h"
 #include "runs/ScanRecords.h"
@@ -58,11 +60,26 @@ bool NoteUnwipedDrives(const cMvtScanDriveData& drives, bool endDue, C_MVT_INI_D
     bool changed = false;
     for (std::int32_t d = drives.P_LBOUND(); d <= drives.P_UBOUND(); ++d) {
         if (drives.GETFREESPACEWIPED(d) == 1)
-            changed = settings.RemoveUnwipedDrive(drives.GETROOT(d)) || changed;
+            changed = settings.RemoveUnwipedDrive(drives.GETROOT(d), drives.GETVOLUMESERIAL(d)) || changed;
         else if (endDue && drives.GETMSGID(d) == txt::kPlaintextLeftOnDrive)
-            changed = settings.AddUnwipedDrive(drives.GETROOT(d)) || changed;
+            changed = settings.AddUnwipedDrive(drives.GETROOT(d), drives.GETVOLUMESERIAL(d)) || changed;
     }
     return changed;
+}
+
+void NoteUnkeptDrives(const cMvtScanDriveData& drives, std::vector<std::wstring>& unkept) {
+    for (std::int32_t d = drives.P_LBOUND(); d <= drives.P_UBOUND(); ++d) {
+        if (drives.GETFREESPACEWIPED(d) == 1 || drives.GETMSGID(d) != txt::kPlaintextLeftOnDrive) continue;
+        const std::wstring root = drives.GETROOT(d);
+        if (std::find(unkept.begin(), unkept.end(), root) == unkept.end()) unkept.push_back(root);
+    }
+}
+
+std::wstring UnkeptDrivesMessage(const std::vector<std::wstring>& unkept, const C_LANGUAGE& texts) {
+    if (unkept.empty()) return {};
+    std::wstring text;
+    for (const std::wstring& root : unkept) text += texts.GetText(txt::kDrive) + L" " + root + kCr;
+    return text + kCr + texts.GetText(txt::kPlaintextLeftOnDrive);
 }
 
 void FillRefusalMessages(cMvtScanObjectData& o, cMvtScanDriveData& d, const C_LANGUAGE& texts) {

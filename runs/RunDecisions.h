@@ -4,6 +4,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "runs/RunFigures.h"
 
@@ -34,6 +35,13 @@ std::wstring EvaluateDriveScan(const cMvtScanObjectData& objects, cMvtScanDriveD
 // are added (the end closes the report that tells them at once); those
 // whose free space the run wiped go in any case. True when the list changed.
 bool NoteUnwipedDrives(const cMvtScanDriveData& drives, bool endDue, C_MVT_INI_DATA& settings);
+// The drives of a finished run where deleted sources stayed readable,
+// added to unkept (each once): neither its report nor mvt.ini could keep
+// them, so the program names them before it ends.
+void NoteUnkeptDrives(const cMvtScanDriveData& drives, std::vector<std::wstring>& unkept);
+// That message: each drive as the end report names it, then the report's
+// text for them. Empty without drives.
+std::wstring UnkeptDrivesMessage(const std::vector<std::wstring>& unkept, const C_LANGUAGE& texts);
 
 void FillRefusalMessages(cMvtScanObjectData& objects, cMvtScanDriveData& drives, const C_LANGUAGE& texts);
 

@@ -9,8 +9,10 @@
 #pragma once
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "platform/Listing.h"
+#include "platform/Outcome.h"
 #include "platform/WorkerThread.h"
 #include "runs/CryptLoops.h"
 #include "runs/RunFigures.h"
@@ -61,6 +63,10 @@ struct RunBindings {
     // RunWorkerAndPump when empty. Tests put one in place whose loop
     // throws, or whose worker never starts.
     std::function<platform::WorkerOutcome(CryptRun& run, const std::function<void()>& loop)> cryptWorker;
+    // How the secure deletion's free-space route wipes a drive's free space
+    // on its worker: the free-space engine when empty. Tests put one in
+    // place that wipes nothing, for drives that map to the real disk.
+    std::function<platform::Outcome(const std::wstring& root, int passes)> wipeFreeSpace;
 };
 
 // Where the parameter text of the next run came from. A text that another
@@ -100,6 +106,10 @@ class RunSession {
     // Refused entries (excluded, system) belong to the run and are listed
     // in the end report; false when they were left out silently.
     bool countRefused = false;
+    // Drives where deleted sources stayed readable that neither a run's end
+    // report nor mvt.ini could keep: the program names them before it ends.
+    // Outlives every selection.
+    std::vector<std::wstring> unkeptDrives;
 
     // Forgets the selection, its origin and the scan results, so that every
     // run starts from a fresh scan.

@@ -258,6 +258,7 @@ std::int32_t cMvtScanParams::ReadDriveInfo(const ScanSystem& sys) {
             if (haveCluster) d.clusterSize = cluster < 1 ? 4096 : cluster > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<std::uint32_t>(cluster);
             const bool haveFs = haveCluster && sys.FileSystemName(rootPath, fs);
             if (haveFs) d.fileSystem = UpperPath(fs);
+            d.serial = sys.VolumeSerial(rootPath);
             if (!haveCluster || !haveFs) d.code = E::DRIVE_NOINFO();
         }
         if (d.code != 0) ++refused;
@@ -314,6 +315,7 @@ void cMvtScanParams::Run(const ScanSystem& sys) {
         for (std::int32_t i = 0; i < d; ++i) {
             const Drive& dr = drives_[static_cast<std::size_t>(i)];
             driveData_->SETDRIVE(i, dr.root, dr.fileSystem, dr.driveType, dr.clusterSize, dr.wipeMark, dr.code);
+            driveData_->SETVOLUMESERIAL(i, dr.serial);
         }
     }
 }

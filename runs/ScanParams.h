@@ -3,6 +3,7 @@
 // stored in the object and drive containers.
 #pragma once
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -65,6 +66,7 @@ class cMvtScanParams {
         std::uint32_t clusterSize = 0;
         std::int32_t wipeMark = 0;
         std::int32_t code = 0;
+        std::optional<std::uint32_t> serial;
     };
     const std::vector<Object>& Objects() const { return objects_; }
     const std::vector<Drive>& Drives() const { return drives_; }

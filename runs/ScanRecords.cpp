@@ -118,6 +118,10 @@ void cMvtScanDriveData::SETDRIVE(std::int32_t i, const std::wstring& root, const
     if (code != 0) ++refused_;
 }
 
+void cMvtScanDriveData::SETVOLUMESERIAL(std::int32_t i, std::optional<std::uint32_t> serial) {
+    if (auto* e = items_.Slot(i)) e->volumeSerial = serial;
+}
+
 //// cMvtScanObjectsData ////
 
 void cMvtScanObjectsData::SETPROCESSED(std::int32_t i, std::int32_t v) {

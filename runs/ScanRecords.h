@@ -5,6 +5,7 @@
 // upper bound.
 #pragma once
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -54,6 +55,9 @@ struct SCAN_DRIVE_ENTRY {
     std::int64_t freeBytes = 0;
     std::int32_t fileCount = 0;
     std::int32_t code = 0;
+    // Of the volume the scan found in the drive: a stick that comes back
+    // under another letter's volume is told apart by it.
+    std::optional<std::uint32_t> volumeSerial;
     std::int32_t msgNoteId = 0;
     std::int32_t msgId = 0;
     std::int32_t msgStyle = 0;
@@ -172,6 +176,8 @@ class cMvtScanDriveData {
     void SETWIPEMARK(std::int32_t i, std::int32_t v);
     std::int32_t GETFREESPACEWIPED(std::int32_t i) const { return items_.At(i).freeSpaceWiped; }
     void SETFREESPACEWIPED(std::int32_t i, std::int32_t v);
+    std::optional<std::uint32_t> GETVOLUMESERIAL(std::int32_t i) const { return items_.At(i).volumeSerial; }
+    void SETVOLUMESERIAL(std::int32_t i, std::optional<std::uint32_t> serial);
     std::int64_t GETFREEBYTES(std::int32_t i) const { return items_.At(i).freeBytes; }
     void SETFREEBYTES(std::int32_t i, std::int64_t v);
     std::int32_t GETFILECOUNT(std::int32_t i) const { return items_.At(i).fileCount; }

@@ -71,6 +71,8 @@ class ScanSystem {
     virtual std::uint32_t DriveType(const std::wstring& rootPath) const = 0;
     virtual bool ClusterBytes(const std::wstring& rootPath, std::uint64_t& bytes) const = 0;
     virtual bool FileSystemName(const std::wstring& rootPath, std::wstring& name) const = 0;
+    // The serial number of the volume in the drive; nothing when it cannot be read.
+    virtual std::optional<std::uint32_t> VolumeSerial(const std::wstring&) const { return std::nullopt; }
 
     // Progress: writes a text into a control of the dialog.
     virtual void ShowText(void* dialog, int control, const std::wstring& text) const = 0;

@@ -21,6 +21,7 @@ class Win32ScanSystem final : public ScanSystem {
     std::uint32_t DriveType(const std::wstring& rootPath) const override;
     bool ClusterBytes(const std::wstring& rootPath, std::uint64_t& bytes) const override;
     bool FileSystemName(const std::wstring& rootPath, std::wstring& name) const override;
+    std::optional<std::uint32_t> VolumeSerial(const std::wstring& rootPath) const override;
     void ShowText(void* dialog, int control, const std::wstring& text) const override;
 
   private:

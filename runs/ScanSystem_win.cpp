@@ -91,6 +91,12 @@ bool Win32ScanSystem::FileSystemName(const std::wstring& rootPath, std::wstring&
     return true;
 }
 
+std::optional<std::uint32_t> Win32ScanSystem::VolumeSerial(const std::wstring& rootPath) const {
+    DWORD serial = 0;
+    if (!GetVolumeInformationW(rootPath.c_str(), nullptr, 0, &serial, nullptr, nullptr, nullptr, 0)) return std::nullopt;
+    return serial;
+}
+
 void Win32ScanSystem::ShowText(void* dialog, int control, const std::wstring& text) const {
     SetDlgItemTextW(static_cast<HWND>(dialog), control, text.c_str());
 }

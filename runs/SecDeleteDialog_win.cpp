@@ -2,8 +2,10 @@
 #include <commctrl.h>
 #include <shellapi.h>
 
+#include <algorithm>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/Outcome.h"
 #include "runs/RunTexts.h"
@@ -40,7 +42,7 @@ bool SharedShellIcon(const cMvtScanObjectData& o) {
 class SecDeleteDialog final : public SuiteDialog {
   public:
     SecDeleteDialog(RunSession& session, bool freeSpaceAtOnce)
-        : SuiteDialog(session.dialogs, Options{.ownDrive = session.bound.programDrive}), s_(session),
+        : SuiteDialog(session.dialogs, Options{.ownDrive = session.bound.programDrive, .faultTold = true}), s_(session),
           c_(session.dialogs), atOnce_(freeSpaceAtOnce) {}
 
   private:
@@ -50,7 +52,7 @@ class SecDeleteDialog final : public SuiteDialog {
         if (AskClose(dialog)) EndWindow(dialog, 0);
     }
     void Aborted() override {
-        run_.reset();
+        run_.End();
         c_.StopRun();
     }
     bool MayEnd() const override { return !c_.RunInProgress; }
@@ -70,7 +72,7 @@ class SecDeleteDialog final : public SuiteDialog {
 
     RunSession& s_;
     DialogState& c_;
-    std::optional<DialogState::RunHold> run_;  // while the deletion runs
+    DialogState::RunHold run_;  // while the deletion runs
     bool started_ = false;  // one deletion per dialog
     // The free-space wipe of the drive starts by itself, unasked: the user
     // has just said yes to it.
@@ -115,8 +117,12 @@ void SecDeleteDialog::Init(HWND dialog) {
     const int stored = s_.bound.settings ? s_.bound.settings->I_SAVEKILLMENUROUND() : 7;
     SendDlgItemMessageW(dialog, IDC_SEC_CYCLES, CB_SETCURSEL, stored == 1 ? 0 : stored == 3 ? 1 : 2, 0);
     if (atOnce_ && o.GETTYPE(first) == 3) {
-        // Nothing here may start the deletion of the whole drive instead.
-        for (int id : {IDB_SEC_FREESPACE, IDB_SEC_DELETE}) ShowWindow(GetDlgItem(dialog, id), SW_HIDE);
+        // Nothing here may start the deletion of the whole drive instead,
+        // not even Enter on the default button.
+        for (int id : {IDB_SEC_FREESPACE, IDB_SEC_DELETE}) {
+            EnableWindow(GetDlgItem(dialog, id), FALSE);
+            ShowWindow(GetDlgItem(dialog, id), SW_HIDE);
+        }
         PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDB_SEC_FREESPACE, BN_CLICKED),
                      reinterpret_cast<LPARAM>(GetDlgItem(dialog, IDB_SEC_FREESPACE)));
     } else {
@@ -148,7 +154,7 @@ void SecDeleteDialog::Confirm(HWND dialog, int button) {
         c_.ResetIdle();
         if (answer != IDOK) return;
     }
-    EnableWindow(GetDlgItem(dialog, IDC_SEC_CYCLES), FALSE);
+    for (int id : {IDC_SEC_CYCLES, IDB_SEC_FREESPACE, IDB_SEC_DELETE}) EnableWindow(GetDlgItem(dialog, id), FALSE);
     for (int id : {IDB_SEC_FREESPACE, IDB_SEC_DELETE}) ShowWindow(GetDlgItem(dialog, id), SW_HIDE);
     started_ = true;
     {
@@ -159,11 +165,11 @@ void SecDeleteDialog::Confirm(HWND dialog, int button) {
             // The passes are kept for next time only: the wipe goes on without them.
             if (s_.bound.iniFile) platform::Ignore(s_.bound.iniFile->WriteIniFile());
         }
-        run_.emplace(c_);
+        run_.Raise(c_);
         // The run has told every failure itself; the dialog closes however it ended.
         platform::Ignore(RunSecDelete(s_, dialog, button == IDB_SEC_FREESPACE ? 1 : 0, &run_));
         c_.ResetIdle();
-        run_.reset();
+        run_.End();
     }
     PostClose(dialog);
 }
@@ -172,13 +178,13 @@ void SecDeleteDialog::Confirm(HWND dialog, int button) {
 bool SecDeleteDialog::AskClose(HWND dialog) {
     c_.ResetIdle();
     if (!c_.RunInProgress) return true;
-    run_.reset();
+    run_.End();
     c_.CancelConfirmPending = true;
     const int answer =
         CenteredMessageBox(dialog, T(txt::kProcessStopped), T(txt::kPermanentDeletion), MB_OKCANCEL | MB_ICONWARNING);
     c_.CancelConfirmPending = false;
     c_.ResetIdle();
-    run_.emplace(c_);
+    run_.Raise(c_);
     if (answer == IDOK) c_.CancelRequested = 1;
     return false;
 }
@@ -222,26 +228,40 @@ platform::Outcome DeleteSelection(HWND owner, RunSession& s, bool freeSpaceAtOnc
 
 namespace {
 
-// A drive that is not there (or a reader without its card) is not asked
-// about; no system box asks to insert a disk meanwhile.
-bool DriveIsThere(const std::wstring& drive) {
+// The serial number of the volume in the drive, once read; nothing more
+// when the drive is not there (or a reader has no card in it). No system
+// box asks to insert a disk meanwhile.
+struct Volume {
+    bool there = false;
+    std::optional<std::uint32_t> serial;
+};
+Volume VolumeIn(const std::wstring& drive) {
     const std::wstring root = drive + L"\\";
     const UINT type = GetDriveTypeW(root.c_str());
-    if (type == DRIVE_UNKNOWN || type == DRIVE_NO_ROOT_DIR) return false;
+    if (type == DRIVE_UNKNOWN || type == DRIVE_NO_ROOT_DIR) return {};
     DWORD old = 0;
     const bool quiet = SetThreadErrorMode(SEM_FAILCRITICALERRORS, &old) != FALSE;
-    const bool there = GetVolumeInformationW(root.c_str(), nullptr, 0, nullptr, nullptr, nullptr, nullptr, 0) != FALSE;
+    DWORD serial = 0;
+    const bool there = GetVolumeInformationW(root.c_str(), nullptr, 0, &serial, nullptr, nullptr, nullptr, 0) != FALSE;
     if (quiet) SetThreadErrorMode(old, nullptr);
-    return there;
+    return there ? Volume{true, serial} : Volume{};
 }
 
 }  // namespace
 
 void OfferUnwipedDriveWipes(HWND owner, RunSession& s) {
     if (!s.bound.settings) return;
-    for (const std::wstring& drive : s.bound.settings->UnwipedDrives()) {
+    std::vector<std::wstring> asked;
+    for (const UnwipedDrive& kept : s.bound.settings->UnwipedDrives()) {
         if (s.dialogs.EndRequested) return;
-        if (!DriveIsThere(drive)) continue;
+        const std::wstring& drive = kept.drive;
+        if (std::find(asked.begin(), asked.end(), drive) != asked.end()) continue;
+        asked.push_back(drive);
+        // Another volume under the letter (sticks often reuse one) is not
+        // the one that holds the readable sources: it is not asked about,
+        // and the entry waits for its own volume.
+        const Volume volume = VolumeIn(drive);
+        if (!volume.there || !s.bound.settings->KeepsUnwipedVolume(drive, volume.serial)) continue;
         const std::wstring text = s.Text(txt::kDrive) + L" " + drive + L"\r\r" + s.Text(txt::kPlaintextLeftOnDrive) +
                                   L"\r\r" + s.Text(txt::kWipeFreeSpace) + L"?";
         const int answer = CenteredMessageBox(owner, text, L"Morvantide", MB_YESNO | MB_ICONWARNING);

@@ -4,8 +4,6 @@
 #pragma once
 #include <windows.h>
 
-#include <optional>
-
 #include "platform/Outcome.h"
 #include "runs/RunSession.h"
 #include "runs/SecDelete.h"
@@ -18,9 +16,9 @@ class SecDelete_class {
     explicit SecDelete_class(RunSession& session) : s_(session) {}
     void P_DLG(HWND dialog) { dialog_ = dialog; }
     void P_FWIPEFREESPACE(int flag) { freeSpace_ = flag; }
-    // The hold that keeps RunInProgress up; the run ends it before it tells
-    // the user anything. May be null.
-    void P_RUNHOLD(std::optional<DialogState::RunHold>* hold) { hold_ = hold; }
+    // The dialog's hold that keeps RunInProgress up, lent to the run, which
+    // ends it before it tells the user anything. May be null.
+    void P_RUNHOLD(DialogState::RunHold* hold) { hold_ = hold; }
     // Runs the deletion while this thread pumps; returns when it has ended,
     // with how it ended. Every failure has been told by then.
     platform::Outcome Launch();
@@ -29,11 +27,11 @@ class SecDelete_class {
     RunSession& s_;
     HWND dialog_ = nullptr;
     int freeSpace_ = 0;
-    std::optional<DialogState::RunHold>* hold_ = nullptr;
+    DialogState::RunHold* hold_ = nullptr;
 };
 
 platform::Outcome RunSecDelete(RunSession& session, HWND dialog, int wipeFreeSpace,
-                               std::optional<DialogState::RunHold>* hold = nullptr);
+                               DialogState::RunHold* hold = nullptr);
 
 // The dialog for the session's scanned selection; returns when it has
 // closed or failed. With freeSpaceAtOnce a drive's free space is wiped at

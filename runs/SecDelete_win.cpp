@@ -3,7 +3,6 @@
 #include <shellapi.h>
 
 #include <functional>
-#include <optional>
 
 #include "runs/RunTexts.h"
 #include "engine/WipeEngine.h"
@@ -30,7 +29,7 @@ namespace {
 // from then on.
 class Deletion {
   public:
-    Deletion(RunSession& s, HWND dialog, std::optional<DialogState::RunHold>* hold)
+    Deletion(RunSession& s, HWND dialog, DialogState::RunHold* hold)
         : s_(s), c_(s.dialogs), dialog_(dialog), hold_(hold), view_(dialog) {}
     platform::Outcome FileRoute();
     platform::Outcome FreeSpaceRoute(const std::wstring& root);
@@ -40,7 +39,7 @@ class Deletion {
     std::wstring T(int id) const { return s_.Text(id); }
     bool Cancelled() const { return c_.CancelRequested.load() != 0; }
     void EndHold() {
-        if (hold_) hold_->reset();
+        if (hold_) hold_->End();
     }
     void Message(const std::wstring& text, const std::wstring& caption, UINT style) {
         EndHold();
@@ -57,7 +56,7 @@ class Deletion {
     RunSession& s_;
     DialogState& c_;
     HWND dialog_;
-    std::optional<DialogState::RunHold>* hold_;
+    DialogState::RunHold* hold_;
     DialogProgressView view_;
 };
 
@@ -90,8 +89,9 @@ SecDeleteRun Deletion::MakeRun() {
 }
 
 platform::Outcome Deletion::FreeSpaceRoute(const std::wstring& root) {
-    if (!s_.bound.freeSpace || !s_.bound.texts) return platform::Outcome::Refused(0, root);
+    if ((!s_.bound.freeSpace && !s_.bound.wipeFreeSpace) || !s_.bound.texts) return platform::Outcome::Refused(0, root);
     const platform::Outcome r = Work([&] {
+        if (s_.bound.wipeFreeSpace) return s_.bound.wipeFreeSpace(root, Passes());
         return WipeDriveAndFreeSpace(*s_.bound.freeSpace, *s_.bound.texts, dialog_ ? &view_ : nullptr,
                                      {0, IDC_SEC_BAR, IDT_SEC_COUNTER, IDT_SEC_STATUS}, root, Passes(),
                                      c_.CancelRequested, &c_.IdleSeconds);
@@ -102,10 +102,12 @@ platform::Outcome Deletion::FreeSpaceRoute(const std::wstring& root) {
                 MB_OK | MB_ICONWARNING);
         return r;
     }
-    // Deleted sources that a broken-off run left readable there are gone now.
-    // A file that cannot be written keeps the drive: the next start asks again.
+    // Deleted sources that a broken-off run left readable on this volume are
+    // gone now. A file that cannot be written keeps the drive: the next
+    // start asks again.
     C_MVT_INI_DATA* settings = s_.bound.settings;
-    if (settings && settings->RemoveUnwipedDrive(root) && s_.bound.iniFile)
+    const std::int32_t d = s_.objects.GETDRIVEINDEX(s_.objects.P_LBOUND());
+    if (settings && settings->RemoveUnwipedDrive(root, s_.drives.GETVOLUMESERIAL(d)) && s_.bound.iniFile)
         platform::Ignore(s_.bound.iniFile->WriteIniFile());
     return r;
 }
@@ -167,7 +169,8 @@ platform::Outcome Deletion::FileRoute() {
         c_.ResetIdle();
         // Refused entries belong to this run: the report lists every file that stayed.
         s_.countRefused = true;
-        // The deletion is over whatever became of its report.
+        // The deletion is over whatever became of its report; one that failed
+        // is told as the program's unexpected error.
         platform::Ignore(ShowEndReport(dialog_, s_, 0, 3));
         s_.stats = {};
     }
@@ -196,7 +199,7 @@ platform::Outcome SecDelete_class::Launch() {
 }
 
 platform::Outcome RunSecDelete(RunSession& session, HWND dialog, int wipeFreeSpace,
-                               std::optional<DialogState::RunHold>* hold) {
+                               DialogState::RunHold* hold) {
     SecDelete_class run(session);
     run.P_DLG(dialog);
     run.P_FWIPEFREESPACE(wipeFreeSpace);

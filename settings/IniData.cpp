@@ -138,44 +138,98 @@ std::wstring DriveName(const std::wstring& item) {
     return {letter, L':'};
 }
 
-}  // namespace
+// "1A2B-3C4D", as the system shows a volume's serial number.
+std::wstring SerialText(std::uint32_t serial) {
+    constexpr wchar_t kHex[] = L"0123456789ABCDEF";
+    std::wstring t(9, L'-');
+    for (int i = 0; i < 8; ++i) t[static_cast<std::size_t>(i < 4 ? i : i + 1)] = kHex[(serial >> (28 - 4 * i)) & 0xF];
+    return t;
+}
 
-void C_MVT_INI_DATA::I_UNWIPEDDRIVES(const std::wstring& list) {
-    std::wstring kept;
+std::optional<std::uint32_t> SerialOf(const std::wstring& text) {
+    if (text.size() != 9 || text[4] != L'-') return std::nullopt;
+    std::uint32_t serial = 0;
+    for (std::size_t i = 0; i < 9; ++i) {
+        if (i == 4) continue;
+        const wchar_t c = text[i];
+        const int digit = c >= L'0' && c <= L'9'   ? c - L'0'
+                          : c >= L'A' && c <= L'F' ? c - L'A' + 10
+                          : c >= L'a' && c <= L'f' ? c - L'a' + 10
+                                                   : -1;
+        if (digit < 0) return std::nullopt;
+        serial = serial << 4 | static_cast<std::uint32_t>(digit);
+    }
+    return serial;
+}
+
+// One entry: "T:" (or "T:\") alone, or "T:" followed by its serial.
+std::optional<UnwipedDrive> EntryOf(const std::wstring& item) {
+    const std::wstring t = ini::TrimBlanks(item);
+    if (const std::wstring drive = DriveName(t); !drive.empty()) return UnwipedDrive{drive, std::nullopt};
+    const std::wstring drive = t.size() > 2 ? DriveName(t.substr(0, 2)) : std::wstring();
+    if (drive.empty()) return std::nullopt;
+    const std::optional<std::uint32_t> serial = SerialOf(t.substr(2));
+    if (!serial) return std::nullopt;
+    return UnwipedDrive{drive, serial};
+}
+
+std::wstring EntryText(const UnwipedDrive& d) { return d.serial ? d.drive + SerialText(*d.serial) : d.drive; }
+
+std::wstring ListText(const std::vector<UnwipedDrive>& drives) {
+    std::wstring text;
+    for (const UnwipedDrive& d : drives) text += (text.empty() ? L"" : L";") + EntryText(d);
+    return text;
+}
+
+std::vector<UnwipedDrive> ParseList(const std::wstring& list) {
+    std::vector<UnwipedDrive> drives;
     std::size_t from = 0;
     while (from <= list.size()) {
         const std::size_t end = std::min(list.find(L';', from), list.size());
-        const std::wstring drive = DriveName(list.substr(from, end - from));
-        if (!drive.empty() && kept.find(drive) == std::wstring::npos) {
-            if (!kept.empty()) kept += L';';
-            kept += drive;
-        }
+        const std::optional<UnwipedDrive> d = EntryOf(list.substr(from, end - from));
+        if (d && std::find(drives.begin(), drives.end(), *d) == drives.end()) drives.push_back(*d);
         from = end + 1;
     }
-    unwipedDrives_ = kept;
-}
-
-std::vector<std::wstring> C_MVT_INI_DATA::UnwipedDrives() const {
-    std::vector<std::wstring> drives;
-    for (std::size_t at = 0; at + 1 < unwipedDrives_.size(); at += 3) drives.push_back(unwipedDrives_.substr(at, 2));
     return drives;
 }
 
-bool C_MVT_INI_DATA::AddUnwipedDrive(const std::wstring& drive) {
-    const std::wstring before = unwipedDrives_;
-    I_UNWIPEDDRIVES(before + L";" + drive);
-    return unwipedDrives_ != before;
-}
+}  // namespace
 
-bool C_MVT_INI_DATA::RemoveUnwipedDrive(const std::wstring& drive) {
+void C_MVT_INI_DATA::I_UNWIPEDDRIVES(const std::wstring& list) { unwipedDrives_ = ListText(ParseList(list)); }
+
+std::vector<UnwipedDrive> C_MVT_INI_DATA::UnwipedDrives() const { return ParseList(unwipedDrives_); }
+
+bool C_MVT_INI_DATA::AddUnwipedDrive(const std::wstring& drive, std::optional<std::uint32_t> serial) {
     const std::wstring name = DriveName(drive);
     if (name.empty()) return false;
-    std::wstring rest;
-    for (const std::wstring& d : UnwipedDrives())
-        if (d != name) rest += (rest.empty() ? L"" : L";") + d;
-    const bool changed = rest != unwipedDrives_;
-    unwipedDrives_ = rest;
-    return changed;
+    std::vector<UnwipedDrive> drives = UnwipedDrives();
+    const UnwipedDrive entry{name, serial};
+    if (std::find(drives.begin(), drives.end(), entry) != drives.end()) return false;
+    drives.push_back(entry);
+    unwipedDrives_ = ListText(drives);
+    return true;
+}
+
+namespace {
+bool StandsFor(const UnwipedDrive& entry, const std::wstring& drive, std::optional<std::uint32_t> serial) {
+    return entry.drive == drive && (!entry.serial || entry.serial == serial);
+}
+}  // namespace
+
+bool C_MVT_INI_DATA::RemoveUnwipedDrive(const std::wstring& drive, std::optional<std::uint32_t> serial) {
+    const std::wstring name = DriveName(drive);
+    if (name.empty()) return false;
+    std::vector<UnwipedDrive> drives = UnwipedDrives();
+    const auto gone = std::erase_if(drives, [&](const UnwipedDrive& d) { return StandsFor(d, name, serial); });
+    unwipedDrives_ = ListText(drives);
+    return gone > 0;
+}
+
+bool C_MVT_INI_DATA::KeepsUnwipedVolume(const std::wstring& drive, std::optional<std::uint32_t> serial) const {
+    const std::wstring name = DriveName(drive);
+    const std::vector<UnwipedDrive> drives = UnwipedDrives();
+    return !name.empty() &&
+           std::any_of(drives.begin(), drives.end(), [&](const UnwipedDrive& d) { return StandsFor(d, name, serial); });
 }
 
 // The label names the Send To and desktop shortcuts, so it must be a valid

@@ -3,6 +3,7 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -48,6 +49,14 @@ constexpr int kIniSettingCount = static_cast<int>(IniSetting::Count);
 #define MVT_INI_PROPERTY(name)                                                     \
     std::int32_t name() const { return Get(IniSetting::name); }                    \
     void name(std::int32_t v) { Set(IniSetting::name, v); }
+
+// A kept drive: its letter ("T:") and the serial number of its volume,
+// when known.
+struct UnwipedDrive {
+    std::wstring drive;
+    std::optional<std::uint32_t> serial;
+    bool operator==(const UnwipedDrive&) const = default;
+};
 
 class C_MVT_INI_DATA {
   public:
@@ -95,16 +104,25 @@ class C_MVT_INI_DATA {
     MVT_INI_PROPERTY(I_LANGUAGE)
 
     // The drives where a run that the program's end broke off left deleted
-    // sources readable, as "T:;U:": kept until their free space is wiped,
-    // so that the next start can say so. Anything but a drive letter with
-    // its colon is dropped, and so is a drive named twice.
+    // sources readable, as "T:1A2B-3C4D;U:": each drive letter with the
+    // serial number of the volume it held, kept until that volume's free
+    // space is wiped, so that the next start can say so. A stick that comes
+    // back under another letter's volume is told apart by its serial; an
+    // entry without one (older versions wrote letters only) stands for
+    // whatever volume the letter holds. Anything else is dropped, and so is
+    // an entry named twice.
     const std::wstring& I_UNWIPEDDRIVES() const { return unwipedDrives_; }
     void I_UNWIPEDDRIVES(const std::wstring& list);
-    // The same drives one by one ("T:"), and a drive added or taken away;
-    // true when the list changed. A root ("T:\") names its drive.
-    std::vector<std::wstring> UnwipedDrives() const;
-    bool AddUnwipedDrive(const std::wstring& drive);
-    bool RemoveUnwipedDrive(const std::wstring& drive);
+    // The same entries one by one, and one added or taken away; true when
+    // the list changed. A root ("T:\") names its drive.
+    std::vector<UnwipedDrive> UnwipedDrives() const;
+    bool AddUnwipedDrive(const std::wstring& drive, std::optional<std::uint32_t> serial);
+    // Takes away every entry that stands for this volume: the letter's
+    // entries with its serial, and those without a serial.
+    bool RemoveUnwipedDrive(const std::wstring& drive, std::optional<std::uint32_t> serial);
+    // Whether an entry stands for the volume now in the drive: the same
+    // letter, with that serial or without one.
+    bool KeepsUnwipedVolume(const std::wstring& drive, std::optional<std::uint32_t> serial) const;
 
     // Effective on the first call only.
     void SETCONST(const std::wstring& productName, std::int32_t linkLabelMaxLen, std::int32_t phrMinLen,

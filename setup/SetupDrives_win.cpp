@@ -6,6 +6,7 @@
 
 #include "platform/Outcome.h"
 #include "platform/Path.h"
+#include "platform/UniqueHandleWin.h"
 #include "settings/DialogHelpers.h"
 #include "setup/SetupTexts.h"
 #include "setup/SetupWin.h"
@@ -23,18 +24,18 @@ std::wstring PresentDriveLetters() {
 
 int GetStorageBusType(wchar_t letter) {
     const std::wstring device = std::wstring(L"\\\\.\\") + letter + L':';
-    HANDLE h = CreateFileW(device.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
-    if (h == INVALID_HANDLE_VALUE) return -1;
+    const platform::UniqueHandle h(
+        CreateFileW(device.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr));
+    if (!h) return -1;
     STORAGE_PROPERTY_QUERY query = {};
     query.PropertyId = StorageDeviceProperty;
     query.QueryType = PropertyStandardQuery;
     alignas(8) std::uint8_t out[100] = {};
     DWORD got = 0;
     int bus = -1;
-    if (DeviceIoControl(h, IOCTL_STORAGE_QUERY_PROPERTY, &query, sizeof(query), out, sizeof(out), &got, nullptr) &&
+    if (DeviceIoControl(h.get(), IOCTL_STORAGE_QUERY_PROPERTY, &query, sizeof(query), out, sizeof(out), &got, nullptr) &&
         got >= offsetof(STORAGE_DEVICE_DESCRIPTOR, BusType) + sizeof(STORAGE_BUS_TYPE))
         bus = reinterpret_cast<const STORAGE_DEVICE_DESCRIPTOR*>(out)->BusType;
-    CloseHandle(h);
     return bus;
 }
 
@@ -105,14 +106,12 @@ bool TestPathWritable(BusyGuard& guard, const std::wstring& path) {
         const UINT old = SetErrorMode(SEM_FAILCRITICALERRORS);
         const std::wstring name = setup::NumberedFreeName(
             file, [](const std::wstring& p) { return GetFileAttributesW(p.c_str()) != INVALID_FILE_ATTRIBUTES; });
-        HANDLE h = CreateFileW(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                               FILE_FLAG_NO_BUFFERING | FILE_FLAG_SEQUENTIAL_SCAN | FILE_FLAG_DELETE_ON_CLOSE |
-                                   FILE_ATTRIBUTE_HIDDEN,
-                               nullptr);
-        if (h != INVALID_HANDLE_VALUE) {
-            CloseHandle(h);
-            writable = true;
-        }
+        // Closed at once, while no prompt may come: the close deletes it.
+        writable = static_cast<bool>(platform::UniqueHandle(
+            CreateFileW(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                        FILE_FLAG_NO_BUFFERING | FILE_FLAG_SEQUENTIAL_SCAN | FILE_FLAG_DELETE_ON_CLOSE |
+                            FILE_ATTRIBUTE_HIDDEN,
+                        nullptr)));
         SetErrorMode(old);
     });
     // A test that did not run proves nothing writable: the caller tells the drive as not ready.

@@ -16,6 +16,7 @@
 
 #include "engine/PhrFile.h"
 #include "platform/File.h"
+#include "platform/ListingWin.h"
 #include "platform/Path.h"
 #include "platform/UniqueHandleWin.h"
 #include "settings/DataFolder.h"
@@ -250,17 +251,18 @@ platform::Outcome RunShellWait(BusyGuard& guard, HWND owner, const std::wstring&
         if (!verb.empty()) sei.lpVerb = verb.c_str();
         sei.lpFile = file.c_str();
         if (!parameters.empty()) sei.lpParameters = parameters.c_str();
-        if (!ShellExecuteExW(&sei) || !sei.hProcess) {
+        const bool started = ShellExecuteExW(&sei) != FALSE;
+        const platform::UniqueHandle process(started ? sei.hProcess : nullptr);
+        if (!started || !process) {
             failed = GetLastError();
             if (failed == 0) failed = ERROR_INVALID_FUNCTION;  // started nothing, said nothing
             return;
         }
         DWORD exit = 0;
-        if (WaitForSingleObject(sei.hProcess, INFINITE) != WAIT_OBJECT_0 || !GetExitCodeProcess(sei.hProcess, &exit))
+        if (WaitForSingleObject(process.get(), INFINITE) != WAIT_OBJECT_0 || !GetExitCodeProcess(process.get(), &exit))
             failed = GetLastError() ? GetLastError() : ERROR_INVALID_FUNCTION;
         else
             code = exit;
-        CloseHandle(sei.hProcess);
     });
     if (!ran.Ok()) return ran;
     if (refused) return platform::Outcome::Refused(sutxt::kHelperRefused, file);
@@ -792,21 +794,31 @@ platform::Outcome RestoreCutOffFiles(const SetupState& s, const std::wstring& in
         if (MoveFileExW(aside.c_str(), name.c_str(), MOVEFILE_WRITE_THROUGH)) return platform::Outcome::Done();
         return platform::Outcome::Failed(sutxt::kErrorInstallingTo, platform::SystemError(GetLastError()), aside);
     };
+    // A starter at the drive root may carry any name: ours by its block.
+    // The root is listed first: one whose listing stops part-way would
+    // leave the starters it did not reach under their second names without
+    // a word, so it stops everything before any change.
+    std::vector<std::wstring> aside;
+    if (withDriveRoot && installFolder.size() >= 2) {
+        const std::wstring root = UpperPath(installFolder.substr(0, 2)) + L"\\";
+        const std::wstring pattern = root + L"*.exe.~old";
+        WIN32_FIND_DATAW fd;
+        const platform::UniqueFindHandle find(FindFirstFileW(pattern.c_str(), &fd));
+        if (find) {
+            std::size_t read = 0;
+            DWORD ended = 0;
+            do {
+                if (!(fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) aside.push_back(root + fd.cFileName);
+                ++read;
+            } while ((ended = platform::NextListed(find.get(), fd, pattern, read, &s.listingStop)) == 0);
+            if (platform::StoppedPartWay(ended))
+                return platform::Outcome::Failed(sutxt::kErrorInstallingTo, platform::SystemError(ended), root);
+        }
+    }
     const std::wstring base = StripTrailingBackslashes(installFolder) + L"\\";
     for (const wchar_t* name : {L"mvt.exe", L"init.exe", L"uninstall.exe", L"mvt_de.chm", L"mvt_en.chm"}) {
         if (platform::Outcome back = restore(base + name, false); !back.Ok()) return back;
     }
-    if (!withDriveRoot || installFolder.size() < 2) return platform::Outcome::Done();
-    // A starter at the drive root may carry any name: ours by its block.
-    const std::wstring root = UpperPath(installFolder.substr(0, 2)) + L"\\";
-    WIN32_FIND_DATAW fd;
-    platform::UniqueFindHandle find(FindFirstFileW((root + L"*.exe.~old").c_str(), &fd));
-    if (!find) return platform::Outcome::Done();
-    std::vector<std::wstring> aside;
-    do {
-        if (!(fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) aside.push_back(root + fd.cFileName);
-    } while (FindNextFileW(find.get(), &fd));
-    find.reset();
     for (const std::wstring& a : aside) {
         if (platform::Outcome back = restore(a.substr(0, a.size() - 5), true); !back.Ok()) return back;
     }

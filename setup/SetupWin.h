@@ -62,7 +62,7 @@ struct SetupState {
     // Told as the installation starts reading the target's drive (version
     // blocks, the drive root); tests see on which thread.
     std::function<void()> installProbe;
-    // Where the listing of the USB drive's root stops part-way; tests put one in.
+    // Where the listings of the USB drive's root stop part-way; tests put one in.
     platform::ListingStop listingStop;
     // Finish's opening of the folder window; tests put their own in.
     // Empty: the shell's open.
@@ -137,8 +137,9 @@ bool TestPathWritable(BusyGuard& guard, const std::wstring& path);
 // asked), and only when it is ours: listed by the update's journal, or a
 // program file or starter by its version block, a help file by the digest
 // setup carries. Failed (kErrorInstallingTo shown, the system's error, the
-// file aside) at the first that cannot go back: nothing more is done. On a
-// worker.
+// file aside) at the first that cannot go back: nothing more is done; and
+// before any change, with the root instead of a file, when the listing of
+// the drive root stops part-way (s.listingStop). On a worker.
 platform::Outcome RestoreCutOffFiles(const SetupState& s, const std::wstring& installFolder, bool withDriveRoot);
 // A path and a system error (0: none) as every failure of setup tells
 // them, a line each, each line ended by lineBreak.

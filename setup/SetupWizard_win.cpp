@@ -16,7 +16,9 @@
 #include "platform/File.h"
 #include "platform/Path.h"
 #include "platform/SingleInstanceWin.h"
+#include "platform/UniqueHandleWin.h"
 #include "settings/DialogHelpers.h"
+#include "ui/ControlHookWin.h"
 #include "ui/DialogHelpersWin.h"
 #include "ui/ModalDialogWin.h"
 #include "setup/SetupIds.h"
@@ -29,6 +31,9 @@ using namespace setup;
 
 constexpr UINT_PTR kTimerDetected = 820;
 constexpr UINT_PTR kTimerPicture = 821;
+// Posted when the drive list closes: handled after the list's own
+// notifications of the choice, whatever their order.
+constexpr UINT WMAPP_DRIVE_TAKEN = WM_APP + 1;
 
 // The short names of the folders that exist become long ones:
 // "C:\PROGRA~1\X" lies in Program Files, and only the long form says so.
@@ -139,9 +144,8 @@ std::optional<DialogFont> ReadDialogFont(HWND control) {
     HFONT font = reinterpret_cast<HFONT>(SendMessageW(control, WM_GETFONT, 0, 0));
     DialogFont f = {};
     if (!font || !GetObjectW(font, sizeof(f.face), &f.face)) return std::nullopt;
-    HDC screen = GetDC(nullptr);
-    f.ppi = GetDeviceCaps(screen, LOGPIXELSY);
-    ReleaseDC(nullptr, screen);
+    const platform::ScopedWindowDC screen(nullptr);
+    f.ppi = GetDeviceCaps(screen.get(), LOGPIXELSY);
     f.points = static_cast<int>(std::lround(std::abs(f.face.lfHeight) * 72.0 / f.ppi));
     return f;
 }
@@ -171,26 +175,13 @@ void Wizard::CreateFonts(HWND d) {
 // The page's text box takes the focus on Tab without having its whole
 // text selected, which would also scroll it to its end: it stays where the
 // reader is, at the top of the agreement.
-constexpr wchar_t kTextBoxProc[] = L"MvtSetupTextProc";
-
-LRESULT CALLBACK TextBoxProc(HWND box, UINT msg, WPARAM wp, LPARAM lp) {
-    const auto old = reinterpret_cast<WNDPROC>(GetPropW(box, kTextBoxProc));
-    if (!old) return DefWindowProcW(box, msg, wp, lp);
-    if (msg == WM_NCDESTROY) {
-        SetWindowLongPtrW(box, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(old));
-        RemovePropW(box, kTextBoxProc);
-        return CallWindowProcW(old, box, msg, wp, lp);
-    }
-    const LRESULT r = CallWindowProcW(old, box, msg, wp, lp);
+LRESULT TextBoxHook(HWND box, UINT msg, WPARAM wp, LPARAM lp, WNDPROC own) {
+    const LRESULT r = CallWindowProcW(own, box, msg, wp, lp);
     return msg == WM_GETDLGCODE ? r & ~static_cast<LRESULT>(DLGC_HASSETSEL) : r;
 }
 
-void KeepTextBoxSelection(HWND d) {
-    const HWND box = GetDlgItem(d, IDC_SETUP_TEXT);
-    if (!box || GetPropW(box, kTextBoxProc)) return;
-    SetPropW(box, kTextBoxProc, reinterpret_cast<HANDLE>(GetWindowLongPtrW(box, GWLP_WNDPROC)));
-    SetWindowLongPtrW(box, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(TextBoxProc));
-}
+// A box that could not be hooked has its text selected on Tab, as any.
+void KeepTextBoxSelection(HWND d) { HookControl(GetDlgItem(d, IDC_SETUP_TEXT), TextBoxHook); }
 
 void Wizard::ShowAgreement(HWND d) {
     const int language = s.texts.CurrentLanguage();
@@ -331,6 +322,8 @@ void Wizard::ShowTargetChoice(HWND d) {
         Enable(d, IDC_SETUP_DRIVES, true);
         Enable(d, IDOK, false);
         s.usbDrive.clear();
+        // Continue is greyed until a drive is chosen: the list is what acts.
+        SendMessageW(d, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(GetDlgItem(d, IDC_SETUP_DRIVES)), TRUE);
     }
 }
 
@@ -380,7 +373,6 @@ void Wizard::DriveChosen(HWND d) {
     if (entry[0] && entry[1] == L':') {
         s.usbDrive.assign(entry, 2);
         Enable(d, IDOK, true);
-        SetFocus(GetDlgItem(d, IDOK));
         SetTimer(d, kTimerDetected, 2000, nullptr);
         SetText(d, IDC_SETUP_USB_FOLDER, s.usbDrive + kUsbSubfolder);
     } else {
@@ -606,6 +598,11 @@ void Wizard::Command(HWND d, int id, int code) {
             if (id == IDC_SETUP_START_MENU && code == BN_CLICKED) s.startMenu = Checked(d, IDC_SETUP_START_MENU);
             if (id == IDC_SETUP_TARGET && code == EN_CHANGE) TargetChanged(d);
             if (id == IDC_SETUP_DRIVES && code == CBN_SELCHANGE) DriveChosen(d);
+            // A drive taken from the open list (a click, Enter, or the list
+            // closed on it) goes on to Continue; the arrow keys step through
+            // the closed list and leave the focus there, so that every drive
+            // can be reached.
+            if (id == IDC_SETUP_DRIVES && code == CBN_CLOSEUP) PostMessageW(d, WMAPP_DRIVE_TAKEN, 0, 0);
             if (id == IDOK && (route_ == kRouteFolder || !s.usbDrive.empty())) Page3Continue(d);
             if (id == IDC_SETUP_BACK) Page3Back(d);
             break;
@@ -638,6 +635,11 @@ INT_PTR Wizard::Message(HWND d, UINT msg, WPARAM wp, LPARAM lp) {
                 KillTimer(d, kTimerPicture);
                 ClearDetected(d);
             }
+            return TRUE;
+        case WMAPP_DRIVE_TAKEN:
+            if (page_ == 3 && route_ == kRouteUsb && !s.usbDrive.empty() && !Guard().Busy() &&
+                IsWindowEnabled(GetDlgItem(d, IDOK)))
+                SendMessageW(d, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(GetDlgItem(d, IDOK)), TRUE);
             return TRUE;
         case WM_DEVICECHANGE:
             DeviceChange(d, wp, lp);

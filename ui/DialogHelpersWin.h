@@ -20,6 +20,8 @@ class cHtmlHelp;
 
 int GetListColumnWidth(HWND list, int column);
 LRESULT SetListColumnWidth(HWND list, int column, int width);
+// Sizes a list view's column to the wider of its contents and its title.
+void FitListColumn(HWND list, int column);
 std::wstring TimestampText();  // local time, yyyymmdd_hhmmss
 HFONT CreateBoldFont(HFONT font);  // the caller deletes it
 int FitControlToText(HWND dialog, int controlId, bool dialogUnits);

@@ -138,6 +138,31 @@ LRESULT SetListColumnWidth(HWND list, int column, int width) {
     return SendMessageW(list, LVM_SETCOLUMNWIDTH, static_cast<WPARAM>(column), MAKELPARAM(width & 0xFFFF, 0));
 }
 
+// Sized to its contents alone, a column of short entries cuts its title
+// to "...". The header draws the title within a margin of three edges on
+// either side.
+void FitListColumn(HWND list, int column) {
+    SetListColumnWidth(list, column, LVSCW_AUTOSIZE);
+    int width = GetListColumnWidth(list, column);
+    const auto header = reinterpret_cast<HWND>(SendMessageW(list, LVM_GETHEADER, 0, 0));
+    wchar_t title[256] = {};
+    LVCOLUMNW col{};
+    col.mask = LVCF_TEXT;
+    col.pszText = title;
+    col.cchTextMax = 256;
+    if (header && SendMessageW(list, LVM_GETCOLUMNW, static_cast<WPARAM>(column), reinterpret_cast<LPARAM>(&col))) {
+        const platform::ScopedWindowDC dc(header);
+        SIZE extent{};
+        if (dc) {
+            const HGDIOBJ old = SelectObject(dc.get(), reinterpret_cast<HFONT>(SendMessageW(header, WM_GETFONT, 0, 0)));
+            if (GetTextExtentPoint32W(dc.get(), title, static_cast<int>(wcslen(title)), &extent))
+                width = std::max(width, static_cast<int>(extent.cx) + 2 * 3 * GetSystemMetrics(SM_CXEDGE));
+            SelectObject(dc.get(), old);
+        }
+    }
+    SetListColumnWidth(list, column, width);
+}
+
 std::wstring TimestampText() {
     SYSTEMTIME t;
     GetLocalTime(&t);

@@ -34,24 +34,36 @@ struct DialogState {
         if (!ProgramTimerExpired.load()) IdleSeconds.store(0);
     }
     // A fault ended the dialog of a run: nothing of that run may go on.
-    void StopRun() {
-        RunInProgress = false;
-        CancelRequested = 1;
-    }
+    // The window has ended its hold.
+    void StopRun() { CancelRequested = 1; }
     void EnterDialog(HWND__* dialog) { CurrentDialog.store(dialog); }
     void LeaveDialog() { CurrentDialog.store(MainWindow.load()); }
 
-    // RunInProgress for as long as the hold lives, so that no path (an early
-    // return, a fault) leaves it set. A run that spans several messages
-    // keeps its hold in a std::optional member of its window.
+    // RunInProgress for as long as a hold is up, so that no path (an early
+    // return, a fault) leaves it set: the one owner of the flag. A run that
+    // spans several messages keeps one hold in its window, lowers it while
+    // it asks the user (End) and raises it again (Raise), and lends it to
+    // the run, which ends it before it tells the user anything. Ending a
+    // hold that is down leaves the flag alone.
     class [[nodiscard]] RunHold {
       public:
-        explicit RunHold(DialogState& state) : state_(state) { state_.RunInProgress = true; }
-        ~RunHold() { state_.RunInProgress = false; }
+        RunHold() = default;  // down
+        explicit RunHold(DialogState& state) { Raise(state); }
+        ~RunHold() { End(); }
         RunHold(const RunHold&) = delete;
         RunHold& operator=(const RunHold&) = delete;
 
+        void Raise(DialogState& state) {
+            End();
+            state_ = &state;
+            state.RunInProgress = true;
+        }
+        void End() {
+            if (state_) state_->RunInProgress = false;
+            state_ = nullptr;
+        }
+
       private:
-        DialogState& state_;
+        DialogState* state_ = nullptr;
     };
 };

@@ -43,7 +43,8 @@
 // - no exception leaves the procedure: a fault ends this window and the
 //   program goes on; ShowSuiteDialog's DialogEnd says whether the window
 //   closed, faulted or was never made, and tells the failure of a window
-//   whose Options::faultTold is set (one decision, made in its options).
+//   whose Options::faultTold is set (one decision, made in its options),
+//   asking the program's end so that main returns to say it.
 #pragma once
 #include <windows.h>
 
@@ -120,10 +121,12 @@ class SuiteDialog {
         bool modeless = false;                   // ended by DestroyWindow, not EndDialog
         bool closeGreyed = false;                // the system menu's Close stays greyed for good
         // A fault, or a window that could not be made, is told as the
-        // program's unexpected error once main has returned: the window is
-        // the program (setup's wizard, the uninstaller), or the program
-        // cannot go on without it (the activation). Others fail silently;
-        // their callers keep what they had.
+        // program's unexpected error once main has returned, and the
+        // program's end is asked for: the window is the program (setup's
+        // wizard, the uninstaller), the program cannot go on without it (the
+        // activation), or what it did is left untold and in no known state
+        // (a run's windows and its end report). Others fail silently; their
+        // callers keep what they had.
         bool faultTold = false;
     };
     // How a close came: the close box, the system menu's Close or Alt+F4

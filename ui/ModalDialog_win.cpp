@@ -265,7 +265,10 @@ DialogEnd SuiteDialog::EndOf(INT_PTR result, DWORD error) const {
     // -1 alone cannot tell a window that was never made from one that ended
     // with -1 on purpose: WM_INITDIALOG can.
     const DialogEnd end = !made_ ? DialogEnd::NotMade(error) : faulted_ ? DialogEnd::Fault() : DialogEnd::Closed(result);
-    if (end.Failed() && options_.faultTold) NoteUnexpectedError();
+    if (end.Failed() && options_.faultTold) {
+        NoteUnexpectedError();
+        state_.EndRequested = true;
+    }
     return end;
 }
 

@@ -21,10 +21,9 @@ struct PassphraseEditHost {
     bool pasted = false;               // a paste runs; cleared once the clipboard is wiped
 };
 
-// Puts PassphraseEditProc in front of the field's own procedure; the field
-// puts its own back when it is destroyed.
+// Hooks the field (ui/ControlHookWin.h) with the rules above, once; the
+// field gets its own procedure back when it is destroyed.
 void SubclassPassphraseEdit(HWND field, PassphraseEditHost& host);
-LRESULT CALLBACK PassphraseEditProc(HWND field, UINT msg, WPARAM wp, LPARAM lp);
 
 // Destroys the field and creates it again, empty, in the same place with the
 // same styles, font, limit and password character, subclassed again: a new

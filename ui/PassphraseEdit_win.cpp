@@ -5,11 +5,11 @@
 #include "engine/PhraseThreads.h"
 #include "engine/Random.h"
 #include "platform/UniqueHandleWin.h"
+#include "ui/ControlHookWin.h"
 
 namespace {
 
 const wchar_t kHostProp[] = L"MvtPhraseEditHost";
-const wchar_t kPreviousProp[] = L"MvtPhraseEditPrevious";
 
 PassphraseEditHost* HostOf(HWND field) { return static_cast<PassphraseEditHost*>(GetPropW(field, kHostProp)); }
 
@@ -49,12 +49,8 @@ LRESULT Paste(HWND field, WNDPROC previous, PassphraseEditHost* host, UINT msg, 
     return r;
 }
 
-}  // namespace
-
-LRESULT CALLBACK PassphraseEditProc(HWND field, UINT msg, WPARAM wp, LPARAM lp) {
+LRESULT PassphraseEditHook(HWND field, UINT msg, WPARAM wp, LPARAM lp, WNDPROC previous) {
     PassphraseEditHost* host = HostOf(field);
-    const auto previous = reinterpret_cast<WNDPROC>(reinterpret_cast<LONG_PTR>(GetPropW(field, kPreviousProp)));
-    if (!previous) return DefWindowProcW(field, msg, wp, lp);
     switch (msg) {
         case WM_CONTEXTMENU:
             UserAction(host);
@@ -93,21 +89,15 @@ LRESULT CALLBACK PassphraseEditProc(HWND field, UINT msg, WPARAM wp, LPARAM lp) 
         case WM_PASTE:
             UserAction(host);
             return Paste(field, previous, host, msg, wp, lp);
-        case WM_NCDESTROY:
-            SetWindowLongPtrW(field, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(previous));
-            RemovePropW(field, kHostProp);
-            RemovePropW(field, kPreviousProp);
-            return CallWindowProcW(previous, field, msg, wp, lp);
+        case WM_NCDESTROY: RemovePropW(field, kHostProp); break;
     }
     return CallWindowProcW(previous, field, msg, wp, lp);
 }
 
+}  // namespace
+
 void SubclassPassphraseEdit(HWND field, PassphraseEditHost& host) {
-    if (!field || GetPropW(field, kPreviousProp)) return;
-    SetPropW(field, kHostProp, &host);
-    const LONG_PTR previous = GetWindowLongPtrW(field, GWLP_WNDPROC);
-    SetPropW(field, kPreviousProp, reinterpret_cast<HANDLE>(previous));
-    SetWindowLongPtrW(field, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(PassphraseEditProc));
+    if (HookControl(field, PassphraseEditHook)) SetPropW(field, kHostProp, &host);
 }
 
 HWND RecreatePassphraseEdit(HWND dialog, int id, PassphraseEditHost& host, int limit) {

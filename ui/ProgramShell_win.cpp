@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <exception>
 
+#include "platform/UniqueHandleWin.h"
+
 namespace {
 
 // The shell of the running program: set once before main, read by the
@@ -79,9 +81,8 @@ bool Report(HWND owner, bool messageOnOwnThread) noexcept {
     // handlers would run on freed key memory. Its windows stand still while
     // a thread of its own shows the message.
     if (!messageOnOwnThread) {
-        if (const HANDLE t = CreateThread(nullptr, 0, ShowUnexpectedThread, nullptr, 0, nullptr)) {
-            WaitForSingleObject(t, INFINITE);
-            CloseHandle(t);
+        if (const platform::UniqueHandle t(CreateThread(nullptr, 0, ShowUnexpectedThread, nullptr, 0, nullptr)); t) {
+            WaitForSingleObject(t.get(), INFINITE);
             return true;
         }
     }

@@ -12,6 +12,7 @@
 
 #include "engine/PhrFile.h"
 #include "platform/File.h"
+#include "platform/ListingWin.h"
 #include "platform/Outcome.h"
 #include "platform/Path.h"
 #include "platform/SingleInstanceWin.h"
@@ -33,18 +34,28 @@
 
 namespace {
 
-std::vector<std::wstring> Entries(const std::wstring& pattern, bool folders) {
+// The entries of a listing, hidden, system and reparse points left out. A
+// listing that stops part-way keeps what it read and is noted in unlisted
+// with the folder and the system's reason: the links in the part not read
+// would stay while the removal said it was done.
+std::vector<std::wstring> Entries(UninstallState& s, const std::wstring& folder, const std::wstring& wildcard,
+                                  bool folders) {
     std::vector<std::wstring> names;
+    const std::wstring pattern = folder + L"\\" + wildcard;
     WIN32_FIND_DATAW fd;
     const platform::UniqueFindHandle find(FindFirstFileW(pattern.c_str(), &fd));
     if (!find) return names;
+    std::size_t read = 0;
+    DWORD ended = 0;
     do {
+        ++read;
         const DWORD a = fd.dwFileAttributes;
         if (a & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_REPARSE_POINT)) continue;
         if (((a & FILE_ATTRIBUTE_DIRECTORY) != 0) != folders) continue;
         const std::wstring name = fd.cFileName;
         if (name != L"." && name != L"..") names.push_back(name);
-    } while (FindNextFileW(find.get(), &fd));
+    } while ((ended = platform::NextListed(find.get(), fd, pattern, read, &s.listingStop)) == 0);
+    if (platform::StoppedPartWay(ended)) s.unlisted.push_back({folder, ended});
     return names;
 }
 
@@ -98,6 +109,7 @@ void CollectRemovals(UninstallState& s) {
 
 void CollectShortcuts(UninstallState& s) {
     s.shortcuts.clear();
+    s.unlisted.clear();
     // Links to the suite's own files only: one to the user's notes beside
     // them is the user's.
     std::vector<std::wstring> own = s.removals;
@@ -111,11 +123,11 @@ void CollectShortcuts(UninstallState& s) {
         if (!part.empty()) inside.push_back(part);
     }
     const cFileInfo info;
-    for (const std::wstring& profile : Entries(root + L"\\*", true)) {
+    for (const std::wstring& profile : Entries(s, root, L"*", true)) {
         for (const std::wstring& part : inside) {
             const std::wstring folder = root + L"\\" + profile + L"\\" + part;
             if (!platform::DirectoryExists(folder)) continue;
-            for (const std::wstring& link : Entries(folder + L"\\*.lnk", false)) {
+            for (const std::wstring& link : Entries(s, folder, L"*.lnk", false)) {
                 const std::wstring path = folder + L"\\" + link;
                 if (uninstall::IsOwnLinkTarget(info.ReadShortcutTarget(path), own)) s.shortcuts.push_back(path);
             }
@@ -152,6 +164,11 @@ int ReadStoredLanguage(const UninstallState& s, bool& read) {
 
 UninstallState::UninstallState() : texts(kUninstallLastTextId, UninstallProgramTexts()) {}
 
+void CollectWhatGoes(UninstallState& s) {
+    CollectRemovals(s);
+    CollectShortcuts(s);
+}
+
 platform::Outcome CheckUninstall(UninstallState& s) {
     const auto refused = [](int text) { return platform::Outcome::Refused(text); };
     // A folder that is not the installation's own is never swept.
@@ -169,8 +186,7 @@ platform::Outcome CheckUninstall(UninstallState& s) {
     const C_SETUP_INFO info;
     if (info.IsUserAdmin() == 0) return refused(utxt::kStartAsAdmin);
     if (info.LoggedOnSessionCount() > 1) return refused(utxt::kOtherUserLoggedOn);
-    CollectRemovals(s);
-    CollectShortcuts(s);
+    CollectWhatGoes(s);
     return platform::Outcome::Done();
 }
 
@@ -220,6 +236,8 @@ platform::Outcome RemoveInstallation(UninstallState& s) {
         if (removed != ERROR_SUCCESS && removed != ERROR_FILE_NOT_FOUND)
             s.stayed.push_back({L"HKEY_LOCAL_MACHINE\\" + key, static_cast<std::uint32_t>(removed)});
     }
+    // A folder not listed to its end may keep links that should have gone.
+    s.stayed.insert(s.stayed.end(), s.unlisted.begin(), s.unlisted.end());
     if (s.stayed.empty()) return platform::Outcome::Done();
     return platform::Outcome::Failed(utxt::kNotSuccessful, platform::SystemError(s.stayed[0].error), s.stayed[0].path);
 }

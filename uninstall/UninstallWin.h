@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/Listing.h"
 #include "platform/Outcome.h"
 #include "settings/Language.h"
 #include "ui/DialogEndWin.h"
@@ -36,6 +37,11 @@ struct UninstallState {
         std::uint32_t error = 0;
     };
     std::vector<Stayed> stayed;
+    // The folders whose listing for shortcuts stopped part-way, with the
+    // system's reason: what was not read may stay.
+    std::vector<Stayed> unlisted;
+    // Where those listings stop part-way; tests put one in.
+    platform::ListingStop listingStop;
     DialogState dialogs;
     // The checks; tests put their own in.
     std::function<platform::Outcome(UninstallState&)> check;
@@ -46,6 +52,9 @@ struct UninstallState {
 // refusal. Runs on a worker; it reads files and asks for windows and
 // mutexes, nothing more.
 platform::Outcome CheckUninstall(UninstallState& s);
+// The last of the checks: what the removal takes, the suite's files and
+// the shortcuts that point at them, and the folders not listed whole.
+void CollectWhatGoes(UninstallState& s);
 // CheckUninstall on its worker through the dialog's guard, taking at least
 // the seconds given, the dialog brought to the front before and after; a
 // worker that did not run to its end fails (kUninstallerCorrupt shown).
@@ -53,8 +62,8 @@ platform::Outcome RunUninstallPreparing(UninstallState& s, BusyGuard& guard, HWN
 // Done, or Failed with kNotSuccessful shown and the first of what stayed
 // (stayed lists all, each with the system's error): mvt.exe that could not
 // be deleted stops it before anything else goes; any other file, link, the
-// start-menu link or its folder, or the registry entry that stays is told
-// once the rest has gone.
+// start-menu link or its folder, the registry entry that stays, or a
+// folder of shortcuts not listed whole is told once the rest has gone.
 platform::Outcome RemoveInstallation(UninstallState& s);
 // The failed removal's message: its text, then each path that stayed and
 // why.

@@ -127,6 +127,16 @@ void StoreChannelC(const std::wstring& phrPath, const std::array<std::uint8_t, 8
     ASSERT_EQ(phr.StoreSlot(C_MVT_PHRFILE::PHR_SLOT_C(), c.data()), 1);
 }
 
+// A text box of init with its top line in view and nothing of it
+// selected (a selection of everything also scrolls to its end).
+void ExpectNothingSelectedAtTheTop(HWND box) {
+    // Both ends in the result: a selection reaching past 65535 gives -1.
+    const LRESULT sel = ui::SendBounded(box, EM_GETSEL).value_or(-1);
+    EXPECT_NE(sel, -1);
+    EXPECT_EQ(LOWORD(sel), HIWORD(sel)) << "selected from " << LOWORD(sel) << " to " << HIWORD(sel);
+    EXPECT_EQ(ui::SendBounded(box, EM_GETFIRSTVISIBLELINE).value_or(-1), 0);
+}
+
 class InitWin : public testing::Test {
   protected:
     void SetUp() override { Use(dir_.path); }
@@ -801,11 +811,33 @@ TEST_F(InitWin, MissingOrOldMainProgramIsAFailureNotice) {
         EXPECT_TRUE(Contains(report, c.detail)) << Narrow(report);
         EXPECT_FALSE(IsWindowVisible(ui::FindControl(d, IDB_INIT_ACCEPT)));
         EXPECT_EQ(Text(d, IDB_INIT_DECLINE), L"OK");
+        // The report reads from its top with nothing selected, and Enter
+        // takes OK, the one thing the notice offers.
+        ExpectNothingSelectedAtTheTop(ui::FindControl(d, IDE_INIT_AGREEMENT));
         ui::Screenshot(d, L"init_failure_notice");
-        ASSERT_TRUE(ui::ClickById(d, IDB_INIT_DECLINE));
+        ASSERT_TRUE(ui::PressKey(d, VK_RETURN));
         EXPECT_EQ(init_.WaitExit(), std::optional<DWORD>(2));
         EXPECT_FALSE(platform::FileExists(In(L"PAD")));
     }
+}
+
+// By keyboard: the focus starts on Accept, Tab goes round Decline, the
+// agreement and the language to Accept again, and the agreement takes the
+// focus at its top with nothing of it selected.
+TEST_F(InitWin, TabGoesRoundAndReachesTheAgreementAtItsTop) {
+    Start();
+    HWND d = WaitDialog();
+    ASSERT_TRUE(d);
+    ASSERT_TRUE(ui::WaitUntil([&] { return ui::KeyboardFocus(d) == ui::FindControl(d, IDB_INIT_ACCEPT); }));
+    std::vector<int> stops;
+    for (int i = 0; i < 4; ++i) {
+        const HWND from = ui::PressKey(d, VK_TAB);
+        ASSERT_TRUE(from);
+        ASSERT_TRUE(ui::WaitUntil([&] { return ui::KeyboardFocus(d) && ui::KeyboardFocus(d) != from; }));
+        stops.push_back(GetDlgCtrlID(ui::KeyboardFocus(d)));
+        if (stops.back() == IDE_INIT_AGREEMENT) ExpectNothingSelectedAtTheTop(ui::KeyboardFocus(d));
+    }
+    EXPECT_EQ(stops, (std::vector<int>{IDB_INIT_DECLINE, IDE_INIT_AGREEMENT, IDC_INIT_LANGUAGE, IDB_INIT_ACCEPT}));
 }
 
 // Accept while the main program runs ends init silently; a second init

@@ -8,10 +8,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "init/InitIds.h"
+#include "install/InstallListingWin.h"
 #include "install/InstallRules.h"
 #include "platform/File.h"
 #include "platform/Path.h"
@@ -188,6 +190,63 @@ TEST_F(InstallWin, RefusesAnAlteredOrExtraFileAndLeavesNothingUnverified) {
                                           {reinterpret_cast<const std::uint8_t*>(junk.data()), junk.size()}, err));
     EXPECT_EQ(static_cast<int>(RunInstall({name, L"1", L"1"})), -8);
     EXPECT_FALSE(platform::FileExists(target + L"\\mvt.exe"));
+}
+
+// A listing of either folder the helper is handed that stops part-way is
+// never the whole folder: its own folder has not shown that nothing was
+// planted beside it, and the files to install may hide one it does not
+// carry. Each stop fails with the folder and the system's reason, and no
+// name is kept; the whole listing reads as before.
+TEST_F(InstallWin, AListingThatStopsPartWayIsAFailure) {
+    const std::wstring own = source_ + L"helper\\";
+    for (const bool planted : {false, true}) {
+        if (planted) {
+            ASSERT_TRUE(CopyFileW(Wide(MVT_INIT_EXE).c_str(), (own + L"uxtheme.dll").c_str(), FALSE));
+        }
+        // ".", "..", the helper and what was planted.
+        const std::size_t entries = planted ? 4 : 3;
+        for (std::size_t at = 0; at <= entries; ++at) {
+            SCOPED_TRACE(std::to_string(planted) + " stop after " + std::to_string(at));
+            const platform::ListingStop stop = [&](const std::wstring& pattern, std::size_t read) -> std::uint32_t {
+                EXPECT_EQ(pattern, own + L"*");
+                return read == at ? ERROR_DEV_NOT_EXIST : 0;
+            };
+            const platform::Outcome alone = install::HoldsOnly(own, L"install.exe", &stop);
+            if (at == 0) {
+                EXPECT_EQ(alone.Is(), planted ? platform::Ending::Refused : platform::Ending::Done);
+                continue;
+            }
+            EXPECT_FALSE(alone.Ok());
+            EXPECT_EQ(alone.Path(), own);
+            // Met before the stop, the planted file is refused as it is.
+            if (alone.Is() == platform::Ending::Failed || !planted) {
+                EXPECT_EQ(alone.System().code, static_cast<std::uint32_t>(ERROR_DEV_NOT_EXIST));
+            }
+        }
+    }
+
+    // ".", "..", the helper's folder, the digest list and what it carries.
+    const std::size_t entries = 4 + std::size(kCarried);
+    for (std::size_t at = 0; at <= entries; ++at) {
+        SCOPED_TRACE("sources, stop after " + std::to_string(at));
+        const platform::ListingStop stop = [&](const std::wstring&, std::size_t read) -> std::uint32_t {
+            return read == at ? ERROR_DEV_NOT_EXIST : 0;
+        };
+        std::vector<std::wstring> names;
+        const platform::Outcome listed = install::ListSources(source_, names, &stop);
+        if (at == 0) {
+            EXPECT_TRUE(listed.Ok());
+            EXPECT_EQ(names.size(), std::size(kCarried));
+            for (const auto& c : kCarried) {
+                EXPECT_NE(std::find(names.begin(), names.end(), c.name), names.end()) << Narrow(c.name);
+            }
+            continue;
+        }
+        EXPECT_EQ(listed.Is(), platform::Ending::Failed);
+        EXPECT_EQ(listed.System().code, static_cast<std::uint32_t>(ERROR_DEV_NOT_EXIST));
+        EXPECT_EQ(listed.Path(), source_);
+        EXPECT_TRUE(names.empty());
+    }
 }
 
 // A log the helper cannot write would leave the placed files to a later

@@ -76,7 +76,8 @@ foreach(folder ${layers} ${programs})
 endforeach()
 # Every window ends through the dialog pattern (EndWindow), which knows
 # that it ended and how, and the Close item is greyed its one way: neither
-# is done by hand outside the pattern.
+# is done by hand outside the pattern. The passphrase field destroys the
+# edit control it replaces, a control and no window of the suite.
 foreach(folder ${layers} ${programs})
   file(GLOB_RECURSE sources ${ROOT}/${folder}/*.h ${ROOT}/${folder}/*.cpp)
   foreach(source ${sources})
@@ -85,9 +86,14 @@ foreach(folder ${layers} ${programs})
       continue()
     endif()
     file(STRINGS ${source} ends REGEX "(^|[^A-Za-z_])EndDialog[ \t]*\\(")
+    if(NOT name STREQUAL "ui/PassphraseEdit_win.cpp")
+      file(STRINGS ${source} destroys REGEX "(^|[^A-Za-z_])DestroyWindow[ \t]*\\(")
+      list(APPEND ends ${destroys})
+    endif()
     foreach(line ${ends})
       string(STRIP "${line}" line)
-      list(APPEND faults "${name}: EndDialog outside the dialog pattern: ${line}")
+      string(REPLACE ";" "" line "${line}")
+      list(APPEND faults "${name}: a window ended outside the dialog pattern: ${line}")
     endforeach()
     file(STRINGS ${source} greys REGEX "EnableMenuItem[ \t]*\\([^;]*SC_CLOSE")
     foreach(line ${greys})
@@ -96,16 +102,33 @@ foreach(folder ${layers} ${programs})
     endforeach()
   endforeach()
 endforeach()
-# Image lists, GDI objects, accelerators, icons, libraries, registry keys and
-# searches are released by their owners in platform/UniqueHandleWin.h, never
-# by hand: a release on every path, and none twice.
+# A control's procedure is hooked through HookControl, behind the dialog
+# pattern's exception barrier, never by hand: a fault in a hook would leave
+# through the system's code.
+foreach(folder ${layers} ${programs})
+  file(GLOB_RECURSE sources ${ROOT}/${folder}/*.h ${ROOT}/${folder}/*.cpp)
+  list(REMOVE_ITEM sources ${ROOT}/ui/ControlHook_win.cpp)
+  foreach(source ${sources})
+    file(STRINGS ${source} hooks REGEX "SetWindowLongPtrW?[ \t]*\\([^;]*GWLP_WNDPROC|SetWindowSubclass[ \t]*\\(")
+    foreach(line ${hooks})
+      file(RELATIVE_PATH name ${ROOT} ${source})
+      string(STRIP "${line}" line)
+      string(REPLACE ";" "" line "${line}")
+      list(APPEND faults "${name}: a control hooked by hand: ${line}")
+    endforeach()
+  endforeach()
+endforeach()
+# Kernel handles, menus, window DCs, image lists, GDI objects, accelerators,
+# icons, libraries, registry keys and searches are released by their owners
+# in platform/UniqueHandleWin.h, never by hand: a release on every path, and
+# none twice. That file is the only one that may.
 set(owners ${ROOT}/platform/UniqueHandleWin.h)
+set(releasers "CloseHandle|DestroyMenu|ReleaseDC|ImageList_Destroy|DeleteObject|DestroyAcceleratorTable|DestroyIcon|FreeLibrary|RegCloseKey|FindClose")
 foreach(folder ${layers} ${programs})
   file(GLOB_RECURSE sources ${ROOT}/${folder}/*.h ${ROOT}/${folder}/*.cpp)
   list(REMOVE_ITEM sources ${owners})
   foreach(source ${sources})
-    file(STRINGS ${source} releases
-         REGEX "(^|[^A-Za-z0-9_])(ImageList_Destroy|DeleteObject|DestroyAcceleratorTable|DestroyIcon|FreeLibrary|RegCloseKey|FindClose)[ \t]*\\(")
+    file(STRINGS ${source} releases REGEX "(^|[^A-Za-z0-9_])(${releasers})[ \t]*\\(")
     foreach(line ${releases})
       file(RELATIVE_PATH name ${ROOT} ${source})
       string(STRIP "${line}" line)
@@ -116,5 +139,5 @@ foreach(folder ${layers} ${programs})
 endforeach()
 if(faults)
   list(JOIN faults "\n" text)
-  message(FATAL_ERROR "Includes or links from a folder above, results dropped or decided on by their text, windows ended or handles released by hand:\n${text}")
+  message(FATAL_ERROR "Includes or links from a folder above, results dropped or decided on by their text, windows ended, controls hooked or handles released by hand:\n${text}")
 endif()

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <optional>
 #include <stdexcept>
 #include <thread>
@@ -20,7 +21,9 @@
 #include "platform/Path.h"
 #include "runs/EndReportIds.h"
 #include "runs/ProgressDialogIds.h"
+#include "platform/UniqueHandleWin.h"
 #include "settings/IniFile.h"
+#include "ui/ProgramShellWin.h"
 #include "ui/UiDriver.h"
 
 using namespace looptest;
@@ -91,8 +94,12 @@ TEST(ProcessRunState, AWaitingDialogClosesWhenTheProgramMustEnd) {
 }
 
 // The key line shows its whole text in both languages, "(1-fach)" at
-// the end of the German one: measured with the label's own font, as the
-// label draws it, the text fits the label's client area on one line.
+// the end of the German one, at the session's DPI and at 144 DPI: as the
+// label draws itself, the ink of its last glyph ends inside it with a
+// blank column after it, and the text stays on one line. The 144-DPI
+// drawing is the label's with a font made for 144 DPI, the pixel size a
+// session of that DPI gives it (a test program cannot change its own
+// session's DPI); the fit follows its font at the next text.
 TEST(ProcessRunState, TheKeyLineShowsItsWholeTextInBothLanguages) {
     InitRunControls();
     for (const int language : {1, 0}) {
@@ -127,22 +134,50 @@ TEST(ProcessRunState, TheKeyLineShowsItsWholeTextInBothLanguages) {
             return IsWindowVisible(line) && text.find(L")") != std::wstring::npos;
         });
         EXPECT_TRUE(shown);
+        platform::UniqueGdiObject<HFONT> font144;
         if (shown) {
             EXPECT_NE(text.find(language == 0 ? L"(1-fach)" : L"(1-pass)"), std::wstring::npos);
-            RECT client{};
-            GetClientRect(line, &client);
-            RECT need = client;
+            LOGFONTW logical{};
+            GetObjectW(reinterpret_cast<HFONT>(SendMessageW(line, WM_GETFONT, 0, 0)), sizeof(logical), &logical);
+            {
+                const platform::ScopedWindowDC screen(nullptr);
+                logical.lfHeight = MulDiv(logical.lfHeight, 144, GetDeviceCaps(screen.get(), LOGPIXELSY));
+            }
+            font144.reset(CreateFontIndirectW(&logical));
+            EXPECT_TRUE(font144);
+        }
+        for (const bool at144 : {false, true}) {
+            if (!shown || !font144) break;
+            SCOPED_TRACE(at144 ? "a font made for 144 DPI" : "the session's font");
+            if (at144) {
+                SendMessageW(line, WM_SETFONT, reinterpret_cast<WPARAM>(font144.get()), TRUE);
+                SendMessageW(line, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
+            }
+            const std::optional<ui::DrawnInk> ink = ui::DrawnInkOf(line);
+            EXPECT_TRUE(ink);
+            if (!ink) break;
+            EXPECT_GE(ink->lastColumn, 0) << "nothing drawn";
+            EXPECT_LT(ink->lastColumn, ink->width - 1) << testing::PrintToString(text) << " is cut at its end";
+            // The label lies inside the dialog.
+            RECT placed{}, client{};
+            GetWindowRect(line, &placed);
+            MapWindowPoints(nullptr, d, reinterpret_cast<POINT*>(&placed), 2);
+            GetClientRect(d, &client);
+            EXPECT_LE(placed.right, client.right);
+            // One line: measured with the label's font, as the label breaks it.
+            RECT need{0, 0, ink->width, ink->height};
             TEXTMETRICW metrics{};
-            const HDC dc = GetDC(line);
-            const HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(line, WM_GETFONT, 0, 0)));
-            GetTextMetricsW(dc, &metrics);
-            // The label's own drawing: right-aligned, broken at words.
-            DrawTextW(dc, text.c_str(), -1, &need, DT_CALCRECT | DT_RIGHT | DT_WORDBREAK | DT_EXPANDTABS | DT_NOPREFIX);
-            SelectObject(dc, old);
-            ReleaseDC(line, dc);
-            EXPECT_LE(need.right - need.left, client.right) << testing::PrintToString(text);
+            const platform::ScopedWindowDC dc(line);
+            const HGDIOBJ old = SelectObject(dc.get(), reinterpret_cast<HFONT>(SendMessageW(line, WM_GETFONT, 0, 0)));
+            GetTextMetricsW(dc.get(), &metrics);
+            DrawTextW(dc.get(), text.c_str(), -1, &need, DT_CALCRECT | DT_WORDBREAK | DT_EXPANDTABS | DT_NOPREFIX);
+            SelectObject(dc.get(), old);
             EXPECT_EQ(need.bottom - need.top, metrics.tmHeight) << "the line wrapped";
-            EXPECT_LE(metrics.tmHeight, client.bottom);
+            // The label's height is the session's: the larger font is only
+            // measured across.
+            if (!at144) {
+                EXPECT_LE(metrics.tmHeight, ink->height);
+            }
         }
         state.Dialogs.CancelRequested = 1;
         // Whatever the run says as it stops is answered.
@@ -370,59 +405,141 @@ TEST(ProcessRunState, ACancelledRunStillReportsTheDriveLeftUnwiped) {
     gui.join();
 }
 
-// The program's end (its timer run out, an exit request: the main window
-// raises the end and the cancel) during a run that deleted a source
-// unwiped on a drive whose free space it was to wipe: the end closes the
-// report at once, so the drive is kept in mvt.ini for the next start,
-// beside one kept before.
-TEST(ProcessRunState, TheEndDuringARunKeepsTheDriveLeftUnwipedInTheSettings) {
-    InitRunControls();
+// The serial number of the volume in drive ("C:") as mvt.ini keeps it.
+std::wstring SerialText(const std::wstring& drive) {
+    DWORD serial = 0;
+    EXPECT_TRUE(GetVolumeInformationW((drive + L"\\").c_str(), nullptr, 0, &serial, nullptr, nullptr, nullptr, 0));
+    wchar_t text[10];
+    swprintf(text, 10, L"%04X-%04X", static_cast<unsigned>(serial >> 16), static_cast<unsigned>(serial & 0xFFFF));
+    return text;
+}
+
+// A run whose source is deleted unwiped on a drive whose free space it was
+// to wipe (the program's USB drive; no free-space engine here, so the wipe
+// cannot run). mvt.ini beside the test's files; read back by Stored.
+struct UnwipedRun {
     Harness h;
-    const std::wstring small = h.dir + L"\\a.txt", big = h.dir + L"\\z.dat";
-    WriteBytes(small, PatternBytes(100, 1));
-    WriteBytes(big, PatternBytes(96u << 20, 2));
-    h.ini.SETCONST(L"Morvantide", -1, 6, 64);
-    h.ini.I_VIEWSTATUSMB(0);
-    h.ini.I_VIEWMSGREADY(0);
-    h.ini.I_KILLAFTERENCRYPTFILE(0);
-    h.ini.I_ADFS(1);
-    const std::wstring drive = h.dir.substr(0, 2);
-    const std::wstring before = drive == L"U:" ? L"V:" : L"U:";
-    h.ini.I_UNWIPEDDRIVES(before);
-    C_MVT_INIFILE file;
-    file.InitIniFile(h.dir + L"\\mvt.ini", 1);
-    file.SetSettingsObject(&h.ini);
     MainState state;
-    h.Bind(state.Run);
-    state.Run.bound.iniFile = &file;
-    state.Run.bound.usbMode = true;
-    state.Run.bound.programDrive = drive;
-    state.Run.SetParameterText(L"\"" + small + L"\" \"" + big + L"\"", RunOrigin::Direct);
+    C_MVT_INIFILE file;
+    std::wstring drive = h.dir.substr(0, 2);
+    std::wstring before = drive == L"U:" ? L"V:" : L"U:";  // kept by an earlier end
     std::atomic<bool> done{false};
-    std::thread gui = RunHandedIn(state, done);
-    HWND d = nullptr;
-    ASSERT_TRUE(WaitForEncrypt(d));
-    EXPECT_TRUE(ui::ClickById(d, IDB_RUN_ENCRYPT));
-    EXPECT_TRUE(ui::WaitUntil([&] { return !Exists(small); }, ui::Millis(30000)));
-    state.Dialogs.EndRequested = true;
-    state.Dialogs.CancelRequested = 1;
-    // Everything goes by itself: nobody is there to close the report.
-    const bool ended = ui::WaitUntil([&] { return done.load(); }, ui::Millis(60000));
-    EXPECT_TRUE(ended);
-    if (!ended)
+    std::thread gui;
+
+    explicit UnwipedRun(const std::vector<std::wstring>& names) {
+        InitRunControls();
+        std::wstring selection;
+        for (const std::wstring& name : names) {
+            const std::wstring path = h.dir + L"\\" + name;
+            WriteBytes(path, PatternBytes(name == L"z.dat" ? 96u << 20 : 100, 1));
+            selection += L"\"" + path + L"\" ";
+        }
+        h.ini.SETCONST(L"Morvantide", -1, 6, 64);
+        h.ini.I_VIEWSTATUSMB(0);
+        h.ini.I_VIEWMSGREADY(0);
+        h.ini.I_KILLAFTERENCRYPTFILE(0);
+        h.ini.I_ADFS(1);
+        h.ini.I_UNWIPEDDRIVES(before);
+        file.InitIniFile(h.dir + L"\\mvt.ini", 1);
+        file.SetSettingsObject(&h.ini);
+        EXPECT_EQ(file.WriteIniFile(), 0);
+        h.Bind(state.Run);
+        state.Run.bound.iniFile = &file;
+        state.Run.bound.usbMode = true;
+        state.Run.bound.programDrive = drive;
+        state.Run.SetParameterText(selection, RunOrigin::Direct);
+    }
+    ~UnwipedRun() {
+        if (!gui.joinable()) return;
+        // Everything goes by itself; a failed test may leave a window open.
         ui::WaitUntil([&] {
             for (HWND w : ui::FindTopWindows({L"#32770", L"", GetCurrentProcessId()})) PostMessageW(w, WM_CLOSE, 0, 0);
             return done.load();
         });
-    gui.join();
-    C_MVT_INI_DATA stored;
-    stored.SETCONST(L"Morvantide", -1, 6, 64);
-    C_MVT_INIFILE back;
-    back.InitIniFile(h.dir + L"\\mvt.ini", 1);
-    back.SetSettingsObject(&stored);
-    ASSERT_EQ(back.ReadIniFile(), 0);
-    EXPECT_EQ(stored.I_UNWIPEDDRIVES(), before + L";" + drive);
-    EXPECT_EQ(stored.I_KILLAFTERENCRYPTFILE(), 0);
+        gui.join();
+        SetFileAttributesW((h.dir + L"\\mvt.ini").c_str(), FILE_ATTRIBUTE_NORMAL);
+    }
+    // Starts the run and presses Encrypt.
+    bool Encrypt() {
+        gui = RunHandedIn(state, done);
+        HWND d = nullptr;
+        return WaitForEncrypt(d) && ui::ClickById(d, IDB_RUN_ENCRYPT);
+    }
+    bool Ended() { return ui::WaitUntil([&] { return done.load(); }, ui::Millis(60000)); }
+    std::wstring Stored() {
+        C_MVT_INI_DATA stored;
+        stored.SETCONST(L"Morvantide", -1, 6, 64);
+        C_MVT_INIFILE back;
+        back.InitIniFile(h.dir + L"\\mvt.ini", 1);
+        back.SetSettingsObject(&stored);
+        EXPECT_EQ(back.ReadIniFile(), 0);
+        return stored.I_UNWIPEDDRIVES();
+    }
+};
+
+// The program's end (its timer run out, an exit request: the main window
+// raises the end and the cancel) during such a run: the end closes the
+// report at once, so the drive, with its volume's serial number, is kept in
+// mvt.ini for the next start, beside one kept before. Where mvt.ini cannot
+// be written, the drive is left for the program to name before it ends.
+TEST(ProcessRunState, TheEndDuringARunKeepsTheDriveLeftUnwipedInTheSettings) {
+    for (const bool readOnly : {false, true}) {
+        SCOPED_TRACE(readOnly ? "mvt.ini read-only" : "mvt.ini writable");
+        UnwipedRun r({L"a.txt", L"z.dat"});
+        const std::wstring small = r.h.dir + L"\\a.txt";
+        if (readOnly) {
+            ASSERT_TRUE(SetFileAttributesW((r.h.dir + L"\\mvt.ini").c_str(), FILE_ATTRIBUTE_READONLY));
+        }
+        ASSERT_TRUE(r.Encrypt());
+        EXPECT_TRUE(ui::WaitUntil([&] { return !Exists(small); }, ui::Millis(30000)));
+        r.state.Dialogs.EndRequested = true;
+        r.state.Dialogs.CancelRequested = 1;
+        // Everything goes by itself: nobody is there to close the report.
+        EXPECT_TRUE(r.Ended());
+        const std::wstring kept = r.before + L";" + r.drive + SerialText(r.drive);
+        EXPECT_EQ(r.Stored(), readOnly ? r.before : kept);
+        EXPECT_EQ(r.state.Run.unkeptDrives,
+                  readOnly ? std::vector<std::wstring>{r.drive} : std::vector<std::wstring>{});
+    }
+}
+
+// A run that ended by itself shows its report, which names the drive; the
+// program's end that closes the report before anyone read it keeps the
+// drive in mvt.ini as an end during the run does.
+TEST(ProcessRunState, TheEndThatClosesTheReportKeepsTheDriveLeftUnwiped) {
+    UnwipedRun r({L"a.txt"});
+    ASSERT_TRUE(r.Encrypt());
+    const HWND report = reportwin::WaitFilledReport({L"#32770", L"", GetCurrentProcessId()}, ui::Millis(30000));
+    ASSERT_NE(report, nullptr);
+    EXPECT_EQ(r.Stored(), r.before);  // the report tells it for now
+    r.state.Dialogs.EndRequested = true;
+    PostMessageW(report, WM_NULL, 0, 0);  // a tick: the report looks at the end
+    EXPECT_TRUE(r.Ended());
+    EXPECT_EQ(r.Stored(), r.before + L";" + r.drive + SerialText(r.drive));
+    EXPECT_TRUE(r.state.Run.unkeptDrives.empty());
+}
+
+// A run's window that faults leaves the run in no known state: the fault is
+// the program's unexpected error, and the program's end is asked for.
+TEST(ProcessRunState, AFaultOfTheRunsWindowIsTheProgramsUnexpectedError) {
+    UnwipedRun r({L"a.txt"});
+    r.state.Run.bound.cryptWorker = [](CryptRun&, const std::function<void()>&) -> platform::WorkerOutcome {
+        throw std::runtime_error("the window's handler failed");
+    };
+    platform::Outcome ended = platform::Outcome::Done();
+    r.gui = std::thread([&] {
+        ended = ProcessHandedInPath(r.state, nullptr);
+        r.done = true;
+    });
+    HWND d = nullptr;
+    ASSERT_TRUE(WaitForEncrypt(d));
+    ASSERT_TRUE(ui::ClickById(d, IDB_RUN_ENCRYPT));
+    ASSERT_TRUE(r.Ended());
+    r.gui.join();
+    EXPECT_EQ(ended.Is(), platform::Ending::Failed);
+    EXPECT_TRUE(UnexpectedErrorNoted());
+    EXPECT_TRUE(r.state.Dialogs.EndRequested);
+    EXPECT_TRUE(Exists(r.h.dir + L"\\a.txt"));
 }
 
 // The drive icon the final free-space wipe shows stays valid while the

@@ -2,6 +2,7 @@
 // the refusal messages of a parameter scan.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -75,12 +76,16 @@ TEST(RunDecisions, WipeMarksAndSelectionCaption) {
     EXPECT_EQ(d.GETWIPEMARK(0), 0);
 }
 
-// Which drives a finished run leaves in the settings for the next start.
+// Which drives a finished run leaves in the settings for the next start,
+// each with the serial number of the volume it held: a stick whose letter
+// another volume takes later is told apart by it.
 TEST(RunDecisions, UnwipedDrivesKeptForTheNextStart) {
+    constexpr std::uint32_t kStick = 0x1A2B3C4D, kOther = 0x00C0FFEE;
     struct Drive {
         const wchar_t* root;
         std::int32_t msgId;
         bool wiped;
+        std::optional<std::uint32_t> serial = kStick;
     };
     const struct {
         const char* what;
@@ -89,18 +94,28 @@ TEST(RunDecisions, UnwipedDrivesKeptForTheNextStart) {
         const wchar_t* before;
         const wchar_t* after;
     } cases[] = {
-        {"the end kept the drive", {{L"T:", txt::kPlaintextLeftOnDrive, false}}, true, L"", L"T:"},
+        {"the end kept the drive", {{L"T:", txt::kPlaintextLeftOnDrive, false}}, true, L"", L"T:1A2B-3C4D"},
+        {"a volume without a readable serial is kept by its letter",
+         {{L"T:", txt::kPlaintextLeftOnDrive, false, std::nullopt}},
+         true, L"", L"T:"},
         {"the report told it", {{L"T:", txt::kPlaintextLeftOnDrive, false}}, false, L"", L""},
-        {"kept once", {{L"T:", txt::kPlaintextLeftOnDrive, false}}, true, L"T:", L"T:"},
+        {"kept once", {{L"T:", txt::kPlaintextLeftOnDrive, false}}, true, L"T:1A2B-3C4D", L"T:1A2B-3C4D"},
+        {"another volume under the letter is kept beside it",
+         {{L"T:", txt::kPlaintextLeftOnDrive, false, kOther}},
+         true, L"T:1A2B-3C4D", L"T:1A2B-3C4D;T:00C0-FFEE"},
         {"a failed wipe is no readable source", {{L"T:", txt::kFreeSpaceWipeError, false}}, true, L"", L""},
-        {"a wipe forgets the drive", {{L"T:", -1, true}}, false, L"U:;T:", L"U:"},
-        {"a wipe forgets it when the end is due too", {{L"T:", -1, true}}, true, L"T:", L""},
+        {"a wipe forgets the drive", {{L"T:", -1, true}}, false, L"U:;T:1A2B-3C4D", L"U:"},
+        {"a wipe forgets an entry of the letter alone", {{L"T:", -1, true}}, false, L"T:;U:", L"U:"},
+        {"a wipe of another volume under the letter forgets nothing",
+         {{L"T:", -1, true, kOther}},
+         false, L"T:1A2B-3C4D", L"T:1A2B-3C4D"},
+        {"a wipe forgets it when the end is due too", {{L"T:", -1, true}}, true, L"T:1A2B-3C4D", L""},
         {"a network share is never kept",
          {{L"\\\\SERVER\\SHARE", txt::kPlaintextLeftOnDrive, false}},
          true, L"", L""},
         {"two drives, one wiped",
-         {{L"T:", -1, true}, {L"U:", txt::kPlaintextLeftOnDrive, false}},
-         true, L"T:", L"U:"},
+         {{L"T:", -1, true}, {L"U:", txt::kPlaintextLeftOnDrive, false, kOther}},
+         true, L"T:1A2B-3C4D", L"U:00C0-FFEE"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -110,6 +125,7 @@ TEST(RunDecisions, UnwipedDrivesKeptForTheNextStart) {
         for (std::int32_t i = 0; i < n; ++i) {
             const Drive& d = c.drives[static_cast<std::size_t>(i)];
             drives.SETDRIVE(i, d.root, L"NTFS", 3, 4096, 1, 0);
+            drives.SETVOLUMESERIAL(i, d.serial);
             drives.SETMSGID(i, d.msgId);
             drives.SETFREESPACEWIPED(i, d.wiped ? 1 : 0);
         }
@@ -118,6 +134,27 @@ TEST(RunDecisions, UnwipedDrivesKeptForTheNextStart) {
         EXPECT_EQ(NoteUnwipedDrives(drives, c.endDue, settings), std::wstring(c.before) != c.after);
         EXPECT_EQ(settings.I_UNWIPEDDRIVES(), c.after);
     }
+}
+
+// Drives that neither a report nor mvt.ini keeps are named before the
+// program ends: only those where deleted sources stayed readable, each
+// once over several runs, as the end report names them.
+TEST(RunDecisions, UnkeptDrivesAreNamedAsTheReportNamesThem) {
+    cMvtScanDriveData drives;
+    drives.DIMDRIVES(0, 2, 3);
+    drives.SETDRIVE(0, L"T:", L"NTFS", 3, 4096, 1, 0);
+    drives.SETMSGID(0, txt::kPlaintextLeftOnDrive);
+    drives.SETDRIVE(1, L"U:", L"NTFS", 3, 4096, 1, 0);
+    drives.SETMSGID(1, txt::kFreeSpaceWipeError);
+    drives.SETDRIVE(2, L"V:", L"NTFS", 3, 4096, 1, 0);
+    drives.SETMSGID(2, txt::kPlaintextLeftOnDrive);
+    std::vector<std::wstring> unkept{L"V:"};
+    NoteUnkeptDrives(drives, unkept);
+    EXPECT_EQ(unkept, (std::vector<std::wstring>{L"V:", L"T:"}));
+    const C_LANGUAGE& texts = MainTexts();
+    EXPECT_EQ(UnkeptDrivesMessage(unkept, texts),
+              L"Drive V:\rDrive T:\r\r" + texts.GetText(txt::kPlaintextLeftOnDrive));
+    EXPECT_EQ(UnkeptDrivesMessage({}, texts), L"");
 }
 
 TEST(RunDecisions, FirstRefusalMessage) {

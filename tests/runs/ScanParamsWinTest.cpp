@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "ScanWinTestUtil.h"
 #include "engine/ScEngineConst.h"
 #include "runs/ExcludedFiles.h"
@@ -181,6 +183,11 @@ TEST(ScanParamsWin, FavouriteCounterpartsConflictOrStandIn) {
     EXPECT_EQ(one.drives.GETDRIVETYPE(0), 3);
     EXPECT_GT(one.drives.GETCLUSTERSIZE(0), 0u);
     EXPECT_FALSE(one.drives.GETFILESYSTEM(0).empty());
+    // The volume's serial number tells a stick from another volume that
+    // takes its letter later.
+    DWORD serial = 0;
+    ASSERT_TRUE(GetVolumeInformationW(L"C:\\", nullptr, 0, &serial, nullptr, nullptr, nullptr, 0));
+    EXPECT_EQ(one.drives.GETVOLUMESERIAL(0), std::optional<std::uint32_t>(serial));
 }
 
 TEST(ScanParamsWin, RemovableAndCdDrives) {

@@ -10,6 +10,8 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstdint>
+#include <map>
 #include <stdexcept>
 #include <thread>
 
@@ -201,9 +203,19 @@ TEST_F(DialogFixture, CyclesConfirmationAndDeletionOfAFolder) {
     EXPECT_EQ(ui::ComboSelection(ui::FindControl(d, IDC_SEC_CYCLES)), 1);
     EXPECT_FALSE(IsWindowVisible(ui::FindControl(d, IDB_SEC_FREESPACE)));
 
-    // Cancel at the question: nothing changes.
-    Press(d, IDB_SEC_DELETE, IDCANCEL);
-    ASSERT_TRUE(ui::WaitUntil([&] { return IsWindowEnabled(ui::FindControl(d, IDB_SEC_DELETE)) != FALSE; }));
+    // By keyboard: the focus on the list of passes, Enter takes Delete, the
+    // default button, to the question; Enter there takes its default,
+    // Cancel, and nothing changes.
+    HWND cycles = ui::FindControl(d, IDC_SEC_CYCLES);
+    EXPECT_TRUE(ui::WaitUntil([&] { return ui::KeyboardFocus(d) == cycles; }));
+    ui::Screenshot(d, L"secdelete");
+    ASSERT_TRUE(ui::PressKey(d, VK_RETURN));
+    HWND box = ui::WaitForMessageBox(GetCurrentProcessId(), L"Security question");
+    ASSERT_TRUE(box);
+    ASSERT_TRUE(ui::PressKey(box, VK_RETURN));
+    ASSERT_TRUE(ui::WaitForWindowGone(box));
+    EXPECT_TRUE(ui::WaitUntil([&] { return ui::KeyboardFocus(d) == cycles; }));
+    EXPECT_TRUE(IsWindowVisible(ui::FindControl(d, IDB_SEC_DELETE)));
     for (const auto& f : files) EXPECT_TRUE(Exists(f));
 
     ASSERT_TRUE(ui::SelectComboItem(ui::FindControl(d, IDC_SEC_CYCLES), 2));
@@ -541,19 +553,85 @@ TEST_F(DialogFixture, FreeSpaceOfTheScratchDriveIsWipedAndReleased) {
 
 namespace {
 
+// The serial number of the volume in drive ("R:").
+DWORD SerialOf(const std::wstring& drive) {
+    DWORD serial = 0;
+    EXPECT_TRUE(GetVolumeInformationW((drive + L"\\").c_str(), nullptr, 0, &serial, nullptr, nullptr, nullptr, 0));
+    return serial;
+}
+
+std::wstring SerialText(DWORD serial) {
+    wchar_t text[10];
+    swprintf(text, 10, L"%04X-%04X", static_cast<unsigned>(serial >> 16), static_cast<unsigned>(serial & 0xFFFF));
+    return text;
+}
+
+// The last column in which a message box's text draws a pixel, and the
+// width of its label: drawn in this process through WM_PRINTCLIENT, as the
+// label draws itself on screen. A measured width can fit while the glyphs
+// are cut; the pixels cannot.
+struct DrawnText {
+    int lastColumn = -1;
+    int width = 0;
+};
+DrawnText DrawnTextOf(HWND box) {
+    DrawnText out;
+    const HWND label = GetDlgItem(box, 0xFFFF);
+    RECT rc{};
+    if (!label || !GetClientRect(label, &rc)) return out;
+    const int width = rc.right, height = rc.bottom;
+    out.width = width;
+    BITMAPINFO bi{};
+    bi.bmiHeader = {sizeof(BITMAPINFOHEADER), width, -height, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+    void* bits = nullptr;
+    const HDC mem = CreateCompatibleDC(nullptr);
+    const HBITMAP bmp = CreateDIBSection(mem, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+    if (mem && bmp && bits) {
+        const HGDIOBJ old = SelectObject(mem, bmp);
+        DWORD_PTR r = 0;
+        SendMessageTimeoutW(label, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(mem), PRF_CLIENT | PRF_ERASEBKGND,
+                            SMTO_NORMAL, 5000, &r);
+        GdiFlush();
+        const auto* px = static_cast<const std::uint32_t*>(bits);
+        std::map<std::uint32_t, int> seen;
+        for (int i = 0; i < width * height; ++i) ++seen[px[i] & 0xFFFFFF];
+        std::uint32_t background = 0;
+        int most = 0;
+        for (const auto& [colour, n] : seen)
+            if (n > most) background = colour, most = n;
+        for (int x = width - 1; x >= 0 && out.lastColumn < 0; --x)
+            for (int y = 0; y < height; ++y)
+                if ((px[y * width + x] & 0xFFFFFF) != background) {
+                    out.lastColumn = x;
+                    break;
+                }
+        SelectObject(mem, old);
+    }
+    if (bmp) DeleteObject(bmp);
+    if (mem) DeleteDC(mem);
+    return out;
+}
+
 // Drives kept in the settings because a run that the program's end broke
-// off left deleted sources readable there: each one that is there is named
-// in a question with its wipe offered. No keeps it for the next start; Yes
-// wipes its free space at once (only the scratch drive T: here) and forgets
-// it. A drive that is not there is kept without a word.
+// off left deleted sources readable there: each volume that is there is
+// named once in a question with its wipe offered, whether kept with its
+// serial number or by its letter alone. No keeps it for the next start;
+// Yes wipes its free space at once, without a further question, and
+// forgets the volume. A drive that is not there, and another volume under
+// a kept letter (sticks often reuse one), are kept without a word. The
+// question shows its whole text in both languages. The wipe itself wipes
+// nothing here: R: is a folder on the real disk.
 TEST_F(DialogFixture, KeptUnwipedDrivesAreOfferedTheirFreeSpaceWipe) {
-    const wchar_t* root = L"T:\\";
-    ULARGE_INTEGER freeBefore{};
-    if (const char* why = ScratchDriveUnfit(root, freeBefore)) GTEST_SKIP() << why;
+    const std::wstring drive = L"R:";
+    if (GetDriveTypeW(L"R:\\") != DRIVE_REMOVABLE)
+        GTEST_SKIP() << "R: is not mapped in this Wine prefix (use a private prefix started by scripts/wine-env.sh)";
     std::wstring gone;
     for (wchar_t letter = L'Q'; letter >= L'H' && gone.empty(); --letter)
         if (GetDriveTypeW((std::wstring(1, letter) + L":\\").c_str()) == DRIVE_NO_ROOT_DIR) gone = {letter, L':'};
     ASSERT_FALSE(gone.empty());
+    const DWORD serial = SerialOf(drive);
+    const std::wstring other = drive + SerialText(serial ^ 0x00010001u);
+    const std::wstring asked = drive + L";" + drive + SerialText(serial);
 
     h.ini.SETCONST(L"Morvantide", -1, 6, 64);
     h.ini.I_SAVEKILLMENUROUND(1);
@@ -561,7 +639,15 @@ TEST_F(DialogFixture, KeptUnwipedDrivesAreOfferedTheirFreeSpaceWipe) {
     file.InitIniFile(In(L"mvt.ini"), 1);
     file.SetSettingsObject(&h.ini);
     c.bound.iniFile = &file;
-    h.ini.I_UNWIPEDDRIVES(gone + L";T:");
+    c.bound.freeSpace = nullptr;
+    std::vector<std::wstring> wiped;
+    c.bound.wipeFreeSpace = [&](const std::wstring& root, int) {
+        wiped.push_back(root.substr(0, 2));
+        return platform::Outcome::Done();
+    };
+    const std::wstring before = gone + L";" + other + L";" + asked;
+    h.ini.I_UNWIPEDDRIVES(before);
+    ASSERT_EQ(h.ini.I_UNWIPEDDRIVES(), before);
     ASSERT_EQ(file.WriteIniFile(), 0);
     const auto stored = [&] {
         C_MVT_INI_DATA back;
@@ -573,46 +659,58 @@ TEST_F(DialogFixture, KeptUnwipedDrivesAreOfferedTheirFreeSpaceWipe) {
         return back.I_UNWIPEDDRIVES();
     };
 
-    for (const int answer : {IDNO, IDYES}) {
-        SCOPED_TRACE(answer == IDYES ? "yes" : "no");
+    const struct {
+        int answer;
+        int language;
+        const wchar_t* shot;
+    } rows[] = {{IDNO, 0, L"mvt_unwiped_drive_question_de"},
+                {IDNO, 1, L"mvt_unwiped_drive_question_en"},
+                {IDYES, 1, nullptr}};
+    for (const auto& row : rows) {
+        const int answer = row.answer;
+        SCOPED_TRACE(answer == IDYES ? "yes" : row.language == 0 ? "no, German" : "no");
+        h.texts.SetCurrentLanguage(row.language);
+        const std::wstring head = h.texts.GetText(40) + L" " + drive;
         guiDone = false;
         gui = std::thread([this] {
             OfferUnwipedDriveWipes(nullptr, c);
             guiDone = true;
         });
-        const HWND box = ui::WaitForMessageBox(GetCurrentProcessId(), L"Morvantide");
-        ASSERT_NE(box, nullptr);
-        const auto info = ui::ReadMessageBox(box);
-        ASSERT_TRUE(info);
-        EXPECT_NE(info->text.find(L"Drive T:"), std::wstring::npos) << testing::PrintToString(info->text);
-        EXPECT_NE(info->text.find(h.texts.GetText(302)), std::wstring::npos);
-        EXPECT_NE(info->text.find(L"Wipe free space?"), std::wstring::npos);
-        EXPECT_EQ(info->text.find(gone), std::wstring::npos);
-        if (answer == IDNO) ui::Screenshot(box, L"mvt_unwiped_drive_question_en");
-        ASSERT_TRUE(ui::ClickById(box, answer));
-        // The wipe runs in the deletion's dialog without a further question;
-        // no other drive is asked about.
+        // Each question is answered; a second one, or any other box, is a fault.
+        int questions = 0;
         std::wstring unexpected;
         const bool done = ui::WaitUntil(
             [&] {
                 for (HWND w : ui::FindDialogs(GetCurrentProcessId())) {
-                    if (w == box) continue;  // going
-                    const auto other = ui::ReadMessageBox(w);
-                    if (!other || other->caption == kCaption) continue;
-                    unexpected = other->caption + L": " + other->text;
+                    const auto box = ui::ReadMessageBox(w);
+                    if (!box || box->caption == kCaption) continue;
+                    if (box->caption == L"Morvantide" && box->text.find(head) == 0 && IsWindowEnabled(w)) {
+                        EXPECT_NE(box->text.find(h.texts.GetText(302)), std::wstring::npos);
+                        EXPECT_NE(box->text.find(h.texts.GetText(99) + L"?"), std::wstring::npos);
+                        // The ends of the lines are drawn whole, with room after them.
+                        const DrawnText drawn = DrawnTextOf(w);
+                        EXPECT_GE(drawn.lastColumn, 0);
+                        EXPECT_LT(drawn.lastColumn, drawn.width - 1) << testing::PrintToString(box->text);
+                        if (++questions == 1 && row.shot) ui::Screenshot(w, row.shot);
+                        EnableWindow(w, FALSE);  // answered once
+                        PostMessageW(w, WM_COMMAND, static_cast<WPARAM>(answer), 0);
+                        continue;
+                    }
+                    unexpected += box->caption + L": " + box->text + L"\n";
                     PostMessageW(w, WM_COMMAND, IDCANCEL, 0);
                 }
                 return guiDone.load();
             },
             ui::Millis(60000));
         EXPECT_TRUE(done);
-        EXPECT_EQ(unexpected, L"");
         if (done) gui.join();
-        EXPECT_EQ(stored(), answer == IDYES ? gone : gone + L";T:");
+        EXPECT_EQ(questions, 1);
+        EXPECT_EQ(unexpected, L"");
+        EXPECT_EQ(wiped, answer == IDYES ? std::vector<std::wstring>{drive} : std::vector<std::wstring>{});
+        EXPECT_EQ(stored(), answer == IDYES ? gone + L";" + other : before);
         EXPECT_EQ(h.ini.I_UNWIPEDDRIVES(), stored());
         EXPECT_TRUE(c.parameterText.empty());
     }
-    EXPECT_GT(h.freeSpace.GetReservedBytes(), 0u);
 }
 
 }  // namespace

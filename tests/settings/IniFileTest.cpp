@@ -503,10 +503,11 @@ TEST(IniFile, UsbMarkerSurvivesLoadGroupAndSaveAcrossDriveLetters) {
     }
 }
 
-// The drives whose deleted sources a broken-off run left readable: only
-// drive letters are kept, each once; the line follows the fixed keys only
-// while it names a drive, and a file without it reads as none.
-TEST(IniFile, UnwipedDrivesAreKeptAsDriveLettersAfterTheFixedKeys) {
+// The drives whose deleted sources a broken-off run left readable: a drive
+// letter with the serial number of its volume, or, as older versions wrote
+// it, the letter alone; each entry once. The line follows the fixed keys
+// only while it names a drive, and a file without it reads as none.
+TEST(IniFile, UnwipedDrivesAreKeptAsDriveLettersWithTheirVolumesAfterTheFixedKeys) {
     const struct {
         const wchar_t* value;
         const wchar_t* stored;
@@ -517,6 +518,10 @@ TEST(IniFile, UnwipedDrivesAreKeptAsDriveLettersAfterTheFixedKeys) {
         {L"T:;t:\\;T:", L"T:"},
         {L"T;TU:;1:;T:\\x;\\\\server\\share;:", L""},
         {L"C:\\Data;D:", L"D:"},
+        {L"t:1a2b-3c4d", L"T:1A2B-3C4D"},
+        // The same letter with another volume, and the letter alone, are other entries.
+        {L"T:1A2B-3C4D;T:0000-0001;T:;t:1a2b-3c4d", L"T:1A2B-3C4D;T:0000-0001;T:"},
+        {L"T:1A2B3C4D;T:1A2B-3C4;T:1A2B-3C4DE;T:\\1A2B-3C4D;T:1A2G-3C4D;T: 1A2B-3C4D", L""},
     };
     IniFixture f;
     for (const auto& c : cases) {
@@ -536,22 +541,37 @@ TEST(IniFile, UnwipedDrivesAreKeptAsDriveLettersAfterTheFixedKeys) {
 
     f.file.SetIniDefaults();
     f.fav.FAVINIT();
-    EXPECT_TRUE(f.data.AddUnwipedDrive(L"u:\\"));
-    EXPECT_TRUE(f.data.AddUnwipedDrive(L"T:"));
-    EXPECT_FALSE(f.data.AddUnwipedDrive(L"T:\\"));
-    EXPECT_FALSE(f.data.AddUnwipedDrive(L"\\\\server\\share\\"));
-    EXPECT_EQ(f.data.UnwipedDrives(), (std::vector<std::wstring>{L"U:", L"T:"}));
+    EXPECT_TRUE(f.data.AddUnwipedDrive(L"u:\\", std::nullopt));
+    EXPECT_TRUE(f.data.AddUnwipedDrive(L"T:", 0x1A2B3C4D));
+    EXPECT_FALSE(f.data.AddUnwipedDrive(L"T:\\", 0x1A2B3C4D));
+    EXPECT_TRUE(f.data.AddUnwipedDrive(L"T:", 0xFFFFFFFF));
+    EXPECT_FALSE(f.data.AddUnwipedDrive(L"\\\\server\\share\\", 1));
+    EXPECT_EQ(f.data.UnwipedDrives(), (std::vector<UnwipedDrive>{
+                                          {L"U:", std::nullopt}, {L"T:", 0x1A2B3C4D}, {L"T:", 0xFFFFFFFF}}));
     ASSERT_EQ(f.file.WriteIniFile(), 0);
     std::wstring text = platform::Utf16LeToWide(f.FileBytes());
-    EXPECT_NE(text.find(L"Language=-1\r\nUnwipedDrives=U:;T:\r\n\r\n[Favorites]\r\n"), std::wstring::npos)
+    EXPECT_NE(text.find(L"Language=-1\r\nUnwipedDrives=U:;T:1A2B-3C4D;T:FFFF-FFFF\r\n\r\n[Favorites]\r\n"),
+              std::wstring::npos)
         << testing::PrintToString(text);
     f.data.SetDefaults();
     ASSERT_EQ(f.file.ReadIniFile(), 0);
-    EXPECT_EQ(f.data.I_UNWIPEDDRIVES(), L"U:;T:");
+    EXPECT_EQ(f.data.I_UNWIPEDDRIVES(), L"U:;T:1A2B-3C4D;T:FFFF-FFFF");
 
-    EXPECT_TRUE(f.data.RemoveUnwipedDrive(L"U:\\"));
-    EXPECT_FALSE(f.data.RemoveUnwipedDrive(L"U:"));
-    EXPECT_TRUE(f.data.RemoveUnwipedDrive(L"t:"));
+    // A volume is asked about, and its wipe forgets it, by its own entries
+    // and the letter's without a serial; another volume's under the letter
+    // stays.
+    EXPECT_TRUE(f.data.KeepsUnwipedVolume(L"U:\\", 0x1234));
+    EXPECT_TRUE(f.data.KeepsUnwipedVolume(L"t:", 0xFFFFFFFF));
+    EXPECT_FALSE(f.data.KeepsUnwipedVolume(L"T:", 0x5555));
+    EXPECT_FALSE(f.data.KeepsUnwipedVolume(L"T:", std::nullopt));
+    EXPECT_FALSE(f.data.KeepsUnwipedVolume(L"V:", 0x1A2B3C4D));
+    EXPECT_TRUE(f.data.RemoveUnwipedDrive(L"U:\\", 0x1234));
+    EXPECT_FALSE(f.data.RemoveUnwipedDrive(L"U:", 0x1234));
+    EXPECT_FALSE(f.data.RemoveUnwipedDrive(L"t:", 0x5555));
+    EXPECT_FALSE(f.data.RemoveUnwipedDrive(L"t:", std::nullopt));
+    EXPECT_TRUE(f.data.RemoveUnwipedDrive(L"t:", 0x1A2B3C4D));
+    EXPECT_EQ(f.data.I_UNWIPEDDRIVES(), L"T:FFFF-FFFF");
+    EXPECT_TRUE(f.data.RemoveUnwipedDrive(L"T:", 0xFFFFFFFF));
     EXPECT_TRUE(f.data.UnwipedDrives().empty());
     ASSERT_EQ(f.file.WriteIniFile(), 0);
     text = platform::Utf16LeToWide(f.FileBytes());

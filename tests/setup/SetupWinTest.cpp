@@ -318,8 +318,10 @@ TEST_F(SetupWin, FolderRouteWalksEveryPageAndCopiesTheCarriedFiles) {
             const std::wstring w = TakeWarning();
             EXPECT_NE(w.find(l.note), std::wstring::npos) << Narrow(w);
         }
-        const std::wstring text = Text(d, IDC_SETUP_TEXT);
+        // The choice is posted: the text follows once the wizard has read it.
         const std::wstring starts = l.starts[0] == 0xFEFF ? l.starts + 1 : l.starts;
+        std::wstring text;
+        ui::WaitUntil([&] { return (text = Text(d, IDC_SETUP_TEXT)).find(starts) != std::wstring::npos; });
         EXPECT_NE(text.find(starts), std::wstring::npos) << Narrow(text.substr(0, 40));
         EXPECT_LT(text.find(starts), 2u);
         if (l.index == 0) ui::Screenshot(d, L"setup_1_agreement_de");
@@ -1393,6 +1395,58 @@ TEST(SetupWizardInProcess, DriveArrivalIsProbedOnWorkers) {
     EXPECT_EQ(systemprobes::onWatched, 0);
 }
 
+// By keyboard on the USB route's page with two drives: the page opens
+// with the focus in the drive list, Continue being greyed; each Down in the
+// closed list selects the next drive and leaves the focus in the list, so
+// the second drive is reached as the first; a drive chosen in the open
+// list takes the focus on to Continue when the list closes. The steps in
+// the closed list are sent, so that each is wholly handled on return.
+TEST(SetupWizardInProcess, ArrowsStepThroughTheDrivesAndAChoiceGoesOnToContinue) {
+    SetupState s;
+    s.listDrives = [] { return std::wstring(L"RS"); };
+    s.driveType = [](const std::wstring&) { return UINT{DRIVE_REMOVABLE}; };
+    WizardThread wizard(s);
+    HWND d = wizard.Window();
+    ASSERT_TRUE(d);
+    wizard.EndPreparation();
+    ASSERT_TRUE(ui::WaitUntil([&] { return IsShown(d, IDOK) && IsShown(d, IDC_SETUP_AGREED); }, kSlow));
+    ASSERT_TRUE(ui::SetCheck(ui::FindControl(d, IDC_SETUP_AGREED), true));
+    ASSERT_TRUE(ui::WaitUntil([&] { return IsOn(d, IDOK); }, kSlow));
+    ASSERT_TRUE(ui::ClickById(d, IDOK));
+    ASSERT_TRUE(ui::WaitUntil([&] { return IsShown(d, IDC_SETUP_ROUTE_USB); }, kSlow));
+    ASSERT_TRUE(ui::Click(ui::FindControl(d, IDC_SETUP_ROUTE_USB)));
+    ASSERT_TRUE(ui::WaitUntil([&] { return IsOn(d, IDOK); }, kSlow));
+    ASSERT_TRUE(ui::ClickById(d, IDOK));
+    HWND combo = ui::FindControl(d, IDC_SETUP_DRIVES);
+    ASSERT_TRUE(ui::WaitUntil([&] { return IsShown(d, IDC_SETUP_DRIVES) && ui::ComboSelection(combo) == 0; }, kSlow));
+    ASSERT_EQ(ui::ComboItems(combo).value_or(std::vector<std::wstring>{}).size(), 3u);
+    ASSERT_TRUE(ui::WaitUntil([&] { return ui::KeyboardFocus(d) == combo; }));
+    const auto key = [&](WORD vk) {
+        ui::SendBounded(combo, WM_KEYDOWN, vk, 1);
+        ui::SendBounded(combo, WM_KEYUP, vk, static_cast<LPARAM>(0xC0000001));
+    };
+    for (int drive = 1; drive <= 2; ++drive) {
+        SCOPED_TRACE(drive);
+        key(VK_DOWN);
+        EXPECT_EQ(ui::ComboSelection(combo), drive);
+        EXPECT_EQ(ui::KeyboardFocus(d), combo);
+        EXPECT_TRUE(IsOn(d, IDOK));
+    }
+    key(VK_UP);
+    EXPECT_EQ(ui::ComboSelection(combo), 1);
+    EXPECT_EQ(ui::KeyboardFocus(d), combo);
+    // F4 opens the list, Down goes to the second drive, Enter chooses it.
+    key(VK_F4);
+    ASSERT_TRUE(ui::WaitUntil([&] { return ui::SendBounded(combo, CB_GETDROPPEDSTATE).value_or(0) != 0; }));
+    key(VK_DOWN);
+    EXPECT_EQ(ui::ComboSelection(combo), 2);
+    ASSERT_TRUE(ui::PressKey(d, VK_RETURN));
+    EXPECT_TRUE(ui::WaitUntil([&] { return ui::KeyboardFocus(d) == ui::FindControl(d, IDOK); }));
+    EXPECT_EQ(ui::SendBounded(combo, CB_GETDROPPEDSTATE).value_or(1), 0);
+    EXPECT_EQ(ui::ComboSelection(combo), 2);
+    EXPECT_EQ(ui::GetText(ui::FindControl(d, IDC_SETUP_USB_FOLDER)), std::optional<std::wstring>(L"S:\\Apps\\Morvantide"));
+}
+
 // A control that looks ready takes the click: the agreement's box is
 // clicked the moment it is shown, and the click counts (its page's button
 // comes on).
@@ -1975,6 +2029,42 @@ TEST(SetupInstallRun, AFileAsideThatCannotGoBackIsTold) {
     EXPECT_TRUE(RestoreCutOffFiles(s, folder, false).Ok());
     EXPECT_EQ(Bytes(folder + L"\\mvt.exe"), Bytes(Wide(MVT_MVT_2_4_20_EXE)));
     EXPECT_EQ(Bytes(folder + L"\\init.exe"), Bytes(Wide(MVT_INIT_EXE)));
+    platform::RemoveTree(folder);
+}
+
+// A drive root whose listing stops part-way would leave the starters it
+// did not reach under their second names without a word: it is told as
+// the root with the system's reason, before anything goes back.
+TEST(SetupInstallRun, ADriveRootWhoseListingStopsPartWayIsTold) {
+    if (GetDriveTypeW(L"R:\\") != DRIVE_REMOVABLE) GTEST_SKIP() << "no removable test drive R:";
+    const std::wstring folder = L"R:\\MvtCutRoot";
+    const std::vector<std::wstring> starters = {L"R:\\Morvantide.exe", L"R:\\Old Starter.exe"};
+    ASSERT_TRUE(CreateDirectoryW(folder.c_str(), nullptr));
+    ASSERT_TRUE(CopyFileW(Wide(MVT_MVT_2_4_20_EXE).c_str(), (folder + L"\\mvt.exe.~old").c_str(), FALSE));
+    for (const std::wstring& st : starters)
+        ASSERT_TRUE(CopyFileW(Wide(MVT_STARTER_EXE).c_str(), (st + L".~old").c_str(), FALSE)) << Narrow(st);
+    SetupState s;
+    ASSERT_NO_FATAL_FAILURE(PrepareCopyRun(s, folder));
+    s.listingStop = [](const std::wstring& pattern, std::size_t read) -> std::uint32_t {
+        return pattern == L"R:\\*.exe.~old" && read == 1 ? ERROR_DEV_NOT_EXIST : 0;
+    };
+    const platform::Outcome failed = RestoreCutOffFiles(s, folder, true);
+    EXPECT_EQ(failed.Is(), platform::Ending::Failed);
+    EXPECT_EQ(failed.Path(), L"R:\\");
+    EXPECT_EQ(failed.System().code, static_cast<std::uint32_t>(ERROR_DEV_NOT_EXIST));
+    EXPECT_NE(InstallFailureMessage(s, failed).find(L"R:\\\rSystem error: "), std::wstring::npos)
+        << Narrow(InstallFailureMessage(s, failed));
+    EXPECT_FALSE(platform::FileExists(folder + L"\\mvt.exe"));
+    for (const std::wstring& st : starters) EXPECT_FALSE(platform::FileExists(st)) << Narrow(st);
+
+    s.listingStop = nullptr;
+    EXPECT_TRUE(RestoreCutOffFiles(s, folder, true).Ok());
+    EXPECT_TRUE(platform::FileExists(folder + L"\\mvt.exe"));
+    for (const std::wstring& st : starters) {
+        EXPECT_EQ(Bytes(st), Bytes(Wide(MVT_STARTER_EXE))) << Narrow(st);
+        DeleteFileW(st.c_str());
+        DeleteFileW((st + L".~old").c_str());
+    }
     platform::RemoveTree(folder);
 }
 

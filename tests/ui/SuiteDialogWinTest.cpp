@@ -307,7 +307,8 @@ TEST(SuiteDialog, TheBusyCursorFollowsTheGuardUnderAStillMouse) {
 
 // A window's end reads one way for every caller: closed with its value (-1
 // too, which a window may end with on purpose), a fault, or not made. Only
-// a window whose options say so has its failure told.
+// a window whose options say so has its failure told, and the program's
+// end asked for.
 TEST(SuiteDialog, ItsEndSaysWhetherItClosedFaultedOrWasNeverMade) {
     struct EndProbe final : SuiteDialog {
         EndProbe(DialogState& s, bool told, bool throws) : SuiteDialog(s, Options{.faultTold = told}), throws(throws) {}
@@ -351,14 +352,18 @@ TEST(SuiteDialog, ItsEndSaysWhetherItClosedFaultedOrWasNeverMade) {
     EXPECT_EQ(notMade.Is(), DialogEnd::How::NotMade);
     EXPECT_NE(notMade.System(), 0u);
     EXPECT_FALSE(UnexpectedErrorNoted());
+    EXPECT_FALSE(state.EndRequested);
 
     // Told: a window that closed says nothing; one never made is said.
     EndProbe toldCloses(state, true, false);
     EXPECT_TRUE(show(toldCloses).EndedWith(-1));
     EXPECT_FALSE(UnexpectedErrorNoted());
+    EXPECT_FALSE(state.EndRequested);
     EndProbe toldMissing(state, true, false);
     EXPECT_TRUE(ShowSuiteDialog(nullptr, kNoSuchTemplate, toldMissing).Failed());
     EXPECT_TRUE(UnexpectedErrorNoted());
+    // The program ends, so that main returns to say it.
+    EXPECT_TRUE(state.EndRequested);
 }
 
 }  // namespace

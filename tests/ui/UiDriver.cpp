@@ -3,6 +3,7 @@
 #include <commctrl.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cwctype>
 #include <utility>
 
@@ -263,6 +264,15 @@ HWND KeyboardFocus(HWND window) {
     return focus;
 }
 
+HWND PressKey(HWND window, WORD key) {
+    HWND focus = nullptr;
+    if (!WaitUntil([&] { return (focus = KeyboardFocus(window)) != nullptr; }, Millis(3000))) return nullptr;
+    const LPARAM scan = static_cast<LPARAM>(MapVirtualKeyW(key, MAPVK_VK_TO_VSC)) << 16;
+    if (!PostMessageW(focus, WM_KEYDOWN, key, scan | 1) || !PostMessageW(focus, WM_KEYUP, key, scan | 0xC0000001))
+        return nullptr;
+    return focus;
+}
+
 bool PostCommand(HWND window, int id) {
     return PostMessageW(window, WM_COMMAND, MAKEWPARAM(id, 0), 0) != FALSE;
 }
@@ -358,6 +368,32 @@ bool SelectComboItem(HWND combo, int index) {
     auto r = SendBounded(combo, CB_SETCURSEL, static_cast<WPARAM>(index));
     if (!r || *r == CB_ERR) return false;
     return NotifyParent(combo, CBN_SELCHANGE);
+}
+
+std::vector<int> CutColumnTitles(HWND listView) {
+    std::vector<int> cut;
+    const HWND header = ListView_GetHeader(listView);
+    if (!header) return cut;
+    const platform::ScopedWindowDC dc(header);
+    if (!dc) return cut;
+    const HGDIOBJ old = SelectObject(dc.get(), reinterpret_cast<HFONT>(SendMessageW(header, WM_GETFONT, 0, 0)));
+    const int margin = 3 * GetSystemMetrics(SM_CXEDGE);
+    const int n = Header_GetItemCount(header);
+    for (int c = 0; c < n; ++c) {
+        wchar_t title[256] = {};
+        HDITEMW item{};
+        item.mask = HDI_TEXT;
+        item.pszText = title;
+        item.cchTextMax = 256;
+        RECT r{};
+        SIZE extent{};
+        if (!Header_GetItem(header, c, &item) || !Header_GetItemRect(header, c, &r) ||
+            !GetTextExtentPoint32W(dc.get(), title, static_cast<int>(wcslen(title)), &extent))
+            continue;
+        if (extent.cx > r.right - r.left - 2 * margin) cut.push_back(c);
+    }
+    SelectObject(dc.get(), old);
+    return cut;
 }
 
 std::optional<std::vector<ListViewRow>> ListViewRows(HWND listView) {
@@ -539,6 +575,58 @@ std::vector<int> ControlsOutsideClient(HWND parent) {
             out.push_back(p.id);
     }
     return out;
+}
+
+std::optional<DrawnInk> DrawnInkOf(HWND control) {
+    RECT client{};
+    if (!IsWindow(control) || !GetClientRect(control, &client) || client.right <= 0 || client.bottom <= 0)
+        return std::nullopt;
+    DrawnInk ink;
+    ink.width = client.right;
+    ink.height = client.bottom;
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof(info.bmiHeader);
+    info.bmiHeader.biWidth = ink.width;
+    info.bmiHeader.biHeight = -ink.height;  // top-down: row 0 is the top
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
+    const platform::UniqueGdiObject<HBITMAP> bmp(CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
+    HDC mem = CreateCompatibleDC(nullptr);
+    bool ok = mem && bmp && bits;
+    if (ok) {
+        const HGDIOBJ old = SelectObject(mem, bmp.get());
+        ok = SendBounded(control, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(mem), PRF_CLIENT | PRF_ERASEBKGND)
+                 .has_value();
+        GdiFlush();
+        SelectObject(mem, old);
+    }
+    if (mem) DeleteDC(mem);
+    if (!ok) return std::nullopt;
+    const auto* px = static_cast<const std::uint32_t*>(bits);
+    const std::size_t n = static_cast<std::size_t>(ink.width) * static_cast<std::size_t>(ink.height);
+    std::vector<std::uint32_t> sorted(px, px + n);
+    std::sort(sorted.begin(), sorted.end());
+    std::uint32_t background = sorted[0];
+    std::size_t best = 0;
+    for (std::size_t i = 0; i < n;) {
+        std::size_t j = i;
+        while (j < n && sorted[j] == sorted[i]) ++j;
+        if (j - i > best) best = j - i, background = sorted[i];
+        i = j;
+    }
+    for (int y = 0; y < ink.height; ++y)
+        for (int x = 0; x < ink.width; ++x) {
+            if ((px[static_cast<std::size_t>(y) * static_cast<std::size_t>(ink.width) + static_cast<std::size_t>(x)] &
+                 0xFFFFFFu) == (background & 0xFFFFFFu))
+                continue;
+            if (ink.firstColumn < 0 || x < ink.firstColumn) ink.firstColumn = x;
+            ink.lastColumn = std::max(ink.lastColumn, x);
+            if (ink.firstRow < 0) ink.firstRow = y;
+            ink.lastRow = y;
+        }
+    return ink;
 }
 
 //// Screenshots ////

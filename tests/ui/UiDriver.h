@@ -104,6 +104,10 @@ bool SetCheck(HWND button, bool checked, Millis timeout = kWaitTimeout);
 // when that is a visible, enabled control of it; nullptr otherwise (no
 // focus, or a hidden or greyed control: keys reach nothing of it).
 HWND KeyboardFocus(HWND window);
+// A key as the keyboard gives it, down and up, posted to the control of
+// `window` that has the focus: the control it went to, or nullptr when no
+// control of the window took keys within a few seconds.
+HWND PressKey(HWND window, WORD key);
 // Posts WM_COMMAND with `id` to `window`, as a menu item or accelerator does.
 bool PostCommand(HWND window, int id);
 // Posts the control a click the moment it gets `message` with a true wParam
@@ -155,6 +159,12 @@ class HeldImageList {
     IUnknown* held_ = nullptr;
 };
 
+// The columns of a list view whose header cannot show its whole title:
+// the title, in the header's font, is wider than the room the header draws
+// it in (its item less a margin of three edges on either side), and the
+// header ends it with "...". The list must belong to this process.
+std::vector<int> CutColumnTitles(HWND listView);
+
 //// Dialogs and message boxes ////
 
 struct MessageBoxInfo {
@@ -193,6 +203,18 @@ std::vector<std::string> OverlappingControls(HWND parent);
 std::vector<int> ControlsOver(HWND parent, int id);
 // The ids of those that reach outside the parent's client area.
 std::vector<int> ControlsOutsideClient(HWND parent);
+
+// Where a control's own drawing puts ink in its client area: the control
+// paints itself into a bitmap (WM_PRINTCLIENT), and a pixel is ink where it
+// differs from the colour most of the picture has, its background. Bounds
+// are inclusive, -1 when nothing is inked. The control must belong to this
+// process.
+struct DrawnInk {
+    int width = 0, height = 0;  // the client area
+    int firstColumn = -1, lastColumn = -1;
+    int firstRow = -1, lastRow = -1;
+};
+std::optional<DrawnInk> DrawnInkOf(HWND control);
 
 //// Screenshots ////
 

@@ -4,12 +4,21 @@
 
 #include <gtest/gtest.h>
 
+#include <shlobj.h>
+
 #include <atomic>
 #include <chrono>
 #include <thread>
 
+#include "platform/ComScopeWin.h"
+#include "platform/File.h"
+#include "platform/Path.h"
+#include "settings/FileInfo.h"
+#include "settings/WindowsInfo.h"
 #include "ui/UiDriver.h"
 #include "uninstall/UninstallIds.h"
+#include "uninstall/UninstallRules.h"
+#include "uninstall/UninstallTexts.h"
 #include "uninstall/UninstallWin.h"
 
 namespace {
@@ -46,6 +55,63 @@ TEST(UninstallInProcess, AButtonThatLooksReadyTakesTheClick) {
     ASSERT_TRUE(d);
     ASSERT_TRUE(no);
     EXPECT_EQ(result, IDCANCEL);
+}
+
+// A folder whose listing for shortcuts stops part-way (the profiles or a
+// profile's desktop) may keep links to the suite that should go: the
+// removal tells it with the folder and the system's reason and does not
+// end as done. Listed whole, both links go.
+TEST(UninstallInProcess, AShortcutListingThatStopsPartWayIsTold) {
+    const ComScope com;
+    const std::wstring program = platform::MakeTempDirectory(L"mvtuninst") + L"\\";
+    const std::wstring desktop = StripTrailingBackslashes(C_WINDOWS_INFO().ShellFolder(CSIDL_DESKTOPDIRECTORY));
+    ASSERT_FALSE(desktop.empty());
+    const std::wstring root = uninstall::ProfilesRootOf(desktop);
+    const std::wstring tag = std::to_wstring(GetCurrentProcessId());
+    const std::vector<std::wstring> links = {desktop + L"\\mvt stop a " + tag + L".lnk",
+                                             desktop + L"\\mvt stop b " + tag + L".lnk"};
+    const struct {
+        const char* stopped;
+        std::wstring folder;  // empty: none stops
+    } cases[] = {{"none", L""}, {"profiles", root}, {"desktop", desktop}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stopped);
+        std::uint32_t err = 0;
+        const std::uint8_t stub[] = {'M', 'Z'};
+        ASSERT_TRUE(platform::WriteFileAtomic(program + L"mvt.exe", stub, err));
+        for (const std::wstring& l : links)
+            ASSERT_TRUE(cFileInfo().CreateShortcut(l, program + L"mvt.exe", L"", L"", SW_SHOWNORMAL, L"", L"", -1));
+        UninstallState s;
+        s.texts.InitLanguages();
+        s.texts.LoadBuiltinTexts();
+        s.texts.FillMissingTexts();
+        s.programFolder = program;
+        s.desktop = desktop;
+        const std::wstring wildcard = c.folder == desktop ? L"\\*.lnk" : L"\\*";
+        s.listingStop = [&](const std::wstring& pattern, std::size_t read) -> std::uint32_t {
+            return !c.folder.empty() && LowerPath(pattern) == LowerPath(c.folder + wildcard) && read == 1
+                       ? ERROR_DEV_NOT_EXIST
+                       : 0;
+        };
+        CollectWhatGoes(s);
+        const platform::Outcome removed = RemoveInstallation(s);
+        if (c.folder.empty()) {
+            EXPECT_TRUE(removed.Ok());
+            for (const std::wstring& l : links) EXPECT_FALSE(platform::FileExists(l));
+            continue;
+        }
+        EXPECT_EQ(removed.Is(), platform::Ending::Failed);
+        EXPECT_EQ(removed.Shown(), utxt::kNotSuccessful);
+        ASSERT_EQ(s.stayed.size(), 1u);
+        EXPECT_EQ(LowerPath(s.stayed[0].path), LowerPath(c.folder));
+        EXPECT_EQ(s.stayed[0].error, static_cast<std::uint32_t>(ERROR_DEV_NOT_EXIST));
+        const std::wstring text = RemovalFailureText(s, removed);
+        EXPECT_NE(LowerPath(text).find(LowerPath(c.folder) + L"\r\n"), std::wstring::npos);
+        // One link at most was read before the stop.
+        EXPECT_TRUE(platform::FileExists(links[0]) || platform::FileExists(links[1]));
+        for (const std::wstring& l : links) DeleteFileW(l.c_str());
+    }
+    platform::RemoveTree(program);
 }
 
 }  // namespace

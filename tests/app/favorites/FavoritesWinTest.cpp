@@ -572,6 +572,30 @@ std::vector<std::wstring> RowTexts(HWND list) {
     return out;
 }
 
+// Names shorter than the first column's title ("Datei/Ordner") leave
+// the title whole, in both languages and both modes.
+TEST(FavoritesWin, ShortNamesLeaveTheColumnTitlesWhole) {
+    for (const int language : {C_LANGUAGE::GermanIndex(), C_LANGUAGE::EnglishIndex()}) {
+        SCOPED_TRACE(language);
+        Folders f;
+        f.File(L"a.txt");
+        Options o;
+        o.language = language;
+        o.favorites = {f.tree + L"\\a.txt"};
+        auto p = f.Program(o);
+        ShownWindow shown(*p, false);
+        HWND w = shown.WaitReady();
+        ASSERT_NE(w, nullptr);
+        const HWND list = GetDlgItem(w, IDC_FAV_LIST);
+        EXPECT_EQ(ui::CutColumnTitles(list), std::vector<int>{});
+        EnterManage(w);
+        EXPECT_EQ(ui::CutColumnTitles(list), std::vector<int>{});
+        LeaveManage(w, IDB_FAV_CANCEL);
+        ASSERT_TRUE(ui::PostCommand(w, IDCANCEL));
+        ASSERT_TRUE(shown.WaitClosed());
+    }
+}
+
 TEST(FavoritesWin, NormalAndManageModeInBothLanguages) {
     for (const int language : {C_LANGUAGE::GermanIndex(), C_LANGUAGE::EnglishIndex()}) {
         const std::wstring code = language == C_LANGUAGE::GermanIndex() ? L"de" : L"en";

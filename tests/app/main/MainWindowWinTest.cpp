@@ -334,11 +334,11 @@ TEST_F(MainWindowWin, CommandsFollowTheActiveChannel) {
         for (int id : c.disabled) EXPECT_FALSE(Enabled(id)) << id;
         // The menu bar and the tray menu follow the buttons.
         const auto greyed = [&](HMENU m, int id) { return (GetMenuState(m, static_cast<UINT>(id), MF_BYCOMMAND) & MF_GRAYED) != 0; };
-        EXPECT_EQ(greyed(bound_->app.MainMenu, kCmdManage), !Enabled(IDB_MAIN_MANAGE));
-        EXPECT_EQ(greyed(bound_->app.MainMenu, kCmdWipeFile), !Enabled(IDB_MAIN_MANAGE));
-        EXPECT_EQ(greyed(bound_->app.MainMenu, kCmdActivate), !Enabled(IDB_MAIN_ACTIVATE));
-        EXPECT_EQ(greyed(bound_->app.TrayMenu, kTrayActivate), !Enabled(IDB_MAIN_ACTIVATE));
-        EXPECT_EQ(GetMenu(window_), bound_->app.MainMenu);
+        EXPECT_EQ(greyed(bound_->app.MainMenu.get(), kCmdManage), !Enabled(IDB_MAIN_MANAGE));
+        EXPECT_EQ(greyed(bound_->app.MainMenu.get(), kCmdWipeFile), !Enabled(IDB_MAIN_MANAGE));
+        EXPECT_EQ(greyed(bound_->app.MainMenu.get(), kCmdActivate), !Enabled(IDB_MAIN_ACTIVATE));
+        EXPECT_EQ(greyed(bound_->app.TrayMenu.get(), kTrayActivate), !Enabled(IDB_MAIN_ACTIVATE));
+        EXPECT_EQ(GetMenu(window_), bound_->app.MainMenu.get());
         {
             std::lock_guard<std::mutex> g(selection_.lock);
             for (const auto& [title, folder] : selection_.asked) {
@@ -517,14 +517,12 @@ TEST_F(MainWindowWin, SettingsChangesReachTheWindow) {
     EXPECT_EQ(Text(IDT_MAIN_CHANNEL), L"Passphrase 'A' ist aktiv, 128 Bit");
     // Every text of the menu bar and the tray menu is the one a menu made in
     // German has, the shortcut word included.
-    const HMENU germanBar = BuildMainMenu(O().Texts, S().PadProgramMissing);
-    const HMENU germanTray = BuildTrayMenu(O().Texts, S().IsVersion51OrLater);
-    const std::vector<std::wstring> bar = MenuTexts(bound_->app.MainMenu);
-    EXPECT_EQ(bar, MenuTexts(germanBar));
-    EXPECT_EQ(MenuTexts(bound_->app.TrayMenu), MenuTexts(germanTray));
+    const platform::UniqueMenu germanBar = BuildMainMenu(O().Texts, S().PadProgramMissing);
+    const platform::UniqueMenu germanTray = BuildTrayMenu(O().Texts, S().IsVersion51OrLater);
+    const std::vector<std::wstring> bar = MenuTexts(bound_->app.MainMenu.get());
+    EXPECT_EQ(bar, MenuTexts(germanBar.get()));
+    EXPECT_EQ(MenuTexts(bound_->app.TrayMenu.get()), MenuTexts(germanTray.get()));
     EXPECT_NE(std::find(bar.begin(), bar.end(), L"Passphrase &aktivieren\tStrg+A"), bar.end());
-    DestroyMenu(germanBar);
-    DestroyMenu(germanTray);
     const SIZE units = ClientUnits();
     EXPECT_NEAR(units.cx, 181, 3);
     EXPECT_NEAR(units.cy, 109, 3);
@@ -780,9 +778,9 @@ TEST_F(MainWindowWin, ActivatingAPlainChannelGreysTheMasterCommands) {
     EXPECT_NE(Text(IDT_MAIN_CHANNEL).find(L"'C'"), std::wstring::npos);
     EXPECT_FALSE(Enabled(IDB_MAIN_MANAGE));
     EXPECT_TRUE(Enabled(IDB_MAIN_CRYPT_FILE));
-    EXPECT_TRUE(GetMenuState(bound_->app.MainMenu, kCmdManage, MF_BYCOMMAND) & MF_GRAYED);
-    EXPECT_TRUE(GetMenuState(bound_->app.MainMenu, kCmdWipeFolder, MF_BYCOMMAND) & MF_GRAYED);
-    EXPECT_FALSE(GetMenuState(bound_->app.MainMenu, kCmdCryptFile, MF_BYCOMMAND) & MF_GRAYED);
+    EXPECT_TRUE(GetMenuState(bound_->app.MainMenu.get(), kCmdManage, MF_BYCOMMAND) & MF_GRAYED);
+    EXPECT_TRUE(GetMenuState(bound_->app.MainMenu.get(), kCmdWipeFolder, MF_BYCOMMAND) & MF_GRAYED);
+    EXPECT_FALSE(GetMenuState(bound_->app.MainMenu.get(), kCmdCryptFile, MF_BYCOMMAND) & MF_GRAYED);
 }
 
 // A text handed over by a second start opens the run, which waits for the

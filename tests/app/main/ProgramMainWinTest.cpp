@@ -437,9 +437,9 @@ TEST(ProgramMainWin, ASplashClosedByTheUserSkipsTheActivation) {
 }
 
 // A drive that an earlier end left with readable deleted sources is asked
-// about once a channel is active, before the main window shows. No keeps
-// it in mvt.ini for the next start. (The question only reads the drive: T:
-// is the scratch drive of the tests.)
+// about once a channel is active, over the main window, which takes
+// nothing meanwhile. No keeps it in mvt.ini for the next start. (The
+// question only reads the drive: T: is the scratch drive of the tests.)
 TEST(ProgramMainWin, AKeptUnwipedDriveIsAskedAboutAfterTheActivation) {
     if (GetDriveTypeW(L"T:\\") != DRIVE_FIXED)
         GTEST_SKIP() << "T: is not mapped in this Wine prefix (use a private prefix started by scripts/wine-env.sh)";
@@ -478,10 +478,9 @@ TEST(ProgramMainWin, AKeptUnwipedDriveIsAskedAboutAfterTheActivation) {
     EXPECT_TRUE(ui::ClickById(activation, IDB_ACT_OK));
     HWND question = nullptr;
     std::optional<ui::MessageBoxInfo> info;
-    bool mainFirst = false;
     ui::WaitUntil([&] {
         for (HWND w : ui::FindTopWindows({L"#32770", L"Morvantide", GetCurrentProcessId()})) {
-            if (GetDlgItem(w, CTL_READY)) mainFirst = true;
+            if (GetDlgItem(w, CTL_READY)) continue;
             if (w == activation || GetDlgItem(w, IDE_ACT_PHRASE)) continue;
             auto read = ui::ReadMessageBox(w);
             if (read && read->text.find(L"Drive T:") != std::wstring::npos) {
@@ -502,7 +501,12 @@ TEST(ProgramMainWin, AKeptUnwipedDriveIsAskedAboutAfterTheActivation) {
                       << " kept " << testing::PrintToString(program->Objects.Settings.I_UNWIPEDDRIVES());
         return finish();
     }
-    EXPECT_FALSE(mainFirst);
+    // Owned by the main window, not alone on the desktop; the window is busy
+    // until the question is answered.
+    const HWND owner = GetWindow(question, GW_OWNER);
+    EXPECT_TRUE(owner && GetDlgItem(owner, CTL_READY));
+    EXPECT_TRUE(program->State.MainBusy);
+    ui::Screenshot(question, L"mvt_unwiped_drive_question_over_main");
     EXPECT_NE(info->text.find(L"free space was not wiped"), std::wstring::npos) << testing::PrintToString(info->text);
     EXPECT_NE(info->text.find(L"Wipe free space?"), std::wstring::npos);
     EXPECT_TRUE(ui::ClickById(question, IDNO));
