@@ -215,7 +215,7 @@ int ProgramMain(HINSTANCE module, const std::wstring& commandText, MainProgram& 
     if (const platform::Outcome excluded = FillExcludedFiles(program, &options.listingStop); !excluded.Ok()) {
         return Fatal(program, app,
                      excluded.Path() + L"\r\r" + RoutineFailureMessage(o.Texts, L"Main.FillExcludedFiles") + L" (" +
-                         std::to_wstring(excluded.System()) + L")");
+                         std::to_wstring(excluded.System().code) + L")");
     }
 
     app.JoinPadLoad();

@@ -12,8 +12,8 @@ struct MainPaths;
 // Runs the refresh on a worker while the caller's messages are handled,
 // and updates the link paths in force in paths. After a change the
 // caller's messages are handled for redrawWaitMs more, while the shell
-// redraws the desktop. Done, with 1 as the number when a shortcut was
-// removed or written (a shortcut that could not be is not reported), or
-// WorkerFailed: the link paths then stay as they were.
-platform::Outcome RunShortcutsRefresh(HWND owner, MainPaths& paths, const C_MVT_INI_DATA& settings,
-                                      const cFileInfo& files, int redrawWaitMs);
+// redraws the desktop. Done, true when a shortcut was removed or written
+// (a shortcut that could not be is not reported), or WorkerFailed: the
+// link paths then stay as they were.
+platform::Result<bool> RunShortcutsRefresh(HWND owner, MainPaths& paths, const C_MVT_INI_DATA& settings,
+                                           const cFileInfo& files, int redrawWaitMs);

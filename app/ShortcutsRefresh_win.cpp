@@ -9,8 +9,8 @@
 #include "settings/FileInfo.h"
 #include "settings/IniData.h"
 
-platform::Outcome RunShortcutsRefresh(HWND, MainPaths& paths, const C_MVT_INI_DATA& settings,
-                                      const cFileInfo& files, int redrawWaitMs) {
+platform::Result<bool> RunShortcutsRefresh(HWND, MainPaths& paths, const C_MVT_INI_DATA& settings,
+                                           const cFileInfo& files, int redrawWaitMs) {
     const ShortcutsWanted want{settings.I_DESKTOPLINK() == 1, settings.I_SENDTOLINK() == 1, settings.I_LINKLABEL()};
     ShortcutsPlan plan;
     // Not a window: the caller's window is busy (MainBusy) while this runs,
@@ -32,5 +32,5 @@ platform::Outcome RunShortcutsRefresh(HWND, MainPaths& paths, const C_MVT_INI_DA
     paths.SendToLinkPath = plan.sendToLink;
     // The shell redraws the desktop while the window answers.
     if (plan.changed) PauseWithMessages(redrawWaitMs);
-    return platform::Outcome::Done(plan.changed ? 1 : 0);
+    return {platform::Outcome::Done(), plan.changed};
 }

@@ -65,15 +65,15 @@ platform::Outcome FileSha256Hex(const std::wstring& path, std::string& digest) {
     std::string hashes[1];
     std::int32_t errors[1] = {0};
     C_FILE_SHA256_DATA data;
-    if (!data.DIMAT(files, hashes, errors, 0, 0)) return Outcome::Failed(init::kErrInternal, 0, path);
+    if (!data.DIMAT(files, hashes, errors, 0, 0)) return Outcome::Failed(init::kErrInternal, {}, path);
     C_FILE_SHA256_MAIN hasher;
     hasher.P_DATA(&data);
     // The steps' workers call this: the hash runs right here, never on a
     // worker of its own with a message pump on a thread that has no windows.
     hasher.Run();
     // Nothing here cancels it: a cancelled hash is a fault.
-    if (hasher.P_CANCEL()) return Outcome::Failed(init::kErrIllegalCall, 0, path);
-    if (errors[0] != 0) return Outcome::Failed(init::kErrInternal, 0, path);
+    if (hasher.P_CANCEL()) return Outcome::Failed(init::kErrIllegalCall, {}, path);
+    if (errors[0] != 0) return Outcome::Failed(init::kErrInternal, {}, path);
     digest = hashes[0];
     return Outcome::Done();
 }
@@ -139,7 +139,7 @@ std::vector<init::ArchivedPad> ArchivedPads(InitState& s) {
 
 }  // namespace
 
-platform::Outcome RunPadPhraseCheckStep(InitState& s, BusyGuard& guard, double minimumSeconds) {
+platform::Result<bool> RunPadPhraseCheckStep(InitState& s, BusyGuard& guard, double minimumSeconds) {
     const std::wstring pad = s.paths.padPath, phr = s.phrase.GetPhraseFileName();
     int result = 0, readError = 0;
     std::wstring detail;
@@ -180,7 +180,7 @@ platform::Outcome RunPadPhraseCheckStep(InitState& s, BusyGuard& guard, double m
     s.report = detail;
     s.readError = readError;
     if (!o.Ok()) s.report = pad;
-    return Checked(o, result, itxt::kCantLoad);
+    return {Checked(o, result, itxt::kCantLoad), o.Ok() && result == itxt::kPadNotThePhraseFiles};
 }
 
 platform::Outcome RunArchiveCheckStep(InitState& s, BusyGuard& guard, double minimumSeconds) {
@@ -227,6 +227,9 @@ platform::Outcome RunArchiveCheckStep(InitState& s, BusyGuard& guard, double min
         WaitOutMinimum(start, minimumSeconds);
     });
     s.report = detail;
+    // Only the user can tell which copy is the right one.
+    if (o.Ok() && result == itxt::kInconsistentArchive)
+        s.report = s.paths.archiveFolder + L"\r\n\r\n\r\n" + s.texts.GetText(itxt::kOnlyIfSure);
     return Checked(o, result, itxt::kNoListing);
 }
 

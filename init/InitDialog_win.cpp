@@ -366,8 +366,6 @@ class InitDialog final : public SuiteDialog {
         platform::Outcome r = RunArchiveCheckStep(s_, Guard(), 0.2);
         if (Dialogs().EndRequested) return Checks::Stopped;
         if (!r.Ok()) {
-            if (r.Shown() == itxt::kInconsistentArchive)
-                s_.report = s_.paths.archiveFolder + CRLF + CRLF + CRLF + s_.texts.GetText(itxt::kOnlyIfSure);
             Refuse(dialog, r.Shown());
             return Checks::Stopped;
         }
@@ -377,9 +375,9 @@ class InitDialog final : public SuiteDialog {
             Refuse(dialog, r.Shown());
             return Checks::Stopped;
         }
-        r = RunPadPhraseCheckStep(s_, Guard(), 0.2);
+        const platform::Result<bool> checked = RunPadPhraseCheckStep(s_, Guard(), 0.2);
         if (Dialogs().EndRequested) return Checks::Stopped;
-        if (r.Shown() == itxt::kPadNotThePhraseFiles) {
+        if (checked.Value()) {
             // The passphrase file is whole and the user's: never deleted. The
             // run copies it into the archive before it writes the new one.
             const std::wstring text = s_.phrase.GetPhraseFileName() + CR + CR +
@@ -388,7 +386,7 @@ class InitDialog final : public SuiteDialog {
             if (Box(dialog, text, MB_OKCANCEL | MB_ICONWARNING | MB_DEFBUTTON2) != IDOK) return Checks::Stopped;
             return EnsurePassphrase(dialog) ? Checks::Passed : Checks::Stopped;
         }
-        if (!r.Ok()) {
+        if (!checked.Ok()) {
             const std::wstring phr = s_.phrase.GetPhraseFileName();
             if (s_.report != phr) {
                 std::wstring text = s_.paths.padPath + CRLF + CRLF + s_.texts.GetText(itxt::kCantLoad);

@@ -116,7 +116,7 @@ platform::Outcome PartWay(const std::wstring& folder, std::vector<std::wstring>&
     const DWORD e = GetLastError();
     if (e == ERROR_NO_MORE_FILES) return platform::Outcome::Done();
     found.clear();
-    return platform::Outcome::Failed(std::max(1, init::FileErrorOf(e)), e, folder);
+    return platform::Outcome::Failed(std::max(1, init::FileErrorOf(e)), platform::SystemError(e), folder);
 }
 
 }  // namespace
@@ -126,7 +126,7 @@ platform::Outcome ListSubfolders(const std::wstring& folder, std::vector<std::ws
     names.clear();
     WIN32_FIND_DATAW fd;
     const platform::UniqueFindHandle find(FindFirstFileW((WithOneBackslash(folder) + L"*").c_str(), &fd));
-    if (!find) return platform::Outcome::Failed(init::kErrAccess, GetLastError(), folder);
+    if (!find) return platform::Outcome::Failed(init::kErrAccess, platform::SystemError(GetLastError()), folder);
     do {
         if (!(fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) continue;
         // A junction or link could lead anywhere, even back into the archive.
@@ -147,7 +147,7 @@ platform::Outcome ListFolderFiles(const std::wstring& folder, std::vector<std::w
     if (!find) {
         const DWORD e = GetLastError();
         if (e == ERROR_FILE_NOT_FOUND) return platform::Outcome::Done();
-        return platform::Outcome::Failed(std::max(1, init::FileErrorOf(e)), e, folder);
+        return platform::Outcome::Failed(std::max(1, init::FileErrorOf(e)), platform::SystemError(e), folder);
     }
     do {
         if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {

@@ -21,16 +21,16 @@ namespace {
 // find), up to what one copy in memory can take.
 platform::Outcome CopyWhole(const std::wstring& source, const std::wstring& target) {
     WipedBytes bytes;
-    if (const int e = ReadBoundedFile(source, 0x7FFFFFFF, bytes); e != 0) return platform::Outcome::Failed(e, 0, source);
+    if (const int e = ReadBoundedFile(source, 0x7FFFFFFF, bytes); e != 0) return platform::Outcome::Failed(e, {}, source);
     std::uint32_t err = 0;
     if (!platform::WriteFileAtomic(target, bytes.bytes, err))
-        return platform::Outcome::Failed(init::FileErrorOf(err), err, target);
+        return platform::Outcome::Failed(init::FileErrorOf(err), platform::SystemError(err), target);
     return platform::Outcome::Done();
 }
 
 platform::Outcome LastFailed(const std::wstring& path) {
     const DWORD error = GetLastError();
-    return platform::Outcome::Failed(std::max(1, init::FileErrorOf(error)), error, path);
+    return platform::Outcome::Failed(std::max(1, init::FileErrorOf(error)), platform::SystemError(error), path);
 }
 
 // One file of the virtual store on its way into the data folder. Its
@@ -67,14 +67,14 @@ platform::Outcome HoldSource(StoreFile& f, std::wstring& report) {
 platform::Outcome ReadHeld(StoreFile& f, WipedBytes& bytes) {
     LARGE_INTEGER size{};
     if (!GetFileSizeEx(f.held.get(), &size)) return LastFailed(f.source);
-    if (size.QuadPart > 0x7FFFFFFF) return platform::Outcome::Failed(init::kErrTooLong, 0, f.source);
+    if (size.QuadPart > 0x7FFFFFFF) return platform::Outcome::Failed(init::kErrTooLong, {}, f.source);
     bytes.bytes.assign(static_cast<std::size_t>(size.QuadPart), 0);
     std::size_t got = 0;
     while (got < bytes.bytes.size()) {
         DWORD n = 0;
         const DWORD want = static_cast<DWORD>(std::min<std::size_t>(bytes.bytes.size() - got, 1u << 20));
         if (!ReadFile(f.held.get(), bytes.bytes.data() + got, want, &n, nullptr)) return LastFailed(f.source);
-        if (n == 0) return platform::Outcome::Failed(init::kErrIllegalCall, ERROR_HANDLE_EOF, f.source);
+        if (n == 0) return platform::Outcome::Failed(init::kErrIllegalCall, platform::SystemError(ERROR_HANDLE_EOF), f.source);
         got += n;
     }
     return platform::Outcome::Done();
@@ -145,13 +145,13 @@ platform::Outcome MoveVirtualStoreFiles(const std::wstring& virtualFolder, const
         if (platform::FileExists(f.target)) {
             report = CopyCommand(f);
             Undo(files, report);
-            return Outcome::Failed(init::kErrExists, 0, f.target);
+            return Outcome::Failed(init::kErrExists, {}, f.target);
         }
         std::uint32_t err = 0;
         if (!platform::WriteFileAtomic(f.target, bytes.bytes, err)) {
             report = CopyCommand(f);
             Undo(files, report);
-            return Outcome::Failed(std::max(1, init::FileErrorOf(err)), err, f.target);
+            return Outcome::Failed(std::max(1, init::FileErrorOf(err)), platform::SystemError(err), f.target);
         }
         f.written = true;
     }
@@ -222,7 +222,7 @@ platform::Outcome RunDataFolderStep(InitState& s, BusyGuard& guard) {
     const platform::Outcome o = guard.Run([&] {
         const int e = EnsureFolder(data);
         if (e != 0 && e != init::kErrExists) {
-            result = platform::Outcome::Failed(e, 0, data);
+            result = platform::Outcome::Failed(e, {}, data);
             report = step + L"\r\r\r" + s.texts.GetText(itxt::kSystemError) + init::FileErrorDescription(e);
             return;
         }

@@ -93,7 +93,7 @@ platform::Outcome KeepPhraseFile(InitState& s, const std::wstring& phr) {
         platform::Ignore(WriteTextFile(log, init::ArchiveLogLine(now, line) + L"\r\n"));
         s.report = phr + L"\r\n\r\n >> " + kept + CR + CR + s.texts.GetText(itxt::kNoBackup) + CR + CR + CR +
                    s.texts.GetText(itxt::kSystemError) + init::FileErrorDescription(e);
-        return platform::Outcome::Failed(e, 0, phr);
+        return platform::Outcome::Failed(e, {}, phr);
     }
     platform::Ignore(WriteTextFile(log, init::ArchiveLogLine(now, L"File backuped; " + init::Quoted(phr) + L" >> " +
                                                                      init::Quoted(kept)) + L"\r\n"));
@@ -108,12 +108,12 @@ platform::Outcome LoadThePad(InitState& s, std::uint32_t padSize) {
     s.report = L"The size of existing file 'PAD' is " + std::to_wstring(size) + L" Bytes.";
     if (size != static_cast<std::int32_t>(padSize)) {
         s.report = s.paths.padPath + L" (" + std::to_wstring(size) + L" Bytes)" + CR + CR + s.texts.GetText(itxt::kCantLoad);
-        return platform::Outcome::Failed(init::kErrInternal, 0, s.paths.padPath);
+        return platform::Outcome::Failed(init::kErrInternal, {}, s.paths.padPath);
     }
     if (s.engine.LoadPad(s.paths.padPath, s.padCheckValue.data()) != 1) {
         s.report = s.paths.padPath + CR + CR +
                    s.texts.GetText(platform::FileExists(s.paths.padPath) ? itxt::kCantLoad : itxt::kFileNotFound);
-        return platform::Outcome::Failed(init::kErrInternal, s.engine.GetLastWinError(), s.paths.padPath);
+        return platform::Outcome::Failed(init::kErrInternal, platform::SystemError(s.engine.GetLastWinError()), s.paths.padPath);
     }
     return platform::Outcome::Done();
 }
@@ -162,7 +162,7 @@ platform::Outcome WritePadFile(InitState& s, HWND progressBar, std::uint64_t tot
         platform::File f;
         if (!f.Open(temp, platform::Access::Write, platform::Disposition::CreateAlways, platform::kShareNone,
                     platform::kFlagNone, err))
-            return platform::Outcome::Failed(init::FileErrorOf(err), err, temp);
+            return platform::Outcome::Failed(init::FileErrorOf(err), platform::SystemError(err), temp);
         std::uint64_t lastTell = platform::MonotonicMilliseconds();
         std::uint32_t at = 0;
         while (result == 0 && at < n) {
@@ -187,7 +187,7 @@ platform::Outcome WritePadFile(InitState& s, HWND progressBar, std::uint64_t tot
     }
     if (result == 0) return platform::Outcome::Done();
     DeleteFileW(temp.c_str());
-    return platform::Outcome::Failed(result, err, path);
+    return platform::Outcome::Failed(result, platform::SystemError(err), path);
 }
 
 platform::Outcome RunInitialisation(InitState& s, HWND dialog) {
@@ -229,7 +229,7 @@ platform::Outcome RunInitialisation(InitState& s, HWND dialog) {
         if (e != 0) {
             const int n = e > 0 && e < 256 ? init::FileErrorOf(static_cast<std::uint32_t>(e)) : init::kErrInternal;
             s.report = SaveFailure(s, s.ini.IniPath(), n);
-            return Outcome::Failed(n, 0, s.ini.IniPath());
+            return Outcome::Failed(n, {}, s.ini.IniPath());
         }
         s.report = std::wstring(wasRead ? L"Write " : L"Create ") + s.ini.IniPath() + L", Language: " +
                    std::to_wstring(language) + L" (" + s.texts.GetText(itxt::kLanguageName) + L")";
@@ -268,14 +268,14 @@ platform::Outcome RunInitialisation(InitState& s, HWND dialog) {
         s.report = L"Create " + phr;
         if (e != 0) {
             s.report = SaveFailure(s, phr, e);
-            return Outcome::Failed(e, 0, phr);
+            return Outcome::Failed(e, {}, phr);
         }
     } else {
         const int e = s.phrase.UpdatePadCheck(s.padCheckValue.data());
         s.report = L"Write PAD-hash to " + phr;
         if (e != 0) {
             s.report = SaveFailure(s, phr, e);
-            return Outcome::Failed(e, 0, phr);
+            return Outcome::Failed(e, {}, phr);
         }
     }
     // What was written is read back as the main program will read it: no
@@ -284,7 +284,7 @@ platform::Outcome RunInitialisation(InitState& s, HWND dialog) {
         s.report = phr + CR + CR + s.texts.GetText(itxt::kCantLoad);
         if (e > 0)
             s.report += std::wstring(CR) + CR + CR + s.texts.GetText(itxt::kSystemError) + init::FileErrorDescription(e);
-        return Outcome::Failed(e > 0 ? e : init::kErrInternal, 0, phr);
+        return Outcome::Failed(e > 0 ? e : init::kErrInternal, {}, phr);
     }
 
     // The success note is made by the dialog's own thread.

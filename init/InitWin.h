@@ -60,7 +60,9 @@ platform::LocalDateTime LocalNow();
 platform::Outcome RunPreparingStep(InitState& s, BusyGuard& guard, HWND dialog, double minimumSeconds);
 platform::Outcome RunArchiveCheckStep(InitState& s, BusyGuard& guard, double minimumSeconds);
 platform::Outcome RunBackupStep(InitState& s, BusyGuard& guard, double minimumSeconds);
-platform::Outcome RunPadPhraseCheckStep(InitState& s, BusyGuard& guard, double minimumSeconds);
+// The PAD and passphrase-file check; true when a whole passphrase file
+// names another PAD (it fails then too, telling so).
+platform::Result<bool> RunPadPhraseCheckStep(InitState& s, BusyGuard& guard, double minimumSeconds);
 // The data folder, the virtual-store move and the data-file copy of the
 // installed mode; a failure shows an error number.
 platform::Outcome RunDataFolderStep(InitState& s, BusyGuard& guard);

@@ -12,17 +12,17 @@
 namespace install {
 
 // Done when folder (trailing "\") holds nothing but ownName; Refused
-// (kUnexpectedFile, the folder) when anything else is there or it cannot
-// be listed; Failed (kUnexpectedFile, the system's error, the folder) when
-// its listing stops part-way. stop: tests' stops, null for the system's.
+// (the folder) when anything else is there or it cannot be listed; Failed
+// (the system's error, the folder) when its listing stops part-way. The
+// helper tells no one: nothing is shown. stop: tests' stops, null for the system's.
 platform::Outcome HoldsOnly(const std::wstring& folder, const std::wstring& ownName,
                             const platform::ListingStop* stop = nullptr);
 
 // The files of sourceFolder (trailing "\") that the helper would install,
 // in the listing's order: no folders, reparse points or digest list, at
-// most 21. Refused (kNoFiles, the folder) when it cannot be listed; Failed
-// (kCopyFailed, the system's error, the folder) with no name kept when its
-// listing stops part-way.
+// most 21. Refused (the folder) when it cannot be listed; Failed (the
+// system's error, the folder) with no name kept when its listing stops
+// part-way.
 platform::Outcome ListSources(const std::wstring& sourceFolder, std::vector<std::wstring>& names,
                               const platform::ListingStop* stop = nullptr);
 

@@ -26,16 +26,16 @@ platform::Outcome HoldsOnly(const std::wstring& folder, const std::wstring& ownN
     const std::wstring pattern = folder + L"*";
     WIN32_FIND_DATAW fd;
     const platform::UniqueFindHandle find(FindFirstFileW(pattern.c_str(), &fd));
-    if (!find) return platform::Outcome::Refused(kUnexpectedFile, folder);
+    if (!find) return platform::Outcome::Refused(0, folder);
     std::size_t read = 0;
     DWORD ended = 0;
     do {
         const std::wstring name = fd.cFileName;
         if (name != L"." && name != L".." && !SameName(name, ownName))
-            return platform::Outcome::Refused(kUnexpectedFile, folder);
+            return platform::Outcome::Refused(0, folder);
         ++read;
     } while ((ended = platform::NextListed(find.get(), fd, pattern, read, stop)) == 0);
-    if (platform::StoppedPartWay(ended)) return platform::Outcome::Failed(kUnexpectedFile, ended, folder);
+    if (platform::StoppedPartWay(ended)) return platform::Outcome::Failed(0, platform::SystemError(ended), folder);
     return platform::Outcome::Done();
 }
 
@@ -46,7 +46,7 @@ platform::Outcome ListSources(const std::wstring& sourceFolder, std::vector<std:
     const std::wstring pattern = sourceFolder + L"*.*";
     WIN32_FIND_DATAW fd;
     const platform::UniqueFindHandle find(FindFirstFileW(pattern.c_str(), &fd));
-    if (!find) return platform::Outcome::Refused(kNoFiles, sourceFolder);
+    if (!find) return platform::Outcome::Refused(0, sourceFolder);
     const std::size_t before = names.size();
     std::size_t read = 0;
     DWORD ended = 0;
@@ -61,7 +61,7 @@ platform::Outcome ListSources(const std::wstring& sourceFolder, std::vector<std:
     } while ((ended = platform::NextListed(find.get(), fd, pattern, read, stop)) == 0);
     if (platform::StoppedPartWay(ended)) {
         names.resize(before);
-        return platform::Outcome::Failed(kCopyFailed, ended, sourceFolder);
+        return platform::Outcome::Failed(0, platform::SystemError(ended), sourceFolder);
     }
     return platform::Outcome::Done();
 }

@@ -36,7 +36,6 @@
 namespace {
 
 using namespace install;
-using platform::Outcome;
 
 constexpr wchar_t kPublisher[] = L"Quorl";
 constexpr wchar_t kMakerWebAddress[] = L"https://www.morvantide.example";
@@ -64,27 +63,30 @@ const ExpectedFile* ExpectedByName(const std::wstring& name) {
 
 // Every file of the source folder must be one the helper carries a digest
 // of, every such file must be there, and each must match before anything
-// is copied. Each outcome shows the exit code it ends the helper with.
-Outcome ReadSources(const std::wstring& sourceFolder, std::vector<SourceFile>& files) {
+// is copied. The answer is the exit code the helper ends with.
+ExitCode ReadSources(const std::wstring& sourceFolder, std::vector<SourceFile>& files) {
     std::vector<std::wstring> names;
-    if (Outcome listed = ListSources(sourceFolder, names); !listed.Ok()) return listed;
+    // A folder that cannot be listed has nothing to install; one whose
+    // listing stopped part-way is a failed copy.
+    if (const platform::Outcome listed = ListSources(sourceFolder, names); !listed.Ok())
+        return listed.Is() == platform::Ending::Refused ? kNoFiles : kCopyFailed;
     for (const std::wstring& name : names) files.push_back({name, {}, ExpectedByName(name)});
-    if (files.empty()) return Outcome::Refused(kNoFiles, sourceFolder);
+    if (files.empty()) return kNoFiles;
     for (const SourceFile& f : files) {
-        if (!f.expected) return Outcome::Refused(kUnexpectedFile, sourceFolder + f.name);
+        if (!f.expected) return kUnexpectedFile;
     }
     for (const ExpectedFile& e : kExpectedFiles) {
         bool present = false;
         for (const SourceFile& f : files) present = present || f.expected == &e;
-        if (!present) return Outcome::Refused(kNoFiles, sourceFolder);
+        if (!present) return kNoFiles;
     }
     for (SourceFile& f : files) {
         std::uint32_t err = 0;
         if (!platform::ReadWholeFile(sourceFolder + f.name, f.bytes, err))
-            return Outcome::Failed(kCopyFailed, err, sourceFolder + f.name);
-        if (!MatchesDigest(f.bytes, *f.expected)) return Outcome::Refused(kNotVerified, sourceFolder + f.name);
+            return kCopyFailed;
+        if (!MatchesDigest(f.bytes, *f.expected)) return kNotVerified;
     }
-    return Outcome::Done();
+    return kDone;
 }
 
 // "<name>.~new": where a file is written before it takes its name.
@@ -113,37 +115,34 @@ bool IsOwnTemp(const std::wstring& temp, const SourceFile& f, const UpdateJourna
 // Written under a temporary name, read back and verified, and only then
 // renamed to its final name: no unverified program ever carries one. A
 // file under the temporary name was found to be the helper's own before.
-Outcome PlaceFile(const std::wstring& targetFolder, const SourceFile& f) {
+ExitCode PlaceFile(const std::wstring& targetFolder, const SourceFile& f) {
     const std::wstring final = targetFolder + InstalledName(f.name);
     const std::wstring temp = TempOf(targetFolder, f);
     std::uint32_t err = 0;
-    if (platform::FileExists(temp) && !platform::RemoveFile(temp, err)) return Outcome::Failed(kCopyFailed, err, temp);
+    if (platform::FileExists(temp) && !platform::RemoveFile(temp, err)) return kCopyFailed;
     {
         platform::File out;
         std::size_t written = 0;
         if (!out.Open(temp, platform::Access::Write, platform::Disposition::CreateAlways, platform::kShareNone,
                       platform::kFlagNone, err) ||
             !out.Write(f.bytes.data(), f.bytes.size(), written, err) || written != f.bytes.size() || !out.Flush(err)) {
-            const std::uint32_t failed = err;
             out.Close();
             platform::RemoveFile(temp, err);
-            return Outcome::Failed(kCopyFailed, failed, temp);
+            return kCopyFailed;
         }
     }
     std::vector<std::uint8_t> back;
     if (!platform::ReadWholeFile(temp, back, err) || !MatchesDigest(back, *f.expected)) {
-        const std::uint32_t failed = err;
         platform::RemoveFile(temp, err);
-        return Outcome::Failed(kNotVerified, failed, temp);
+        return kNotVerified;
     }
     // An older copy under the carried name (".ex_") goes too.
     if (!SameName(final, targetFolder + f.name)) platform::RemoveFile(targetFolder + f.name, err);
     if (!platform::RenameReplacing(temp, final, err)) {
-        const std::uint32_t failed = err;
         platform::RemoveFile(temp, err);
-        return Outcome::Failed(kCopyFailed, failed, final);
+        return kCopyFailed;
     }
-    return Outcome::Done();
+    return kDone;
 }
 
 bool SetString(HKEY key, const wchar_t* name, const std::wstring& value) {
@@ -196,7 +195,7 @@ void UpdateStartMenu(const std::wstring& commonPrograms, const std::wstring& tar
     }
 }
 
-Outcome Install(const Arguments& a, const std::wstring& sourceFolder, const std::wstring& programFiles,
+ExitCode Install(const Arguments& a, const std::wstring& sourceFolder, const std::wstring& programFiles,
                 const std::wstring& commonPrograms, const std::vector<SourceFile>& files) {
     const std::wstring targetFolder = programFiles + a.folderName + L"\\";
     std::wstring version;
@@ -210,7 +209,7 @@ Outcome Install(const Arguments& a, const std::wstring& sourceFolder, const std:
     for (const SourceFile& f : files) {
         const std::wstring installed = targetFolder + InstalledName(f.name);
         if (IsSuiteProgramName(NameOf(installed)) && platform::FileExists(installed) && !CarriesSuiteBlock(installed))
-            return Outcome::Refused(kForeignFile, installed);
+            return kForeignFile;
     }
     // What an earlier helper cut off left under a temporary name goes only
     // when it is provably the helper's; a file of the user's there stops
@@ -218,29 +217,29 @@ Outcome Install(const Arguments& a, const std::wstring& sourceFolder, const std:
     std::uint32_t err = 0;
     UpdateJournal journal;
     if (!ReadUpdateJournal(targetFolder, journal, err))
-        return Outcome::Failed(kCopyFailed, err, targetFolder + kUpdateJournalName);
-    if (journal.foreign) return Outcome::Refused(kForeignFile, targetFolder + kUpdateJournalName);
+        return kCopyFailed;
+    if (journal.foreign) return kForeignFile;
     std::vector<std::wstring> temps;
     for (const SourceFile& f : files) {
         const std::wstring temp = TempOf(targetFolder, f);
-        if (platform::FileExists(temp) && !IsOwnTemp(temp, f, journal)) return Outcome::Refused(kForeignFile, temp);
+        if (platform::FileExists(temp) && !IsOwnTemp(temp, f, journal)) return kForeignFile;
         temps.push_back(temp);
     }
     if (!platform::CreateDirectories(StripTrailingBackslashes(targetFolder), err))
-        return Outcome::Failed(kFolderNotCreated, err, targetFolder);
+        return kFolderNotCreated;
     for (const wchar_t* old : {L"mvt.hlp", L"mvt.gid", L"uninstall.log"}) platform::RemoveFile(targetFolder + old, err);
 
     // The temporary names are listed before any is made: a helper cut off
     // on the way leaves nothing that the next one or the uninstaller could
     // not tell for its own.
     if (!WriteUpdateJournal(targetFolder, temps, err))
-        return Outcome::Failed(kCopyFailed, err, targetFolder + kUpdateJournalName);
+        return kCopyFailed;
     std::uint64_t total = 0;
     std::vector<std::wstring> placed;
     for (const SourceFile& f : files) {
         // A failed file leaves no temporary name of its own; the journal
         // goes with the last of them.
-        if (Outcome placedFile = PlaceFile(targetFolder, f); !placedFile.Ok()) {
+        if (const ExitCode placedFile = PlaceFile(targetFolder, f); placedFile != kDone) {
             platform::Ignore(RemoveUpdateJournal(targetFolder, err));
             return placedFile;
         }
@@ -249,19 +248,18 @@ Outcome Install(const Arguments& a, const std::wstring& sourceFolder, const std:
     }
     // Every temporary name is gone: a journal that stays lists nothing.
     platform::Ignore(RemoveUpdateJournal(targetFolder, err));
-    if (total == 0) return Outcome::Failed(kCopyFailed, 0, targetFolder);
+    if (total == 0) return kCopyFailed;
     // Without the log a later uninstall would keep the files placed here.
-    if (std::uint32_t logError = 0; !WriteInstallLog(targetFolder, placed, &logError))
-        return Outcome::Failed(kCopyFailed, logError, targetFolder + kInstallLogName);
+    if (!WriteInstallLog(targetFolder, placed)) return kCopyFailed;
     if (!WriteUninstallEntry(targetFolder, a.folderName, version, total, a.language))
-        return Outcome::Failed(kRegistryFailed);
+        return kRegistryFailed;
     UpdateStartMenu(commonPrograms, targetFolder, a.folderName, a.startMenu == 1);
-    return Outcome::Done();
+    return kDone;
 }
 
-// The helper's steps up to the installation; every outcome but Done shows
-// the exit code it ends with.
-Outcome InstallSteps() {
+// The helper's steps up to the installation. Its whole answer is its exit
+// code: it tells no one, and setup reads the code.
+ExitCode InstallSteps() {
     std::wstring programFiles, commonPrograms;
     {
         const C_WINDOWS_INFO windows;
@@ -269,30 +267,26 @@ Outcome InstallSteps() {
         programFiles = windows.ShellFolder(CSIDL_PROGRAM_FILES);
     }
     const Arguments a = ParseArguments(GetCommandLineW());
-    if (!a.hasStartMenu) return Outcome::Refused(kMissingParameter);
-    if (const int refused = CheckFolderName(a.folderName)) return Outcome::Refused(refused, a.folderName);
-    if (programFiles.empty()) return Outcome::Failed(kFolderNotCreated);
-    if (C_SETUP_INFO().IsUserAdmin() != 1) return Outcome::Refused(kNotAdmin);
+    if (!a.hasStartMenu) return kMissingParameter;
+    if (const int refused = CheckFolderName(a.folderName)) return static_cast<ExitCode>(refused);
+    if (programFiles.empty()) return kFolderNotCreated;
+    if (C_SETUP_INFO().IsUserAdmin() != 1) return kNotAdmin;
 
     const std::wstring own = RunningProgramPath();
     const std::wstring ownFolder = FolderOf(own);
     // Started from the installation itself: there is nothing to copy.
-    if (SameName(ownFolder, programFiles + a.folderName + L"\\")) return Outcome::Done();
-    if (Outcome alone = HoldsOnly(ownFolder, NameOf(own)); !alone.Ok()) return alone;
+    if (SameName(ownFolder, programFiles + a.folderName + L"\\")) return kDone;
+    if (!HoldsOnly(ownFolder, NameOf(own)).Ok()) return kUnexpectedFile;
     // The files to install lie in the folder above the helper's.
     const std::wstring sourceFolder = FolderOf(StripTrailingBackslashes(ownFolder));
-    if (sourceFolder.empty()) return Outcome::Refused(kNoFiles);
+    if (sourceFolder.empty()) return kNoFiles;
     std::vector<SourceFile> files;
-    if (Outcome read = ReadSources(sourceFolder, files); !read.Ok()) return read;
+    if (const ExitCode read = ReadSources(sourceFolder, files); read != kDone) return read;
     ComScope com;
     return Install(a, sourceFolder, programFiles, commonPrograms, files);
 }
 
-// The helper's whole answer is its exit code, made here once.
-int InstallMain() {
-    const Outcome installed = InstallSteps();
-    return installed.Ok() ? kDone : installed.Shown();
-}
+int InstallMain() { return InstallSteps(); }
 
 }  // namespace
 

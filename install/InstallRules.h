@@ -10,7 +10,7 @@
 namespace install {
 
 // Exit codes. 1 is success; the caller shows one message for every other.
-enum ExitCode : int {
+enum [[nodiscard]] ExitCode : int {
     kDone = 1,
     kNotAdmin = -1,
     kNoFiles = -3,            // nothing to copy, or an expected file is missing

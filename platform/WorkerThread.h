@@ -26,7 +26,7 @@ struct [[nodiscard]] WorkerOutcome {
 // The worker's end as a step's outcome: a worker that did not start or threw
 // is a failure of its own, never a cancel nor a success.
 inline Outcome ToOutcome(const WorkerOutcome& out) {
-    return out.Finished() ? Outcome::Done() : Outcome::WorkerFailed(out.win32);
+    return out.Finished() ? Outcome::Done() : Outcome::WorkerFailed(SystemError(out.win32));
 }
 
 // Runs work on a new thread and returns once it has ended. Meanwhile the

@@ -770,10 +770,9 @@ platform::Outcome Loop::Run() {
         std::rethrow_exception(fault);
     }
     Finish(false);
-    const int rows = ReportedEntries(st, r_.countRefused);
-    if (st.fatal != 0) return platform::Outcome::Failed(rows);
-    if (Cancelled()) return platform::Outcome::Cancelled(rows);
-    return platform::Outcome::Done(rows);
+    if (st.fatal != 0) return platform::Outcome::Failed(0);
+    if (Cancelled()) return platform::Outcome::Cancelled();
+    return platform::Outcome::Done();
 }
 
 // The one look at the cancel once the files are over. A user's cancel that

@@ -81,7 +81,7 @@ struct CryptRun {
 
 // Encrypt (action 1) or decrypt (anything else): Failed when a fatal
 // outcome stopped the loop, Cancelled when the cancel stands at its end,
-// else Done; Shown() is the number of rows the end report lists. An
+// else Done; the run's statistics hold what the end report lists. An
 // exception goes on to the caller after the free-space wipe of marked
 // drives and the wipe of the engine's buffers.
 platform::Outcome FileActionLoop1(CryptRun& run);

@@ -58,5 +58,5 @@ platform::Outcome WipeDriveAndFreeSpace(C_WIPE_FREESPACE& fs, const C_LANGUAGE& 
     }
     if (view) view->EnableClose(true);
     if (truncate) return platform::Outcome::Cancelled();
-    return r == 0 ? platform::Outcome::Done() : platform::Outcome::Failed(r, 0, root);
+    return r == 0 ? platform::Outcome::Done() : platform::Outcome::Failed(0, {}, root);
 }

@@ -20,8 +20,8 @@ struct FreeSpaceControls {
 
 // Overwrites the free space of root with passes passes through the
 // free-space wipe engine, showing progress through view (may be null) in the
-// given controls. Done, Failed with the engine's negative code as the
-// number, or Cancelled: a cancel releases the fill files first.
+// given controls. Done, Failed when the engine failed, or Cancelled: a
+// cancel releases the fill files first.
 platform::Outcome WipeDriveAndFreeSpace(C_WIPE_FREESPACE& engine, const C_LANGUAGE& texts, CryptView* view,
                           const FreeSpaceControls& controls, const std::wstring& root, int passes,
                           const CancelWord& cancel, std::atomic<int>* idleSeconds);

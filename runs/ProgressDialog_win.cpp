@@ -378,7 +378,7 @@ void ProgressDialog::WorkStage(HWND dialog, int action) {
     run_.End();
     c_.IdleSeconds = 0;
     if (failed) MessageOn(dialog, T(txt::kUnexpectedError), L"Morvantide", MB_ICONERROR);
-    if (crypt.Shown() > 0) {
+    if (ReportedEntries(st, s_.countRefused) > 0) {
         // A report that failed has been told as the program's unexpected
         // error; the drives it could not name are kept below.
         const bool reported = ShowEndReport(dialog, s_, 0, action).Ok();

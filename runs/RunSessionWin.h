@@ -16,8 +16,8 @@
 
 // The parameter scan of parameters into the session's object and drive
 // containers: Done when the selection may be processed (the session's
-// parameter text then holds the selection caption), else Refused with the
-// number of refusals. selectedLinks lets a link that is itself selected
+// parameter text then holds the selection caption), else Refused (the
+// records say which and why). selectedLinks lets a link that is itself selected
 // through (secure deletion).
 platform::Outcome RunScanParams(RunSession& s, HWND dialog, int pathControl, int nameControl,
                                 const std::wstring& parameters, bool windowsDriveCheck, bool progress,
@@ -34,8 +34,8 @@ platform::Outcome RunScanDrives(RunSession& s, HWND dialog);
 // could not be made.
 platform::Outcome ShowFirstRefusal(RunSession& s, HWND owner);
 // The work loops (action 1 encrypt, 2 decrypt), as RunCryptLoop ends them;
-// WorkerFailed too carries the rows of the end report. A null view shows
-// nothing.
+// however they ended, the session's statistics hold what the end report
+// lists. A null view shows nothing.
 platform::Outcome RunCryptFiles(RunSession& s, CryptView* view, int action);
 
 // A run dialog's end: Done once closed, Failed after a fault or when it

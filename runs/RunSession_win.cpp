@@ -43,7 +43,7 @@ platform::Outcome RunScanParams(RunSession& s, HWND dialog, int pathControl, int
     }
     s.usbAdfs = b.usbMode && b.settings && b.settings->I_ADFS() == 1;
     const int refusals = s.drives.P_ERRORCOUNT() + s.objects.P_ERRORCOUNT() + s.objects.P_FAVCONFLICTS();
-    if (refusals > 0) return platform::Outcome::Refused(refusals);
+    if (refusals > 0) return platform::Outcome::Refused();
     DriveScanRules rules{s.usbAdfs, b.programDrive, b.settings ? b.settings->I_WIPEAFTERENCRYPTHD() : 0,
                          b.settings ? b.settings->I_WIPEAFTERENCRYPTHDPASS() : 0};
     if (b.texts) s.parameterText = EvaluateDriveScan(s.objects, s.drives, rules, *b.texts);
@@ -102,7 +102,7 @@ platform::Outcome ShowFirstRefusal(RunSession& s, HWND owner) {
     const RefusalMessage m = FirstRefusal(s.objects, s.drives, *s.bound.texts);
     if (!m.found) return platform::Outcome::Refused(0);
     if (CenteredMessageBox(owner, m.text, s.bound.texts->GetText(txt::kNote), static_cast<UINT>(m.style) | MB_OK) == 0)
-        return platform::Outcome::Failed(0, GetLastError());
+        return platform::Outcome::Failed(0, platform::SystemError(GetLastError()));
     return platform::Outcome::Done();
 }
 
@@ -119,7 +119,7 @@ platform::Outcome RunCryptFiles(RunSession& s, CryptView* view, int action) {
     if (!out.Finished()) {
         s.stats.fatal = 1;
         if (out.end == platform::WorkerEnd::NotStarted && s.bound.engine) s.bound.engine->ClearBuffers();
-        return platform::Outcome::WorkerFailed(out.win32, ReportedEntries(s.stats, s.countRefused));
+        return platform::Outcome::WorkerFailed(platform::SystemError(out.win32));
     }
     return ended;
 }
@@ -133,7 +133,7 @@ platform::Outcome ShowEndReport(HWND owner, RunSession& s, int all, int action) 
 
 platform::Outcome RunDialogEnded(const DialogEnd& end) {
     switch (end.Is()) {
-        case DialogEnd::How::NotMade: return platform::Outcome::Failed(0, end.System());
+        case DialogEnd::How::NotMade: return platform::Outcome::Failed(0, platform::SystemError(end.System()));
         case DialogEnd::How::Fault: return platform::Outcome::Failed(0);
         case DialogEnd::How::Closed: break;
     }

@@ -186,9 +186,8 @@ platform::Outcome Wiper::List() {
         ++st.done;
     }
     // Refused entries belong to a deletion: the report lists every file that stayed.
-    const int rows = ReportedEntries(st, true);
-    if (Cancelled()) return platform::Outcome::Cancelled(rows);
-    return rows > 0 ? platform::Outcome::Failed(rows) : platform::Outcome::Done();
+    if (Cancelled()) return platform::Outcome::Cancelled();
+    return ReportedEntries(st, true) > 0 ? platform::Outcome::Failed(0) : platform::Outcome::Done();
 }
 
 }  // namespace
@@ -219,5 +218,5 @@ platform::Outcome SecDeleteWholeDrive(SecDeleteRun& run, const std::wstring& roo
     if (w.OpenWipeDevice(root.substr(0, 2), run.passes) == 0 && !wiper.Cancelled()) wiper.Passes(true);
     const int closed = w.CloseWipe();
     if (wiper.Cancelled()) return platform::Outcome::Cancelled();
-    return closed == 0 ? platform::Outcome::Done() : platform::Outcome::Failed(closed, 0, root);
+    return closed == 0 ? platform::Outcome::Done() : platform::Outcome::Failed(0, {}, root);
 }

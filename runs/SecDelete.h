@@ -43,8 +43,8 @@ struct SecDeleteRun {
 };
 
 // Overwrites and deletes the file list: Done, Cancelled, or Failed when an
-// entry was refused or failed; Shown() is the number of entries the end
-// report lists. The first wipe or delete failure ends the list.
+// entry was refused or failed (the run's statistics hold what the end
+// report lists). The first wipe or delete failure ends the list.
 platform::Outcome SecDeleteFileList(SecDeleteRun& run);
 
 // Drives that a whole-drive wipe never touches: the system's, the program's
@@ -53,7 +53,7 @@ bool IsProtectedWipeDrive(const std::wstring& root, const std::wstring& windowsD
                           const std::wstring& programDrive, const std::wstring& dataFolder);
 
 // Overwrites the whole volume of root with run.passes passes through the
-// engine's device access: Done, Cancelled, Failed with what CloseWipe
-// returned as the number, or Refused for a protected drive (nothing opened).
+// engine's device access: Done, Cancelled, Failed when closing the device
+// failed, or Refused for a protected drive (nothing opened).
 platform::Outcome SecDeleteWholeDrive(SecDeleteRun& run, const std::wstring& root, const std::wstring& windowsDrive,
                         const std::wstring& programDrive, const std::wstring& dataFolder);

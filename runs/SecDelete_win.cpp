@@ -67,7 +67,7 @@ platform::Outcome Deletion::Work(const std::function<platform::Outcome()>& step)
     platform::Outcome r = platform::Outcome::WorkerFailed();
     const platform::WorkerOutcome out = platform::RunWorkerAndPump([&] { r = step(); });
     if (!out.Finished()) return platform::ToOutcome(out);
-    if (Cancelled()) return platform::Outcome::Cancelled(r.Shown());
+    if (Cancelled()) return platform::Outcome::Cancelled();
     return r;
 }
 

@@ -267,7 +267,7 @@ platform::Outcome RunShellWait(BusyGuard& guard, HWND owner, const std::wstring&
     if (!ran.Ok()) return ran;
     if (refused) return platform::Outcome::Refused(sutxt::kHelperRefused, file);
     if (failed == ERROR_CANCELLED) return platform::Outcome::Cancelled();
-    if (failed != 0) return platform::Outcome::Failed(sutxt::kErrorInstallingTo, failed, file);
+    if (failed != 0) return platform::Outcome::Failed(sutxt::kErrorInstallingTo, platform::SystemError(failed), file);
     return ran;
 }
 
@@ -294,7 +294,7 @@ platform::Outcome WriteLanguageToIni(const SetupState& s, const std::wstring& pa
     data.I_LANGUAGE(s.texts.CurrentLanguage());
     const int written = file.WriteIniFile();
     if (ours) *ours = written == 0;
-    if (written != 0) return platform::Outcome::Failed(0, static_cast<std::uint32_t>(written), path);
+    if (written != 0) return platform::Outcome::Failed(0, platform::SystemError(static_cast<std::uint32_t>(written)), path);
     return platform::Outcome::Done();
 }
 
@@ -311,7 +311,7 @@ std::wstring PreparationReason(const SetupState& s, const platform::Outcome& pre
     std::wstring reason = s.T(prepared.Shown());
     // A refusal says all in its text; a failure names what failed and why.
     if (prepared.Is() == platform::Ending::Refused) return reason;
-    const std::wstring detail = FailureDetail(s, prepared.Path(), prepared.System(), L"\r\n");
+    const std::wstring detail = FailureDetail(s, prepared.Path(), prepared.System().code, L"\r\n");
     return detail.empty() ? reason : reason + L"\r\n\r\n" + detail;
 }
 
@@ -369,7 +369,7 @@ platform::Outcome RunInstallHelper(SetupState& s, int route, BusyGuard& guard, H
             return ran;
         case platform::Ending::Failed:
             // Not started, or its end not known: said with the system's reason.
-            s.message = FailureMessage(s, s.T(sutxt::kErrorInstallingTo) + s.installFolder, {helper, ran.System()});
+            s.message = FailureMessage(s, s.T(sutxt::kErrorInstallingTo) + s.installFolder, {helper, ran.System().code});
             return ran;
         case platform::Ending::WorkerFailed:
             // The wait's worker failed: whether the helper ran is unknown.
@@ -381,7 +381,7 @@ platform::Outcome RunInstallHelper(SetupState& s, int route, BusyGuard& guard, H
         s.message = s.T(sutxt::kErrorInstallingTo) + s.installFolder + L"\r\r" + helper + L"\r" +
                     s.T(sutxt::kHelperExitCode) + std::to_wstring(static_cast<int>(code)) + L"\r\r" +
                     s.T(sutxt::kRestrictedRights);
-        return Outcome::Failed(sutxt::kErrorInstallingTo, 0, helper);
+        return Outcome::Failed(sutxt::kErrorInstallingTo, {}, helper);
     }
     const std::wstring data = s.appData + name + L"\\";
     std::uint32_t err = 0;
@@ -544,15 +544,19 @@ bool Commit(std::vector<Placement>& plan, const std::function<void()>& step, Fai
     return true;
 }
 
-// Failed with kFolderNotCreated or kErrorInstallingTo shown; failure
-// names the first step that failed.
+// Failed with kFolderNotCreated or kErrorInstallingTo shown, and its
+// message set; failure names the first step that failed.
 platform::Outcome CopyRun::CopyProgramFiles() {
-    const auto failed = [this](int shown) { return platform::Outcome::Failed(shown, failure.error, failure.file); };
+    const auto failed = [this](int shown, const std::wstring& head) {
+        s.message = FailureMessage(s, head, failure);
+        return platform::Outcome::Failed(shown, platform::SystemError(failure.error), failure.file);
+    };
+    const std::wstring head = s.T(sutxt::kErrorInstallingTo) + s.installFolder;
     const std::wstring folder = s.installFolder;
     for (std::size_t at = folder.find(L'\\'); at != std::wstring::npos; at = folder.find(L'\\', at + 1))
         CreateDirectoryW(folder.substr(0, at).c_str(), nullptr);
     if (!CreateDirectoryW(folder.c_str(), nullptr)) failure = {folder, GetLastError()};
-    if (!platform::DirectoryExists(folder)) return failed(sutxt::kFolderNotCreated);
+    if (!platform::DirectoryExists(folder)) return failed(sutxt::kFolderNotCreated, s.T(sutxt::kFolderNotCreated));
     failure = {};
 
     const std::wstring base = folder + L"\\";
@@ -586,19 +590,19 @@ platform::Outcome CopyRun::CopyProgramFiles() {
     // and what the earlier run's journal lists beyond them.
     const auto notOurs = [&](const std::wstring& second) {
         failure = {second, ERROR_FILE_EXISTS};
-        return failed(sutxt::kErrorInstallingTo);
+        return failed(sutxt::kErrorInstallingTo, head);
     };
     for (const Placement& p : plan) {
         const bool starter = LowerPath(p.target) == LowerPath(starterTarget);
         if (platform::FileExists(p.temp)) {
             if (!IsOwnTemp(s, journal, p.target, starter)) return notOurs(p.temp);
             next();
-            if (!Step(RemoveIfPresent(p.temp), p.temp, failure)) return failed(sutxt::kErrorInstallingTo);
+            if (!Step(RemoveIfPresent(p.temp), p.temp, failure)) return failed(sutxt::kErrorInstallingTo, head);
         }
         if (platform::FileExists(p.target) && platform::FileExists(p.backup)) {
             if (!IsOwnAside(s, journal, p.target, starter)) return notOurs(p.backup);
             next();
-            if (!Step(RemoveIfPresent(p.backup), p.backup, failure)) return failed(sutxt::kErrorInstallingTo);
+            if (!Step(RemoveIfPresent(p.backup), p.backup, failure)) return failed(sutxt::kErrorInstallingTo, head);
         }
     }
     std::vector<std::wstring> listed;
@@ -625,7 +629,7 @@ platform::Outcome CopyRun::CopyProgramFiles() {
     next();
     if (std::uint32_t err = 0; !WriteUpdateJournal(s.installFolder, listed, err)) {
         failure = {s.installFolder + L"\\" + kUpdateJournalName, err};
-        return failed(sutxt::kErrorInstallingTo);
+        return failed(sutxt::kErrorInstallingTo, head);
     }
     journalPaths = listed;
 
@@ -638,11 +642,11 @@ platform::Outcome CopyRun::CopyProgramFiles() {
         const platform::Outcome put = p.file ? WriteCheckedFile(p.temp, p.file->bytes, ExtensionOf(p.target))
                                              : platform::Outcome::Failed(sutxt::kErrorInstallingTo);
         if (!put.Ok()) {
-            if (failure.file.empty()) failure = {p.target, put.System()};
+            if (failure.file.empty()) failure = {p.target, put.System().code};
             // The write's failure is told; nothing new took a name yet.
             platform::Ignore(RollBack(plan, s.commitStep));
             EndJournal();
-            return failed(sutxt::kErrorInstallingTo);
+            return failed(sutxt::kErrorInstallingTo, head);
         }
         done += p.file->bytes.size();
         Log(L"OK\r\n");
@@ -659,7 +663,7 @@ platform::Outcome CopyRun::CopyProgramFiles() {
         // journal then stays to call it ours.
         platform::Ignore(RollBack(plan, s.commitStep));
         EndJournal();
-        return failed(sutxt::kErrorInstallingTo);
+        return failed(sutxt::kErrorInstallingTo, head);
     }
     EndJournal();
     if (withStarter) {
@@ -680,18 +684,14 @@ platform::Outcome CopyRun::CopyAndWriteIni() {
     using platform::Outcome;
     Log(s.installFolder + L"\r\n");
     const std::wstring head = s.T(sutxt::kErrorInstallingTo) + s.installFolder;
-    if (const Outcome copied = CopyProgramFiles(); !copied.Ok()) {
-        s.message = FailureMessage(s, copied.Shown() == sutxt::kFolderNotCreated ? s.T(sutxt::kFolderNotCreated) : head,
-                                   failure);
-        return copied;
-    }
+    if (const Outcome copied = CopyProgramFiles(); !copied.Ok()) return copied;
     // The log first: the uninstaller takes only what it names, also when
     // the settings file fails next.
     const std::wstring logPath = s.installFolder + L"\\" + kInstallLogName;
     std::uint32_t logError = 0;
     if (!WriteInstallLog(s.installFolder, placedNames, &logError)) {
         s.message = FailureMessage(s, head, {logPath, logError});
-        return Outcome::Failed(sutxt::kErrorInstallingTo, logError, logPath);
+        return Outcome::Failed(sutxt::kErrorInstallingTo, platform::SystemError(logError), logPath);
     }
     Log(L"\tmvt.ini ... ");
     // The settings file lies in the installation's data folder: in the
@@ -703,12 +703,12 @@ platform::Outcome CopyRun::CopyAndWriteIni() {
     if (data.inAppData) platform::Ignore(platform::CreateDirectories(StripTrailingBackslashes(data.folder), err));
     bool iniOurs = false;
     if (const Outcome ini = WriteLanguageToIni(s, data.folder + L"mvt.ini", &iniOurs); !ini.Ok()) {
-        s.message = FailureMessage(s, head, {ini.Path(), ini.System()});
+        s.message = FailureMessage(s, head, {ini.Path(), ini.System().code});
         return Outcome::Failed(sutxt::kErrorInstallingTo, ini.System(), ini.Path());
     }
     if (iniOurs && !data.inAppData && !WriteInstallLog(s.installFolder, {L"mvt.ini"}, &logError)) {
         s.message = FailureMessage(s, head, {logPath, logError});
-        return Outcome::Failed(sutxt::kErrorInstallingTo, logError, logPath);
+        return Outcome::Failed(sutxt::kErrorInstallingTo, platform::SystemError(logError), logPath);
     }
     Log(L"OK\r\n");
     Bar(100);
@@ -792,7 +792,7 @@ platform::Outcome RestoreCutOffFiles(const SetupState& s, const std::wstring& in
             GetFileAttributesW(aside.c_str()) == INVALID_FILE_ATTRIBUTES || !IsOwnAside(s, journal, name, starter))
             return platform::Outcome::Done();
         if (MoveFileExW(aside.c_str(), name.c_str(), MOVEFILE_WRITE_THROUGH)) return platform::Outcome::Done();
-        return platform::Outcome::Failed(sutxt::kErrorInstallingTo, GetLastError(), aside);
+        return platform::Outcome::Failed(sutxt::kErrorInstallingTo, platform::SystemError(GetLastError()), aside);
     };
     // A starter at the drive root may carry any name: ours by its block.
     // The root is listed first: one whose listing stops part-way would
@@ -812,7 +812,7 @@ platform::Outcome RestoreCutOffFiles(const SetupState& s, const std::wstring& in
                 ++read;
             } while ((ended = platform::NextListed(find.get(), fd, pattern, read, &s.listingStop)) == 0);
             if (platform::StoppedPartWay(ended))
-                return platform::Outcome::Failed(sutxt::kErrorInstallingTo, ended, root);
+                return platform::Outcome::Failed(sutxt::kErrorInstallingTo, platform::SystemError(ended), root);
         }
     }
     const std::wstring base = StripTrailingBackslashes(installFolder) + L"\\";
@@ -826,7 +826,7 @@ platform::Outcome RestoreCutOffFiles(const SetupState& s, const std::wstring& in
 }
 
 std::wstring InstallFailureMessage(const SetupState& s, const platform::Outcome& failed) {
-    return FailureMessage(s, s.T(sutxt::kErrorInstallingTo) + s.installFolder, {failed.Path(), failed.System()});
+    return FailureMessage(s, s.T(sutxt::kErrorInstallingTo) + s.installFolder, {failed.Path(), failed.System().code});
 }
 
 // The page is filled whole before it shows: a hidden control's place is
@@ -866,14 +866,14 @@ platform::Outcome RunSetupInstall(SetupState& s, const InstallChoice& choice, Bu
     if (!read.Ok() || !facts.freeKnown) {
         // Unknown is not "too little": the user learns which it is.
         s.message = FillPlaceholders(s.T(sutxt::kFreeSpaceUnknown), s.installFolder);
-        result = read.Ok() ? Outcome::Failed(sutxt::kFreeSpaceUnknown, 0, s.installFolder) : read;
+        result = read.Ok() ? Outcome::Failed(sutxt::kFreeSpaceUnknown, {}, s.installFolder) : read;
     } else if (facts.freeBytes < kRequiredFreeBytes) {
         s.message = FillPlaceholders(s.T(sutxt::kNotEnoughSpace), std::to_wstring(kRequiredFreeBytes / 1024 / 1024));
         result = Outcome::Refused(sutxt::kNotEnoughSpace, s.installFolder);
     } else if (!facts.rootListed.Ok()) {
         s.message = FailureMessage(s, s.T(sutxt::kErrorInstallingTo) + s.installFolder,
-                                   {facts.rootListed.Path(), facts.rootListed.System()});
-        result = Outcome::Failed(sutxt::kErrorInstallingTo, facts.rootListed.System(), facts.rootListed.Path());
+                                   {facts.rootListed.Path(), facts.rootListed.System().code});
+        result = Outcome::Failed(sutxt::kErrorInstallingTo, platform::SystemError(facts.rootListed.System()), facts.rootListed.Path());
     } else if (s.existing && !(result = CheckExistingInstallation(s, facts.version, dialog)).Ok()) {
     } else if (!facts.foreignProgram.empty()) {
         s.message = FillPlaceholders(s.T(sutxt::kForeignProgramFile), facts.foreignProgram);

@@ -184,14 +184,14 @@ platform::Outcome VerifyEmbeddedFiles(SetupState& s) {
         }
         if (f.bytes.empty()) f.bytes = ResourceBytes(f.resource);
         const std::string digest = DigestOf(f.bytes);
-        if (check && digest != f.sha256) return platform::Outcome::Failed(sutxt::kSetupCorrupt, 0, f.name);
+        if (check && digest != f.sha256) return platform::Outcome::Failed(sutxt::kSetupCorrupt, {}, f.name);
         s.digests.push_back({digest, Ansi(f.name)});
     }
     return platform::Outcome::Done();
 }
 
 platform::Outcome WriteBufferToFile(bool keep, const std::wstring& path, const std::vector<std::uint8_t>& bytes) {
-    const auto failed = [](const std::wstring& at) { return platform::Outcome::Failed(0, GetLastError(), at); };
+    const auto failed = [](const std::wstring& at) { return platform::Outcome::Failed(0, platform::SystemError(GetLastError()), at); };
     if (!DeleteIfPresent(path)) return failed(path);
     const std::wstring extension = LowerPath(ExtensionOf(path));
     const bool program = extension == L".exe";
@@ -209,7 +209,7 @@ platform::Outcome WriteBufferToFile(bool keep, const std::wstring& path, const s
         writeError = ERROR_DISK_FULL;
     }
     SetInstalledFileTime(h.get(), extension);
-    if (!whole) return platform::Outcome::Failed(0, writeError, written);
+    if (!whole) return platform::Outcome::Failed(0, platform::SystemError(writeError), written);
     if (!SetEndOfFile(h.get()) || !FlushFileBuffers(h.get())) return failed(written);
     h = platform::UniqueHandle();
     if (program && !keep && !MoveFileExW(written.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING)) return failed(path);
@@ -228,7 +228,7 @@ platform::Outcome WriteCheckedFile(const std::wstring& path, const std::vector<s
     {
         platform::UniqueHandle h(CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                                              FILE_ATTRIBUTE_NORMAL, nullptr));
-        if (!step(h.get() != nullptr)) return platform::Outcome::Failed(0, failed, path);
+        if (!step(h.get() != nullptr)) return platform::Outcome::Failed(0, platform::SystemError(failed), path);
         DWORD done = 0;
         ok = bytes.empty() || step(WriteFile(h.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &done, nullptr));
         // A write cut short found the medium full.
@@ -243,7 +243,7 @@ platform::Outcome WriteCheckedFile(const std::wstring& path, const std::vector<s
     }
     if (ok) return platform::Outcome::Done();
     DeleteFileW(path.c_str());
-    return platform::Outcome::Failed(0, failed, path);
+    return platform::Outcome::Failed(0, platform::SystemError(failed), path);
 }
 
 bool FileHasDigest(const std::wstring& path, const char* sha256) {
@@ -258,15 +258,15 @@ platform::Outcome ExtractToTempFolder(SetupState& s) {
     // The folder is fresh (made by the main routine); an empty one stays.
     std::uint32_t err = 0;
     if (!platform::CreateDirectories(StripTrailingBackslashes(s.tempFolder), err))
-        return Outcome::Failed(sutxt::kPreparingFailed, err, s.tempFolder);
+        return Outcome::Failed(sutxt::kPreparingFailed, platform::SystemError(err), s.tempFolder);
     for (const wchar_t* name : {L"uninstall.exe", L"install.exe", L"init.exe", L"mvt.exe", L"mvt.bmp", L"mvt_de.chm",
                                 L"mvt_en.chm", setup::kStarterFile}) {
         const std::wstring path = s.tempFolder + name;
         const CarriedFile* f = s.File(name);
-        if (!f) return Outcome::Failed(sutxt::kPreparingFailed, 0, path);
+        if (!f) return Outcome::Failed(sutxt::kPreparingFailed, {}, path);
         // Only the install helper is stored runnable, and held.
         if (f->resource == IDR_CARRIED_INSTALL) {
-            if (!WriteHeldHelper(s, *f)) return Outcome::Failed(sutxt::kPreparingFailed, 0, HelperPath(s));
+            if (!WriteHeldHelper(s, *f)) return Outcome::Failed(sutxt::kPreparingFailed, {}, HelperPath(s));
             continue;
         }
         const Outcome written = WriteBufferToFile(true, path, f->bytes);
@@ -330,7 +330,7 @@ platform::Outcome PrepareSetup(SetupState& s) {
     // as data, never run.
     platform::UniqueLibrary mvt(LoadLibraryExW((s.tempFolder + L"mvt.ex_").c_str(), nullptr,
                                                LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE));
-    if (!mvt) return Outcome::Failed(sutxt::kLicenseConflict, GetLastError(), s.tempFolder + L"mvt.ex_");
+    if (!mvt) return Outcome::Failed(sutxt::kLicenseConflict, platform::SystemError(GetLastError()), s.tempFolder + L"mvt.ex_");
     const int ids[3] = {kAgreementGermanResource, kAgreementEnglishResource, kAgreementFrenchResource};
     bool complete = true;
     for (int i = 0; i < 3; ++i) {
@@ -338,7 +338,7 @@ platform::Outcome PrepareSetup(SetupState& s) {
         complete = complete && s.agreements[i].size() >= kMinAgreementLength;
     }
     mvt.reset();
-    if (!complete) return Outcome::Failed(sutxt::kLicenseConflict, 0, s.tempFolder + L"mvt.ex_");
+    if (!complete) return Outcome::Failed(sutxt::kLicenseConflict, {}, s.tempFolder + L"mvt.ex_");
 
     // The preparation page stays in view a moment.
     while (std::chrono::steady_clock::now() - start < std::chrono::milliseconds(s.preparePauseMs))

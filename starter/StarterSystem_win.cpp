@@ -104,7 +104,7 @@ platform::Outcome PrepareStart(StarterState& s) {
     s.installations = starter::FindInstallations(disk, s.driveRoot, starter::ExcludedFolders(s.system));
     if (stopped.error != 0) {
         s.installations.clear();
-        return Outcome::Failed(stxt::kStartFailed, stopped.error, stopped.folder);
+        return Outcome::Failed(stxt::kStartFailed, platform::SystemError(stopped.error), stopped.folder);
     }
     if (s.installations.empty()) return Outcome::Refused(stxt::kNoInstallation);
 

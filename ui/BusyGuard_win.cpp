@@ -27,7 +27,7 @@ BusyGuard::Hold::Hold(BusyGuard& guard, Close close, bool waitCursor)
 BusyGuard::Hold::~Hold() { guard_.Lower(close_, waitCursor_); }
 
 platform::Outcome BusyGuard::Run(const std::function<void()>& work) {
-    if (working_) return platform::Outcome::WorkerFailed(ERROR_BUSY);
+    if (working_) return platform::Outcome::WorkerFailed(platform::SystemError(ERROR_BUSY));
     working_ = true;
     struct Done {
         bool& working;

@@ -66,7 +66,7 @@ void SetWindowIcons(HWND window, int iconId);
 std::wstring RunningProgramPath();
 HWND VisibleWindowOrZero(HWND window);
 // Adds folder\name of every *.exe file in the folder (not folders); pending
-// messages are handled after each. Done with the count (0 when nothing
+// messages are handled after each. Done (nothing added when nothing
 // matched, or when the folder cannot be listed at all); Failed with the
 // system error and the folder when the listing stops part-way, and then
 // nothing of it is added. stop: the tests' stop, see platform/Listing.h.

@@ -344,7 +344,7 @@ platform::Outcome ListExeFiles(const std::wstring& folder, std::vector<std::wstr
     const std::wstring pattern = base + L"*.exe";
     WIN32_FIND_DATAW fd;
     const platform::UniqueFindHandle h(FindFirstFileW(pattern.c_str(), &fd));
-    if (!h) return platform::Outcome::Done(0);
+    if (!h) return platform::Outcome::Done();
     const std::size_t before = list.size();
     std::size_t read = 0;
     DWORD ended = 0;
@@ -356,9 +356,9 @@ platform::Outcome ListExeFiles(const std::wstring& folder, std::vector<std::wstr
     if (platform::StoppedPartWay(ended)) {
         // Part of a listing is no listing: whoever asks takes it for all there is.
         list.resize(before);
-        return platform::Outcome::Failed(0, ended, base);
+        return platform::Outcome::Failed(0, platform::SystemError(ended), base);
     }
-    return platform::Outcome::Done(static_cast<int>(list.size() - before));
+    return platform::Outcome::Done();
 }
 
 void ChangeToDrive(const std::wstring& path) {

@@ -208,7 +208,7 @@ platform::Outcome RemoveInstallation(UninstallState& s) {
     const std::wstring mvt = s.programFolder + L"mvt.exe";
     if (platform::FileExists(mvt) && !DeleteFileW(mvt.c_str())) {
         s.stayed.push_back({mvt, GetLastError()});
-        return platform::Outcome::Failed(utxt::kNotSuccessful, s.stayed[0].error, mvt);
+        return platform::Outcome::Failed(utxt::kNotSuccessful, platform::SystemError(s.stayed[0].error), mvt);
     }
     for (const std::wstring& path : s.removals) RemoveOrTell(s, path);
     // A copy of a read-only program file is read-only too.
@@ -239,13 +239,13 @@ platform::Outcome RemoveInstallation(UninstallState& s) {
     // A folder not listed to its end may keep links that should have gone.
     s.stayed.insert(s.stayed.end(), s.unlisted.begin(), s.unlisted.end());
     if (s.stayed.empty()) return platform::Outcome::Done();
-    return platform::Outcome::Failed(utxt::kNotSuccessful, s.stayed[0].error, s.stayed[0].path);
+    return platform::Outcome::Failed(utxt::kNotSuccessful, platform::SystemError(s.stayed[0].error), s.stayed[0].path);
 }
 
 std::wstring RemovalFailureText(const UninstallState& s, const platform::Outcome& removed) {
     std::wstring text = s.T(removed.Shown());
     std::vector<UninstallState::Stayed> told = s.stayed;
-    if (told.empty() && (!removed.Path().empty() || removed.System() != 0)) told.push_back({removed.Path(), removed.System()});
+    if (told.empty() && (!removed.Path().empty() || removed.System().code != 0)) told.push_back({removed.Path(), removed.System().code});
     if (!told.empty()) text += L"\r\n";
     for (const UninstallState::Stayed& st : told) {
         text += L"\r\n";

@@ -1214,13 +1214,17 @@ TEST_F(InitWin, EachPadAndPhraseFileCheckForgetsWhatTheLastOneLoaded) {
         other.SetPhraseFileName(In(L"mvt.phr"));
         ASSERT_EQ(other.CreatePhraseFile(otherPad.data(), C_MVT_PHRFILE::PHR_SLOT_B()), 0);
     }
-    EXPECT_EQ(RunPadPhraseCheckStep(s, guard, 0).Shown(), itxt::kPadNotThePhraseFiles);
+    const platform::Result<bool> otherPadFound = RunPadPhraseCheckStep(s, guard, 0);
+    EXPECT_TRUE(otherPadFound.Value());
+    EXPECT_EQ(otherPadFound.Ended().Shown(), itxt::kPadNotThePhraseFiles);
     EXPECT_FALSE(s.phrase.IsPhraseFileLoaded());
     EXPECT_EQ(s.report, In(L"mvt.phr"));
     EXPECT_EQ(PhraseFilePadCheck(In(L"mvt.phr")), std::optional<init::PadCheck>(otherPad));
 
     testutil::WriteBytes(In(L"mvt.phr"), testutil::PatternBytes(84, 4));
-    EXPECT_EQ(RunPadPhraseCheckStep(s, guard, 0).Shown(), itxt::kCantLoad);
+    const platform::Result<bool> faulty = RunPadPhraseCheckStep(s, guard, 0);
+    EXPECT_FALSE(faulty.Value());
+    EXPECT_EQ(faulty.Ended().Shown(), itxt::kCantLoad);
     EXPECT_FALSE(s.phrase.IsPhraseFileLoaded());
     // Only one whole record is a passphrase file.
     Bytes longer = phr;

@@ -217,11 +217,10 @@ TEST_F(InstallWin, AListingThatStopsPartWayIsAFailure) {
                 continue;
             }
             EXPECT_FALSE(alone.Ok());
-            EXPECT_EQ(alone.Shown(), install::kUnexpectedFile);
             EXPECT_EQ(alone.Path(), own);
             // Met before the stop, the planted file is refused as it is.
             if (alone.Is() == platform::Ending::Failed || !planted) {
-                EXPECT_EQ(alone.System(), static_cast<std::uint32_t>(ERROR_DEV_NOT_EXIST));
+                EXPECT_EQ(alone.System().code, static_cast<std::uint32_t>(ERROR_DEV_NOT_EXIST));
             }
         }
     }
@@ -244,8 +243,7 @@ TEST_F(InstallWin, AListingThatStopsPartWayIsAFailure) {
             continue;
         }
         EXPECT_EQ(listed.Is(), platform::Ending::Failed);
-        EXPECT_EQ(listed.Shown(), install::kCopyFailed);
-        EXPECT_EQ(listed.System(), static_cast<std::uint32_t>(ERROR_DEV_NOT_EXIST));
+        EXPECT_EQ(listed.System().code, static_cast<std::uint32_t>(ERROR_DEV_NOT_EXIST));
         EXPECT_EQ(listed.Path(), source_);
         EXPECT_TRUE(names.empty());
     }

@@ -60,6 +60,20 @@ foreach(folder ${layers} ${programs})
     endforeach()
   endforeach()
 endforeach()
+# What an outcome shows is for the user: no caller decides on it. A step
+# that gives something to decide on says so in its own value (Result).
+foreach(folder ${layers} ${programs})
+  file(GLOB_RECURSE sources ${ROOT}/${folder}/*.h ${ROOT}/${folder}/*.cpp)
+  foreach(source ${sources})
+    file(STRINGS ${source} decided REGEX "Shown\\(\\)[ \t]*([=!<>]=?)|([=!<>]=|[<>])[ \t]*[A-Za-z_:.>()-]*Shown\\(\\)")
+    foreach(line ${decided})
+      file(RELATIVE_PATH name ${ROOT} ${source})
+      string(STRIP "${line}" line)
+      string(REPLACE ";" "" line "${line}")  # a list separator to CMake
+      list(APPEND faults "${name}: decides on what an outcome shows: ${line}")
+    endforeach()
+  endforeach()
+endforeach()
 # Every window ends through the dialog pattern (EndWindow), which knows
 # that it ended and how, and the Close item is greyed its one way: neither
 # is done by hand outside the pattern. The passphrase field destroys the
@@ -125,5 +139,5 @@ foreach(folder ${layers} ${programs})
 endforeach()
 if(faults)
   list(JOIN faults "\n" text)
-  message(FATAL_ERROR "Includes or links from a folder above, results dropped, windows ended, controls hooked or handles released by hand:\n${text}")
+  message(FATAL_ERROR "Includes or links from a folder above, results dropped or decided on by their text, windows ended, controls hooked or handles released by hand:\n${text}")
 endif()

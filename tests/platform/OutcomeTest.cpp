@@ -24,7 +24,7 @@ TEST(Outcome, AWorkerEndIsNeverReadAsACancelOrASuccess) {
         const platform::Outcome o = platform::ToOutcome({c.end, c.win32});
         EXPECT_EQ(o.Is(), c.want);
         EXPECT_EQ(o.Ok(), c.want == platform::Ending::Done);
-        EXPECT_EQ(o.System(), c.system);
+        EXPECT_EQ(o.System().code, c.system);
     }
 }
 

@@ -131,7 +131,7 @@ TEST(CryptLoops, EntriesRefusedOrSkippedBeforeTheEngineKeepTheirFilesAndLetTheRu
     ASSERT_EQ(h.Run(1), 0);
     // The report's rows: the skipped entries; the refused are left out unless the run counts them.
     EXPECT_TRUE(h.ended.Ok());
-    EXPECT_EQ(h.ended.Shown(), 5);
+    EXPECT_EQ(ReportedEntries(h.stats, h.run.countRefused), 5);
     for (std::int32_t i = 0; i < static_cast<std::int32_t>(std::size(cases)); ++i) {
         const auto& c = cases[i];
         SCOPED_TRACE(testing::Message() << "entry " << i);
@@ -523,7 +523,7 @@ TEST(CryptLoops, AFailedDeleteStopsTheRunWithTheSourceNamed) {
         h.Select({{In(h, L"a.txt")}, {In(h, L"b.txt")}});
         EXPECT_EQ(h.Run(1), 1);
         EXPECT_EQ(h.ended.Is(), platform::Ending::Failed);
-        EXPECT_EQ(h.ended.Shown(), 1);
+        EXPECT_EQ(ReportedEntries(h.stats, h.run.countRefused), 1);
         EXPECT_EQ(h.files.GETMSGID(0), passes ? txt::kOverwrittenNotDeleted : txt::kDeleteFailed);
         EXPECT_EQ(h.files.GETICON(0), static_cast<std::int32_t>(OutcomeIcon::Fatal));
         EXPECT_EQ(h.stats.failed, 1);

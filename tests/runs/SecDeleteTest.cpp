@@ -139,7 +139,7 @@ TEST(SecDelete, RefusedEntriesAreKeptCountedAndReported) {
 #endif
     const platform::Outcome ended = f.Run();
     EXPECT_EQ(ended.Is(), platform::Ending::Failed);
-    EXPECT_EQ(ended.Shown(), 4) << "the rows of the end report";
+    EXPECT_EQ(ReportedEntries(f.h.stats, true), 4) << "the rows of the end report";
 #ifdef _WIN32
     holder.Close();
 #endif
@@ -173,7 +173,7 @@ TEST(SecDelete, FileThatCannotBeDeletedEndsTheListAndIsReported) {
     };
     const platform::Outcome ended = f.Run();
     EXPECT_EQ(ended.Is(), platform::Ending::Failed);
-    EXPECT_EQ(ended.Shown(), 1);
+    EXPECT_EQ(ReportedEntries(f.h.stats, true), 1);
     EXPECT_FALSE(Exists(first));
     // Overwritten but still there; the rest untouched.
     ASSERT_TRUE(Exists(stuck));
@@ -221,7 +221,7 @@ TEST(SecDelete, LinksGoWithoutTheirTargetsAndOtherMarkedEntriesStay) {
                        cMvtScanObjectsError::FILE_NOTFOUND(), 2});
     const platform::Outcome ended = f.Run();
     EXPECT_EQ(ended.Is(), platform::Ending::Failed);
-    EXPECT_EQ(ended.Shown(), 1);
+    EXPECT_EQ(ReportedEntries(f.h.stats, true), 1);
     EXPECT_FALSE(fs::is_symlink(fs::path(fileLink)));
     EXPECT_FALSE(fs::exists(fs::symlink_status(fs::path(folderLink))));
     EXPECT_EQ(ReadBytes(target), content);

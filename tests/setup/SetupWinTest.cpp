@@ -1540,9 +1540,9 @@ TEST(SetupWizardInProcess, AFailedPreparationNamesItsPathAndError) {
         platform::Outcome prepared;
         std::wstring reason;
     } cases[] = {
-        {platform::Outcome::Failed(sutxt::kPreparingFailed, ERROR_DISK_FULL, file),
+        {platform::Outcome::Failed(sutxt::kPreparingFailed, platform::SystemError(ERROR_DISK_FULL), file),
          L"Preparing for Installation failed.\r\n\r\n" + file + L"\r\nSystem error: Disk full\r\n"},
-        {platform::Outcome::Failed(sutxt::kPreparingFailed, ERROR_SHARING_VIOLATION),
+        {platform::Outcome::Failed(sutxt::kPreparingFailed, platform::SystemError(ERROR_SHARING_VIOLATION)),
          L"Preparing for Installation failed.\r\n\r\nSystem error: Permission denied\r\n"},
         {platform::Outcome::Refused(sutxt::kQuitMorvantide), L"If you want to run Setup, quit Morvantide."},
     };
@@ -2021,7 +2021,7 @@ TEST(SetupInstallRun, AFileAsideThatCannotGoBackIsTold) {
         const platform::Outcome failed = RestoreCutOffFiles(s, folder, false);
         EXPECT_EQ(failed.Is(), platform::Ending::Failed);
         EXPECT_EQ(failed.Path(), folder + L"\\mvt.exe.~old");
-        EXPECT_NE(failed.System(), 0u);
+        EXPECT_NE(failed.System().code, 0u);
         EXPECT_NE(InstallFailureMessage(s, failed).find(folder + L"\\mvt.exe.~old\rSystem error: "), std::wstring::npos);
     }
     EXPECT_FALSE(platform::FileExists(folder + L"\\mvt.exe"));
@@ -2051,7 +2051,7 @@ TEST(SetupInstallRun, ADriveRootWhoseListingStopsPartWayIsTold) {
     const platform::Outcome failed = RestoreCutOffFiles(s, folder, true);
     EXPECT_EQ(failed.Is(), platform::Ending::Failed);
     EXPECT_EQ(failed.Path(), L"R:\\");
-    EXPECT_EQ(failed.System(), static_cast<std::uint32_t>(ERROR_DEV_NOT_EXIST));
+    EXPECT_EQ(failed.System().code, static_cast<std::uint32_t>(ERROR_DEV_NOT_EXIST));
     EXPECT_NE(InstallFailureMessage(s, failed).find(L"R:\\\rSystem error: "), std::wstring::npos)
         << Narrow(InstallFailureMessage(s, failed));
     EXPECT_FALSE(platform::FileExists(folder + L"\\mvt.exe"));

@@ -471,7 +471,7 @@ TEST(StarterInProcess, ASearchWhoseListingStopsPartWayIsAFailedStart) {
         }
         EXPECT_EQ(prepared.Is(), platform::Ending::Failed);
         EXPECT_EQ(prepared.Shown(), stxt::kStartFailed);
-        EXPECT_EQ(prepared.System(), static_cast<std::uint32_t>(ERROR_DEV_NOT_EXIST));
+        EXPECT_EQ(prepared.System().code, static_cast<std::uint32_t>(ERROR_DEV_NOT_EXIST));
         EXPECT_EQ(prepared.Path(), root);
         EXPECT_FALSE(s.startNow);
     }

@@ -299,7 +299,7 @@ TEST(ProgramMainWin, AListingOfTheDriveRootThatStopsPartWayFailsTheExclusions) {
     };
     const platform::Outcome excluded = FillExcludedFiles(*program, &stop);
     EXPECT_EQ(excluded.Is(), platform::Ending::Failed);
-    EXPECT_EQ(excluded.System(), static_cast<std::uint32_t>(ERROR_DEV_NOT_EXIST));
+    EXPECT_EQ(excluded.System().code, static_cast<std::uint32_t>(ERROR_DEV_NOT_EXIST));
     EXPECT_EQ(excluded.Path(), dir.path + L"\\");
     EXPECT_TRUE(FillExcludedFiles(*program).Ok());
 }

@@ -78,9 +78,9 @@ TEST(ShortcutsRefreshWin, LinksAreWrittenRenamedAndRemovedAsTheSettingsChange) {
         // redrawn: a wait a test can lengthen, so that its lower bound shows.
         const bool timed = &s == &steps[1];
         const ULONGLONG started = GetTickCount64();
-        const platform::Outcome refreshed = RunShortcutsRefresh(nullptr, paths, settings, info, timed ? 2000 : 0);
+        const platform::Result<bool> refreshed = RunShortcutsRefresh(nullptr, paths, settings, info, timed ? 2000 : 0);
         EXPECT_TRUE(refreshed.Ok());
-        EXPECT_EQ(refreshed.Shown(), s.changed ? 1 : 0);
+        EXPECT_EQ(refreshed.Value(), s.changed);
         if (timed) {
             EXPECT_GE(GetTickCount64() - started, 2000u);
         }
