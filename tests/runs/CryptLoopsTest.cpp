@@ -768,7 +768,8 @@ TEST(CryptLoops, LeftoversOfEarlierRunsAreRemovedByTheirOwnRunOrTold) {
         EXPECT_EQ(h.files.GETICON(2), static_cast<std::int32_t>(OutcomeIcon::Warning));
         EXPECT_EQ(h.stats.leftovers, 1);
         EXPECT_EQ(h.stats.skipped, 1);
-        EXPECT_EQ(h.ended.Shown(), 1);
+        EXPECT_TRUE(h.ended.Ok());
+        EXPECT_EQ(ReportedEntries(h.stats, h.run.countRefused), 1) << "the rows of the end report";
     }
 }
 
