@@ -48,17 +48,21 @@ bool IsSuiteProgramBlock(const std::wstring& name, const std::wstring& fileDescr
     return false;
 }
 
-std::string InstallLogText(const std::vector<std::wstring>& names) {
-    std::string t = std::string(kLogHeading) + "\r\n";
-    for (const std::wstring& n : names) {
+namespace {
+
+// The log and the journal: a heading line, then one name a line (Latin-1).
+std::string HeadedLines(const char* heading, const std::vector<std::wstring>& lines) {
+    std::string t = std::string(heading) + "\r\n";
+    for (const std::wstring& n : lines) {
         for (wchar_t c : n) t.push_back(static_cast<char>(c));
         t += "\r\n";
     }
     return t;
 }
 
-std::optional<std::vector<std::wstring>> ParseInstallLog(const std::string& text) {
-    std::vector<std::wstring> names;
+// The lines under the heading; none when the first line is not the heading.
+std::optional<std::vector<std::string>> LinesUnder(const char* heading, const std::string& text) {
+    std::vector<std::string> lines;
     bool first = true;
     std::size_t at = 0;
     while (at < text.size()) {
@@ -68,15 +72,29 @@ std::optional<std::vector<std::wstring>> ParseInstallLog(const std::string& text
         if (!line.empty() && line.back() == '\r') line.pop_back();
         at = end + 1;
         if (first) {
-            if (line != kLogHeading) return std::nullopt;
+            if (line != heading) return std::nullopt;
             first = false;
             continue;
         }
+        lines.push_back(std::move(line));
+    }
+    if (first) return std::nullopt;
+    return lines;
+}
+
+}  // namespace
+
+std::string InstallLogText(const std::vector<std::wstring>& names) { return HeadedLines(kLogHeading, names); }
+
+std::optional<std::vector<std::wstring>> ParseInstallLog(const std::string& text) {
+    const auto lines = LinesUnder(kLogHeading, text);
+    if (!lines) return std::nullopt;
+    std::vector<std::wstring> names;
+    for (const std::string& line : *lines) {
         // Only plain names: nothing that reaches out of the folder.
         if (line.empty() || line.find_first_of("\\/:") != std::string::npos || line == "." || line == "..") continue;
         names.emplace_back(line.begin(), line.end());
     }
-    if (first) return std::nullopt;
     return names;
 }
 
@@ -101,29 +119,14 @@ bool IsSecondName(const std::wstring& name) {
 }
 
 std::string UpdateJournalText(const std::vector<std::wstring>& entries) {
-    std::string t = std::string(kJournalHeading) + "\r\n";
-    for (const std::wstring& e : entries) {
-        for (wchar_t c : e) t.push_back(static_cast<char>(c));
-        t += "\r\n";
-    }
-    return t;
+    return HeadedLines(kJournalHeading, entries);
 }
 
 std::optional<std::vector<std::wstring>> ParseUpdateJournal(const std::string& text) {
+    const auto lines = LinesUnder(kJournalHeading, text);
+    if (!lines) return std::nullopt;
     std::vector<std::wstring> entries;
-    bool first = true;
-    std::size_t at = 0;
-    while (at < text.size()) {
-        std::size_t end = text.find('\n', at);
-        if (end == std::string::npos) end = text.size();
-        std::string line = text.substr(at, end - at);
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        at = end + 1;
-        if (first) {
-            if (line != kJournalHeading) return std::nullopt;
-            first = false;
-            continue;
-        }
+    for (const std::string& line : *lines) {
         // A second name in the folder or at the drive's root, nothing that
         // reaches anywhere else.
         const std::string name = !line.empty() && line[0] == '\\' ? line.substr(1) : line;
@@ -131,7 +134,6 @@ std::optional<std::vector<std::wstring>> ParseUpdateJournal(const std::string& t
         const std::wstring wide(line.begin(), line.end());
         if (IsSecondName(std::wstring(name.begin(), name.end()))) entries.push_back(wide);
     }
-    if (first) return std::nullopt;
     return entries;
 }
 
