@@ -379,6 +379,9 @@ TEST_F(StarterWin, AMainProgramThatCannotBeStartedShowsTheFailure) {
             WriteBytes(mvt, "not a program");
         }
         ASSERT_TRUE(ui::ClickById(d, IDB_STARTER_START));
+        // The box has the dialog's class and caption: wait for the dialog
+        // to go, or the wait may take the dialog itself for the box.
+        ASSERT_TRUE(ui::WaitForWindowGone(d));
         HWND box = ui::WaitForMessageBox(starter_.Id(), kCaption);
         ASSERT_TRUE(box);
         EXPECT_EQ(ui::FindDialogs(starter_.Id()).size(), 1u);
