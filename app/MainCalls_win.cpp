@@ -143,7 +143,7 @@ SettingsDialogResult RunSettingsCommand(HWND mainWindow, MainProgram& program, c
 
     if (result.changed) {
         // A failed write keeps the changed settings in effect until the end.
-        if (o.IniFile.WriteIniFile() != 0)
+        if (!o.IniFile.WriteIniFile().Ok())
             CenteredMessageBox(mainWindow,
                                o.Texts.GetText(txt::kChangesNotSaved) + L"\r\r" +
                                    o.Texts.GetText(txt::kChangesTemporary),

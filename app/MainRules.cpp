@@ -52,6 +52,15 @@ std::wstring LoadFailureMessage(const C_LANGUAGE& texts, const std::wstring& pat
            IoErrorText(result) + L" )";
 }
 
+std::wstring SettingsLoadMessage(const C_LANGUAGE& texts, const std::wstring& path,
+                                 const platform::Result<C_MVT_INIFILE::Found>& read) {
+    constexpr int kFileNotFoundNumber = 53, kFaulty = -1;
+    if (read.Ok()) return LoadFailureMessage(texts, path, kFileNotFoundNumber);
+    const std::uint32_t system = read.Ended().System().code;
+    // The reader's numbers are the system's own, as the message has always said them.
+    return LoadFailureMessage(texts, path, system != 0 ? static_cast<int>(system) : kFaulty);
+}
+
 std::wstring PadSizeMessage(const C_LANGUAGE& texts, const std::wstring& padPath, std::int64_t sizeResult) {
     namespace we = platform::winerr;
     const bool missing = sizeResult == -static_cast<std::int64_t>(we::kFileNotFound) ||

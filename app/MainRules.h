@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "resources/version/Version.h"
+#include "settings/IniFile.h"
 
 class C_LANGUAGE;
 class cFileInfo;
@@ -40,6 +41,11 @@ std::wstring KeyMemoryFailureMessage(std::uint32_t winError);
 // The settings or passphrase file could not be read: its path, then text
 // 245 for a negative result, 168 for 53, else 166 with the I/O error text.
 std::wstring LoadFailureMessage(const C_LANGUAGE& texts, const std::wstring& path, int result);
+// The settings file was not read in: a missing file is text 168, a system
+// error is said as LoadFailureMessage says its number, and a file too large
+// to be ours (or a reader not set up) is text 245.
+std::wstring SettingsLoadMessage(const C_LANGUAGE& texts, const std::wstring& path,
+                                 const platform::Result<C_MVT_INIFILE::Found>& read);
 // The PAD's size check failed: sizeResult is what cFileInfo::FileSize gave.
 // A wrong size or a missing PAD is text 245; a PAD that could not be opened
 // (another program writes it or holds it alone) is said with its system

@@ -198,8 +198,8 @@ int ProgramMain(HINSTANCE module, const std::wstring& commandText, MainProgram& 
         return StartInit(program, app, commandText);
 
     if (!keyMemory) return Fatal(program, app, KeyMemoryFailureMessage(o.Engine.GetLastWinError()));
-    if (const int r = o.IniFile.ReadIniFile(); r != 0)
-        return Fatal(program, app, LoadFailureMessage(o.Texts, s.Paths.SettingsFilePath, r));
+    if (const auto read = o.IniFile.ReadIniFile(); !C_MVT_INIFILE::WasRead(read))
+        return Fatal(program, app, SettingsLoadMessage(o.Texts, s.Paths.SettingsFilePath, read));
 
     o.Texts.SetCurrentLanguage(o.Settings.I_LANGUAGE());
     BuildLinkPaths(s.Paths, o.Settings.I_LINKLABEL());

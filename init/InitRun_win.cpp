@@ -225,9 +225,9 @@ platform::Outcome RunInitialisation(InitState& s, HWND dialog) {
         const bool wasRead = s.ini.IsLoaded() != 0;
         if (!wasRead) s.ini.SetIniDefaults();
         s.settings.I_LANGUAGE(language);
-        const int e = s.ini.WriteIniFile();
-        if (e != 0) {
-            const int n = e > 0 && e < 256 ? init::FileErrorOf(static_cast<std::uint32_t>(e)) : init::kErrInternal;
+        if (const Outcome written = s.ini.WriteIniFile(); !written.Ok()) {
+            const std::uint32_t e = written.System().code;
+            const int n = e > 0 && e < 256 ? init::FileErrorOf(e) : init::kErrInternal;
             s.report = SaveFailure(s, s.ini.IniPath(), n);
             return Outcome::Failed(n, {}, s.ini.IniPath());
         }

@@ -46,7 +46,7 @@ bool ListFolder(const std::wstring& folder, std::vector<starter::DirEntry>& entr
 
 int ReadSetting(StarterState& s, const std::wstring& iniPath, IniSetting setting) {
     s.ini.SetIniPath(iniPath);
-    if (s.ini.ReadIniFile() != 0) return -1;
+    if (!C_MVT_INIFILE::WasRead(s.ini.ReadIniFile())) return -1;
     return s.settings.Get(setting);
 }
 

@@ -47,6 +47,22 @@ TEST(FatalMessages, ComposedFromThePathTheResultAndTheTexts) {
     EXPECT_EQ(LoadFailureMessage(en, p, 53), p + L"\r\rFile not found.");
     EXPECT_EQ(LoadFailureMessage(en, p, 61), p + L"\r\rCan't load file.\r\r\r( System error: Disk full )");
     EXPECT_EQ(LoadFailureMessage(en, p, 1234), p + L"\r\rCan't load file.\r\r\r( System error: Error 1234 )");
+    // The settings reader's endings: its system errors are said by their own
+    // numbers, as they always were.
+    using Found = C_MVT_INIFILE::Found;
+    using platform::Outcome, platform::SystemError;
+    const std::wstring faultyIni = p + L"\r\rThe file doesn't exist or includes faulty entries.";
+    const struct {
+        platform::Result<Found> read;
+        std::wstring want;
+    } reads[] = {
+        {{Outcome::Done(), Found::Missing}, p + L"\r\rFile not found."},
+        {Outcome::Failed(0, SystemError(61), p), p + L"\r\rCan't load file.\r\r\r( System error: Disk full )"},
+        {Outcome::Failed(0, SystemError(1234), p), p + L"\r\rCan't load file.\r\r\r( System error: Error 1234 )"},
+        {Outcome::Failed(0, {}, p), faultyIni},
+        {Outcome::Refused(0, p), faultyIni},
+    };
+    for (const auto& r : reads) EXPECT_EQ(SettingsLoadMessage(en, p, r.read), r.want);
     // The PAD: a wrong size or a missing file is a faulty file; one that
     // another program holds is said with the system's error, never so.
     const std::wstring pad = L"E:\\PAD";
