@@ -72,10 +72,8 @@ std::wstring PadSizeMessage(const C_LANGUAGE& texts, const std::wstring& padPath
     return padPath + kCr + kCr + texts.GetText(txt::kFileMissingOrFaulty);
 }
 
-std::wstring PadLoadMessage(const C_LANGUAGE& texts, const std::wstring& padPath, int loadResult,
-                            std::uint32_t winError) {
-    if (loadResult == C_MVT_SC_ENGINE::kPadUnreadable && winError != 0)
-        return LoadFailureMessage(texts, padPath, phrfile::FileErrorNumber(winError));
+std::wstring PadLoadMessage(const C_LANGUAGE& texts, const std::wstring& padPath, const platform::Outcome& load) {
+    if (load.System().code != 0) return LoadFailureMessage(texts, padPath, phrfile::FileErrorNumber(load.System().code));
     return padPath + kCr + kCr + texts.GetText(txt::kFileLoadFailed);
 }
 

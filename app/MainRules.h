@@ -51,10 +51,9 @@ std::wstring SettingsLoadMessage(const C_LANGUAGE& texts, const std::wstring& pa
 // (another program writes it or holds it alone) is said with its system
 // error, as for the settings file, never as a faulty file.
 std::wstring PadSizeMessage(const C_LANGUAGE& texts, const std::wstring& padPath, std::int64_t sizeResult);
-// LoadPad did not give 1: a PAD that could not be opened or read is said
-// with the system error (winError, 0 when none), else text 248.
-std::wstring PadLoadMessage(const C_LANGUAGE& texts, const std::wstring& padPath, int loadResult,
-                            std::uint32_t winError);
+// The PAD did not load: one that could not be opened or read is said with
+// the system error the load carries, else text 248.
+std::wstring PadLoadMessage(const C_LANGUAGE& texts, const std::wstring& padPath, const platform::Outcome& load);
 // The passphrase file was written for another PAD: the PAD is what changed
 // (a whole PAD cannot be told from another by its size), so the message
 // names the PAD and not the intact passphrase file.

@@ -80,9 +80,8 @@ TEST(FatalMessages, ComposedFromThePathTheResultAndTheTexts) {
     };
     for (const auto& c : sizes) EXPECT_EQ(PadSizeMessage(en, pad, c.size), c.want) << c.size;
     EXPECT_EQ(PadSizeMessage(en, pad, -5), pad + L"\r\rCan't load file.\r\r\r( System error: Path/file access error )");
-    EXPECT_EQ(PadLoadMessage(en, pad, -5, 0), notLoaded);  // short
-    EXPECT_EQ(PadLoadMessage(en, pad, -51, 0), notLoaded);
-    EXPECT_EQ(PadLoadMessage(en, pad, -51, 32), locked);
+    EXPECT_EQ(PadLoadMessage(en, pad, platform::Outcome::Failed(0, {}, pad)), notLoaded);  // short
+    EXPECT_EQ(PadLoadMessage(en, pad, platform::Outcome::Failed(0, platform::SystemError(32), pad)), locked);
     EXPECT_EQ(RoutineFailureMessage(en, L"Main.PhraseCheck"), L"Unexpected error in Main.PhraseCheck()");
     EXPECT_EQ(KeyMemoryFailureMessage(1455), L"Initialization error or program is corrupt. (1455)");
 
