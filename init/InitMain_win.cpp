@@ -87,15 +87,15 @@ int InitMain(HINSTANCE instance, const std::wstring& commandLine) {
     }
     s->Bind(SystemInitPaths(RunningProgramPath()));
     if (s->ReadSettings() == 0) s->texts.SetCurrentLanguage(s->settings.I_LANGUAGE());
-    s->report.clear();
-    s->failed = platform::Outcome::Done();
+    s->failed = init::FileDone();
 
-    const INT_PTR end = ShowInitDialog(*s);
+    const init::FileResult end = ShowInitDialog(*s);
     s->WipeSecrets();
-    if (!s->failed.Ok()) {
-        const std::wstring text = s->texts.GetText(itxt::kNotSuccessful) + L"\r\r\r" + s->report;
+    if (end.Ended().Is() == platform::Ending::Failed) {
+        const std::wstring text = s->texts.GetText(itxt::kNotSuccessful) + L"\r\r\r" + s->Told(end);
         MessageBoxW(nullptr, text.c_str(), init::kCaption, MB_ICONWARNING);
     }
+    const int exitCode = static_cast<int>(end.Ok() ? kInitDone : kInitNotDone);
     const std::wstring mvt = s->paths.mainProgramPath;
     const std::wstring arguments = ArgumentsOf(commandLine);
     // Fetched now: the texts are gone when the start fails.
@@ -103,10 +103,10 @@ int InitMain(HINSTANCE instance, const std::wstring& commandLine) {
     faultWipe.reset();
     s.reset();
     lookup.mutex.reset();
-    if (end != kInitDone || !platform::FileExists(mvt)) return static_cast<int>(end);
+    if (!end.Ok() || !platform::FileExists(mvt)) return exitCode;
     // The arguments go on whole, however long they are. A start that fails
     // says so, as the starter does, rather than leaving the user with nothing.
     if (!StartSuiteProgram(mvt, arguments, FolderOf(mvt)))
         MessageBoxW(nullptr, failed.c_str(), init::kCaption, MB_SYSTEMMODAL | MB_ICONWARNING);
-    return static_cast<int>(end);
+    return exitCode;
 }
