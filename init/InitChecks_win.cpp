@@ -193,6 +193,7 @@ platform::Result<PadPhraseFound> RunPadPhraseCheckStep(InitState& s, BusyGuard& 
 
 platform::Outcome RunArchiveCheckStep(InitState& s, BusyGuard& guard, double minimumSeconds) {
     const std::wstring archive = StripTrailingBackslashes(s.paths.archiveFolder);
+    const std::wstring onlyIfSure = s.texts.GetText(itxt::kOnlyIfSure);
     init::Check found;
     const platform::Outcome o = guard.Run([&] {
         const std::uint64_t start = platform::MonotonicMilliseconds();
@@ -221,7 +222,7 @@ platform::Outcome RunArchiveCheckStep(InitState& s, BusyGuard& guard, double min
                 } else if (hex != name) {
                     // The archive is named, not the copy: only the user can
                     // tell which copy is the right one.
-                    found = {itxt::kInconsistentArchive, s.paths.archiveFolder};
+                    found = {itxt::kInconsistentArchive, s.paths.archiveFolder + L"\r\n\r\n\r\n" + onlyIfSure};
                     log.Add(file + Quoted(pad));
                     log.Add(L"File checksum:  " + Quoted(hex));
                     log.Add(L"Subfolder name: " + Quoted(name));

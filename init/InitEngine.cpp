@@ -48,4 +48,14 @@ FileResult UpdatePhraseFilePad(C_MVT_PHRFILE& phrase, const std::uint8_t padChec
     return Written(phrase.UpdatePadCheck(padCheck), phrase.GetPhraseFileName());
 }
 
+platform::Outcome AllocateKeyMemory(C_MVT_SC_ENGINE& engine) {
+    return engine.AllocateKeyMemory() == 1 ? platform::Outcome::Done() : platform::Outcome::Failed();
+}
+
+platform::Outcome ComputePhraseCheck(C_MVT_SC_ENGINE& engine, std::wstring& passphrase, HWND__* dialog,
+                                     std::uint8_t check[8]) {
+    return RunPhraseCheck(engine, passphrase, dialog, 0, check) == 1 ? platform::Outcome::Done()
+                                                                     : platform::Outcome::Failed();
+}
+
 }  // namespace init

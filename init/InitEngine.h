@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 
+#include "engine/PhraseThreads.h"
 #include "engine/PhrFile.h"
 #include "engine/ScEngine.h"
 #include "init/InitRules.h"
@@ -34,5 +35,12 @@ LoadResult LoadPhraseFile(C_MVT_PHRFILE& phrase, const std::uint8_t padCheck[8])
 // Failed naming the file with the file error of the failed write.
 FileResult CreatePhraseFile(C_MVT_PHRFILE& phrase, const std::uint8_t padCheck[8]);
 FileResult UpdatePhraseFilePad(C_MVT_PHRFILE& phrase, const std::uint8_t padCheck[8]);
+
+// The engine's key memory: Done, or Failed when it could not be had.
+platform::Outcome AllocateKeyMemory(C_MVT_SC_ENGINE& engine);
+// The check value of passphrase under the loaded PAD into check, the text
+// overwritten: Done, or Failed when none was made.
+platform::Outcome ComputePhraseCheck(C_MVT_SC_ENGINE& engine, std::wstring& passphrase, HWND__* dialog,
+                                     std::uint8_t check[8]);
 
 }  // namespace init

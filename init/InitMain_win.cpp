@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "engine/ScEngineConst.h"
+#include "init/InitEngine.h"
 #include "init/InitWin.h"
 #include "platform/CommandLine.h"
 #include "platform/File.h"
@@ -79,7 +80,7 @@ int InitMain(HINSTANCE instance, const std::wstring& commandLine) {
     s->texts.FillMissingTexts();
     s->padBuffer.assign(C_MVT_SC_ENGINE_CONST::GetPadSize(), 0);
 
-    if (s->engine.AllocateKeyMemory() != 1) {
+    if (!init::AllocateKeyMemory(s->engine).Ok()) {
         faultWipe.reset();
         s.reset();
         ShowCorruptProgramMessage();

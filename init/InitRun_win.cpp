@@ -133,9 +133,9 @@ FileResult CheckNewPassphrase(InitState& s, HWND dialog) {
     s.encMem.UNSCRAMBLE();
     s.encMem.Clear();
     std::uint8_t* check = s.phrase.GetPhraseCheckBuffer();
-    const int r = RunPhraseCheck(s.engine, s.passphrase, dialog, 0, check);
+    const platform::Outcome computed = init::ComputePhraseCheck(s.engine, s.passphrase, dialog, check);
     s.passphraseEntered = false;  // the check overwrote it
-    if (r != 1) return FileFailed(init::kErrIllegalCall, {}, step);
+    if (!computed.Ok()) return FileFailed(init::kErrIllegalCall, {}, step);
     if (std::all_of(check, check + 8, [](std::uint8_t b) { return b == 0; }))
         return FileFailed({}, {}, s.paths.padPath, itxt::kPadGivesNoKey);
     return FileDone();

@@ -31,16 +31,12 @@ int InitState::ReadSettings() {
 
 std::wstring InitState::Told(const platform::Outcome& ended, init::FileError error) const {
     const std::wstring CR = L"\r", CRLF = L"\r\n";
-    if (ended.Is() != platform::Ending::Failed) {
-        std::wstring text = texts.GetText(ended.Shown()) + CRLF + CRLF + ended.Path();
-        // Only the user can tell which copy is the right one.
-        if (ended.Shown() == itxt::kInconsistentArchive) text += CRLF + CRLF + CRLF + texts.GetText(itxt::kOnlyIfSure);
-        return text;
-    }
+    const std::wstring said = texts.GetText(ended.Shown());  // none for id 0
+    if (ended.Is() != platform::Ending::Failed) return said + CRLF + CRLF + ended.Path();
     std::wstring text = ended.Path();
-    if (ended.Shown() != 0) text += CR + CR + texts.GetText(ended.Shown());
+    if (!said.empty()) text += CR + CR + said;
     // A step that did not complete has no system's reason to give.
-    if (ended.Shown() == 0 && error == init::kErrIllegalCall)
+    if (said.empty() && error == init::kErrIllegalCall)
         text += CR + CR + init::FileErrorDescription(error);
     else if (error.number != 0)
         text += CR + CR + CR + texts.GetText(itxt::kSystemError) + init::FileErrorDescription(error);

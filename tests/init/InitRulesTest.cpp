@@ -205,8 +205,6 @@ TEST(InitState, WhatAFailureTellsComesFromItsOutcome) {
         std::wstring told;
     } kCases[] = {
         {"a refusal", platform::Outcome::Refused(itxt::kNoChecksum, pad), {}, L"Can't generate checksum.\r\n\r\n" + pad},
-        {"an inconsistent archive", platform::Outcome::Refused(itxt::kInconsistentArchive, L"C:\\A\\"), {},
-         L"Inconsistent folder storage.\r\n\r\nC:\\A\\\r\n\r\n\r\nDo this only if you are absolutely sure!"},
         {"a check's worker", platform::Outcome::WorkerFailed(platform::SystemError(8), itxt::kNoBackup), {},
          L"Can't backup file.\r\n\r\n"},
         {"a file not saved", platform::Outcome::Failed(itxt::kCantSave, platform::SystemError(5), pad), FileError(70),

@@ -74,6 +74,20 @@ foreach(folder ${layers} ${programs})
     endforeach()
   endforeach()
 endforeach()
+# The engine's and the passphrase file's codes are read at one edge per
+# program, which turns them into outcomes: init's callers read only those.
+set(engineCodes "\\.(LoadPad|LoadPhraseFile|CreatePhraseFile|UpdatePadCheck|AllocateKeyMemory|GetLastWinError)[ \t]*\\(|(^|[^A-Za-z_:])RunPhraseCheck[ \t]*\\(|kPad(Loaded|Missing|Unreadable)|PHRERR_")
+file(GLOB_RECURSE sources ${ROOT}/init/*.h ${ROOT}/init/*.cpp)
+list(REMOVE_ITEM sources ${ROOT}/init/InitEngine.h ${ROOT}/init/InitEngine.cpp)
+foreach(source ${sources})
+  file(STRINGS ${source} raw REGEX "${engineCodes}")
+  foreach(line ${raw})
+    file(RELATIVE_PATH name ${ROOT} ${source})
+    string(STRIP "${line}" line)
+    string(REPLACE ";" "" line "${line}")
+    list(APPEND faults "${name}: an engine code read outside its edge: ${line}")
+  endforeach()
+endforeach()
 # Every window ends through the dialog pattern (EndWindow), which knows
 # that it ended and how, and the Close item is greyed its one way: neither
 # is done by hand outside the pattern. The passphrase field destroys the
@@ -139,5 +153,5 @@ foreach(folder ${layers} ${programs})
 endforeach()
 if(faults)
   list(JOIN faults "\n" text)
-  message(FATAL_ERROR "Includes or links from a folder above, results dropped or decided on by their text, windows ended, controls hooked or handles released by hand:\n${text}")
+  message(FATAL_ERROR "Includes or links from a folder above, results dropped or decided on by their text, engine codes read outside their edge, windows ended, controls hooked or handles released by hand:\n${text}")
 endif()
