@@ -155,13 +155,15 @@ bool SetNumber(HKEY key, const wchar_t* name, DWORD value) {
            ERROR_SUCCESS;
 }
 
-bool WriteUninstallEntry(const std::wstring& targetFolder, const std::wstring& folderName,
-                         const std::wstring& version, std::uint64_t total, int language) {
+// The entry in the list of installed programs: kDone, or kRegistryFailed
+// when the key or any of its values could not be written.
+ExitCode WriteUninstallEntry(const std::wstring& targetFolder, const std::wstring& folderName,
+                             const std::wstring& version, std::uint64_t total, int language) {
     const std::wstring keyPath = std::wstring(kUninstallKeyRoot) + InstallKeyName(folderName);
     HKEY created = nullptr;
     if (RegCreateKeyExW(HKEY_LOCAL_MACHINE, keyPath.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &created,
                         nullptr) != ERROR_SUCCESS)
-        return false;
+        return kRegistryFailed;
     const platform::UniqueRegistryKey owned(created);
     const HKEY key = owned.get();
     bool ok = true;
@@ -175,7 +177,7 @@ bool WriteUninstallEntry(const std::wstring& targetFolder, const std::wstring& f
     ok &= SetNumber(key, L"NoModify", 1);
     ok &= SetNumber(key, L"NoRepair", 1);
     ok &= SetNumber(key, L"SetupLanguage", static_cast<DWORD>(language));
-    return ok;
+    return ok ? kDone : kRegistryFailed;
 }
 
 void UpdateStartMenu(const std::wstring& commonPrograms, const std::wstring& targetFolder,
@@ -251,8 +253,9 @@ ExitCode Install(const Arguments& a, const std::wstring& sourceFolder, const std
     if (total == 0) return kCopyFailed;
     // Without the log a later uninstall would keep the files placed here.
     if (!WriteInstallLog(targetFolder, placed)) return kCopyFailed;
-    if (!WriteUninstallEntry(targetFolder, a.folderName, version, total, a.language))
-        return kRegistryFailed;
+    if (const ExitCode entry = WriteUninstallEntry(targetFolder, a.folderName, version, total, a.language);
+        entry != kDone)
+        return entry;
     UpdateStartMenu(commonPrograms, targetFolder, a.folderName, a.startMenu == 1);
     return kDone;
 }
@@ -268,7 +271,7 @@ ExitCode InstallSteps() {
     }
     const Arguments a = ParseArguments(GetCommandLineW());
     if (!a.hasStartMenu) return kMissingParameter;
-    if (const int refused = CheckFolderName(a.folderName)) return static_cast<ExitCode>(refused);
+    if (const ExitCode named = CheckFolderName(a.folderName); named != kDone) return named;
     if (programFiles.empty()) return kFolderNotCreated;
     if (C_SETUP_INFO().IsUserAdmin() != 1) return kNotAdmin;
 
