@@ -149,7 +149,7 @@ void StarterDialog::Select(HWND dialog) {
     s.installationFolder = *folder + L'\\';
     const std::wstring data = InstallationDataFolder(s, *folder);
     const bool missing = starter::DataFilesMissing(WindowsDisk(), data);
-    s.startMode = missing ? 0 : starter::NormalStartMode(ReadStarterMode(s, data + L"mvt.ini"));
+    s.startMode = missing ? 0 : starter::NormalStartMode(StoredStarterMode(s, data + L"mvt.ini").value_or(0));
     Allow(dialog, starter::ActionsFor(s.startMode, s.parameters.empty(), missing));
 }
 

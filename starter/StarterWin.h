@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -54,9 +55,10 @@ starter::StarterDisk WindowsDisk(const platform::ListingStop* stop = nullptr, St
 // Where the installation's data files lie; installation without a
 // trailing "\".
 std::wstring InstallationDataFolder(const StarterState& s, const std::wstring& installation);
-// I_STARTERMODE or I_LANGUAGE of that settings file, -1 when it cannot be read.
-int ReadStarterMode(StarterState& s, const std::wstring& iniPath);
-int ReadLanguageOfIni(StarterState& s, const std::wstring& iniPath);
+// I_STARTERMODE or I_LANGUAGE that the settings file stores; none when it
+// cannot be read, which the starter takes as nothing stored.
+std::optional<int> StoredStarterMode(StarterState& s, const std::wstring& iniPath);
+std::optional<int> StoredLanguage(StarterState& s, const std::wstring& iniPath);
 // The language that every installation's mvt.ini stores, when they agree.
 int CommonLanguageOfInstallations(StarterState& s, int fallback);
 // Done, or Refused with the text id of the refusal; runs on the
