@@ -67,6 +67,14 @@ platform::Outcome PrepareStart(StarterState& s);
 // PrepareStart on its worker through the dialog's guard; a worker that did
 // not run to its end is a failed start (Failed, kStartFailed shown).
 platform::Outcome RunPreparingThread(StarterState& s, BusyGuard& guard);
+// Where the starter tells: its dialog or a message box, which break their
+// lines differently.
+enum class StarterToldOn { Dialog, Box };
+// What the user is told of how a step of the starter ended: nothing when
+// it was Done or Cancelled or shows no text; else its text, then the path
+// and the system's error it carries. The one place the starter turns an
+// outcome into words.
+std::wstring StarterMessage(const StarterState& s, const platform::Outcome& ended, StarterToldOn on);
 // The installations into the dialog's list box.
 void FillInstallationList(const StarterState& s, HWND dialog, int id);
 
