@@ -141,22 +141,20 @@ bool IsSuiteMainProgramFile(const std::wstring& path) {
            uninstall::IsSuiteMainProgram(v.OriginalFilename(), v.ProductName(), v.LegalCopyright(), v.FileDescription());
 }
 
-int ReadStoredLanguage(const UninstallState& s, bool& read) {
-    read = false;
+// The language the installation stored: setup's registry value for an
+// installed one, the settings file's otherwise; none when nothing is read.
+std::optional<int> StoredLanguage(const UninstallState& s) {
     if (s.installed) {
         DWORD value = 0, size = sizeof(value);
         const std::wstring key = std::wstring(kUninstallKeyRoot) + s.keyName;
         if (RegGetValueW(HKEY_LOCAL_MACHINE, key.c_str(), L"SetupLanguage", RRF_RT_REG_DWORD, nullptr, &value, &size) ==
-            ERROR_SUCCESS) {
-            read = true;
+            ERROR_SUCCESS)
             return static_cast<int>(value);
-        }
-        return 0;
+        return std::nullopt;
     }
     wchar_t text[256] = {};
     GetPrivateProfileStringW(suite::kProduct, L"Language", L"", text, 256, (s.dataFolder + L"mvt.ini").c_str());
-    if (!text[0]) return 0;
-    read = true;
+    if (!text[0]) return std::nullopt;
     return _wtoi(text);
 }
 
@@ -294,9 +292,7 @@ int UninstallMain(HINSTANCE instance) {
     s->dataInProfile = placement.dataInProfile;
     s->entryName = InstallEntryName(s->folderName);
     s->keyName = InstallKeyName(s->folderName);
-    bool read = false;
-    const int stored = ReadStoredLanguage(*s, read);
-    s->texts.SetCurrentLanguage(uninstall::ChooseLanguage(read, stored, s->texts.CurrentLanguage()));
+    s->texts.SetCurrentLanguage(uninstall::ChooseLanguage(StoredLanguage(*s), s->texts.CurrentLanguage()));
     // The dialog is the program: the pattern tells a failure of it, and
     // what it did is said by its own boxes.
     platform::Ignore(ShowUninstallDialog(*s));
