@@ -240,10 +240,11 @@ platform::Outcome RemoveInstallation(UninstallState& s) {
     return platform::Outcome::Failed(utxt::kNotSuccessful, platform::SystemError(s.stayed[0].error), s.stayed[0].path);
 }
 
-std::wstring RemovalFailureText(const UninstallState& s, const platform::Outcome& removed) {
-    std::wstring text = s.T(removed.Shown());
+std::wstring UninstallMessage(const UninstallState& s, const platform::Outcome& ended) {
+    std::wstring text = s.T(ended.Shown());
+    if (text.empty()) return text;  // a step that shows nothing
     std::vector<UninstallState::Stayed> told = s.stayed;
-    if (told.empty() && (!removed.Path().empty() || removed.System().code != 0)) told.push_back({removed.Path(), removed.System().code});
+    if (told.empty() && (!ended.Path().empty() || ended.System().code != 0)) told.push_back({ended.Path(), ended.System().code});
     if (!told.empty()) text += L"\r\n";
     for (const UninstallState::Stayed& st : told) {
         text += L"\r\n";
