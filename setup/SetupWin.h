@@ -113,8 +113,10 @@ platform::Outcome WriteCheckedFile(const std::wstring& path, const std::vector<s
                                    const std::wstring& extension);
 // The whole file at path has the digest given (64 lower-case hex digits).
 bool FileHasDigest(const std::wstring& path, const char* sha256);
-// The temporary folder held against renaming; false when it cannot be.
-bool HoldTempFolder(SetupState& s);
+// The temporary folder held against renaming: Done, or Failed with the
+// system's error and the folder (nothing shown: setup cannot go on
+// without it and says so as a damaged program).
+platform::Outcome HoldTempFolder(SetupState& s);
 // Where the install helper is written: a folder inside the temporary one
 // that holds nothing but the helper, so that nothing lies beside it that
 // a library search could take, and the helper can refuse whatever does.
