@@ -88,6 +88,26 @@ foreach(source ${sources})
     list(APPEND faults "${name}: an engine code read outside its edge: ${line}")
   endforeach()
 endforeach()
+# Setup, the starter and the uninstaller each turn an outcome into words in
+# one function (SetupMessage, StarterMessage, UninstallMessage): no other
+# place looks up the text an outcome shows, or it would tell it its own way.
+set(tellers setup/SetupInstall_win.cpp starter/StarterDialog_win.cpp uninstall/UninstallMain_win.cpp)
+foreach(folder setup starter uninstall)
+  file(GLOB_RECURSE sources ${ROOT}/${folder}/*.h ${ROOT}/${folder}/*.cpp)
+  foreach(source ${sources})
+    file(RELATIVE_PATH name ${ROOT} ${source})
+    list(FIND tellers ${name} teller)
+    if(teller GREATER -1)
+      continue()
+    endif()
+    file(STRINGS ${source} looked REGEX "(^|[^A-Za-z_])(T|GetText)[ \t]*\\([^;]*Shown\\(\\)")
+    foreach(line ${looked})
+      string(STRIP "${line}" line)
+      string(REPLACE ";" "" line "${line}")
+      list(APPEND faults "${name}: an outcome told outside its program's one telling function: ${line}")
+    endforeach()
+  endforeach()
+endforeach()
 # Every window ends through the dialog pattern (EndWindow), which knows
 # that it ended and how, and the Close item is greyed its one way: neither
 # is done by hand outside the pattern. The passphrase field destroys the
