@@ -12,6 +12,7 @@
 #include "engine/FileSha256.h"
 #include "engine/PhrFile.h"
 #include "engine/ScEngineConst.h"
+#include "init/InitEngine.h"
 #include "init/InitWin.h"
 #include "ui/DialogHelpersWin.h"
 #include "platform/Clock.h"
@@ -24,6 +25,8 @@
 #include "settings/FileVersionInfo.h"
 #include "ui/ModuleResourceWin.h"
 
+using init::FileDone;
+using init::FileFailed;
 using init::Quoted;
 
 namespace {
@@ -35,47 +38,46 @@ void WaitOutMinimum(std::uint64_t startMs, double seconds) {
     while (platform::MonotonicMilliseconds() < until) std::this_thread::sleep_for(std::chrono::milliseconds(10));
 }
 
-// A check's end: Done, or Failed with the text id of what it found. A
-// worker that did not run to its end (it threw, or no thread) counts as a
-// failed step, with the text id given for that.
-platform::Outcome Checked(const platform::Outcome& ran, int result, int failure) {
-    if (!ran.Ok()) return platform::Outcome::Failed(failure, ran.System());
-    return result != 0 ? platform::Outcome::Failed(result) : platform::Outcome::Done();
+// A check's end: Done, or Refused with the text id of what it found and
+// what that names. A worker that did not run to its end (it threw, or no
+// thread) ended the check, with the text id given for that.
+platform::Outcome Checked(const platform::Outcome& ran, const init::Check& found, int failure) {
+    if (!ran.Ok()) return platform::Outcome::WorkerFailed(ran.System(), failure);
+    return found.result != 0 ? platform::Outcome::Refused(found.result, found.detail) : platform::Outcome::Done();
 }
 
 class ArchiveLog {
   public:
     void Add(const std::wstring& message) { text_ += (text_.empty() ? L"" : L"\r\n") + init::ArchiveLogLine(LocalNow(), message); }
     bool Empty() const { return text_.empty(); }
-    // One block and an empty line; 0 or the file error number.
-    int AppendTo(const std::wstring& path) const { return WriteTextFile(path, text_ + L"\r\n"); }
+    // One block and an empty line.
+    FileResult AppendTo(const std::wstring& path) const { return WriteTextFile(path, text_ + L"\r\n"); }
 
   private:
     std::wstring text_;
 };
 
-std::wstring Described(int error) { return init::FileErrorDescription(error); }
+std::wstring Described(init::FileError error) { return init::FileErrorDescription(error); }
 
 }  // namespace
 
-platform::Outcome FileSha256Hex(const std::wstring& path, std::string& digest) {
-    using platform::Outcome;
+FileResult FileSha256Hex(const std::wstring& path, std::string& digest) {
     digest.clear();
     std::wstring files[1] = {path};
     std::string hashes[1];
     std::int32_t errors[1] = {0};
     C_FILE_SHA256_DATA data;
-    if (!data.DIMAT(files, hashes, errors, 0, 0)) return Outcome::Failed(init::kErrInternal, {}, path);
+    if (!data.DIMAT(files, hashes, errors, 0, 0)) return FileFailed(init::kErrInternal, {}, path);
     C_FILE_SHA256_MAIN hasher;
     hasher.P_DATA(&data);
     // The steps' workers call this: the hash runs right here, never on a
     // worker of its own with a message pump on a thread that has no windows.
     hasher.Run();
     // Nothing here cancels it: a cancelled hash is a fault.
-    if (hasher.P_CANCEL()) return Outcome::Failed(init::kErrIllegalCall, {}, path);
-    if (errors[0] != 0) return Outcome::Failed(init::kErrInternal, {}, path);
+    if (hasher.P_CANCEL()) return FileFailed(init::kErrIllegalCall, {}, path);
+    if (errors[0] != 0) return FileFailed(init::kErrInternal, {}, path);
     digest = hashes[0];
-    return Outcome::Done();
+    return FileDone();
 }
 
 platform::Outcome RunPreparingStep(InitState& s, BusyGuard& guard, HWND, double minimumSeconds) {
@@ -100,16 +102,15 @@ platform::Outcome RunPreparingStep(InitState& s, BusyGuard& guard, HWND, double 
         }
         WaitOutMinimum(start, minimumSeconds);
     });
-    s.report = c.detail;
     s.agreementGerman = de, s.agreementEnglish = en, s.agreementFrench = fr;
-    return Checked(o, c.result, itxt::kProgramCorrupt);
+    return Checked(o, c, itxt::kProgramCorrupt);
 }
 
 std::optional<init::PadCheck> PhraseFilePadCheck(const std::wstring& phr) {
     // A valid mvt.phr is one record: a longer file is never read on, and the
     // bytes are wiped before they are freed.
     WipedBytes bytes;
-    if (ReadBoundedFile(phr, phrfile::kRecordSize, bytes) != 0) return std::nullopt;
+    if (!ReadBoundedFile(phr, phrfile::kRecordSize, bytes).Ok()) return std::nullopt;
     phrfile::PhraseFileRecord record;
     const bool ok = phrfile::ParsePhraseFileRecord(bytes.bytes, record) == 0;
     const init::PadCheck check = record.padCheck;
@@ -132,44 +133,40 @@ std::vector<init::ArchivedPad> ArchivedPads(InitState& s) {
         if (!init::IsSha256HexName(name)) continue;
         init::ArchivedPad a{archive + L"\\" + name + L"\\PAD", {}};
         if (FileSizeOf(a.path) != static_cast<std::int32_t>(s.padBuffer.size())) continue;
-        if (s.engine.LoadPad(a.path, a.check.data()) == 1) pads.push_back(a);
+        if (init::LoadPadFile(s.engine, a.path, a.check.data()).Ok()) pads.push_back(a);
     }
     return pads;
 }
 
 }  // namespace
 
-platform::Result<bool> RunPadPhraseCheckStep(InitState& s, BusyGuard& guard, double minimumSeconds) {
+platform::Result<PadPhraseFound> RunPadPhraseCheckStep(InitState& s, BusyGuard& guard, double minimumSeconds) {
     const std::wstring pad = s.paths.padPath, phr = s.phrase.GetPhraseFileName();
-    int result = 0, readError = 0;
-    std::wstring detail;
+    // The file that does not load, with why; none when both do.
+    std::optional<init::LoadResult> fault;
     s.ownPadCopies.clear();
     const platform::Outcome o = guard.Run([&] {
         const std::uint64_t start = platform::MonotonicMilliseconds();
         const bool padExists = platform::FileExists(pad), phrExists = platform::FileExists(phr);
         if (padExists) {
-            const int loaded = s.engine.LoadPad(pad, s.padCheckValue.data());
-            if (loaded != 1) result = itxt::kCantLoad, detail = pad;
-            // Not opened or not read: the system's reason is said with it.
-            if (loaded == C_MVT_SC_ENGINE::kPadUnreadable && s.engine.GetLastWinError() != 0)
-                readError = init::FileErrorOf(s.engine.GetLastWinError());
+            if (init::LoadResult loaded = init::LoadPadFile(s.engine, pad, s.padCheckValue.data()); !loaded.Ok())
+                fault = loaded;
         }
         // Every load starts by forgetting the last one: what an earlier
         // Accept loaded never stands for the files as they are now. A
         // passphrase file written for another PAD fails here: its stored
         // PAD check value differs. The default PAD stands in for a missing one.
         const init::PadCheck defaultPad = init::DefaultPadCheck();
-        const int e = result == 0 ? s.phrase.LoadPhraseFile(padExists ? s.padCheckValue.data() : defaultPad.data()) : 0;
-        // A mvt.phr that could not be opened or read says nothing of its
-        // content: it may be whole, held by another program a moment.
-        if (e > 0 && e != C_MVT_PHRFILE::kFileMissing && phrExists) {
-            result = itxt::kCantLoad, detail = phr, readError = e;
-        } else if (padExists && e != 0 && phrExists) {
-            // A whole mvt.phr that names another PAD is the user's, intact:
-            // the PAD beside it is what changed.
-            result = e == C_MVT_PHRFILE::PHRERR_PAD_MISMATCH() ? itxt::kPadNotThePhraseFiles : itxt::kCantLoad,
-            detail = phr;
-        } else if (!padExists && !s.phrase.IsPhraseFileLoaded()) {
+        if (!fault) {
+            init::LoadResult loaded =
+                init::LoadPhraseFile(s.phrase, padExists ? s.padCheckValue.data() : defaultPad.data());
+            // Missing is no fault: the run makes it. Neither is a mvt.phr
+            // that does not load while the PAD is missing: the run makes a
+            // new one for the default PAD.
+            if (!loaded.Ok() && phrExists && (padExists || loaded.Value().fault == init::LoadFault::Unreadable))
+                fault = loaded;
+        }
+        if (!fault && !padExists && !s.phrase.IsPhraseFileLoaded()) {
             // The run makes the default PAD. A mvt.phr of the default PAD
             // loads with it and is kept; for any other the user hears where
             // a copy of their own PAD lies, before it is too late.
@@ -177,42 +174,55 @@ platform::Result<bool> RunPadPhraseCheckStep(InitState& s, BusyGuard& guard, dou
         }
         WaitOutMinimum(start, minimumSeconds);
     });
-    s.report = detail;
-    s.readError = readError;
-    if (!o.Ok()) s.report = pad;
-    return {Checked(o, result, itxt::kCantLoad), o.Ok() && result == itxt::kPadNotThePhraseFiles};
+    if (!o.Ok()) return {platform::Outcome::Failed(itxt::kCantLoad, o.System(), pad)};
+    if (!fault) return {platform::Outcome::Done()};
+    const init::Loaded why = fault->Value();
+    const bool isPhr = fault->Ended().Path() == phr;
+    // A mvt.phr that could not be opened or read says nothing of its
+    // content: it may be whole, held by another program a moment. A whole
+    // one that names another PAD is the user's, intact: the PAD beside it
+    // is what changed. Either is set aside by the run only when the user
+    // says so, never deleted.
+    const bool otherPad = isPhr && why.fault == init::LoadFault::OtherPad;
+    const PadPhraseFound found{why.fault == init::LoadFault::Unreadable ? why.error : init::FileError(),
+                               isPhr && why.fault != init::LoadFault::Unreadable};
+    return {platform::Outcome::Failed(otherPad ? itxt::kPadNotThePhraseFiles : itxt::kCantLoad,
+                                      fault->Ended().System(), fault->Ended().Path()),
+            found};
 }
 
 platform::Outcome RunArchiveCheckStep(InitState& s, BusyGuard& guard, double minimumSeconds) {
     const std::wstring archive = StripTrailingBackslashes(s.paths.archiveFolder);
-    int result = 0;
-    std::wstring detail;
+    const std::wstring onlyIfSure = s.texts.GetText(itxt::kOnlyIfSure);
+    init::Check found;
     const platform::Outcome o = guard.Run([&] {
         const std::uint64_t start = platform::MonotonicMilliseconds();
         if (!archive.empty() && platform::DirectoryExists(archive)) {
             ArchiveLog log;
             std::vector<std::wstring> names;
-            if (const platform::Outcome listed = ListSubfolders(archive, names); !listed.Ok()) {
-                result = itxt::kNoListing, detail = archive;
-                log.Add(L"Can't list directory (" + Described(listed.Shown()) + L"); " + Quoted(archive));
+            if (const FileResult listed = ListSubfolders(archive, names); !listed.Ok()) {
+                found = {itxt::kNoListing, archive};
+                log.Add(L"Can't list directory (" + Described(listed.Value()) + L"); " + Quoted(archive));
             } else {
                 log.Add(std::to_wstring(names.size()) + L" subfolder(s) found in " + Quoted(archive));
             }
-            for (std::size_t k = 0; result == 0 && k < names.size(); ++k) {
+            for (std::size_t k = 0; found.result == 0 && k < names.size(); ++k) {
                 const std::wstring name = LowerPath(names[k]);
                 if (!init::IsSha256HexName(name)) continue;
                 const std::wstring folder = archive + L"\\" + name;
                 const std::wstring pad = folder + L"\\PAD";
                 if (!platform::FileExists(pad)) continue;
                 std::string digest;
-                const platform::Outcome hashed = FileSha256Hex(pad, digest);
+                const FileResult hashed = FileSha256Hex(pad, digest);
                 const std::wstring hex(digest.begin(), digest.end());
                 const std::wstring file = L"File-" + std::to_wstring(k + 1) + L": ";
                 if (!hashed.Ok()) {
-                    result = itxt::kNoChecksum, detail = pad;
-                    log.Add(L"Can't create checksum (" + Described(hashed.Shown()) + L"); " + Quoted(pad));
+                    found = {itxt::kNoChecksum, pad};
+                    log.Add(L"Can't create checksum (" + Described(hashed.Value()) + L"); " + Quoted(pad));
                 } else if (hex != name) {
-                    result = itxt::kInconsistentArchive, detail = folder + L"\\";
+                    // The archive is named, not the copy: only the user can
+                    // tell which copy is the right one.
+                    found = {itxt::kInconsistentArchive, s.paths.archiveFolder + L"\r\n\r\n\r\n" + onlyIfSure};
                     log.Add(file + Quoted(pad));
                     log.Add(L"File checksum:  " + Quoted(hex));
                     log.Add(L"Subfolder name: " + Quoted(name));
@@ -222,81 +232,76 @@ platform::Outcome RunArchiveCheckStep(InitState& s, BusyGuard& guard, double min
                 }
             }
             const std::wstring logPath = init::ArchiveLogPath(archive);
-            if (log.AppendTo(logPath) != 0) result = itxt::kCantSave, detail = logPath;
+            if (!log.AppendTo(logPath).Ok()) found = {itxt::kCantSave, logPath};
         }
         WaitOutMinimum(start, minimumSeconds);
     });
-    s.report = detail;
-    // Only the user can tell which copy is the right one.
-    if (o.Ok() && result == itxt::kInconsistentArchive)
-        s.report = s.paths.archiveFolder + L"\r\n\r\n\r\n" + s.texts.GetText(itxt::kOnlyIfSure);
-    return Checked(o, result, itxt::kNoListing);
+    return Checked(o, found, itxt::kNoListing);
 }
 
 platform::Outcome RunBackupStep(InitState& s, BusyGuard& guard, double minimumSeconds) {
     const std::wstring archive = StripTrailingBackslashes(s.paths.archiveFolder);
     const std::wstring pad = s.paths.padPath;
-    int result = 0;
-    std::wstring detail;
+    init::Check found;
     const platform::Outcome o = guard.Run([&] {
         const std::uint64_t start = platform::MonotonicMilliseconds();
         if (!archive.empty() && platform::FileExists(pad)) {
             ArchiveLog log;
             std::string d1, d2;
-            const platform::Outcome hashed = FileSha256Hex(pad, d1);
+            const FileResult hashed = FileSha256Hex(pad, d1);
             const std::wstring h1(d1.begin(), d1.end());
             if (!hashed.Ok()) {
-                result = itxt::kNoChecksum, detail = pad;
-                log.Add(L"Can't create checksum (" + Described(hashed.Shown()) + L"); " + Quoted(pad));
+                found = {itxt::kNoChecksum, pad};
+                log.Add(L"Can't create checksum (" + Described(hashed.Value()) + L"); " + Quoted(pad));
             } else {
                 log.Add(L"Checksum created; " + Quoted(pad) + L" >> " + h1);
             }
             for (const std::wstring& folder : {archive, archive + L"\\" + h1}) {
-                if (result != 0) break;
-                const int e = EnsureFolder(folder);
-                if (e == 0) {
+                if (found.result != 0) break;
+                const FileResult made = EnsureFolder(folder);
+                if (made.Ok() && made.Value() == init::FileError()) {
                     log.Add(L"Folder created; " + Quoted(folder));
                 } else {
-                    log.Add(L"Can't create folder (" + Described(e) + L"); " + Quoted(folder));
-                    if (e != init::kErrExists) result = itxt::kNoFolder, detail = folder;
+                    log.Add(L"Can't create folder (" + Described(made.Value()) + L"); " + Quoted(folder));
+                    if (!made.Ok()) found = {itxt::kNoFolder, folder};
                 }
             }
             const std::wstring target = archive + L"\\" + h1 + L"\\PAD";
-            if (result == 0) {
-                const int e = CopyFileIfAbsent(pad, target, C_MVT_SC_ENGINE_CONST::GetPadSize());
-                if (e == 0) {
+            if (found.result == 0) {
+                const FileResult copied = CopyFileIfAbsent(pad, target, C_MVT_SC_ENGINE_CONST::GetPadSize());
+                if (copied.Ok()) {
                     log.Add(L"File backuped; " + Quoted(pad) + L" >> " + Quoted(target));
                 } else {
-                    log.Add(L"Can't backup file (" + Described(e) + L"); " + Quoted(target));
-                    // Longer than a PAD: faulty, and said as the PAD check says it.
-                    if (e == init::kErrTooLong)
-                        result = itxt::kCantLoad, detail = pad;
-                    else if (e != init::kErrExists)
-                        result = itxt::kNoBackup, detail = pad + L"\r\n\r\n >> " + target;
+                    log.Add(L"Can't backup file (" + Described(copied.Value()) + L"); " + Quoted(target));
+                    // Longer than a PAD: faulty, and said as the PAD check
+                    // says it. A copy there already is the backup.
+                    if (copied.Value() == init::kErrTooLong)
+                        found = {itxt::kCantLoad, pad};
+                    else if (copied.Ended().Is() != platform::Ending::Refused)
+                        found = {itxt::kNoBackup, pad + L"\r\n\r\n >> " + target};
                 }
             }
-            if (result == 0) {
-                const platform::Outcome copyHashed = FileSha256Hex(target, d2);
+            if (found.result == 0) {
+                const FileResult copyHashed = FileSha256Hex(target, d2);
                 if (!copyHashed.Ok()) {
-                    result = itxt::kNoChecksum, detail = target;
-                    log.Add(L"Can't create checksum (" + Described(copyHashed.Shown()) + L"); " + Quoted(target));
+                    found = {itxt::kNoChecksum, target};
+                    log.Add(L"Can't create checksum (" + Described(copyHashed.Value()) + L"); " + Quoted(target));
                 } else {
                     log.Add(L"Checksum created; " + Quoted(target) + L" >> " + std::wstring(d2.begin(), d2.end()));
                 }
             }
-            if (result == 0) {
+            if (found.result == 0) {
                 if (d1 != d2) {
-                    result = itxt::kCompareFailed, detail = L"1) \r\n" + pad + L"\r\n\r\n2) \r\n" + target;
+                    found = {itxt::kCompareFailed, L"1) \r\n" + pad + L"\r\n\r\n2) \r\n" + target};
                     log.Add(L"File comparison failed; " + Quoted(pad) + L" <> " + Quoted(target));
                 } else {
                     log.Add(L"File comparison successful; " + Quoted(pad) + L" = " + Quoted(target));
                 }
             }
             const std::wstring logPath = init::ArchiveLogPath(archive);
-            if (log.AppendTo(logPath) != 0) result = itxt::kCantSave, detail = logPath;
+            if (!log.AppendTo(logPath).Ok()) found = {itxt::kCantSave, logPath};
         }
         WaitOutMinimum(start, minimumSeconds);
     });
-    s.report = detail;
-    return Checked(o, result, itxt::kNoBackup);
+    return Checked(o, found, itxt::kNoBackup);
 }

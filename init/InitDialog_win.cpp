@@ -187,7 +187,8 @@ class InitDialog final : public SuiteDialog {
         if (how == CloseBy::Cancel || (how == CloseBy::Box && Dialogs().EndRequested))
             EndWindow(dialog, kInitNotDone);
     }
-    void Aborted() override { s_.failed = platform::Outcome::Failed(init::kErrInternal); }
+    // A fault names what was under way.
+    void Aborted() override { s_.failed = init::FileFailed({}, {}, s_.underWay); }
     void Started(HWND dialog) override { Prepare(dialog); }
 
     INT_PTR Init(HWND dialog) {
@@ -225,10 +226,9 @@ class InitDialog final : public SuiteDialog {
         InvalidateRect(GetDlgItem(dialog, IDE_INIT_AGREEMENT), nullptr, TRUE);
         if (!r.Ok()) {
             prepared_ = false;
-            s_.report = s_.texts.GetText(r.Shown()) + CRLF + CRLF + s_.report;
             SetWindowTextW(dialog, s_.texts.GetText(itxt::kCaptionFailed).c_str());
             SetText(dialog, IDT_INIT_READ, s_.texts.GetText(itxt::kNotSuccessful));
-            SetText(dialog, IDE_INIT_AGREEMENT, s_.report);
+            SetText(dialog, IDE_INIT_AGREEMENT, s_.Told(r));
             for (int id : {IDT_INIT_QUESTION, IDC_INIT_LANGUAGE, IDB_INIT_ACCEPT}) Show(dialog, id, false);
             SetText(dialog, IDB_INIT_DECLINE, L"OK");
             // OK is all the notice offers: Enter takes it.
@@ -274,7 +274,7 @@ class InitDialog final : public SuiteDialog {
     // The first passphrase, when none was entered in this start of init.
     bool EnsurePassphrase(HWND dialog) {
         if (s_.passphraseEntered) return true;
-        if (ShowFirstPassphraseEntry(dialog, s_) != 1) return false;
+        if (!EnterFirstPassphrase(dialog, s_).Ok()) return false;
         entryDone_ = true;
         return true;
     }
@@ -326,7 +326,7 @@ class InitDialog final : public SuiteDialog {
         // Installed mode: the data folder first, with what the virtual store
         // and the program folder hold. Every decision below reads the files
         // as they are after it.
-        if (platform::Outcome r = RunDataFolderStep(s_, Guard()); !r.Ok()) {
+        if (init::FileResult r = RunDataFolderStep(s_, Guard()); !r.Ok()) {
             s_.failed = r;
             EndWindow(dialog, kInitNotDone);
             return Checks::Failed;
@@ -363,51 +363,28 @@ class InitDialog final : public SuiteDialog {
             if (!EnsurePassphrase(dialog)) return Checks::Stopped;
         }
 
-        platform::Outcome r = RunArchiveCheckStep(s_, Guard(), 0.2);
-        if (Dialogs().EndRequested) return Checks::Stopped;
-        if (!r.Ok()) {
-            Refuse(dialog, r.Shown());
-            return Checks::Stopped;
+        for (auto check : {RunArchiveCheckStep, RunBackupStep}) {
+            const platform::Outcome r = check(s_, Guard(), 0.2);
+            if (Dialogs().EndRequested) return Checks::Stopped;
+            if (!r.Ok()) {
+                Box(dialog, s_.Told(r), MB_ICONWARNING);
+                return Checks::Stopped;
+            }
         }
-        r = RunBackupStep(s_, Guard(), 0.2);
+        const platform::Result<PadPhraseFound> checked = RunPadPhraseCheckStep(s_, Guard(), 0.2);
         if (Dialogs().EndRequested) return Checks::Stopped;
-        if (!r.Ok()) {
-            Refuse(dialog, r.Shown());
-            return Checks::Stopped;
-        }
-        const platform::Result<bool> checked = RunPadPhraseCheckStep(s_, Guard(), 0.2);
-        if (Dialogs().EndRequested) return Checks::Stopped;
-        if (checked.Value()) {
-            // The passphrase file is whole and the user's: never deleted. The
-            // run copies it into the archive before it writes the new one.
-            const std::wstring text = s_.phrase.GetPhraseFileName() + CR + CR +
-                                      s_.texts.GetText(itxt::kPadNotThePhraseFiles) + CR + CR +
-                                      s_.texts.GetText(itxt::kPhraseFileSetAside);
-            if (Box(dialog, text, MB_OKCANCEL | MB_ICONWARNING | MB_DEFBUTTON2) != IDOK) return Checks::Stopped;
-            return EnsurePassphrase(dialog) ? Checks::Passed : Checks::Stopped;
-        }
         if (!checked.Ok()) {
-            const std::wstring phr = s_.phrase.GetPhraseFileName();
-            if (s_.report != phr) {
-                std::wstring text = s_.paths.padPath + CRLF + CRLF + s_.texts.GetText(itxt::kCantLoad);
-                if (s_.readError != 0)
-                    text += std::wstring(CR) + CR + CR + s_.texts.GetText(itxt::kSystemError) +
-                            init::FileErrorDescription(s_.readError);
-                Box(dialog, text, MB_ICONWARNING);
+            const std::wstring told = s_.Told(checked.Ended(), checked.Value().error);
+            // A PAD that does not load, or a mvt.phr not opened or not read:
+            // nothing is known of its content, and nothing is offered that
+            // would put it out of the way.
+            if (!checked.Value().phraseFileMayBeSetAside) {
+                Box(dialog, told, MB_ICONWARNING);
                 return Checks::Stopped;
             }
-            // Not opened or not read: nothing is known of its content, and
-            // nothing is offered that would put it out of the way.
-            if (s_.readError != 0) {
-                Box(dialog, phr + CR + CR + s_.texts.GetText(itxt::kCantLoad) + CR + CR + CR +
-                                s_.texts.GetText(itxt::kSystemError) + init::FileErrorDescription(s_.readError),
-                    MB_ICONWARNING);
-                return Checks::Stopped;
-            }
-            // Read, and faulty: never deleted. With OK the run sets it aside
-            // in the archive before it writes the new one.
-            const std::wstring text = phr + CR + CR + s_.texts.GetText(itxt::kCantLoad) + CR + CR +
-                                      s_.texts.GetText(itxt::kPhraseFileSetAside);
+            // Read, and faulty or of another PAD: never deleted. With OK the
+            // run sets it aside in the archive before it writes the new one.
+            const std::wstring text = told + CR + CR + s_.texts.GetText(itxt::kPhraseFileSetAside);
             if (Box(dialog, text, MB_OKCANCEL | MB_ICONWARNING | MB_DEFBUTTON2) != IDOK) return Checks::Stopped;
             // The new file is made from a passphrase that the user enters
             // now, never from whatever the buffer holds.
@@ -430,8 +407,6 @@ class InitDialog final : public SuiteDialog {
         return EnsurePassphrase(dialog);
     }
 
-    void Refuse(HWND dialog, int r) { Box(dialog, s_.texts.GetText(r) + CRLF + CRLF + s_.report, MB_ICONWARNING); }
-
     InitState& s_;
     platform::UniqueIcon icon_;
     HWND savedFocus_ = nullptr;
@@ -443,14 +418,17 @@ constexpr DLGPROC InitDialogProc = SuiteDialogProc<InitDialog>;
 
 }  // namespace
 
-int ShowFirstPassphraseEntry(HWND owner, InitState& s) {
+platform::Outcome EnterFirstPassphrase(HWND owner, InitState& s) {
     FirstPassphraseDialog d(s);
-    return ShowSuiteDialog(owner, IDD_INIT_PHRASE, d, FirstPassphraseProc).EndedWith(IDOK) ? 1 : 0;
+    if (ShowSuiteDialog(owner, IDD_INIT_PHRASE, d, FirstPassphraseProc).EndedWith(IDOK)) return platform::Outcome::Done();
+    return platform::Outcome::Cancelled();
 }
 
-INT_PTR ShowInitDialog(InitState& s) {
+init::FileResult ShowInitDialog(InitState& s) {
     INITCOMMONCONTROLSEX icc = {sizeof(icc), ICC_PROGRESS_CLASS | ICC_STANDARD_CLASSES};
     InitCommonControlsEx(&icc);
     InitDialog d(s);
-    return ShowSuiteDialog(nullptr, IDD_INIT, d, InitDialogProc).EndedWith(kInitDone) ? kInitDone : kInitNotDone;
+    if (ShowSuiteDialog(nullptr, IDD_INIT, d, InitDialogProc).EndedWith(kInitDone)) return init::FileDone();
+    if (!s.failed.Ok()) return s.failed;
+    return {platform::Outcome::Cancelled()};
 }

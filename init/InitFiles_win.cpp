@@ -1,5 +1,5 @@
-// init's small file routines: their results are the file error numbers
-// that its texts describe.
+// init's small file routines: each says the file error that init's log
+// and messages describe beside how it ended.
 #include <windows.h>
 
 #include <algorithm>
@@ -13,16 +13,27 @@
 #include "platform/UniqueHandleWin.h"
 #include "platform/Utf16.h"
 
+using init::FileDone;
 using init::FileErrorOf;
+using init::FileFailed;
 
-int EnsureFolder(const std::wstring& path) {
-    if (CreateDirectoryW(path.c_str(), nullptr)) return 0;
+namespace {
+
+FileResult SystemFailed(std::uint32_t err, const std::wstring& path) {
+    return FileFailed(FileErrorOf(err), platform::SystemError(err), path);
+}
+
+}  // namespace
+
+FileResult EnsureFolder(const std::wstring& path) {
+    if (CreateDirectoryW(path.c_str(), nullptr)) return FileDone();
     const DWORD err = GetLastError();
     if (err == ERROR_ALREADY_EXISTS || err == ERROR_FILE_EXISTS) {
         // A file of that name cannot hold what goes into the folder.
-        return platform::DirectoryExists(path) ? init::kErrExists : init::kErrAccess;
+        if (platform::DirectoryExists(path)) return FileDone(init::kErrExists);
+        return FileFailed(init::kErrAccess, platform::SystemError(err), path);
     }
-    return FileErrorOf(err);
+    return SystemFailed(err, path);
 }
 
 std::int32_t FileSizeOf(const std::wstring& path) {
@@ -33,14 +44,9 @@ std::int32_t FileSizeOf(const std::wstring& path) {
     return static_cast<std::int32_t>(static_cast<std::uint32_t>(size));
 }
 
-int DeleteFileCode(const std::wstring& path) {
-    std::uint32_t err = 0;
-    return platform::RemoveFile(path, err) ? 0 : FileErrorOf(err);
-}
-
 WipedBytes::~WipedBytes() { platform::SecureWipe(bytes.data(), bytes.capacity()); }
 
-int ReadBoundedFile(const std::wstring& path, std::size_t limit, WipedBytes& out) {
+FileResult ReadBoundedFile(const std::wstring& path, std::size_t limit, WipedBytes& out) {
     platform::SecureWipe(out.bytes.data(), out.bytes.capacity());
     out.bytes.clear();
     platform::File f;
@@ -49,8 +55,8 @@ int ReadBoundedFile(const std::wstring& path, std::size_t limit, WipedBytes& out
     if (!f.Open(path, platform::Access::Read, platform::Disposition::OpenExisting, platform::kShareRead,
                 platform::kFlagSequentialScan, err) ||
         !f.Size(size, err))
-        return FileErrorOf(err);
-    if (size > limit) return init::kErrTooLong;
+        return SystemFailed(err, path);
+    if (size > limit) return FileFailed(init::kErrTooLong, {}, path);
     // One byte more than the size: a file that grew since is seen, and the
     // buffer is never moved (a move would leave a copy unwiped).
     out.bytes.assign(static_cast<std::size_t>(size) + 1, 0);
@@ -59,7 +65,7 @@ int ReadBoundedFile(const std::wstring& path, std::size_t limit, WipedBytes& out
         if (!f.Read(out.bytes.data() + got, out.bytes.size() - got, n, err)) {
             platform::SecureWipe(out.bytes.data(), got);
             out.bytes.clear();
-            return FileErrorOf(err);
+            return SystemFailed(err, path);
         }
         got += n;
     }
@@ -67,33 +73,33 @@ int ReadBoundedFile(const std::wstring& path, std::size_t limit, WipedBytes& out
         // It grew while it was read: no whole file was seen.
         platform::SecureWipe(out.bytes.data(), got);
         out.bytes.clear();
-        return got > limit ? init::kErrTooLong : init::kErrIllegalCall;
+        return FileFailed(got > limit ? init::kErrTooLong : init::kErrIllegalCall, {}, path);
     }
     out.bytes.resize(got);
-    return 0;
+    return FileDone();
 }
 
-int CopyFileIfAbsent(const std::wstring& source, const std::wstring& target, std::size_t limit) {
-    if (platform::FileExists(target)) return init::kErrExists;
+FileResult CopyFileIfAbsent(const std::wstring& source, const std::wstring& target, std::size_t limit) {
+    if (platform::FileExists(target)) return {platform::Outcome::Refused(0, target), init::kErrExists};
     WipedBytes bytes;
-    if (const int e = ReadBoundedFile(source, limit, bytes); e != 0) return e;
+    if (FileResult read = ReadBoundedFile(source, limit, bytes); !read.Ok()) return read;
     std::uint32_t err = 0;
-    return platform::WriteFileAtomic(target, bytes.bytes, err) ? 0 : FileErrorOf(err);
+    return platform::WriteFileAtomic(target, bytes.bytes, err) ? FileDone() : SystemFailed(err, target);
 }
 
-int WriteTextFile(const std::wstring& path, const std::wstring& text) {
+FileResult WriteTextFile(const std::wstring& path, const std::wstring& text) {
     platform::File f;
     std::uint32_t err = 0;
     std::uint64_t size = 0;
     if (!f.Open(path, platform::Access::Write, platform::Disposition::OpenAlways, platform::kShareRead,
                 platform::kFlagNone, err) ||
         !f.Size(size, err) || !f.Seek(size, err))
-        return FileErrorOf(err);
+        return SystemFailed(err, path);
     const std::vector<std::uint8_t> bytes = platform::WideToUtf16Le(text + L"\r\n");
     std::size_t written = 0;
     if (!f.Write(bytes.data(), bytes.size(), written, err) || written != bytes.size())
-        return err ? FileErrorOf(err) : init::kErrInternal;
-    return f.Flush(err) ? 0 : FileErrorOf(err);
+        return err ? SystemFailed(err, path) : FileFailed(init::kErrInternal, {}, path);
+    return f.Flush(err) ? FileDone() : SystemFailed(err, path);
 }
 
 namespace {
@@ -110,23 +116,29 @@ class ListingLock {
 
 bool IsDots(const wchar_t* name) { return !wcscmp(name, L".") || !wcscmp(name, L".."); }
 
+// The file error of a listing that failed; never none, which would read
+// as no error.
+FileResult ListingFailed(DWORD e, const std::wstring& folder) {
+    return FileFailed(init::FileError(std::max(1, FileErrorOf(e).number)), platform::SystemError(e), folder);
+}
+
 // A listing that stops before its end is no listing: what it found is
-// dropped, and the failure shows the file error number of its reason.
-platform::Outcome PartWay(const std::wstring& folder, std::vector<std::wstring>& found) {
+// dropped, and the failure says the file error of its reason.
+FileResult PartWay(const std::wstring& folder, std::vector<std::wstring>& found) {
     const DWORD e = GetLastError();
-    if (e == ERROR_NO_MORE_FILES) return platform::Outcome::Done();
+    if (e == ERROR_NO_MORE_FILES) return FileDone();
     found.clear();
-    return platform::Outcome::Failed(std::max(1, init::FileErrorOf(e)), platform::SystemError(e), folder);
+    return ListingFailed(e, folder);
 }
 
 }  // namespace
 
-platform::Outcome ListSubfolders(const std::wstring& folder, std::vector<std::wstring>& names) {
+FileResult ListSubfolders(const std::wstring& folder, std::vector<std::wstring>& names) {
     ListingLock lock;
     names.clear();
     WIN32_FIND_DATAW fd;
     const platform::UniqueFindHandle find(FindFirstFileW((WithOneBackslash(folder) + L"*").c_str(), &fd));
-    if (!find) return platform::Outcome::Failed(init::kErrAccess, platform::SystemError(GetLastError()), folder);
+    if (!find) return FileFailed(init::kErrAccess, platform::SystemError(GetLastError()), folder);
     do {
         if (!(fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) continue;
         // A junction or link could lead anywhere, even back into the archive.
@@ -137,17 +149,17 @@ platform::Outcome ListSubfolders(const std::wstring& folder, std::vector<std::ws
     return PartWay(folder, names);
 }
 
-platform::Outcome ListFolderFiles(const std::wstring& folder, std::vector<std::wstring>& files,
-                                  std::vector<std::wstring>* subfolders) {
+FileResult ListFolderFiles(const std::wstring& folder, std::vector<std::wstring>& files,
+                           std::vector<std::wstring>* subfolders) {
     files.clear();
     if (subfolders) subfolders->clear();
-    if (!platform::DirectoryExists(folder)) return platform::Outcome::Done();
+    if (!platform::DirectoryExists(folder)) return FileDone();
     WIN32_FIND_DATAW fd;
     const platform::UniqueFindHandle find(FindFirstFileW((WithOneBackslash(folder) + L"*").c_str(), &fd));
     if (!find) {
         const DWORD e = GetLastError();
-        if (e == ERROR_FILE_NOT_FOUND) return platform::Outcome::Done();
-        return platform::Outcome::Failed(std::max(1, init::FileErrorOf(e)), platform::SystemError(e), folder);
+        if (e == ERROR_FILE_NOT_FOUND) return FileDone();
+        return ListingFailed(e, folder);
     }
     do {
         if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
@@ -156,7 +168,7 @@ platform::Outcome ListFolderFiles(const std::wstring& folder, std::vector<std::w
         }
         files.push_back(fd.cFileName);
     } while (FindNextFileW(find.get(), &fd));
-    platform::Outcome listed = PartWay(folder, files);
+    FileResult listed = PartWay(folder, files);
     if (!listed.Ok() && subfolders) subfolders->clear();
     return listed;
 }

@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "engine/ScEngineConst.h"
+#include "init/InitEngine.h"
 #include "init/InitWin.h"
 #include "platform/CommandLine.h"
 #include "platform/File.h"
@@ -79,7 +80,7 @@ int InitMain(HINSTANCE instance, const std::wstring& commandLine) {
     s->texts.FillMissingTexts();
     s->padBuffer.assign(C_MVT_SC_ENGINE_CONST::GetPadSize(), 0);
 
-    if (s->engine.AllocateKeyMemory() != 1) {
+    if (!init::AllocateKeyMemory(s->engine).Ok()) {
         faultWipe.reset();
         s.reset();
         ShowCorruptProgramMessage();
@@ -87,15 +88,15 @@ int InitMain(HINSTANCE instance, const std::wstring& commandLine) {
     }
     s->Bind(SystemInitPaths(RunningProgramPath()));
     if (C_MVT_INIFILE::WasRead(s->ReadSettings())) s->texts.SetCurrentLanguage(s->settings.I_LANGUAGE());
-    s->report.clear();
-    s->failed = platform::Outcome::Done();
+    s->failed = init::FileDone();
 
-    const INT_PTR end = ShowInitDialog(*s);
+    const init::FileResult end = ShowInitDialog(*s);
     s->WipeSecrets();
-    if (!s->failed.Ok()) {
-        const std::wstring text = s->texts.GetText(itxt::kNotSuccessful) + L"\r\r\r" + s->report;
+    if (end.Ended().Is() == platform::Ending::Failed) {
+        const std::wstring text = s->texts.GetText(itxt::kNotSuccessful) + L"\r\r\r" + s->Told(end);
         MessageBoxW(nullptr, text.c_str(), init::kCaption, MB_ICONWARNING);
     }
+    const int exitCode = static_cast<int>(end.Ok() ? kInitDone : kInitNotDone);
     const std::wstring mvt = s->paths.mainProgramPath;
     const std::wstring arguments = ArgumentsOf(commandLine);
     // Fetched now: the texts are gone when the start fails.
@@ -103,10 +104,10 @@ int InitMain(HINSTANCE instance, const std::wstring& commandLine) {
     faultWipe.reset();
     s.reset();
     lookup.mutex.reset();
-    if (end != kInitDone || !platform::FileExists(mvt)) return static_cast<int>(end);
+    if (!end.Ok() || !platform::FileExists(mvt)) return exitCode;
     // The arguments go on whole, however long they are. A start that fails
     // says so, as the starter does, rather than leaving the user with nothing.
     if (!StartSuiteProgram(mvt, arguments, FolderOf(mvt)))
         MessageBoxW(nullptr, failed.c_str(), init::kCaption, MB_SYSTEMMODAL | MB_ICONWARNING);
-    return static_cast<int>(end);
+    return exitCode;
 }

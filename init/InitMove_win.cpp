@@ -11,6 +11,8 @@
 #include "platform/UniqueHandleWin.h"
 #include "ui/BusyGuardWin.h"
 
+using init::FileDone;
+using init::FileFailed;
 using init::Quoted;
 
 namespace {
@@ -19,18 +21,24 @@ namespace {
 // over an existing target; the bytes, maybe key material, wiped. A file is
 // copied as it is, whatever it holds (a faulty key file is the checks' to
 // find), up to what one copy in memory can take.
-platform::Outcome CopyWhole(const std::wstring& source, const std::wstring& target) {
+FileResult CopyWhole(const std::wstring& source, const std::wstring& target) {
     WipedBytes bytes;
-    if (const int e = ReadBoundedFile(source, 0x7FFFFFFF, bytes); e != 0) return platform::Outcome::Failed(e, {}, source);
+    if (FileResult read = ReadBoundedFile(source, 0x7FFFFFFF, bytes); !read.Ok()) return read;
     std::uint32_t err = 0;
     if (!platform::WriteFileAtomic(target, bytes.bytes, err))
-        return platform::Outcome::Failed(init::FileErrorOf(err), platform::SystemError(err), target);
-    return platform::Outcome::Done();
+        return FileFailed(init::FileErrorOf(err), platform::SystemError(err), target);
+    return FileDone();
 }
 
-platform::Outcome LastFailed(const std::wstring& path) {
-    const DWORD error = GetLastError();
-    return platform::Outcome::Failed(std::max(1, init::FileErrorOf(error)), platform::SystemError(error), path);
+// The file error of what failed; never none, which would read as no error.
+FileResult Failed(DWORD error) {
+    return FileFailed(init::FileError(std::max(1, init::FileErrorOf(error).number)), platform::SystemError(error), {});
+}
+FileResult LastFailed() { return Failed(GetLastError()); }
+
+// The failure as the user is told it: naming the command that failed.
+FileResult Naming(const FileResult& failed, const std::wstring& command) {
+    return FileFailed(failed.Value(), failed.Ended().System(), command);
 }
 
 // One file of the virtual store on its way into the data folder. Its
@@ -50,34 +58,33 @@ std::wstring CopyCommand(const StoreFile& f) { return L"copy " + Quoted(f.source
 // else may change or remove the file. What stops it is told as the command
 // it stops: its copy when the file cannot be read, its del when it can be
 // read but not removed.
-platform::Outcome HoldSource(StoreFile& f, std::wstring& report) {
+FileResult HoldSource(StoreFile& f) {
     f.attributes = GetFileAttributesW(f.source.c_str());
     f.held.reset(CreateFileW(f.source.c_str(), GENERIC_READ | DELETE, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                              FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
-    if (f.held) return platform::Outcome::Done();
-    const platform::Outcome failed = LastFailed(f.source);
+    if (f.held) return FileDone();
+    const FileResult failed = LastFailed();
     const platform::UniqueHandle reader(CreateFileW(f.source.c_str(), GENERIC_READ,
                                                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                                     OPEN_EXISTING, 0, nullptr));
-    report = reader ? L"del " + Quoted(f.source) : CopyCommand(f);
-    return failed;
+    return Naming(failed, reader ? L"del " + Quoted(f.source) : CopyCommand(f));
 }
 
 // The held source read whole, up to what one copy in memory can take.
-platform::Outcome ReadHeld(StoreFile& f, WipedBytes& bytes) {
+FileResult ReadHeld(StoreFile& f, WipedBytes& bytes) {
     LARGE_INTEGER size{};
-    if (!GetFileSizeEx(f.held.get(), &size)) return LastFailed(f.source);
-    if (size.QuadPart > 0x7FFFFFFF) return platform::Outcome::Failed(init::kErrTooLong, {}, f.source);
+    if (!GetFileSizeEx(f.held.get(), &size)) return LastFailed();
+    if (size.QuadPart > 0x7FFFFFFF) return FileFailed(init::kErrTooLong, {}, {});
     bytes.bytes.assign(static_cast<std::size_t>(size.QuadPart), 0);
     std::size_t got = 0;
     while (got < bytes.bytes.size()) {
         DWORD n = 0;
         const DWORD want = static_cast<DWORD>(std::min<std::size_t>(bytes.bytes.size() - got, 1u << 20));
-        if (!ReadFile(f.held.get(), bytes.bytes.data() + got, want, &n, nullptr)) return LastFailed(f.source);
-        if (n == 0) return platform::Outcome::Failed(init::kErrIllegalCall, platform::SystemError(ERROR_HANDLE_EOF), f.source);
+        if (!ReadFile(f.held.get(), bytes.bytes.data() + got, want, &n, nullptr)) return LastFailed();
+        if (n == 0) return FileFailed(init::kErrIllegalCall, platform::SystemError(ERROR_HANDLE_EOF), {});
         got += n;
     }
-    return platform::Outcome::Done();
+    return FileDone();
 }
 
 bool MarkForDeletion(HANDLE h, bool on) {
@@ -90,31 +97,38 @@ bool MarkForDeletion(HANDLE h, bool on) {
 // any more, each copy is removed (its source is still there) and each
 // older file has its own name again. A source that stays marked goes, so
 // its copy stays too. An older file that cannot get its name back is
-// added to the report under the name it keeps.
-void Undo(std::vector<StoreFile>& files, std::wstring& report) {
+// added to what the failure names, under the name it keeps.
+void Undo(std::vector<StoreFile>& files, std::wstring& named) {
     for (auto f = files.rbegin(); f != files.rend(); ++f) {
         if (f->marked && MarkForDeletion(f->held.get(), false)) f->marked = false;
         if (f->attributesCleared && SetFileAttributesW(f->source.c_str(), f->attributes)) f->attributesCleared = false;
         if (!f->marked && f->written && DeleteFileW(f->target.c_str())) f->written = false;
         if (f->setAside && !f->written && MoveFileExW(f->aside.c_str(), f->target.c_str(), 0)) f->setAside = false;
-        if (f->setAside) report += L"\r" + Quoted(f->aside);
+        if (f->setAside) named += L"\r" + Quoted(f->aside);
     }
 }
 
 }  // namespace
 
-platform::Outcome MoveVirtualStoreFiles(const std::wstring& virtualFolder, const std::wstring& dataFolder,
-                                        std::wstring& report, std::vector<std::wstring>* leftFolders) {
-    using platform::Outcome;
-    report.clear();
+namespace {
+
+// A failed move of the virtual store, every file put back: it names the
+// command that failed, and the older files that kept their stamped names.
+FileResult Undone(std::vector<StoreFile>& files, const FileResult& failed, std::wstring command) {
+    Undo(files, command);
+    return Naming(failed, command);
+}
+
+}  // namespace
+
+FileResult MoveVirtualStoreFiles(const std::wstring& virtualFolder, const std::wstring& dataFolder,
+                                 std::vector<std::wstring>* leftFolders) {
     const std::wstring from = StripTrailingBackslashes(virtualFolder), to = StripTrailingBackslashes(dataFolder);
-    if (from.empty() || !platform::DirectoryExists(from)) return Outcome::Done();
-    if (to.empty() || !platform::DirectoryExists(to)) return Outcome::Done();
+    if (from.empty() || !platform::DirectoryExists(from)) return FileDone();
+    if (to.empty() || !platform::DirectoryExists(to)) return FileDone();
     std::vector<std::wstring> names, subfolders;
-    if (const Outcome listed = ListFolderFiles(from, names, &subfolders); !listed.Ok()) {
-        report = L"dir " + Quoted(from);
-        return listed;
-    }
+    if (const FileResult listed = ListFolderFiles(from, names, &subfolders); !listed.Ok())
+        return Naming(listed, L"dir " + Quoted(from));
     // All or nothing: every source is held, read and copied before any is
     // deleted, and an older file is renamed only once its source could be
     // held. On a failure every file is put back under its own name.
@@ -122,57 +136,33 @@ platform::Outcome MoveVirtualStoreFiles(const std::wstring& virtualFolder, const
     for (std::size_t i = 0; i < names.size(); ++i) {
         files[i].source = from + L"\\" + names[i];
         files[i].target = to + L"\\" + names[i];
-        if (Outcome held = HoldSource(files[i], report); !held.Ok()) return held;
+        if (FileResult held = HoldSource(files[i]); !held.Ok()) return held;
     }
     for (StoreFile& f : files) {
         WipedBytes bytes;
-        if (Outcome read = ReadHeld(f, bytes); !read.Ok()) {
-            report = CopyCommand(f);
-            Undo(files, report);
-            return read;
-        }
+        if (const FileResult read = ReadHeld(f, bytes); !read.Ok()) return Undone(files, read, CopyCommand(f));
         if (platform::FileExists(f.target)) {
             // The older file survives under a stamped name: nothing is lost.
             f.aside = f.target + L"." + init::TimestampName(LocalNow());
-            if (!MoveFileExW(f.target.c_str(), f.aside.c_str(), 0)) {
-                const Outcome failed = LastFailed(f.target);
-                report = L"ren " + Quoted(f.target) + L" " + Quoted(f.aside);
-                Undo(files, report);
-                return failed;
-            }
+            if (!MoveFileExW(f.target.c_str(), f.aside.c_str(), 0))
+                return Undone(files, LastFailed(), L"ren " + Quoted(f.target) + L" " + Quoted(f.aside));
             f.setAside = true;
         }
-        if (platform::FileExists(f.target)) {
-            report = CopyCommand(f);
-            Undo(files, report);
-            return Outcome::Failed(init::kErrExists, {}, f.target);
-        }
+        if (platform::FileExists(f.target))
+            return Undone(files, FileFailed(init::kErrExists, {}, {}), CopyCommand(f));
         std::uint32_t err = 0;
-        if (!platform::WriteFileAtomic(f.target, bytes.bytes, err)) {
-            report = CopyCommand(f);
-            Undo(files, report);
-            return Outcome::Failed(std::max(1, init::FileErrorOf(err)), platform::SystemError(err), f.target);
-        }
+        if (!platform::WriteFileAtomic(f.target, bytes.bytes, err)) return Undone(files, Failed(err), CopyCommand(f));
         f.written = true;
     }
     for (StoreFile& f : files) {
         // Hidden and system files go as they are; a read-only one cannot
         // be deleted until it is no longer read-only.
         if (f.attributes != INVALID_FILE_ATTRIBUTES && (f.attributes & FILE_ATTRIBUTE_READONLY)) {
-            if (!SetFileAttributesW(f.source.c_str(), f.attributes & ~FILE_ATTRIBUTE_READONLY)) {
-                const Outcome failed = LastFailed(f.source);
-                report = L"del " + Quoted(f.source);
-                Undo(files, report);
-                return failed;
-            }
+            if (!SetFileAttributesW(f.source.c_str(), f.attributes & ~FILE_ATTRIBUTE_READONLY))
+                return Undone(files, LastFailed(), L"del " + Quoted(f.source));
             f.attributesCleared = true;
         }
-        if (!MarkForDeletion(f.held.get(), true)) {
-            const Outcome failed = LastFailed(f.source);
-            report = L"del " + Quoted(f.source);
-            Undo(files, report);
-            return failed;
-        }
+        if (!MarkForDeletion(f.held.get(), true)) return Undone(files, LastFailed(), L"del " + Quoted(f.source));
         f.marked = true;
     }
     for (StoreFile& f : files) f.held.reset();  // the last handle: the source goes
@@ -183,53 +173,43 @@ platform::Outcome MoveVirtualStoreFiles(const std::wstring& virtualFolder, const
         if (leftFolders) {
             for (const std::wstring& f : subfolders) leftFolders->push_back(from + L"\\" + f);
         }
-        return Outcome::Done();
+        return FileDone();
     }
-    if (!RemoveDirectoryW(from.c_str())) {
-        const Outcome failed = LastFailed(from);
-        report = L"rmdir " + Quoted(from);
-        return failed;
-    }
-    return Outcome::Done();
+    if (!RemoveDirectoryW(from.c_str())) return Naming(LastFailed(), L"rmdir " + Quoted(from));
+    return FileDone();
 }
 
-platform::Outcome CopyProgramDataFiles(const std::wstring& programFolder, const std::wstring& dataFolder,
-                                       std::wstring& report, const std::vector<std::wstring>& names) {
-    report.clear();
+FileResult CopyProgramDataFiles(const std::wstring& programFolder, const std::wstring& dataFolder,
+                                const std::vector<std::wstring>& names) {
     const std::wstring from = StripTrailingBackslashes(programFolder), to = StripTrailingBackslashes(dataFolder);
-    if (!platform::DirectoryExists(from) || !platform::DirectoryExists(to)) return platform::Outcome::Done();
+    if (!platform::DirectoryExists(from) || !platform::DirectoryExists(to)) return FileDone();
     for (const std::wstring& name : names) {
         const std::wstring source = from + L"\\" + name, target = to + L"\\" + name;
         if (!platform::FileExists(source)) continue;
         // An existing data file is never overwritten.
         if (platform::FileExists(target)) continue;
-        if (platform::Outcome copied = CopyWhole(source, target); !copied.Ok()) {
-            report = L"copy " + Quoted(source) + L" " + Quoted(target);
-            return copied;
-        }
+        if (const FileResult copied = CopyWhole(source, target); !copied.Ok())
+            return Naming(copied, L"copy " + Quoted(source) + L" " + Quoted(target));
     }
-    return platform::Outcome::Done();
+    return FileDone();
 }
 
-platform::Outcome RunDataFolderStep(InitState& s, BusyGuard& guard) {
-    if (!s.paths.isInstalled) return platform::Outcome::Done();
+FileResult RunDataFolderStep(InitState& s, BusyGuard& guard) {
+    if (!s.paths.isInstalled) return FileDone();
     const std::wstring data = StripTrailingBackslashes(s.paths.dataFolder);
     const std::wstring store = s.paths.virtualStoreFolder + s.paths.programFolderName;
-    platform::Outcome result = platform::Outcome::Done();
-    std::wstring report;
-    // What is under way: the report of a worker that does not run to its end.
+    FileResult result = FileDone();
+    // What is under way: named when the worker does not run to its end.
     std::wstring step = L"Create directory " + data;
     const platform::Outcome o = guard.Run([&] {
-        const int e = EnsureFolder(data);
-        if (e != 0 && e != init::kErrExists) {
-            result = platform::Outcome::Failed(e, {}, data);
-            report = step + L"\r\r\r" + s.texts.GetText(itxt::kSystemError) + init::FileErrorDescription(e);
+        if (FileResult made = EnsureFolder(data); !made.Ok()) {
+            result = Naming(made, step);
             return;
         }
         step = L"move " + Quoted(store) + L" " + Quoted(data);
         if (s.dataStepBegins) s.dataStepBegins(step);
         std::vector<std::wstring> left;
-        result = MoveVirtualStoreFiles(store, data, report, &left);
+        result = MoveVirtualStoreFiles(store, data, &left);
         const std::wstring log = init::ArchiveLogPath(s.paths.archiveFolder);
         // The log is a record only: a line that cannot be written stops nothing.
         for (const std::wstring& f : left) {
@@ -239,13 +219,8 @@ platform::Outcome RunDataFolderStep(InitState& s, BusyGuard& guard) {
         if (!left.empty()) platform::Ignore(WriteTextFile(log, L""));
         step = L"copy " + Quoted(s.paths.programFolder) + L" " + Quoted(data);
         if (s.dataStepBegins) s.dataStepBegins(step);
-        if (result.Ok())
-            result = CopyProgramDataFiles(s.paths.programFolder, data, report, {L"mvt.bmp", L"mvt.ini", L"mvt.phr", L"PAD"});
+        if (result.Ok()) result = CopyProgramDataFiles(s.paths.programFolder, data, {L"mvt.bmp", L"mvt.ini", L"mvt.phr", L"PAD"});
     });
-    if (!o.Ok()) {
-        s.report = step + L"\r\r" + init::FileErrorDescription(init::kErrIllegalCall);
-        return platform::Outcome::Failed(init::kErrIllegalCall, o.System());
-    }
-    s.report = report;
+    if (!o.Ok()) return FileFailed(init::kErrIllegalCall, o.System(), step);
     return result;
 }

@@ -9,13 +9,14 @@
 
 namespace init {
 
-std::wstring FileErrorDescription(int n) {
+std::wstring FileErrorDescription(FileError e) {
+    const int n = e.number;
     if (n <= 0 || n > 255) return L"No Error";
     const wchar_t* text = KnownIoErrorText(n);
     return text ? std::wstring(text) : std::wstring();
 }
 
-int FileErrorOf(std::uint32_t winError) { return phrfile::FileErrorNumber(winError); }
+FileError FileErrorOf(std::uint32_t winError) { return FileError(phrfile::FileErrorNumber(winError)); }
 
 std::wstring LastComponent(const std::wstring& folder) { return NameOf(StripTrailingBackslashes(folder)); }
 

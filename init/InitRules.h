@@ -6,10 +6,12 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/FileFormat.h"
 #include "platform/Clock.h"
+#include "platform/Outcome.h"
 #include "resources/version/Version.h"
 
 namespace init {
@@ -21,20 +23,40 @@ inline constexpr wchar_t kLogTag[] = L"MVTINIT";
 // An agreement text shorter than this is a damaged program file.
 inline constexpr std::size_t kAgreementMinLength = 2000;
 
-// File error numbers that callers rely on.
-inline constexpr int kErrIllegalCall = 5;  // a step that did not complete
-inline constexpr int kErrInternal = 51;    // a failed write, a failed load
-inline constexpr int kErrFileNotFound = 53;
-inline constexpr int kErrExists = 58;
-inline constexpr int kErrAccess = 75;
-// A file longer than its format allows: faulty, never read on.
-inline constexpr int kErrTooLong = kErrInternal;
+// A file error number, as init's log lines and messages describe it: the
+// system's reason mapped (FileErrorOf), or one of init's own below; 0 none.
+// A type of its own, so that it never passes for a text id.
+struct FileError {
+    constexpr FileError() = default;
+    explicit constexpr FileError(int n) : number(n) {}
+    int number = 0;
+    friend constexpr bool operator==(FileError, FileError) = default;
+};
 
-// The English description of a file error number; "No Error" outside
-// 0 to 255 and "" for a number without a description.
-std::wstring FileErrorDescription(int n);
-// The file error number of a Windows error code.
-int FileErrorOf(std::uint32_t winError);
+// File error numbers that callers rely on.
+inline constexpr FileError kErrIllegalCall{5};  // a step that did not complete
+inline constexpr FileError kErrInternal{51};    // a failed write, a failed load
+inline constexpr FileError kErrFileNotFound{53};
+inline constexpr FileError kErrExists{58};
+inline constexpr FileError kErrAccess{75};
+// A file longer than its format allows: faulty, never read on.
+inline constexpr FileError kErrTooLong = kErrInternal;
+
+// The English description of a file error; "No Error" outside 0 to 255
+// and "" for a number without a description.
+std::wstring FileErrorDescription(FileError e);
+// The file error of a Windows error code.
+FileError FileErrorOf(std::uint32_t winError);
+
+// How one of init's file routines or steps ended, and the file error that
+// its log line or message describes (0: none). The outcome's Shown() is the
+// text id said, its Path() what the failure names (a path, or the command
+// or step that stopped), its System() the system's reason.
+using FileResult = platform::Result<FileError>;
+inline FileResult FileDone(FileError said = {}) { return {platform::Outcome::Done(), said}; }
+inline FileResult FileFailed(FileError e, platform::SystemError system, std::wstring path, int shown = 0) {
+    return {platform::Outcome::Failed(shown, system, std::move(path)), e};
+}
 
 // Everything init works out from where it runs. Folders end with "\".
 struct InitPaths {

@@ -12,6 +12,7 @@
 #include "engine/PhraseThreads.h"
 #include "engine/Random.h"
 #include "engine/ScEngineConst.h"
+#include "init/InitEngine.h"
 #include "init/InitIds.h"
 #include "init/InitWin.h"
 #include "platform/Clock.h"
@@ -19,6 +20,9 @@
 #include "platform/Memory.h"
 #include "platform/Path.h"
 #include "ui/BusyGuardWin.h"
+
+using init::FileDone;
+using init::FileFailed;
 
 namespace {
 
@@ -47,9 +51,9 @@ class Bar {
     int last_ = -1;
 };
 
-std::wstring SaveFailure(InitState& s, const std::wstring& path, int e) {
-    return path + CR + CR + s.texts.GetText(itxt::kCantSave) + CR + CR + CR + s.texts.GetText(itxt::kSystemError) +
-           init::FileErrorDescription(e);
+// A file the run could not write: it names it, says so and why.
+FileResult SaveFailed(const FileResult& failed, const std::wstring& path) {
+    return FileFailed(failed.Value(), failed.Ended().System(), path, itxt::kCantSave);
 }
 
 // The default PAD into the state's buffer, with the bar moving: at most
@@ -75,81 +79,72 @@ std::uint32_t GeneratePadBytes(InitState& s, Bar& bar, std::uint64_t& counter) {
 
 // A mvt.phr that is about to be replaced goes into the archive first: it
 // holds the channels of a PAD the user may still bring back.
-platform::Outcome KeepPhraseFile(InitState& s, const std::wstring& phr) {
+FileResult KeepPhraseFile(InitState& s, const std::wstring& phr) {
     const platform::LocalDateTime now = LocalNow();
     const std::wstring archive = StripTrailingBackslashes(s.paths.archiveFolder);
     const std::wstring kept = init::KeptPhraseFilePath(archive, now);
-    s.report = L"Backup " + phr;
-    int e = EnsureFolder(archive);
-    if (e == init::kErrExists) e = 0;
-    if (e == 0) e = CopyFileIfAbsent(phr, kept, phrfile::kRecordSize);
+    s.underWay = L"Backup " + phr;
+    FileResult e = EnsureFolder(archive);
+    if (e.Ok()) e = CopyFileIfAbsent(phr, kept, phrfile::kRecordSize);
     // Longer than a passphrase file: faulty, and never read whole. It goes
     // into the archive as it is.
-    if (e == init::kErrTooLong) e = MoveFileExW(phr.c_str(), kept.c_str(), 0) ? 0 : init::FileErrorOf(GetLastError());
+    if (e.Value() == init::kErrTooLong) {
+        const DWORD err = MoveFileExW(phr.c_str(), kept.c_str(), 0) ? 0 : GetLastError();
+        e = err == 0 ? FileDone() : FileFailed(init::FileErrorOf(err), platform::SystemError(err), kept);
+    }
     const std::wstring log = init::ArchiveLogPath(archive);
     // The log is a record only: a line that cannot be written stops nothing.
-    if (e != 0) {
-        const std::wstring line = L"Can't backup file (" + init::FileErrorDescription(e) + L"); " + init::Quoted(kept);
+    if (!e.Ok()) {
+        const std::wstring line = L"Can't backup file (" + init::FileErrorDescription(e.Value()) + L"); " + init::Quoted(kept);
         platform::Ignore(WriteTextFile(log, init::ArchiveLogLine(now, line) + L"\r\n"));
-        s.report = phr + L"\r\n\r\n >> " + kept + CR + CR + s.texts.GetText(itxt::kNoBackup) + CR + CR + CR +
-                   s.texts.GetText(itxt::kSystemError) + init::FileErrorDescription(e);
-        return platform::Outcome::Failed(e, {}, phr);
+        return FileFailed(e.Value(), e.Ended().System(), phr + L"\r\n\r\n >> " + kept, itxt::kNoBackup);
     }
     platform::Ignore(WriteTextFile(log, init::ArchiveLogLine(now, L"File backuped; " + init::Quoted(phr) + L" >> " +
                                                                      init::Quoted(kept)) + L"\r\n"));
-    return platform::Outcome::Done();
+    return FileDone();
 }
 
 // The size check and the load of the PAD on disk, its check value into
-// the state; a failure is said in the report.
-platform::Outcome LoadThePad(InitState& s, std::uint32_t padSize) {
+// the state.
+FileResult LoadThePad(InitState& s, std::uint32_t padSize) {
     const bool padExists = platform::FileExists(s.paths.padPath);
     const std::int32_t size = padExists ? FileSizeOf(s.paths.padPath) : 0;
-    s.report = L"The size of existing file 'PAD' is " + std::to_wstring(size) + L" Bytes.";
-    if (size != static_cast<std::int32_t>(padSize)) {
-        s.report = s.paths.padPath + L" (" + std::to_wstring(size) + L" Bytes)" + CR + CR + s.texts.GetText(itxt::kCantLoad);
-        return platform::Outcome::Failed(init::kErrInternal, {}, s.paths.padPath);
+    s.underWay = L"The size of existing file 'PAD' is " + std::to_wstring(size) + L" Bytes.";
+    if (size != static_cast<std::int32_t>(padSize))
+        return FileFailed({}, {}, s.paths.padPath + L" (" + std::to_wstring(size) + L" Bytes)", itxt::kCantLoad);
+    const init::LoadResult loaded = init::LoadPadFile(s.engine, s.paths.padPath, s.padCheckValue.data());
+    if (!loaded.Ok()) {
+        const bool missing = loaded.Value().fault == init::LoadFault::Missing;
+        return FileFailed(loaded.Value().error == init::kErrFileNotFound ? init::FileError() : loaded.Value().error,
+                          loaded.Ended().System(), s.paths.padPath, missing ? itxt::kFileNotFound : itxt::kCantLoad);
     }
-    if (s.engine.LoadPad(s.paths.padPath, s.padCheckValue.data()) != 1) {
-        s.report = s.paths.padPath + CR + CR +
-                   s.texts.GetText(platform::FileExists(s.paths.padPath) ? itxt::kCantLoad : itxt::kFileNotFound);
-        return platform::Outcome::Failed(init::kErrInternal, platform::SystemError(s.engine.GetLastWinError()), s.paths.padPath);
-    }
-    return platform::Outcome::Done();
+    return FileDone();
 }
 
 // The first passphrase's check value under the loaded PAD, into the
 // passphrase-file object. A PAD that gives it none (all zero, as a PAD of
 // zeros gives every passphrase) could hold no channel: refused.
-platform::Outcome CheckNewPassphrase(InitState& s, HWND dialog) {
-    const platform::Outcome failed = platform::Outcome::Failed(init::kErrInternal);
-    s.report = L"Check new passphrase";
+FileResult CheckNewPassphrase(InitState& s, HWND dialog) {
+    const std::wstring step = L"Check new passphrase";
+    s.underWay = step;
     // Only a passphrase that the user entered in this start becomes the
     // master passphrase; the buffer is never taken as it happens to be.
-    if (!s.passphraseEntered) {
-        s.report += std::wstring(CR) + CR + init::FileErrorDescription(init::kErrIllegalCall);
-        return failed;
-    }
+    if (!s.passphraseEntered) return FileFailed(init::kErrIllegalCall, {}, step);
     s.encMem.UNSCRAMBLE();
     s.encMem.Clear();
     std::uint8_t* check = s.phrase.GetPhraseCheckBuffer();
-    const int r = RunPhraseCheck(s.engine, s.passphrase, dialog, 0, check);
+    const platform::Outcome computed = init::ComputePhraseCheck(s.engine, s.passphrase, dialog, check);
     s.passphraseEntered = false;  // the check overwrote it
-    if (r != 1) {
-        s.report += std::wstring(CR) + CR + init::FileErrorDescription(init::kErrIllegalCall);
-        return failed;
-    }
-    if (std::all_of(check, check + 8, [](std::uint8_t b) { return b == 0; })) {
-        s.report = s.paths.padPath + CR + CR + s.texts.GetText(itxt::kPadGivesNoKey);
-        return failed;
-    }
-    return platform::Outcome::Done();
+    if (!computed.Ok()) return FileFailed(init::kErrIllegalCall, {}, step);
+    if (std::all_of(check, check + 8, [](std::uint8_t b) { return b == 0; }))
+        return FileFailed({}, {}, s.paths.padPath, itxt::kPadGivesNoKey);
+    return FileDone();
 }
 
 }  // namespace
 
-platform::Outcome WritePadFile(InitState& s, HWND progressBar, std::uint64_t total, std::uint64_t& counter,
-                               std::uint64_t& written, const std::wstring& path) {
+FileResult WritePadFile(InitState& s, HWND progressBar, std::uint64_t total, std::uint64_t& counter,
+                        std::uint64_t& written, const std::wstring& path) {
     Bar bar(progressBar, total);
     const std::uint32_t n = static_cast<std::uint32_t>(s.padBuffer.size());
     const std::uint32_t chunk = init::PadChunkSize(n);
@@ -157,15 +152,15 @@ platform::Outcome WritePadFile(InitState& s, HWND progressBar, std::uint64_t tot
     // never leaves a short PAD that the next start would refuse.
     const std::wstring temp = path + L".0.tmp";
     std::uint32_t err = 0;
-    int result = 0;
+    init::FileError result;
     {
         platform::File f;
         if (!f.Open(temp, platform::Access::Write, platform::Disposition::CreateAlways, platform::kShareNone,
                     platform::kFlagNone, err))
-            return platform::Outcome::Failed(init::FileErrorOf(err), platform::SystemError(err), temp);
+            return FileFailed(init::FileErrorOf(err), platform::SystemError(err), temp);
         std::uint64_t lastTell = platform::MonotonicMilliseconds();
         std::uint32_t at = 0;
-        while (result == 0 && at < n) {
+        while (result == init::FileError() && at < n) {
             const std::uint32_t piece = n - at > chunk ? chunk : n - at;
             std::size_t done = 0;
             const bool ok = f.Write(s.padBuffer.data() + at, piece, done, err);
@@ -179,22 +174,21 @@ platform::Outcome WritePadFile(InitState& s, HWND progressBar, std::uint64_t tot
                 lastTell = platform::MonotonicMilliseconds();
             }
         }
-        if (result == 0 && !f.Flush(err)) result = init::kErrInternal;
+        if (result == init::FileError() && !f.Flush(err)) result = init::kErrInternal;
     }
-    if (result == 0 && !MoveFileExW(temp.c_str(), path.c_str(), MOVEFILE_WRITE_THROUGH)) {
+    if (result == init::FileError() && !MoveFileExW(temp.c_str(), path.c_str(), MOVEFILE_WRITE_THROUGH)) {
         err = GetLastError();
         result = init::FileErrorOf(err);
     }
-    if (result == 0) return platform::Outcome::Done();
+    if (result == init::FileError()) return FileDone();
     DeleteFileW(temp.c_str());
-    return platform::Outcome::Failed(result, platform::SystemError(err), path);
+    return FileFailed(result, platform::SystemError(err), path);
 }
 
-platform::Outcome RunInitialisation(InitState& s, HWND dialog) {
-    using platform::Outcome;
+FileResult RunInitialisation(InitState& s, HWND dialog) {
     const std::uint32_t padSize = C_MVT_SC_ENGINE_CONST::GetPadSize();
     Bar bar(GetDlgItem(dialog, IDP_INIT_PROGRESS), kBaseUnits);
-    s.report.clear();
+    s.underWay.clear();
     // The data folder and what the virtual store and the program folder
     // held were brought in before the checks, on Accept.
     const bool padMissing = !platform::FileExists(s.paths.padPath);
@@ -205,16 +199,16 @@ platform::Outcome RunInitialisation(InitState& s, HWND dialog) {
     // it, before anything is written: a PAD that could hold no channel
     // changes nothing, and mvt.phr stays where it is.
     if (!padMissing) {
-        if (Outcome loaded = LoadThePad(s, padSize); !loaded.Ok()) return loaded;
+        if (FileResult loaded = LoadThePad(s, padSize); !loaded.Ok()) return loaded;
         if (newPhraseFile) {
-            if (Outcome checked = CheckNewPassphrase(s, dialog); !checked.Ok()) return checked;
+            if (FileResult checked = CheckNewPassphrase(s, dialog); !checked.Ok()) return checked;
         }
     }
     // A mvt.phr that the run replaces goes into the archive before anything
     // is written: a failed copy leaves the files as they were, and a default
     // PAD never comes to lie beside it.
     if (newPhraseFile && platform::FileExists(phr)) {
-        if (Outcome kept = KeepPhraseFile(s, phr); !kept.Ok()) return kept;
+        if (FileResult kept = KeepPhraseFile(s, phr); !kept.Ok()) return kept;
     }
     bar.At(170000);
     Pause(0.5);
@@ -225,13 +219,12 @@ platform::Outcome RunInitialisation(InitState& s, HWND dialog) {
         const bool wasRead = s.ini.IsLoaded() != 0;
         if (!wasRead) s.ini.SetIniDefaults();
         s.settings.I_LANGUAGE(language);
-        if (const Outcome written = s.ini.WriteIniFile(); !written.Ok()) {
+        if (const platform::Outcome written = s.ini.WriteIniFile(); !written.Ok()) {
             const std::uint32_t e = written.System().code;
-            const int n = e > 0 && e < 256 ? init::FileErrorOf(e) : init::kErrInternal;
-            s.report = SaveFailure(s, s.ini.IniPath(), n);
-            return Outcome::Failed(n, {}, s.ini.IniPath());
+            const init::FileError n = e > 0 && e < 256 ? init::FileErrorOf(e) : init::kErrInternal;
+            return FileFailed(n, {}, s.ini.IniPath(), itxt::kCantSave);
         }
-        s.report = std::wstring(wasRead ? L"Write " : L"Create ") + s.ini.IniPath() + L", Language: " +
+        s.underWay = std::wstring(wasRead ? L"Write " : L"Create ") + s.ini.IniPath() + L", Language: " +
                    std::to_wstring(language) + L" (" + s.texts.GetText(itxt::kLanguageName) + L")";
     }
     bar.At(200000);
@@ -243,61 +236,45 @@ platform::Outcome RunInitialisation(InitState& s, HWND dialog) {
     if (padMissing) {
         if (s.padBuffer.size() != padSize) s.padBuffer.assign(padSize, 0);
         const std::uint32_t n = GeneratePadBytes(s, bar, counter);
-        s.report = L"Generate PAD, " + std::to_wstring(n) + L" Bytes";
-        if (n != padSize) {
-            s.report += std::wstring(CR) + CR + init::FileErrorDescription(init::kErrIllegalCall);
-            return Outcome::Failed(init::kErrInternal);
-        }
+        s.underWay = L"Generate PAD, " + std::to_wstring(n) + L" Bytes";
+        if (n != padSize) return FileFailed(init::kErrIllegalCall, {}, s.underWay);
         std::uint64_t written = 0;
-        const Outcome padWritten = WritePadFile(s, GetDlgItem(dialog, IDP_INIT_PROGRESS), bar.Total(), counter,
-                                                written, s.paths.padPath);
+        const FileResult padWritten = WritePadFile(s, GetDlgItem(dialog, IDP_INIT_PROGRESS), bar.Total(), counter,
+                                                   written, s.paths.padPath);
         platform::SecureWipe(s.padBuffer.data(), s.padBuffer.size());
-        s.report = L"Create PAD, " + std::to_wstring(written) + L" Bytes";
-        if (!padWritten.Ok()) {
-            s.report = SaveFailure(s, s.paths.padPath, padWritten.Shown());
-            return padWritten;
-        }
-        if (Outcome loaded = LoadThePad(s, padSize); !loaded.Ok()) return loaded;
+        s.underWay = L"Create PAD, " + std::to_wstring(written) + L" Bytes";
+        if (!padWritten.Ok()) return SaveFailed(padWritten, s.paths.padPath);
+        if (FileResult loaded = LoadThePad(s, padSize); !loaded.Ok()) return loaded;
         if (newPhraseFile) {
-            if (Outcome checked = CheckNewPassphrase(s, dialog); !checked.Ok()) return checked;
+            if (FileResult checked = CheckNewPassphrase(s, dialog); !checked.Ok()) return checked;
         }
     }
 
-    if (newPhraseFile) {
-        const int e = s.phrase.CreatePhraseFile(s.padCheckValue.data(), C_MVT_PHRFILE::PHR_SLOT_B());
-        s.report = L"Create " + phr;
-        if (e != 0) {
-            s.report = SaveFailure(s, phr, e);
-            return Outcome::Failed(e, {}, phr);
-        }
-    } else {
-        const int e = s.phrase.UpdatePadCheck(s.padCheckValue.data());
-        s.report = L"Write PAD-hash to " + phr;
-        if (e != 0) {
-            s.report = SaveFailure(s, phr, e);
-            return Outcome::Failed(e, {}, phr);
-        }
-    }
+    s.underWay = (newPhraseFile ? L"Create " : L"Write PAD-hash to ") + phr;
+    const FileResult saved = newPhraseFile ? init::CreatePhraseFile(s.phrase, s.padCheckValue.data())
+                                           : init::UpdatePhraseFilePad(s.phrase, s.padCheckValue.data());
+    if (!saved.Ok()) return SaveFailed(saved, phr);
     // What was written is read back as the main program will read it: no
     // success for a passphrase file that it would refuse.
-    if (const int e = s.phrase.LoadPhraseFile(s.padCheckValue.data()); e != 0) {
-        s.report = phr + CR + CR + s.texts.GetText(itxt::kCantLoad);
-        if (e > 0)
-            s.report += std::wstring(CR) + CR + CR + s.texts.GetText(itxt::kSystemError) + init::FileErrorDescription(e);
-        return Outcome::Failed(e > 0 ? e : init::kErrInternal, {}, phr);
+    if (const init::LoadResult loaded = init::LoadPhraseFile(s.phrase, s.padCheckValue.data()); !loaded.Ok()) {
+        // A file not read says why; a faulty one is said to be so.
+        const init::Loaded why = loaded.Value();
+        return FileFailed(why.fault == init::LoadFault::Unreadable || why.fault == init::LoadFault::Missing
+                              ? why.error : init::FileError(),
+                          {}, phr, itxt::kCantLoad);
     }
 
     // The success note is made by the dialog's own thread.
     SendMessageW(dialog, WMAPP_INIT_SUCCESS, 0, 0);
     bar.Percent(100);
     Pause(0.75);
-    return Outcome::Done();
+    return FileDone();
 }
 
-platform::Outcome RunInitStartStep(InitState& s, BusyGuard& guard, HWND dialog) {
-    platform::Outcome result = platform::Outcome::Done();
+FileResult RunInitStartStep(InitState& s, BusyGuard& guard, HWND dialog) {
+    FileResult result = FileDone();
     const platform::Outcome o = guard.Run([&] { result = RunInitialisation(s, dialog); });
-    // The report keeps the step under way.
-    if (!o.Ok()) return platform::Outcome::Failed(init::kErrInternal, o.System());
+    // Named by what was under way: no reason is known.
+    if (!o.Ok()) return FileFailed({}, o.System(), s.underWay);
     return result;
 }

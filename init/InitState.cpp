@@ -29,6 +29,20 @@ platform::Result<C_MVT_INIFILE::Found> InitState::ReadSettings() {
     return r;
 }
 
+std::wstring InitState::Told(const platform::Outcome& ended, init::FileError error) const {
+    const std::wstring CR = L"\r", CRLF = L"\r\n";
+    const std::wstring said = texts.GetText(ended.Shown());  // none for id 0
+    if (ended.Is() != platform::Ending::Failed) return said + CRLF + CRLF + ended.Path();
+    std::wstring text = ended.Path();
+    if (!said.empty()) text += CR + CR + said;
+    // A step that did not complete has no system's reason to give.
+    if (said.empty() && error == init::kErrIllegalCall)
+        text += CR + CR + init::FileErrorDescription(error);
+    else if (error.number != 0)
+        text += CR + CR + CR + texts.GetText(itxt::kSystemError) + init::FileErrorDescription(error);
+    return text;
+}
+
 std::wstring InitState::AgreementTextForLanguage() const {
     if (texts.CurrentLanguage() == C_LANGUAGE::GermanIndex()) return agreementGerman;
     if (texts.CurrentLanguage() == C_LANGUAGE::FrenchIndex()) return agreementFrench;

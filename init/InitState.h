@@ -49,13 +49,15 @@ struct InitState {
     int minPhraseLength = 6, maxPhraseLength = 64;
 
     std::wstring agreementGerman, agreementEnglish, agreementFrench;
-    std::wstring report;  // InitReport
-    // The file error with which the PAD and passphrase-file check could not
-    // open or read the file its report names; 0 when it could.
-    int readError = 0;
-    // InitFailed: how the dialog's step that failed ended; its number is
-    // the one the report shows.
-    platform::Outcome failed = platform::Outcome::Done();
+    // What the run does now, told when its worker stops part-way.
+    std::wstring underWay;
+    // How the dialog's step that failed ended; told when the dialog is gone.
+    init::FileResult failed = init::FileDone();
+    // What the user is told of a step that did not end well: a check that
+    // turned Accept away says its text, then what it names; a step that
+    // failed names what failed, then its text, then the file error.
+    std::wstring Told(const platform::Outcome& ended, init::FileError error = {}) const;
+    std::wstring Told(const init::FileResult& r) const { return Told(r.Ended(), r.Value()); }
 
     // The first passphrase; scrambled from its entry until the run needs it.
     std::wstring passphrase;

@@ -94,28 +94,29 @@ std::wstring TempOf(const std::wstring& targetFolder, const SourceFile& f) {
     return targetFolder + InstalledName(f.name) + L".~new";
 }
 
-// A file under the temporary name found before the helper wrote anything:
-// the helper's own only when its journal lists it, when it is a whole copy
-// of the file it carries, or a program file of the suite by its version
-// block (an older helper's). Anything else is the user's.
-bool IsOwnTemp(const std::wstring& temp, const SourceFile& f, const UpdateJournal& journal) {
-    if (journal.Lists(temp)) return true;
+// A file of f's under another name than its own (the temporary one, or
+// the carried ".ex_" an older helper left): the helper's own only when its
+// journal lists it, when it is a whole copy of the file it carries, or a
+// program file of the suite by its version block (an older helper's).
+// Anything else is the user's.
+bool IsOwnCopy(const std::wstring& path, const SourceFile& f, const UpdateJournal& journal) {
+    if (journal.Lists(path)) return true;
     const std::wstring name = InstalledName(f.name);
     if (IsSuiteProgramName(name)) {
         C_FILE_VERSION_INFO v;
-        if (v.LoadWithStrings(temp) &&
+        if (v.LoadWithStrings(path) &&
             IsSuiteProgramBlock(name, v.FileDescription(), v.InternalName(), v.OriginalFilename()))
             return true;
     }
     std::vector<std::uint8_t> bytes;
     std::uint32_t err = 0;
-    return platform::ReadWholeFile(temp, bytes, err) && MatchesDigest(bytes, *f.expected);
+    return platform::ReadWholeFile(path, bytes, err) && MatchesDigest(bytes, *f.expected);
 }
 
 // Written under a temporary name, read back and verified, and only then
 // renamed to its final name: no unverified program ever carries one. A
 // file under the temporary name was found to be the helper's own before.
-ExitCode PlaceFile(const std::wstring& targetFolder, const SourceFile& f) {
+ExitCode PlaceFile(const std::wstring& targetFolder, const SourceFile& f, const UpdateJournal& journal) {
     const std::wstring final = targetFolder + InstalledName(f.name);
     const std::wstring temp = TempOf(targetFolder, f);
     std::uint32_t err = 0;
@@ -136,8 +137,11 @@ ExitCode PlaceFile(const std::wstring& targetFolder, const SourceFile& f) {
         platform::RemoveFile(temp, err);
         return kNotVerified;
     }
-    // An older copy under the carried name (".ex_") goes too.
-    if (!SameName(final, targetFolder + f.name)) platform::RemoveFile(targetFolder + f.name, err);
+    // An older copy of ours under the carried name (".ex_") goes too; a
+    // file of the user's of that name stays.
+    const std::wstring carried = targetFolder + f.name;
+    if (!SameName(final, carried) && platform::FileExists(carried) && IsOwnCopy(carried, f, journal))
+        platform::RemoveFile(carried, err);
     if (!platform::RenameReplacing(temp, final, err)) {
         platform::RemoveFile(temp, err);
         return kCopyFailed;
@@ -155,13 +159,15 @@ bool SetNumber(HKEY key, const wchar_t* name, DWORD value) {
            ERROR_SUCCESS;
 }
 
-bool WriteUninstallEntry(const std::wstring& targetFolder, const std::wstring& folderName,
-                         const std::wstring& version, std::uint64_t total, int language) {
+// The entry in the list of installed programs: kDone, or kRegistryFailed
+// when the key or any of its values could not be written.
+ExitCode WriteUninstallEntry(const std::wstring& targetFolder, const std::wstring& folderName,
+                             const std::wstring& version, std::uint64_t total, int language) {
     const std::wstring keyPath = std::wstring(kUninstallKeyRoot) + InstallKeyName(folderName);
     HKEY created = nullptr;
     if (RegCreateKeyExW(HKEY_LOCAL_MACHINE, keyPath.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &created,
                         nullptr) != ERROR_SUCCESS)
-        return false;
+        return kRegistryFailed;
     const platform::UniqueRegistryKey owned(created);
     const HKEY key = owned.get();
     bool ok = true;
@@ -175,7 +181,7 @@ bool WriteUninstallEntry(const std::wstring& targetFolder, const std::wstring& f
     ok &= SetNumber(key, L"NoModify", 1);
     ok &= SetNumber(key, L"NoRepair", 1);
     ok &= SetNumber(key, L"SetupLanguage", static_cast<DWORD>(language));
-    return ok;
+    return ok ? kDone : kRegistryFailed;
 }
 
 void UpdateStartMenu(const std::wstring& commonPrograms, const std::wstring& targetFolder,
@@ -222,7 +228,7 @@ ExitCode Install(const Arguments& a, const std::wstring& sourceFolder, const std
     std::vector<std::wstring> temps;
     for (const SourceFile& f : files) {
         const std::wstring temp = TempOf(targetFolder, f);
-        if (platform::FileExists(temp) && !IsOwnTemp(temp, f, journal)) return kForeignFile;
+        if (platform::FileExists(temp) && !IsOwnCopy(temp, f, journal)) return kForeignFile;
         temps.push_back(temp);
     }
     if (!platform::CreateDirectories(StripTrailingBackslashes(targetFolder), err))
@@ -239,7 +245,7 @@ ExitCode Install(const Arguments& a, const std::wstring& sourceFolder, const std
     for (const SourceFile& f : files) {
         // A failed file leaves no temporary name of its own; the journal
         // goes with the last of them.
-        if (const ExitCode placedFile = PlaceFile(targetFolder, f); placedFile != kDone) {
+        if (const ExitCode placedFile = PlaceFile(targetFolder, f, journal); placedFile != kDone) {
             platform::Ignore(RemoveUpdateJournal(targetFolder, err));
             return placedFile;
         }
@@ -251,8 +257,9 @@ ExitCode Install(const Arguments& a, const std::wstring& sourceFolder, const std
     if (total == 0) return kCopyFailed;
     // Without the log a later uninstall would keep the files placed here.
     if (!WriteInstallLog(targetFolder, placed)) return kCopyFailed;
-    if (!WriteUninstallEntry(targetFolder, a.folderName, version, total, a.language))
-        return kRegistryFailed;
+    if (const ExitCode entry = WriteUninstallEntry(targetFolder, a.folderName, version, total, a.language);
+        entry != kDone)
+        return entry;
     UpdateStartMenu(commonPrograms, targetFolder, a.folderName, a.startMenu == 1);
     return kDone;
 }
@@ -268,7 +275,7 @@ ExitCode InstallSteps() {
     }
     const Arguments a = ParseArguments(GetCommandLineW());
     if (!a.hasStartMenu) return kMissingParameter;
-    if (const int refused = CheckFolderName(a.folderName)) return static_cast<ExitCode>(refused);
+    if (const ExitCode named = CheckFolderName(a.folderName); named != kDone) return named;
     if (programFiles.empty()) return kFolderNotCreated;
     if (C_SETUP_INFO().IsUserAdmin() != 1) return kNotAdmin;
 

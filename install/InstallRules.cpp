@@ -85,7 +85,7 @@ Arguments ParseArguments(const std::wstring& commandLine) {
     return a;
 }
 
-int CheckFolderName(const std::wstring& name) {
+ExitCode CheckFolderName(const std::wstring& name) {
     if (name.empty()) return kNameEmpty;
     for (wchar_t c : name) {
         if (c < 0x20) return kNameControl;
@@ -100,7 +100,7 @@ int CheckFolderName(const std::wstring& name) {
     // ".." would climb out of Program Files.
     if (name.back() == L'.' || name.back() == L' ' || name.front() == L' ') return kNameDots;
     if (IsDeviceName(name)) return kNameDevice;
-    return 0;
+    return kDone;
 }
 
 std::uint32_t EstimatedSizeKiB(std::uint64_t copiedBytes) {

@@ -41,10 +41,11 @@ struct Arguments {
 // loses its sign; a start-menu value other than 0 or 1 counts as 0.
 Arguments ParseArguments(const std::wstring& commandLine);
 
-// 0 when the helper may create Program Files\name, else the refusal's code.
-// The name comes from another process and this one runs elevated: it must
-// name exactly one new folder directly below Program Files.
-int CheckFolderName(const std::wstring& name);
+// kDone when the helper may create Program Files\name, else the exit code
+// of the refusal. The name comes from another process and this one runs
+// elevated: it must name exactly one new folder directly below Program
+// Files.
+ExitCode CheckFolderName(const std::wstring& name);
 
 // (copied bytes + one PAD file) in KiB, rounded half to even.
 std::uint32_t EstimatedSizeKiB(std::uint64_t copiedBytes);

@@ -22,21 +22,22 @@ std::wstring PresentDriveLetters() {
     return letters;
 }
 
-int GetStorageBusType(wchar_t letter) {
+// The bus the drive hangs on; none when the drive cannot be asked.
+std::optional<int> StorageBusType(wchar_t letter) {
     const std::wstring device = std::wstring(L"\\\\.\\") + letter + L':';
     const platform::UniqueHandle h(
         CreateFileW(device.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr));
-    if (!h) return -1;
+    if (!h) return std::nullopt;
     STORAGE_PROPERTY_QUERY query = {};
     query.PropertyId = StorageDeviceProperty;
     query.QueryType = PropertyStandardQuery;
     alignas(8) std::uint8_t out[100] = {};
     DWORD got = 0;
-    int bus = -1;
-    if (DeviceIoControl(h.get(), IOCTL_STORAGE_QUERY_PROPERTY, &query, sizeof(query), out, sizeof(out), &got, nullptr) &&
-        got >= offsetof(STORAGE_DEVICE_DESCRIPTOR, BusType) + sizeof(STORAGE_BUS_TYPE))
-        bus = reinterpret_cast<const STORAGE_DEVICE_DESCRIPTOR*>(out)->BusType;
-    return bus;
+    if (!DeviceIoControl(h.get(), IOCTL_STORAGE_QUERY_PROPERTY, &query, sizeof(query), out, sizeof(out), &got,
+                         nullptr) ||
+        got < offsetof(STORAGE_DEVICE_DESCRIPTOR, BusType) + sizeof(STORAGE_BUS_TYPE))
+        return std::nullopt;
+    return reinterpret_cast<const STORAGE_DEVICE_DESCRIPTOR*>(out)->BusType;
 }
 
 std::wstring VolumeLabel(wchar_t letter) {
@@ -58,7 +59,7 @@ std::wstring ListUsbDrives() {
         if (type == DRIVE_REMOVABLE || type == DRIVE_CDROM) {
             fit.push_back(c);
         } else if (type == DRIVE_FIXED) {
-            const int bus = GetStorageBusType(c);
+            const std::optional<int> bus = StorageBusType(c);
             if (bus == BusTypeUsb || bus == BusType1394) fit.push_back(c);
         }
     }

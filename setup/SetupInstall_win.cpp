@@ -203,21 +203,16 @@ InstallFacts GatherInstallFacts(const SetupState& s, int route) {
     return f;
 }
 
-// Done to go on; Cancelled when the user declined; Refused, message set.
+// Done to go on; Cancelled when the user declined; Refused with the
+// install folder, its message naming the version found.
 platform::Outcome CheckExistingInstallation(SetupState& s, const InstalledVersion& v, HWND dialog) {
     using platform::Outcome;
     const std::wstring where = L"\r\r" + s.installFolder;
     const std::wstring version = VersionText(v.major, v.minor, v.release);
     switch (DecideExisting(v)) {
-        case Existing::Foreign:
-            s.message = s.T(sutxt::kUnknownInstallation) + where;
-            return Outcome::Refused(sutxt::kUnknownInstallation, s.installFolder);
-        case Existing::OtherMajor:
-            s.message = FillPlaceholders(s.T(sutxt::kNeedsMajorVersion), std::to_wstring(v.major) + L".xx.xx") + where;
-            return Outcome::Refused(sutxt::kNeedsMajorVersion, s.installFolder);
-        case Existing::Newer:
-            s.message = FillPlaceholders(s.T(sutxt::kNeedsHigherSetup), version) + where;
-            return Outcome::Refused(sutxt::kNeedsHigherSetup, s.installFolder);
+        case Existing::Foreign: return Outcome::Refused(sutxt::kUnknownInstallation, s.installFolder);
+        case Existing::OtherMajor: return Outcome::Refused(sutxt::kNeedsMajorVersion, s.installFolder);
+        case Existing::Newer: return Outcome::Refused(sutxt::kNeedsHigherSetup, s.installFolder);
         case Existing::Update:
             break;
     }
@@ -228,14 +223,15 @@ platform::Outcome CheckExistingInstallation(SetupState& s, const InstalledVersio
 }
 
 // Starts a program and waits for its end on a worker: Done with its exit
-// code in code; Refused when mayStart, run on the worker right before the
-// start, said no; Cancelled when the user declined the elevation; Failed
-// with the system's error when it could not be started or waited for; or
-// WorkerFailed. The parameters go whole.
-platform::Outcome RunShellWait(BusyGuard& guard, HWND owner, const std::wstring& verb, const std::wstring& file,
-                               const std::wstring& parameters, int show, const std::function<bool()>& mayStart,
-                               DWORD& code) {
-    code = 0;
+// code; Refused (kHelperRefused, the file) when mayStart, run on the
+// worker right before the start, said no; Cancelled when the user
+// declined the elevation; Failed (kErrorInstallingTo, the system's error,
+// the file) when it could not be started or waited for; or WorkerFailed
+// (kErrorInstallingTo). The parameters go whole.
+platform::Result<std::int32_t> RunShellWait(BusyGuard& guard, HWND owner, const std::wstring& verb,
+                                            const std::wstring& file, const std::wstring& parameters, int show,
+                                            const std::function<bool()>& mayStart) {
+    DWORD code = 0;
     bool refused = false;
     DWORD failed = 0;
     const platform::Outcome ran = guard.Run([&] {
@@ -264,11 +260,12 @@ platform::Outcome RunShellWait(BusyGuard& guard, HWND owner, const std::wstring&
         else
             code = exit;
     });
-    if (!ran.Ok()) return ran;
+    // The wait's worker failed: whether the program ran is unknown.
+    if (!ran.Ok()) return platform::Outcome::WorkerFailed(ran.System(), sutxt::kErrorInstallingTo);
     if (refused) return platform::Outcome::Refused(sutxt::kHelperRefused, file);
     if (failed == ERROR_CANCELLED) return platform::Outcome::Cancelled();
     if (failed != 0) return platform::Outcome::Failed(sutxt::kErrorInstallingTo, platform::SystemError(failed), file);
-    return ran;
+    return {platform::Outcome::Done(), static_cast<std::int32_t>(code)};
 }
 
 // ours: the file is the installation's settings file (read as such, or
@@ -297,39 +294,11 @@ platform::Outcome WriteLanguageToIni(const SetupState& s, const std::wstring& pa
     return written;
 }
 
-}  // namespace
-
-std::wstring FailureDetail(const SetupState& s, const std::wstring& path, std::uint32_t error, const wchar_t* lineBreak) {
-    std::wstring m;
-    if (!path.empty()) m += path + lineBreak;
-    if (error != 0) m += s.T(sutxt::kSystemError) + IoErrorText(phrfile::FileErrorNumber(error)) + lineBreak;
-    return m;
-}
-
-std::wstring PreparationReason(const SetupState& s, const platform::Outcome& prepared) {
-    std::wstring reason = s.T(prepared.Shown());
-    // A refusal says all in its text; a failure names what failed and why.
-    if (prepared.Is() == platform::Ending::Refused) return reason;
-    const std::wstring detail = FailureDetail(s, prepared.Path(), prepared.System().code, L"\r\n");
-    return detail.empty() ? reason : reason + L"\r\n\r\n" + detail;
-}
-
-namespace {
-
-// What failed, for the message: the file and the system's error (0: none
-// known).
+// What failed: the file and the system's error (0: none known).
 struct Failure {
     std::wstring file;
     std::uint32_t error = 0;
 };
-
-// The message's head and its advice as they always were, with the failed
-// file and the system's error between them, as the other programs say it.
-std::wstring FailureMessage(const SetupState& s, const std::wstring& head, const Failure& f) {
-    std::wstring m = head + L"\r\r" + FailureDetail(s, f.file, f.error, L"\r");
-    if (!f.file.empty() || f.error != 0) m += L"\r";
-    return m + s.T(sutxt::kRestrictedRights);
-}
 
 // While the helper works, and while its elevation prompt waits, the page
 // says so instead of showing the confirmation under a dead button.
@@ -340,7 +309,10 @@ void ShowHelperWait(SetupState& s, HWND dialog, bool wait) {
     Show(dialog, IDC_SETUP_WAIT, wait);
 }
 
-platform::Outcome RunInstallHelper(SetupState& s, int route, BusyGuard& guard, HWND dialog) {
+// Done once the helper installed the files; otherwise how it ended, and
+// its exit code in helperExit when it ran and failed.
+platform::Outcome RunInstallHelper(SetupState& s, int route, BusyGuard& guard, HWND dialog,
+                                   std::optional<std::int32_t>& helperExit) {
     using platform::Outcome;
     const std::wstring name = LastComponent(s.installFolder);
     EnableWindow(dialog, FALSE);
@@ -348,38 +320,19 @@ platform::Outcome RunInstallHelper(SetupState& s, int route, BusyGuard& guard, H
     ShowHelperWait(s, dialog, true);
     // The helper runs elevated: it starts only when it is still exactly the
     // program this setup carries.
-    DWORD code = 0;
-    const platform::Outcome ran =
+    const platform::Result<std::int32_t> ran =
         RunShellWait(guard, dialog, s.admin == 1 ? L"" : L"runas", helper,
                      InstallCommandLine(s.installFolder, s.startMenu, s.texts.CurrentLanguage()), SW_SHOWNORMAL,
-                     [&] { return HelperIsOurs(s); }, code);
-    const bool refused = ran.Is() == platform::Ending::Refused;
+                     [&] { return HelperIsOurs(s); });
+    const bool refused = ran.Ended().Is() == platform::Ending::Refused;
     if (!refused) SHChangeNotify(SHCNE_ASSOCCHANGED, SHCNF_FLUSHNOWAIT, nullptr, nullptr);
     EnableWindow(dialog, TRUE);
-    if (code != 1 || refused) ShowHelperWait(s, dialog, false);
-    switch (ran.Is()) {
-        case platform::Ending::Done: break;
-        case platform::Ending::Refused:
-            s.message = FillPlaceholders(s.T(sutxt::kHelperRefused), helper);
-            return ran;
-        case platform::Ending::Cancelled:
-            // The elevation was declined: the user knows.
-            s.message.clear();
-            return ran;
-        case platform::Ending::Failed:
-            // Not started, or its end not known: said with the system's reason.
-            s.message = FailureMessage(s, s.T(sutxt::kErrorInstallingTo) + s.installFolder, {helper, ran.System().code});
-            return ran;
-        case platform::Ending::WorkerFailed:
-            // The wait's worker failed: whether the helper ran is unknown.
-            s.message = s.T(sutxt::kErrorInstallingTo) + s.installFolder;
-            return ran;
-    }
-    if (code != 1) {
+    if (!ran.Ok() || ran.Value() != 1) ShowHelperWait(s, dialog, false);
+    // Not started, declined, or its end not known: the outcome says which.
+    if (!ran.Ok()) return ran.Ended();
+    if (ran.Value() != 1) {
         // The helper tells its reason by its exit code alone.
-        s.message = s.T(sutxt::kErrorInstallingTo) + s.installFolder + L"\r\r" + helper + L"\r" +
-                    s.T(sutxt::kHelperExitCode) + std::to_wstring(static_cast<int>(code)) + L"\r\r" +
-                    s.T(sutxt::kRestrictedRights);
+        helperExit = ran.Value();
         return Outcome::Failed(sutxt::kErrorInstallingTo, {}, helper);
     }
     const std::wstring data = s.appData + name + L"\\";
@@ -543,19 +496,17 @@ bool Commit(std::vector<Placement>& plan, const std::function<void()>& step, Fai
     return true;
 }
 
-// Failed with kFolderNotCreated or kErrorInstallingTo shown, and its
-// message set; failure names the first step that failed.
+// Failed with kFolderNotCreated or kErrorInstallingTo shown, the first
+// step that failed named.
 platform::Outcome CopyRun::CopyProgramFiles() {
-    const auto failed = [this](int shown, const std::wstring& head) {
-        s.message = FailureMessage(s, head, failure);
+    const auto failed = [this](int shown) {
         return platform::Outcome::Failed(shown, platform::SystemError(failure.error), failure.file);
     };
-    const std::wstring head = s.T(sutxt::kErrorInstallingTo) + s.installFolder;
     const std::wstring folder = s.installFolder;
     for (std::size_t at = folder.find(L'\\'); at != std::wstring::npos; at = folder.find(L'\\', at + 1))
         CreateDirectoryW(folder.substr(0, at).c_str(), nullptr);
     if (!CreateDirectoryW(folder.c_str(), nullptr)) failure = {folder, GetLastError()};
-    if (!platform::DirectoryExists(folder)) return failed(sutxt::kFolderNotCreated, s.T(sutxt::kFolderNotCreated));
+    if (!platform::DirectoryExists(folder)) return failed(sutxt::kFolderNotCreated);
     failure = {};
 
     const std::wstring base = folder + L"\\";
@@ -589,19 +540,19 @@ platform::Outcome CopyRun::CopyProgramFiles() {
     // and what the earlier run's journal lists beyond them.
     const auto notOurs = [&](const std::wstring& second) {
         failure = {second, ERROR_FILE_EXISTS};
-        return failed(sutxt::kErrorInstallingTo, head);
+        return failed(sutxt::kErrorInstallingTo);
     };
     for (const Placement& p : plan) {
         const bool starter = LowerPath(p.target) == LowerPath(starterTarget);
         if (platform::FileExists(p.temp)) {
             if (!IsOwnTemp(s, journal, p.target, starter)) return notOurs(p.temp);
             next();
-            if (!Step(RemoveIfPresent(p.temp), p.temp, failure)) return failed(sutxt::kErrorInstallingTo, head);
+            if (!Step(RemoveIfPresent(p.temp), p.temp, failure)) return failed(sutxt::kErrorInstallingTo);
         }
         if (platform::FileExists(p.target) && platform::FileExists(p.backup)) {
             if (!IsOwnAside(s, journal, p.target, starter)) return notOurs(p.backup);
             next();
-            if (!Step(RemoveIfPresent(p.backup), p.backup, failure)) return failed(sutxt::kErrorInstallingTo, head);
+            if (!Step(RemoveIfPresent(p.backup), p.backup, failure)) return failed(sutxt::kErrorInstallingTo);
         }
     }
     std::vector<std::wstring> listed;
@@ -628,7 +579,7 @@ platform::Outcome CopyRun::CopyProgramFiles() {
     next();
     if (std::uint32_t err = 0; !WriteUpdateJournal(s.installFolder, listed, err)) {
         failure = {s.installFolder + L"\\" + kUpdateJournalName, err};
-        return failed(sutxt::kErrorInstallingTo, head);
+        return failed(sutxt::kErrorInstallingTo);
     }
     journalPaths = listed;
 
@@ -645,7 +596,7 @@ platform::Outcome CopyRun::CopyProgramFiles() {
             // The write's failure is told; nothing new took a name yet.
             platform::Ignore(RollBack(plan, s.commitStep));
             EndJournal();
-            return failed(sutxt::kErrorInstallingTo, head);
+            return failed(sutxt::kErrorInstallingTo);
         }
         done += p.file->bytes.size();
         Log(L"OK\r\n");
@@ -662,7 +613,7 @@ platform::Outcome CopyRun::CopyProgramFiles() {
         // journal then stays to call it ours.
         platform::Ignore(RollBack(plan, s.commitStep));
         EndJournal();
-        return failed(sutxt::kErrorInstallingTo, head);
+        return failed(sutxt::kErrorInstallingTo);
     }
     EndJournal();
     if (withStarter) {
@@ -678,20 +629,17 @@ platform::Outcome CopyRun::CopyProgramFiles() {
     return platform::Outcome::Done();
 }
 
-// The copy and the settings file; a failure's message is set.
+// The copy and the settings file; a failure names what failed.
 platform::Outcome CopyRun::CopyAndWriteIni() {
     using platform::Outcome;
     Log(s.installFolder + L"\r\n");
-    const std::wstring head = s.T(sutxt::kErrorInstallingTo) + s.installFolder;
     if (const Outcome copied = CopyProgramFiles(); !copied.Ok()) return copied;
     // The log first: the uninstaller takes only what it names, also when
     // the settings file fails next.
     const std::wstring logPath = s.installFolder + L"\\" + kInstallLogName;
     std::uint32_t logError = 0;
-    if (!WriteInstallLog(s.installFolder, placedNames, &logError)) {
-        s.message = FailureMessage(s, head, {logPath, logError});
+    if (!WriteInstallLog(s.installFolder, placedNames, &logError))
         return Outcome::Failed(sutxt::kErrorInstallingTo, platform::SystemError(logError), logPath);
-    }
     Log(L"\tmvt.ini ... ");
     // The settings file lies in the installation's data folder: in the
     // profile for a folder below the 32-bit Program Files, as the programs
@@ -701,14 +649,10 @@ platform::Outcome CopyRun::CopyAndWriteIni() {
     // A folder that cannot be made fails the settings file's write next, which is told.
     if (data.inAppData) platform::Ignore(platform::CreateDirectories(StripTrailingBackslashes(data.folder), err));
     bool iniOurs = false;
-    if (const Outcome ini = WriteLanguageToIni(s, data.folder + L"mvt.ini", &iniOurs); !ini.Ok()) {
-        s.message = FailureMessage(s, head, {ini.Path(), ini.System().code});
+    if (const Outcome ini = WriteLanguageToIni(s, data.folder + L"mvt.ini", &iniOurs); !ini.Ok())
         return Outcome::Failed(sutxt::kErrorInstallingTo, ini.System(), ini.Path());
-    }
-    if (iniOurs && !data.inAppData && !WriteInstallLog(s.installFolder, {L"mvt.ini"}, &logError)) {
-        s.message = FailureMessage(s, head, {logPath, logError});
+    if (iniOurs && !data.inAppData && !WriteInstallLog(s.installFolder, {L"mvt.ini"}, &logError))
         return Outcome::Failed(sutxt::kErrorInstallingTo, platform::SystemError(logError), logPath);
-    }
     Log(L"OK\r\n");
     Bar(100);
     return Outcome::Done();
@@ -730,10 +674,7 @@ platform::Outcome InstallProgram(SetupState& s, const InstallChoice& choice, Bus
     run.starterTarget = facts.starterTarget;
     run.starters = facts.starters;
     run.journal = facts.journal;
-    if (facts.foreignStarter) {
-        s.message = FillPlaceholders(s.T(sutxt::kForeignStarter), run.starterTarget);
-        return Outcome::Refused(sutxt::kForeignStarter, run.starterTarget);
-    }
+    if (facts.foreignStarter) return Outcome::Refused(sutxt::kForeignStarter, run.starterTarget);
 
     run.total = run.Size(L"mvt.exe") + run.Size(L"mvt.bmp") + run.Size(L"mvt_de.chm") + run.Size(L"mvt_en.chm") +
                 run.Size(L"init.exe") + run.Size(route == kRouteFolder ? L"uninstall.exe" : kStarterFile);
@@ -749,11 +690,8 @@ platform::Outcome InstallProgram(SetupState& s, const InstallChoice& choice, Bus
 
     Outcome copied = Outcome::Done();
     const Outcome ran = guard.Run([&] { copied = run.CopyAndWriteIni(); });
-    if (!ran.Ok()) {
-        // The copy's worker failed: what stands is unknown.
-        s.message = s.T(sutxt::kErrorInstallingTo) + s.installFolder;
-        copied = ran;
-    }
+    // The copy's worker failed: what stands is unknown.
+    if (!ran.Ok()) copied = Outcome::WorkerFailed(ran.System(), sutxt::kErrorInstallingTo);
     if (!copied.Ok()) {
         ShowTargetControls(route, dialog, true);
         Show(dialog, IDC_SETUP_PROGRESS_HEAD, false);
@@ -824,8 +762,58 @@ platform::Outcome RestoreCutOffFiles(const SetupState& s, const std::wstring& in
     return platform::Outcome::Done();
 }
 
-std::wstring InstallFailureMessage(const SetupState& s, const platform::Outcome& failed) {
-    return FailureMessage(s, s.T(sutxt::kErrorInstallingTo) + s.installFolder, {failed.Path(), failed.System().code});
+namespace {
+
+// A path and a system error (0: none) as every failure of setup tells
+// them, a line each, each line ended by lineBreak.
+std::wstring FailureDetail(const SetupState& s, const std::wstring& path, std::uint32_t error, const wchar_t* lineBreak) {
+    std::wstring m;
+    if (!path.empty()) m += path + lineBreak;
+    if (error != 0) m += s.T(sutxt::kSystemError) + IoErrorText(phrfile::FileErrorNumber(error)) + lineBreak;
+    return m;
+}
+
+}  // namespace
+
+std::wstring SetupMessage(const SetupState& s, const platform::Outcome& ended, ToldOn on, const Named& named) {
+    using platform::Ending;
+    if (ended.Ok() || ended.Is() == Ending::Cancelled) return {};
+    const std::wstring text = s.T(ended.Shown());
+    if (text.empty()) return text;  // a step that shows nothing
+    const std::wstring& path = ended.Path();
+    const std::uint32_t error = ended.System().code;
+    const wchar_t* const br = on == ToldOn::Page ? L"\r\n" : L"\r";
+    // The installation's failures: the head, the file and the system's
+    // error, then the advice; a failed helper names its exit code. A worker
+    // that failed without a word says the head alone: what stands is
+    // unknown.
+    const auto failure = [&](const std::wstring& head) {
+        if (ended.Is() == Ending::WorkerFailed && path.empty() && error == 0) return head;
+        std::wstring m = head + br + br + FailureDetail(s, path, error, br);
+        if (named.helperExit) m += s.T(sutxt::kHelperExitCode) + std::to_wstring(*named.helperExit) + br;
+        if (!path.empty() || error != 0) m += br;
+        return m + s.T(sutxt::kRestrictedRights);
+    };
+    const InstalledVersion& v = named.found;
+    switch (ended.Shown()) {
+        case sutxt::kErrorInstallingTo: return failure(text + s.installFolder);
+        case sutxt::kFolderNotCreated: return failure(text);
+        case sutxt::kUnknownInstallation: return text + br + br + path;
+        case sutxt::kNeedsMajorVersion:
+            return FillPlaceholders(text, std::to_wstring(v.major) + L".xx.xx") + br + br + path;
+        case sutxt::kNeedsHigherSetup:
+            return FillPlaceholders(text, VersionText(v.major, v.minor, v.release)) + br + br + path;
+        case sutxt::kHelperRefused:
+        case sutxt::kForeignStarter:
+        case sutxt::kForeignProgramFile: return FillPlaceholders(text, path);
+        case sutxt::kFreeSpaceUnknown: return FillPlaceholders(text, s.installFolder);
+        case sutxt::kNotEnoughSpace: return FillPlaceholders(text, std::to_wstring(kRequiredFreeBytes / 1024 / 1024));
+    }
+    // The preparation's: a refusal says all in its text; a failure names
+    // what failed and why.
+    if (ended.Is() == Ending::Refused) return text;
+    const std::wstring detail = FailureDetail(s, path, error, br);
+    return detail.empty() ? text : text + br + br + detail;
 }
 
 // The page is filled whole before it shows: a hidden control's place is
@@ -857,36 +845,31 @@ platform::Outcome RunSetupInstall(SetupState& s, const InstallChoice& choice, Bu
     using platform::Outcome;
     SetFocus(GetDlgItem(dialog, IDC_SETUP_SIDE));
     for (int id : {IDOK, IDCANCEL, IDC_SETUP_BACK}) Enable(dialog, id, false);
-    s.message.clear();
 
     InstallFacts facts;
     const Outcome read = guard.Run([&] { facts = GatherInstallFacts(s, choice.route); });
     Outcome result = Outcome::Done();
+    Named named;
     if (!read.Ok() || !facts.freeKnown) {
         // Unknown is not "too little": the user learns which it is.
-        s.message = FillPlaceholders(s.T(sutxt::kFreeSpaceUnknown), s.installFolder);
-        result = read.Ok() ? Outcome::Failed(sutxt::kFreeSpaceUnknown, {}, s.installFolder) : read;
+        result = read.Ok() ? Outcome::Failed(sutxt::kFreeSpaceUnknown, {}, s.installFolder)
+                           : Outcome::WorkerFailed(read.System(), sutxt::kFreeSpaceUnknown);
     } else if (facts.freeBytes < kRequiredFreeBytes) {
-        s.message = FillPlaceholders(s.T(sutxt::kNotEnoughSpace), std::to_wstring(kRequiredFreeBytes / 1024 / 1024));
         result = Outcome::Refused(sutxt::kNotEnoughSpace, s.installFolder);
     } else if (!facts.rootListed.Ok()) {
-        s.message = FailureMessage(s, s.T(sutxt::kErrorInstallingTo) + s.installFolder,
-                                   {facts.rootListed.Path(), facts.rootListed.System().code});
-        result = Outcome::Failed(sutxt::kErrorInstallingTo, platform::SystemError(facts.rootListed.System()), facts.rootListed.Path());
+        result = Outcome::Failed(sutxt::kErrorInstallingTo, facts.rootListed.System(), facts.rootListed.Path());
     } else if (s.existing && !(result = CheckExistingInstallation(s, facts.version, dialog)).Ok()) {
+        named.found = facts.version;
     } else if (!facts.foreignProgram.empty()) {
-        s.message = FillPlaceholders(s.T(sutxt::kForeignProgramFile), facts.foreignProgram);
         result = Outcome::Refused(sutxt::kForeignProgramFile, facts.foreignProgram);
     } else if (s.underProgramFiles) {
-        result = RunInstallHelper(s, choice.route, guard, dialog);
+        result = RunInstallHelper(s, choice.route, guard, dialog, named.helperExit);
     } else {
         result = InstallProgram(s, choice, guard, dialog, facts);
     }
-    // The one place an installation's failure is told.
-    if (!result.Ok() && !s.message.empty()) {
-        Warn(dialog, s.message, MB_ICONWARNING);
-        s.message.clear();
-    }
+    // The one place an installation's ending is told.
+    if (const std::wstring told = SetupMessage(s, result, ToldOn::Box, named); !told.empty())
+        Warn(dialog, told, MB_ICONWARNING);
     if (!result.Ok()) {
         for (int id : {IDC_SETUP_BACK, IDCANCEL, IDOK}) Enable(dialog, id, true);
     }

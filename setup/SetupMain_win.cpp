@@ -72,7 +72,7 @@ int SetupMain(HINSTANCE instance) {
     s->texts.SetResourceModule(instance);
     s->texts.InitLanguages();
     s->texts.LoadBuiltinTexts();
-    if (s->texts.LoadResourceLanguages() == 0 || s->tempFolder.empty() || !HoldTempFolder(*s)) {
+    if (s->texts.LoadResourceLanguages() == 0 || s->tempFolder.empty() || !HoldTempFolder(*s).Ok()) {
         ShowCorruptProgramMessage();
         return 0;
     }

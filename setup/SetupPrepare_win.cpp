@@ -45,16 +45,17 @@ std::string Ansi(const wchar_t* name) {
     return s;
 }
 
-// A user's own picture beside the setup: its size, 0 when it is too large
-// (the carried one is used then), negative when it cannot be read.
-std::int64_t LoadFileToBuffer(const std::wstring& path, std::vector<std::uint8_t>& bytes) {
-    if (!platform::FileExists(path)) return -53;
+// A user's own picture beside the setup, when there is one to take: none
+// when it is missing, empty, too large or cannot be read, and the carried
+// one is used.
+std::optional<std::vector<std::uint8_t>> FindUserPicture(const std::wstring& path) {
+    if (!platform::FileExists(path)) return std::nullopt;
     std::uint64_t size = 0;
     std::uint32_t err = 0;
-    if (!platform::FileSize(path, size, err)) return -static_cast<std::int64_t>(err);
-    if (size > kMaxUserPicture) return 0;
-    if (!platform::ReadWholeFile(path, bytes, err)) return -static_cast<std::int64_t>(err);
-    return static_cast<std::int64_t>(bytes.size());
+    if (!platform::FileSize(path, size, err) || size > kMaxUserPicture) return std::nullopt;
+    std::vector<std::uint8_t> bytes;
+    if (!platform::ReadWholeFile(path, bytes, err) || bytes.empty()) return std::nullopt;
+    return bytes;
 }
 
 FILETIME LocalStamp(WORD year, WORD month, WORD day, WORD hour, WORD minute, WORD second) {
@@ -117,29 +118,39 @@ constexpr wchar_t kHelperFolder[] = L"helper";
 // only, so nobody can write, replace or delete it while setup runs, and
 // checked through that handle. Whoever opened it in the moment between
 // writing and holding makes the hold fail; whoever changed it makes the
-// check fail.
-bool WriteHeldHelper(SetupState& s, const CarriedFile& f) {
+// check fail. Failed (kPreparingFailed, the system's error, the folder or
+// the helper) at the first step that fails.
+platform::Outcome WriteHeldHelper(SetupState& s, const CarriedFile& f) {
+    using platform::Outcome;
+    const auto failed = [](const std::wstring& at, DWORD error) {
+        return Outcome::Failed(sutxt::kPreparingFailed, platform::SystemError(error), at);
+    };
     const std::wstring folder = s.tempFolder + kHelperFolder;
-    if (!CreateDirectoryW(folder.c_str(), nullptr)) return false;
+    if (!CreateDirectoryW(folder.c_str(), nullptr)) return failed(folder, GetLastError());
     s.helperFolderHold = HoldFolder(folder);
-    if (!s.helperFolderHold.get()) return false;
+    if (!s.helperFolderHold.get()) return failed(folder, GetLastError());
     const std::wstring path = HelperPath(s);
     {
         platform::UniqueHandle out(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                                                FILE_ATTRIBUTE_NORMAL, nullptr));
-        if (!out.get()) return false;
+        if (!out.get()) return failed(path, GetLastError());
         DWORD done = 0;
-        if (!f.bytes.empty() && (!WriteFile(out.get(), f.bytes.data(), static_cast<DWORD>(f.bytes.size()), &done,
-                                            nullptr) ||
-                                 done != f.bytes.size()))
-            return false;
+        if (!f.bytes.empty() &&
+            !WriteFile(out.get(), f.bytes.data(), static_cast<DWORD>(f.bytes.size()), &done, nullptr))
+            return failed(path, GetLastError());
+        // A write cut short found the medium full.
+        if (done != f.bytes.size()) return failed(path, ERROR_DISK_FULL);
         SetInstalledFileTime(out.get(), L".exe");
-        if (!FlushFileBuffers(out.get())) return false;
+        if (!FlushFileBuffers(out.get())) return failed(path, GetLastError());
     }
     s.helperHold = platform::UniqueHandle(
         CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!s.helperHold.get()) return failed(path, GetLastError());
     std::string hex;
-    return s.helperHold.get() && DigestThrough(s.helperHold.get(), hex) && hex == f.sha256;
+    if (!DigestThrough(s.helperHold.get(), hex)) return failed(path, GetLastError());
+    // Changed between its write and its hold: no system error says so.
+    if (hex != f.sha256) return failed(path, 0);
+    return Outcome::Done();
 }
 
 void WriteDigestList(const SetupState& s, const std::wstring& path) {
@@ -179,8 +190,10 @@ platform::Outcome VerifyEmbeddedFiles(SetupState& s) {
         bool check = true;
         if (f.resource == IDR_CARRIED_BITMAP) {
             // The user's own picture replaces the carried one unchecked.
-            if (LoadFileToBuffer(s.ownFolder + L"mvt.bmp", f.bytes) > 0) check = false;
-            else f.bytes.clear();
+            if (std::optional<std::vector<std::uint8_t>> own = FindUserPicture(s.ownFolder + L"mvt.bmp")) {
+                f.bytes = std::move(*own);
+                check = false;
+            }
         }
         if (f.bytes.empty()) f.bytes = ResourceBytes(f.resource);
         const std::string digest = DigestOf(f.bytes);
@@ -266,7 +279,7 @@ platform::Outcome ExtractToTempFolder(SetupState& s) {
         if (!f) return Outcome::Failed(sutxt::kPreparingFailed, {}, path);
         // Only the install helper is stored runnable, and held.
         if (f->resource == IDR_CARRIED_INSTALL) {
-            if (!WriteHeldHelper(s, *f)) return Outcome::Failed(sutxt::kPreparingFailed, {}, HelperPath(s));
+            if (Outcome held = WriteHeldHelper(s, *f); !held.Ok()) return held;
             continue;
         }
         const Outcome written = WriteBufferToFile(true, path, f->bytes);
@@ -276,11 +289,12 @@ platform::Outcome ExtractToTempFolder(SetupState& s) {
     return Outcome::Done();
 }
 
-bool HoldTempFolder(SetupState& s) {
+platform::Outcome HoldTempFolder(SetupState& s) {
     // No FILE_SHARE_DELETE: the folder cannot be renamed or removed while
     // held, so its path keeps naming the folder that setup made.
     s.tempFolderHold = HoldFolder(s.tempFolder);
-    return s.tempFolderHold.get() != nullptr;
+    if (s.tempFolderHold.get()) return platform::Outcome::Done();
+    return platform::Outcome::Failed(0, platform::SystemError(GetLastError()), s.tempFolder);
 }
 
 std::wstring HelperPath(const SetupState& s) { return s.tempFolder + kHelperFolder + L"\\install.exe"; }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include <functional>
+#include <optional>
 
 #include "platform/Listing.h"
 #include "platform/Outcome.h"
@@ -85,7 +86,6 @@ struct SetupState {
     std::wstring target;
     std::wstring usbDrive;        // "X:"
     std::wstring installFolder;
-    std::wstring message;         // set by the installation, shown by its runner
 
     std::wstring T(int id) const { return texts.GetText(id); }
     CarriedFile* File(const wchar_t* name);
@@ -113,8 +113,10 @@ platform::Outcome WriteCheckedFile(const std::wstring& path, const std::vector<s
                                    const std::wstring& extension);
 // The whole file at path has the digest given (64 lower-case hex digits).
 bool FileHasDigest(const std::wstring& path, const char* sha256);
-// The temporary folder held against renaming; false when it cannot be.
-bool HoldTempFolder(SetupState& s);
+// The temporary folder held against renaming: Done, or Failed with the
+// system's error and the folder (nothing shown: setup cannot go on
+// without it and says so as a damaged program).
+platform::Outcome HoldTempFolder(SetupState& s);
 // Where the install helper is written: a folder inside the temporary one
 // that holds nothing but the helper, so that nothing lies beside it that
 // a library search could take, and the helper can refuse whatever does.
@@ -141,15 +143,19 @@ bool TestPathWritable(BusyGuard& guard, const std::wstring& path);
 // before any change, with the root instead of a file, when the listing of
 // the drive root stops part-way (s.listingStop). On a worker.
 platform::Outcome RestoreCutOffFiles(const SetupState& s, const std::wstring& installFolder, bool withDriveRoot);
-// A path and a system error (0: none) as every failure of setup tells
-// them, a line each, each line ended by lineBreak.
-std::wstring FailureDetail(const SetupState& s, const std::wstring& path, std::uint32_t error, const wchar_t* lineBreak);
-// The reason the preparation's last page shows: its text, and for a
-// failure the path and the system's error it carries.
-std::wstring PreparationReason(const SetupState& s, const platform::Outcome& prepared);
-// An installation's failure as its message says it: the head with the
-// install folder, the path and the system's error, the advice.
-std::wstring InstallFailureMessage(const SetupState& s, const platform::Outcome& failed);
+// Where setup tells: the preparation's last page or a message box, which
+// break their lines differently.
+enum class ToldOn { Page, Box };
+// What a message names beyond the outcome it tells.
+struct Named {
+    setup::InstalledVersion found;       // the installation in the folder
+    std::optional<std::int32_t> helperExit;  // the install helper's exit code, when it ended failed
+};
+// What the user is told of how a step of setup ended: nothing when it was
+// Done or Cancelled or shows no text; else the text it shows, with the
+// path and the system's error it carries. The one place setup turns an
+// outcome into words.
+std::wstring SetupMessage(const SetupState& s, const platform::Outcome& ended, ToldOn on, const Named& named = {});
 
 // What the installation takes from the wizard: the route chosen and the
 // font of the copy log (null: the control's own).
@@ -160,8 +166,8 @@ struct InstallChoice {
 
 // The installation run: Done once the files stand; Cancelled when the user
 // declined or the elevation was not given; Refused when a check turned it
-// away before any change; Failed when the copy or the helper failed. A
-// message that says why has been shown before it returns.
+// away before any change; Failed when the copy or the helper failed. Its
+// message (SetupMessage) has been shown before it returns.
 platform::Outcome RunSetupInstall(SetupState& s, const InstallChoice& choice, BusyGuard& guard, HWND dialog);
 
 // The wizard's views that the installation switches to.

@@ -248,7 +248,7 @@ void Wizard::Ready(HWND d) {
     if (!prepared_.Ok()) {
         page_ = 5;
         SetText(d, IDOK, T(sutxt::kFinish));
-        SetText(d, IDC_SETUP_REASON, PreparationReason(s, prepared_));
+        SetText(d, IDC_SETUP_REASON, SetupMessage(s, prepared_, ToldOn::Page));
         SetText(d, IDC_SETUP_HEAD, T(sutxt::kNotPossible));
         Show(d, IDC_SETUP_WAIT, false);
         Show(d, IDC_SETUP_REASON, true);
@@ -484,9 +484,9 @@ void Wizard::Page3Continue(HWND d) {
         // installation: one that cannot be is told, and the page stays.
         platform::Outcome restored = platform::Outcome::Done();
         const platform::Outcome ran = Guard().Run([&] { restored = RestoreCutOffFiles(s, folder, true); });
-        if (!ran.Ok() || !restored.Ok()) {
-            MessageBoxW(d, (ran.Ok() ? InstallFailureMessage(s, restored) : T(sutxt::kPreparingFailed)).c_str(),
-                        kCaption, MB_OK | MB_ICONWARNING);
+        if (!ran.Ok()) restored = platform::Outcome::WorkerFailed(ran.System(), sutxt::kPreparingFailed);
+        if (!restored.Ok()) {
+            MessageBoxW(d, SetupMessage(s, restored, ToldOn::Box).c_str(), kCaption, MB_OK | MB_ICONWARNING);
             BackToTargetPage(d);
             return;
         }

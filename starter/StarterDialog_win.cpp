@@ -3,9 +3,11 @@
 // "start normally" and "encrypt the drive". The template is Starter.rc.
 #include <windows.h>
 
+#include "engine/PhrFile.h"
 #include "platform/SingleInstanceWin.h"
 #include "platform/UniqueHandleWin.h"
 #include "settings/DialogHelpers.h"
+#include "settings/IoErrors.h"
 #include "starter/StarterIds.h"
 #include "starter/StarterTexts.h"
 #include "starter/StarterWin.h"
@@ -79,7 +81,7 @@ void StarterDialog::Ready(HWND dialog) {
     if (Dialogs().EndRequested) return;
     if (!prepared_.Ok()) {
         SetText(dialog, IDT_STARTER_HEAD, T(stxt::kCannotStart));
-        SetText(dialog, IDT_STARTER_FOLDER, T(prepared_.Shown()));
+        SetText(dialog, IDT_STARTER_FOLDER, StarterMessage(s, prepared_, StarterToldOn::Dialog));
         Show(dialog, IDC_STARTER_LIST, false);
         Show(dialog, IDT_STARTER_FOLDER, true);
         Enable(dialog, IDT_STARTER_FOLDER, true);
@@ -149,7 +151,7 @@ void StarterDialog::Select(HWND dialog) {
     s.installationFolder = *folder + L'\\';
     const std::wstring data = InstallationDataFolder(s, *folder);
     const bool missing = starter::DataFilesMissing(WindowsDisk(), data);
-    s.startMode = missing ? 0 : starter::NormalStartMode(ReadStarterMode(s, data + L"mvt.ini"));
+    s.startMode = missing ? 0 : starter::NormalStartMode(StoredStarterMode(s, data + L"mvt.ini").value_or(0));
     Allow(dialog, starter::ActionsFor(s.startMode, s.parameters.empty(), missing));
 }
 
@@ -192,6 +194,20 @@ platform::Outcome RunPreparingThread(StarterState& s, BusyGuard& guard) {
     // taken for "nothing to refuse".
     if (!ran.Ok()) return platform::Outcome::Failed(stxt::kStartFailed, ran.System());
     return prepared;
+}
+
+std::wstring StarterMessage(const StarterState& s, const platform::Outcome& ended, StarterToldOn on) {
+    if (ended.Ok() || ended.Is() == platform::Ending::Cancelled) return {};
+    std::wstring text = s.texts.GetText(ended.Shown());
+    if (text.empty()) return text;  // a step that shows nothing
+    const wchar_t* const br = on == StarterToldOn::Dialog ? L"\r\n" : L"\r";
+    if (!ended.Path().empty()) text += std::wstring(br) + br + ended.Path();
+    // The starter's table has no words for it: the error's text, the same
+    // in every language, on a line of its own.
+    if (ended.System().code != 0)
+        text += std::wstring(br) + (ended.Path().empty() ? br : L"") +
+                IoErrorText(phrfile::FileErrorNumber(ended.System().code));
+    return text;
 }
 
 void FillInstallationList(const StarterState& s, HWND dialog, int id) {

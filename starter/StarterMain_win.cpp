@@ -48,8 +48,9 @@ int StarterMain(HINSTANCE instance, const std::wstring& commandLine) {
             const std::wstring file = s->installationFolder + starter::kMainProgramFile;
             const std::wstring parameters = starter::MainProgramParameters(s->parameters);
             const std::wstring folder = s->installationFolder;
-            // Fetched now: the texts are gone when the start fails.
-            const std::wstring failed = s->texts.GetText(stxt::kStartFailed) + L"\r\r" + file + L" " + parameters;
+            // Told now: the texts are gone when the start fails.
+            const std::wstring failed = StarterMessage(
+                *s, platform::Outcome::Failed(stxt::kStartFailed, {}, file + L" " + parameters), StarterToldOn::Box);
             if (platform::FileExists(file)) {
                 s.reset();
                 lookup.mutex.reset();
@@ -59,7 +60,7 @@ int StarterMain(HINSTANCE instance, const std::wstring& commandLine) {
             }
         } else if (!choice.EndedWith(kStarterNoStart)) {
             // The dialog could not be shown or failed inside.
-            message = s->texts.GetText(stxt::kStartFailed);
+            message = StarterMessage(*s, platform::Outcome::Failed(stxt::kStartFailed), StarterToldOn::Box);
         }
     }
     s.reset();

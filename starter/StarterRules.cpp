@@ -23,31 +23,26 @@ bool HoldsMainProgram(const StarterDisk& disk, const std::wstring& folder) {
 
 }  // namespace
 
-int CollectSubfolders(const StarterDisk& disk, const std::wstring& folder, std::vector<std::wstring>& out) {
+std::vector<std::wstring> Subfolders(const StarterDisk& disk, const std::wstring& folder) {
     std::vector<DirEntry> entries;
-    if (!disk.list(folder, entries)) return -1;
-    int n = 0;
+    std::vector<std::wstring> out;
+    if (!disk.list(folder, entries)) return out;
     for (const DirEntry& e : entries) {
         if (e.name.empty() || e.name == L"." || e.name == L"..") continue;
         if (!(e.attributes & kAttrDirectory)) continue;
         if (e.attributes & (kAttrSystem | kAttrReparsePoint)) continue;
         out.push_back(folder + L'\\' + e.name);
-        ++n;
     }
-    return n;
+    return out;
 }
 
 std::vector<std::wstring> FindInstallations(const StarterDisk& disk, const std::wstring& root,
                                             const std::vector<std::wstring>& excluded) {
     std::vector<std::wstring> found;
-    std::vector<std::wstring> first;
-    CollectSubfolders(disk, root, first);
-    for (const std::wstring& f : first) {
+    for (const std::wstring& f : Subfolders(disk, root)) {
         if (IsExcluded(f, excluded)) continue;
         if (HoldsMainProgram(disk, f)) found.push_back(f);
-        std::vector<std::wstring> second;
-        CollectSubfolders(disk, f, second);
-        for (const std::wstring& g : second) {
+        for (const std::wstring& g : Subfolders(disk, f)) {
             if (!IsExcluded(g, excluded) && HoldsMainProgram(disk, g)) found.push_back(g);
         }
     }
@@ -132,12 +127,12 @@ std::wstring MainProgramParameters(const std::wstring& parameters) {
 
 std::wstring CommandArguments(const std::wstring& commandLine) { return ini::TrimBlanks(ArgumentsOf(commandLine)); }
 
-int CommonLanguage(const std::vector<int>& languages, int fallback) {
-    if (languages.empty() || languages[0] < 0 || languages[0] > 5) return fallback;
-    for (int l : languages) {
+int CommonLanguage(const std::vector<std::optional<int>>& languages, int fallback) {
+    if (languages.empty() || !languages[0] || *languages[0] < 0 || *languages[0] > 5) return fallback;
+    for (const std::optional<int>& l : languages) {
         if (l != languages[0]) return fallback;
     }
-    return languages[0];
+    return *languages[0];
 }
 
 std::optional<std::wstring> InstallationByText(const std::vector<std::wstring>& installations,

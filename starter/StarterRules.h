@@ -36,9 +36,10 @@ struct StarterDisk {
 
 // Full paths (folder + "\" + name) of the folder's subfolders that are
 // neither system folders nor reparse points: a junction or link may lead
-// off the stick or round in a circle. The count, or -1 when the folder
-// cannot be listed.
-int CollectSubfolders(const StarterDisk& disk, const std::wstring& folder, std::vector<std::wstring>& out);
+// off the stick or round in a circle. None when the folder cannot be
+// listed: the search passes it over as an empty one, and the disk notes a
+// listing that stopped part-way itself.
+std::vector<std::wstring> Subfolders(const StarterDisk& disk, const std::wstring& folder);
 
 // Folders holding mvt.exe, in listing order, at most two levels below the
 // root; an excluded folder is skipped with everything below it. Excluded
@@ -101,8 +102,9 @@ std::wstring MainProgramParameters(const std::wstring& parameters);
 std::wstring CommandArguments(const std::wstring& commandLine);
 
 // Every installation's stored language when they all agree and it is one of
-// the six; otherwise the fallback. -1 stands for a file that cannot be read.
-int CommonLanguage(const std::vector<int>& languages, int fallback);
+// the six; otherwise the fallback. None stands for a file that cannot be
+// read.
+int CommonLanguage(const std::vector<std::optional<int>>& languages, int fallback);
 
 // The installation whose folder reads exactly as the list's text.
 std::optional<std::wstring> InstallationByText(const std::vector<std::wstring>& installations,

@@ -44,9 +44,9 @@ bool ListFolder(const std::wstring& folder, std::vector<starter::DirEntry>& entr
     return false;
 }
 
-int ReadSetting(StarterState& s, const std::wstring& iniPath, IniSetting setting) {
+std::optional<int> StoredSetting(StarterState& s, const std::wstring& iniPath, IniSetting setting) {
     s.ini.SetIniPath(iniPath);
-    if (!C_MVT_INIFILE::WasRead(s.ini.ReadIniFile())) return -1;
+    if (!C_MVT_INIFILE::WasRead(s.ini.ReadIniFile())) return std::nullopt;
     return s.settings.Get(setting);
 }
 
@@ -65,18 +65,18 @@ std::wstring InstallationDataFolder(const StarterState& s, const std::wstring& i
     return starter::DataFolderOfInstallation(s.system, installation);
 }
 
-int ReadStarterMode(StarterState& s, const std::wstring& iniPath) {
-    return ReadSetting(s, iniPath, IniSetting::I_STARTERMODE);
+std::optional<int> StoredStarterMode(StarterState& s, const std::wstring& iniPath) {
+    return StoredSetting(s, iniPath, IniSetting::I_STARTERMODE);
 }
 
-int ReadLanguageOfIni(StarterState& s, const std::wstring& iniPath) {
-    return ReadSetting(s, iniPath, IniSetting::I_LANGUAGE);
+std::optional<int> StoredLanguage(StarterState& s, const std::wstring& iniPath) {
+    return StoredSetting(s, iniPath, IniSetting::I_LANGUAGE);
 }
 
 int CommonLanguageOfInstallations(StarterState& s, int fallback) {
-    std::vector<int> languages;
+    std::vector<std::optional<int>> languages;
     for (const std::wstring& folder : s.installations)
-        languages.push_back(ReadLanguageOfIni(s, InstallationDataFolder(s, folder) + L"mvt.ini"));
+        languages.push_back(StoredLanguage(s, InstallationDataFolder(s, folder) + L"mvt.ini"));
     return starter::CommonLanguage(languages, fallback);
 }
 
@@ -116,7 +116,7 @@ platform::Outcome PrepareStart(StarterState& s) {
     if (s.installations.size() == 1) {
         const std::wstring data = InstallationDataFolder(s, s.installations[0]);
         missing = starter::DataFilesMissing(disk, data);
-        if (!missing) s.startMode = starter::NormalStartMode(ReadStarterMode(s, data + L"mvt.ini"));
+        if (!missing) s.startMode = starter::NormalStartMode(StoredStarterMode(s, data + L"mvt.ini").value_or(0));
     }
     const starter::StartPlan plan =
         starter::PlanStart(s.installations.size(), missing, s.startMode, s.arguments, s.driveRoot);

@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -54,9 +55,10 @@ starter::StarterDisk WindowsDisk(const platform::ListingStop* stop = nullptr, St
 // Where the installation's data files lie; installation without a
 // trailing "\".
 std::wstring InstallationDataFolder(const StarterState& s, const std::wstring& installation);
-// I_STARTERMODE or I_LANGUAGE of that settings file, -1 when it cannot be read.
-int ReadStarterMode(StarterState& s, const std::wstring& iniPath);
-int ReadLanguageOfIni(StarterState& s, const std::wstring& iniPath);
+// I_STARTERMODE or I_LANGUAGE that the settings file stores; none when it
+// cannot be read, which the starter takes as nothing stored.
+std::optional<int> StoredStarterMode(StarterState& s, const std::wstring& iniPath);
+std::optional<int> StoredLanguage(StarterState& s, const std::wstring& iniPath);
 // The language that every installation's mvt.ini stores, when they agree.
 int CommonLanguageOfInstallations(StarterState& s, int fallback);
 // Done, or Refused with the text id of the refusal; runs on the
@@ -65,6 +67,14 @@ platform::Outcome PrepareStart(StarterState& s);
 // PrepareStart on its worker through the dialog's guard; a worker that did
 // not run to its end is a failed start (Failed, kStartFailed shown).
 platform::Outcome RunPreparingThread(StarterState& s, BusyGuard& guard);
+// Where the starter tells: its dialog or a message box, which break their
+// lines differently.
+enum class StarterToldOn { Dialog, Box };
+// What the user is told of how a step of the starter ended: nothing when
+// it was Done or Cancelled or shows no text; else its text, then the path
+// and the system's error it carries. The one place the starter turns an
+// outcome into words.
+std::wstring StarterMessage(const StarterState& s, const platform::Outcome& ended, StarterToldOn on);
 // The installations into the dialog's list box.
 void FillInstallationList(const StarterState& s, HWND dialog, int id);
 

@@ -90,7 +90,7 @@ void UninstallDialog::Ready(HWND d) {
     Enable(d, IDC_UNINSTALL_NOTICE, true);
     if (!prepared_.Ok()) {
         SetText(d, IDC_UNINSTALL_QUESTION, s.T(utxt::kNotPossible));
-        SetText(d, IDC_UNINSTALL_NOTICE, s.T(prepared_.Shown()));
+        SetText(d, IDC_UNINSTALL_NOTICE, UninstallMessage(s, prepared_));
         SetText(d, IDC_UNINSTALL_NO, s.T(utxt::kCancel));
         Show(d, IDC_UNINSTALL_YES, false);
         Enable(d, IDC_UNINSTALL_NO, true);
@@ -114,7 +114,7 @@ void UninstallDialog::Yes(HWND d) {
         return RemoveInstallation(s);
     }();
     if (!removed.Ok()) {
-        MessageBoxW(d, RemovalFailureText(s, removed).c_str(), s.T(utxt::kCaption).c_str(), MB_OK | MB_ICONWARNING);
+        MessageBoxW(d, UninstallMessage(s, removed).c_str(), s.T(utxt::kCaption).c_str(), MB_OK | MB_ICONWARNING);
         return;
     }
     EndWindow(d, IDOK);

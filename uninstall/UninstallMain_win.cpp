@@ -141,22 +141,20 @@ bool IsSuiteMainProgramFile(const std::wstring& path) {
            uninstall::IsSuiteMainProgram(v.OriginalFilename(), v.ProductName(), v.LegalCopyright(), v.FileDescription());
 }
 
-int ReadStoredLanguage(const UninstallState& s, bool& read) {
-    read = false;
+// The language the installation stored: setup's registry value for an
+// installed one, the settings file's otherwise; none when nothing is read.
+std::optional<int> StoredLanguage(const UninstallState& s) {
     if (s.installed) {
         DWORD value = 0, size = sizeof(value);
         const std::wstring key = std::wstring(kUninstallKeyRoot) + s.keyName;
         if (RegGetValueW(HKEY_LOCAL_MACHINE, key.c_str(), L"SetupLanguage", RRF_RT_REG_DWORD, nullptr, &value, &size) ==
-            ERROR_SUCCESS) {
-            read = true;
+            ERROR_SUCCESS)
             return static_cast<int>(value);
-        }
-        return 0;
+        return std::nullopt;
     }
     wchar_t text[256] = {};
     GetPrivateProfileStringW(suite::kProduct, L"Language", L"", text, 256, (s.dataFolder + L"mvt.ini").c_str());
-    if (!text[0]) return 0;
-    read = true;
+    if (!text[0]) return std::nullopt;
     return _wtoi(text);
 }
 
@@ -242,10 +240,11 @@ platform::Outcome RemoveInstallation(UninstallState& s) {
     return platform::Outcome::Failed(utxt::kNotSuccessful, platform::SystemError(s.stayed[0].error), s.stayed[0].path);
 }
 
-std::wstring RemovalFailureText(const UninstallState& s, const platform::Outcome& removed) {
-    std::wstring text = s.T(removed.Shown());
+std::wstring UninstallMessage(const UninstallState& s, const platform::Outcome& ended) {
+    std::wstring text = s.T(ended.Shown());
+    if (text.empty()) return text;  // a step that shows nothing
     std::vector<UninstallState::Stayed> told = s.stayed;
-    if (told.empty() && (!removed.Path().empty() || removed.System().code != 0)) told.push_back({removed.Path(), removed.System().code});
+    if (told.empty() && (!ended.Path().empty() || ended.System().code != 0)) told.push_back({ended.Path(), ended.System().code});
     if (!told.empty()) text += L"\r\n";
     for (const UninstallState::Stayed& st : told) {
         text += L"\r\n";
@@ -294,9 +293,7 @@ int UninstallMain(HINSTANCE instance) {
     s->dataInProfile = placement.dataInProfile;
     s->entryName = InstallEntryName(s->folderName);
     s->keyName = InstallKeyName(s->folderName);
-    bool read = false;
-    const int stored = ReadStoredLanguage(*s, read);
-    s->texts.SetCurrentLanguage(uninstall::ChooseLanguage(read, stored, s->texts.CurrentLanguage()));
+    s->texts.SetCurrentLanguage(uninstall::ChooseLanguage(StoredLanguage(*s), s->texts.CurrentLanguage()));
     // The dialog is the program: the pattern tells a failure of it, and
     // what it did is said by its own boxes.
     platform::Ignore(ShowUninstallDialog(*s));

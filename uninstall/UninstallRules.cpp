@@ -75,7 +75,9 @@ bool IsOwnLinkTarget(const std::wstring& linkTarget, const std::vector<std::wstr
     return false;
 }
 
-int ChooseLanguage(bool read, int value, int uiLanguage) { return read && value >= 0 && value <= 5 ? value : uiLanguage; }
+int ChooseLanguage(std::optional<int> stored, int uiLanguage) {
+    return stored && *stored >= 0 && *stored <= 5 ? *stored : uiLanguage;
+}
 
 bool IsSuiteMainProgram(const std::wstring& originalFilename, const std::wstring& productName,
                         const std::wstring& legalCopyright, const std::wstring& fileDescription) {

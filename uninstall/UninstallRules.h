@@ -2,6 +2,7 @@
 // sweep, what it removes, where the users' shortcuts lie, which language it
 // speaks, and whether an mvt.exe is the suite's. Tested natively.
 #pragma once
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -48,7 +49,7 @@ bool IsOwnLinkTarget(const std::wstring& linkTarget, const std::vector<std::wstr
 
 // The language to speak: a stored value within the table, else the
 // user-interface language; nothing read counts as not within it.
-int ChooseLanguage(bool read, int value, int uiLanguage);
+int ChooseLanguage(std::optional<int> stored, int uiLanguage);
 
 // The suite's main program by its version block (exact comparisons).
 bool IsSuiteMainProgram(const std::wstring& originalFilename, const std::wstring& productName,

@@ -65,9 +65,11 @@ platform::Outcome RunUninstallPreparing(UninstallState& s, BusyGuard& guard, HWN
 // start-menu link or its folder, the registry entry that stays, or a
 // folder of shortcuts not listed whole is told once the rest has gone.
 platform::Outcome RemoveInstallation(UninstallState& s);
-// The failed removal's message: its text, then each path that stayed and
-// why.
-std::wstring RemovalFailureText(const UninstallState& s, const platform::Outcome& removed);
+// What the user is told of how a step of the uninstaller ended: the text
+// it shows (nothing when it shows none), then each path that stayed and
+// why, or else the path and the system's error the outcome carries. The
+// one place the uninstaller turns an outcome into words.
+std::wstring UninstallMessage(const UninstallState& s, const platform::Outcome& ended);
 // The dialog; the pattern tells its failure.
 DialogEnd ShowUninstallDialog(UninstallState& s);
 int UninstallMain(HINSTANCE instance);

@@ -3,17 +3,20 @@
 // first-passphrase rules, its text table and the memory scrambler.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <vector>
 
 #include "engine/CheckSum.h"
 #include "init/EncMem.h"
+#include "init/InitEngine.h"
 #include "init/InitRules.h"
 #include "init/InitState.h"
 #include "init/InitTexts.h"
 #include "platform/Path.h"
 #include "settings/LanguageTestUtil.h"
+#include "util/TestFiles.h"
 
 namespace {
 
@@ -56,14 +59,14 @@ TEST(InitPaths, InstalledUnderProgramFilesElsePortable) {
 }
 
 TEST(InitRules, FileErrorDescriptions) {
-    EXPECT_EQ(FileErrorDescription(58), L"File already exists");
-    EXPECT_EQ(FileErrorDescription(5), L"Illegal function call");
-    EXPECT_EQ(FileErrorDescription(76), L"Path not found");
-    EXPECT_EQ(FileErrorDescription(-75), L"No Error");
-    EXPECT_EQ(FileErrorDescription(256), L"No Error");
-    EXPECT_EQ(FileErrorDescription(1), L"");
-    EXPECT_EQ(FileErrorOf(2), 53);
-    EXPECT_EQ(FileErrorOf(112), 61);
+    EXPECT_EQ(FileErrorDescription(kErrExists), L"File already exists");
+    EXPECT_EQ(FileErrorDescription(kErrIllegalCall), L"Illegal function call");
+    EXPECT_EQ(FileErrorDescription(FileError(76)), L"Path not found");
+    EXPECT_EQ(FileErrorDescription(FileError(-75)), L"No Error");
+    EXPECT_EQ(FileErrorDescription(FileError(256)), L"No Error");
+    EXPECT_EQ(FileErrorDescription(FileError(1)), L"");
+    EXPECT_EQ(FileErrorOf(2), kErrFileNotFound);
+    EXPECT_EQ(FileErrorOf(112), FileError(61));
     EXPECT_EQ(FileErrorOf(183), kErrExists);
 }
 
@@ -183,6 +186,72 @@ TEST(InitTexts, BuiltInAndResourceLanguagesAreComplete) {
     for (const std::string& p : TranslationMismatches(t)) ADD_FAILURE() << p;
     const wchar_t* const kCodes[] = {L"de", L"en", L"hu", L"tr", L"fr", L"kr"};
     for (int language = 0; language <= 5; ++language) EXPECT_EQ(t.GetLanguageText(language, 1), kCodes[language]);
+}
+
+// What the user is told of a step that did not end well, in English: a
+// check that turned Accept away says its text first; a step that failed
+// names what failed, its text, and the file error as the system's reason,
+// or bare for a step that did not complete; nothing of an error it lacks.
+TEST(InitState, WhatAFailureTellsComesFromItsOutcome) {
+    InitState s;
+    s.texts.InitLanguages();
+    s.texts.LoadBuiltinTexts();
+    s.texts.SetCurrentLanguage(1);
+    const std::wstring pad = L"C:\\Mvt\\PAD";
+    const struct {
+        const char* name;
+        platform::Outcome ended;
+        FileError error;
+        std::wstring told;
+    } kCases[] = {
+        {"a refusal", platform::Outcome::Refused(itxt::kNoChecksum, pad), {}, L"Can't generate checksum.\r\n\r\n" + pad},
+        {"a check's worker", platform::Outcome::WorkerFailed(platform::SystemError(8), itxt::kNoBackup), {},
+         L"Can't backup file.\r\n\r\n"},
+        {"a file not saved", platform::Outcome::Failed(itxt::kCantSave, platform::SystemError(5), pad), FileError(70),
+         pad + L"\r\rCan't save file.\r\r\rSystem error: Permission denied"},
+        {"a save that could not complete", platform::Outcome::Failed(itxt::kCantSave, {}, pad), kErrIllegalCall,
+         pad + L"\r\rCan't save file.\r\r\rSystem error: Illegal function call"},
+        {"a faulty file", platform::Outcome::Failed(itxt::kCantLoad, {}, pad), {}, pad + L"\r\rCan't load file."},
+        {"a command", platform::Outcome::Failed(0, platform::SystemError(32), L"del \"x\""), FileError(70),
+         L"del \"x\"\r\r\rSystem error: Permission denied"},
+        {"a step that did not complete", platform::Outcome::Failed(0, {}, L"Check new passphrase"), kErrIllegalCall,
+         L"Check new passphrase\r\rIllegal function call"},
+        {"what was under way", platform::Outcome::Failed(0, platform::SystemError(8), L"Create PAD, 4 Bytes"), {},
+         L"Create PAD, 4 Bytes"},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(s.Told(c.ended, c.error), c.told);
+    }
+}
+
+// The passphrase file's codes become what init's checks read: missing,
+// whole for another PAD, or faulty (a file that could not be read is the
+// Windows tests' own, held by another program); a whole one of the PAD loads.
+TEST(InitEngine, APhraseFileLoadSaysWhyItDidNotLoad) {
+    testutil::TempDir dir(L"mvt_init_engine_");
+    const std::wstring phr = dir / L"mvt.phr";
+    C_MVT_PHRFILE phrase;
+    phrase.SetPhraseFileName(phr);
+    phrfile::Check pad{}, otherPad{};
+    pad.fill(0x11);
+    otherPad.fill(0x22);
+
+    init::LoadResult r = LoadPhraseFile(phrase, pad.data());
+    EXPECT_EQ(r.Ended().Is(), platform::Ending::Failed);
+    EXPECT_EQ(r.Ended().Path(), phr);
+    EXPECT_EQ(r.Value().fault, LoadFault::Missing);
+
+    std::uint8_t* check = phrase.GetPhraseCheckBuffer();
+    std::fill(check, check + 8, std::uint8_t{0x33});
+    ASSERT_TRUE(CreatePhraseFile(phrase, otherPad.data()).Ok());
+    EXPECT_EQ(LoadPhraseFile(phrase, pad.data()).Value().fault, LoadFault::OtherPad);
+    EXPECT_TRUE(LoadPhraseFile(phrase, otherPad.data()).Ok());
+
+    ASSERT_TRUE(testutil::WriteBytes(phr, testutil::Bytes(84, 0x41)));
+    r = LoadPhraseFile(phrase, otherPad.data());
+    EXPECT_EQ(r.Value().fault, LoadFault::Faulty);
+    EXPECT_EQ(r.Value().error, FileError());
 }
 
 // The first passphrase taken from its entry: no character of it stays in

@@ -1131,11 +1131,11 @@ TEST(InitReadyInside, AcceptAndDeclineTakeTheClickTheMomentTheyComeOn) {
             EndDialog(ready::gDialog, kInitDone);
         }
     });
-    const INT_PTR r = ShowInitDialog(s);
+    const init::FileResult r = ShowInitDialog(s);
     KillTimer(nullptr, timer);
     UnhookWindowsHookEx(hook);
     EXPECT_FALSE(ready::gTimedOut) << "a click was lost in phase " << ready::gPhase;
-    EXPECT_EQ(r, kInitNotDone);
+    EXPECT_EQ(r.Ended().Is(), platform::Ending::Cancelled);
     EXPECT_EQ(ready::gPhase, 3);
     EXPECT_EQ(ready::gNotReady, 0);
     if (!HasFailure()) testutil::WriteBytes(FolderOf(RunningProgramPath()) + L"ready.txt", testutil::AsBytes("ok"));
@@ -1214,16 +1214,17 @@ TEST_F(InitWin, EachPadAndPhraseFileCheckForgetsWhatTheLastOneLoaded) {
         other.SetPhraseFileName(In(L"mvt.phr"));
         ASSERT_EQ(other.CreatePhraseFile(otherPad.data(), C_MVT_PHRFILE::PHR_SLOT_B()), 0);
     }
-    const platform::Result<bool> otherPadFound = RunPadPhraseCheckStep(s, guard, 0);
-    EXPECT_TRUE(otherPadFound.Value());
+    const platform::Result<PadPhraseFound> otherPadFound = RunPadPhraseCheckStep(s, guard, 0);
+    EXPECT_TRUE(otherPadFound.Value().phraseFileMayBeSetAside);
     EXPECT_EQ(otherPadFound.Ended().Shown(), itxt::kPadNotThePhraseFiles);
     EXPECT_FALSE(s.phrase.IsPhraseFileLoaded());
-    EXPECT_EQ(s.report, In(L"mvt.phr"));
+    EXPECT_EQ(otherPadFound.Ended().Path(), In(L"mvt.phr"));
     EXPECT_EQ(PhraseFilePadCheck(In(L"mvt.phr")), std::optional<init::PadCheck>(otherPad));
 
     testutil::WriteBytes(In(L"mvt.phr"), testutil::PatternBytes(84, 4));
-    const platform::Result<bool> faulty = RunPadPhraseCheckStep(s, guard, 0);
-    EXPECT_FALSE(faulty.Value());
+    const platform::Result<PadPhraseFound> faulty = RunPadPhraseCheckStep(s, guard, 0);
+    EXPECT_TRUE(faulty.Value().phraseFileMayBeSetAside);
+    EXPECT_EQ(faulty.Value().error, init::FileError());
     EXPECT_EQ(faulty.Ended().Shown(), itxt::kCantLoad);
     EXPECT_FALSE(s.phrase.IsPhraseFileLoaded());
     // Only one whole record is a passphrase file.
@@ -1256,8 +1257,9 @@ TEST_F(InitWin, TheRunLoadsBackTheMvtPhrItLeaves) {
         emptied.SetPhraseFileName(In(L"mvt.phr"));
         ASSERT_EQ(emptied.CreatePhraseFile(s.padCheckValue.data(), C_MVT_PHRFILE::PHR_SLOT_B()), 0);
     }
-    EXPECT_EQ(RunInitialisation(s, nullptr).Shown(), init::kErrInternal);
-    EXPECT_EQ(s.report, In(L"mvt.phr") + L"\r\r" + InitText(1, itxt::kCantLoad));
+    const init::FileResult r = RunInitialisation(s, nullptr);
+    EXPECT_EQ(r.Ended().Is(), platform::Ending::Failed);
+    EXPECT_EQ(s.Told(r), In(L"mvt.phr") + L"\r\r" + InitText(1, itxt::kCantLoad));
     EXPECT_FALSE(s.phrase.IsPhraseFileLoaded());
 }
 
@@ -1297,7 +1299,7 @@ TEST_F(InitWin, TheRunSetsMvtPhrAsideNoFurtherThanItsRecord) {
         std::wstring entry = L"another secret";
         s.TakePassphrase(entry);
         const Bytes marker(c.phr.begin(), c.phr.begin() + std::min<std::size_t>(c.phr.size(), 84));
-        platform::Outcome r = platform::Outcome::Cancelled();
+        init::FileResult r = init::FileFailed({}, {}, L"not run");
         std::size_t largest = 0;
         bool markerFreed = true;
         {
@@ -1305,7 +1307,7 @@ TEST_F(InitWin, TheRunSetsMvtPhrAsideNoFurtherThanItsRecord) {
             r = RunInitialisation(s, nullptr);
             largest = heapwatch::largest, markerFreed = heapwatch::markerFreed;
         }
-        EXPECT_TRUE(r.Ok()) << Narrow(s.report);
+        EXPECT_TRUE(r.Ok()) << Narrow(s.Told(r));
         EXPECT_LT(largest, c.phr.size() > 84 ? c.phr.size() : 65536);
         EXPECT_FALSE(markerFreed);
         ASSERT_NO_FATAL_FAILURE(ExpectPhraseFileSetAsideAndMadeAgain(c.phr, L"another secret"));
@@ -1393,7 +1395,7 @@ TEST(InitSteps, ADataFolderStepThatDoesNotFinishSaysWhatWasUnderWay) {
             if (c.stopAt && step.rfind(c.stopAt, 0) == 0) throw std::runtime_error("stopped");
         };
         BusyGuard guard;
-        platform::Outcome r = platform::Outcome::Done();
+        init::FileResult r = init::FileDone();
         if (c.stopAt) {
             r = RunDataFolderStep(s, guard);
         } else {
@@ -1401,9 +1403,9 @@ TEST(InitSteps, ADataFolderStepThatDoesNotFinishSaysWhatWasUnderWay) {
             ASSERT_TRUE(guard.Run([&] { r = RunDataFolderStep(s, guard); }).Ok());
             EXPECT_FALSE(platform::DirectoryExists(data));
         }
-        EXPECT_EQ(r.Is(), platform::Ending::Failed);
-        EXPECT_EQ(r.Shown(), 5);
-        EXPECT_EQ(s.report, c.said + L"\r\rIllegal function call");
+        EXPECT_EQ(r.Ended().Is(), platform::Ending::Failed);
+        EXPECT_EQ(r.Value(), init::kErrIllegalCall);
+        EXPECT_EQ(s.Told(r), c.said + L"\r\rIllegal function call");
     }
 }
 
@@ -1427,6 +1429,9 @@ TEST(InitSteps, ADataFolderStepThatFailsNamesTheCommand) {
         SCOPED_TRACE(c.name);
         testutil::TempDir dir(L"mvt_init_move_");
         InitState s;
+        s.texts.InitLanguages();
+        s.texts.LoadBuiltinTexts();
+        s.texts.SetCurrentLanguage(1);
         s.paths.isInstalled = true;
         s.paths.programFolder = dir / L"Mvt\\";
         s.paths.programFolderName = L"Mvt";
@@ -1445,11 +1450,13 @@ TEST(InitSteps, ADataFolderStepThatFailsNamesTheCommand) {
                                                 FILE_FLAG_BACKUP_SEMANTICS, nullptr));
         ASSERT_TRUE(lock);
         BusyGuard guard;
-        EXPECT_EQ(RunDataFolderStep(s, guard).Shown(), 70);  // held by another
+        const init::FileResult r = RunDataFolderStep(s, guard);
+        EXPECT_EQ(r.Value(), init::FileError(70));  // held by another
         const std::wstring command = c.held == Held::StoreFile     ? L"del " + init::Quoted(source)
                                      : c.held == Held::StoreFolder ? L"dir " + init::Quoted(held)
                                                                    : L"copy " + init::Quoted(source) + L" " + init::Quoted(target);
-        EXPECT_EQ(s.report, command);
+        // The command is named with why it failed.
+        EXPECT_EQ(s.Told(r), command + L"\r\r\r" + InitText(1, itxt::kSystemError) + L"Permission denied");
         lock.reset();
         EXPECT_EQ(testutil::ReadBytes(source), testutil::AsBytes("kept"));
     }
@@ -1506,10 +1513,10 @@ TEST(InitSteps, TheVirtualStoreMovesWholeOrNotAtAll) {
             ASSERT_TRUE(holder);
         }
         BusyGuard guard;
-        const platform::Outcome r = RunDataFolderStep(s, guard);
+        const init::FileResult r = RunDataFolderStep(s, guard);
         holder.reset();
         if (c.held == Held::Nobody) {
-            EXPECT_TRUE(r.Ok()) << Narrow(s.report);
+            EXPECT_TRUE(r.Ok()) << Narrow(s.Told(r));
             EXPECT_FALSE(platform::DirectoryExists(store));
             for (const std::wstring& name : kNames) {
                 SCOPED_TRACE(Narrow(name));
@@ -1520,13 +1527,14 @@ TEST(InitSteps, TheVirtualStoreMovesWholeOrNotAtAll) {
             }
             continue;
         }
-        EXPECT_EQ(r.Is(), platform::Ending::Failed);
-        EXPECT_EQ(r.Shown(), 70);  // held by another
+        EXPECT_EQ(r.Ended().Is(), platform::Ending::Failed);
+        EXPECT_EQ(r.Value(), init::FileError(70));  // held by another
         const std::wstring command = c.held == Held::StoreUnreadable    ? L"copy " + init::Quoted(source) + L" " + init::Quoted(target)
                                      : c.held == Held::StoreUndeletable ? L"del " + init::Quoted(source)
                                                                         : L"ren " + init::Quoted(target) + L" ";
-        EXPECT_EQ(s.report.rfind(command, 0), 0u) << Narrow(s.report);
-        EXPECT_EQ(s.report.find(L"\r"), std::wstring::npos) << Narrow(s.report);  // nothing left set aside
+        const std::wstring named = r.Ended().Path();
+        EXPECT_EQ(named.rfind(command, 0), 0u) << Narrow(named);
+        EXPECT_EQ(named.find(L"\r"), std::wstring::npos) << Narrow(named);  // nothing left set aside
         for (const std::wstring& name : kNames) {
             SCOPED_TRACE(Narrow(name));
             EXPECT_EQ(testutil::ReadBytes(store + L"\\" + name), contentOf("store", name));
@@ -1543,29 +1551,34 @@ TEST(InitSteps, TheVirtualStoreMovesWholeOrNotAtAll) {
 // never taken for the folder; an existing target is never copied over.
 TEST(InitFiles, FoldersAndCopiesNeverTakeAFileForSomethingElse) {
     testutil::TempDir dir(L"mvt_init_files_");
-    EXPECT_EQ(EnsureFolder(dir / L"new"), 0);
-    EXPECT_EQ(EnsureFolder(dir / L"new"), 58);
+    using init::FileError;
+    const auto ended = [](const init::FileResult& r) { return std::make_pair(r.Ended().Is(), r.Value()); };
+    using platform::Ending;
+    EXPECT_EQ(ended(EnsureFolder(dir / L"new")), std::make_pair(Ending::Done, FileError()));
+    EXPECT_EQ(ended(EnsureFolder(dir / L"new")), std::make_pair(Ending::Done, init::kErrExists));
     testutil::WriteBytes(dir / L"file", testutil::AsBytes("x"));
-    EXPECT_EQ(EnsureFolder(dir / L"file"), 75);
-    EXPECT_EQ(EnsureFolder(dir / L"missing\\deeper"), 76);  // only the last level is made
+    EXPECT_EQ(ended(EnsureFolder(dir / L"file")), std::make_pair(Ending::Failed, init::kErrAccess));
+    // Only the last level is made.
+    EXPECT_EQ(ended(EnsureFolder(dir / L"missing\\deeper")), std::make_pair(Ending::Failed, FileError(76)));
 
     testutil::WriteBytes(dir / L"target", testutil::AsBytes("old"));
-    EXPECT_EQ(CopyFileIfAbsent(dir / L"file", dir / L"target", 100), 58);
+    EXPECT_EQ(ended(CopyFileIfAbsent(dir / L"file", dir / L"target", 100)), std::make_pair(Ending::Refused, init::kErrExists));
     EXPECT_EQ(testutil::ReadBytes(dir / L"target"), testutil::AsBytes("old"));
-    EXPECT_EQ(CopyFileIfAbsent(dir / L"file", dir / L"copy", 100), 0);
+    EXPECT_EQ(ended(CopyFileIfAbsent(dir / L"file", dir / L"copy", 100)), std::make_pair(Ending::Done, FileError()));
     EXPECT_EQ(testutil::ReadBytes(dir / L"copy"), testutil::AsBytes("x"));
-    EXPECT_EQ(CopyFileIfAbsent(dir / L"nothing", dir / L"copy2", 100), 53);
+    const init::FileResult missing = CopyFileIfAbsent(dir / L"nothing", dir / L"copy2", 100);
+    EXPECT_EQ(ended(missing), std::make_pair(Ending::Failed, init::kErrFileNotFound));
+    EXPECT_EQ(missing.Ended().System(), platform::SystemError(ERROR_FILE_NOT_FOUND));
     EXPECT_FALSE(platform::FileExists(dir / L"copy2"));
 
     EXPECT_EQ(FileSizeOf(dir / L"target"), 3);
     EXPECT_EQ(FileSizeOf(dir / L"nothing"), 0);
     EXPECT_EQ(FileSizeOf(L""), 0);
-    EXPECT_EQ(DeleteFileCode(dir / L"nothing"), 53);
 
     std::vector<std::wstring> names;
     EXPECT_TRUE(ListSubfolders(dir.path, names).Ok());
     EXPECT_EQ(names, std::vector<std::wstring>{L"new"});
-    EXPECT_EQ(ListSubfolders(dir / L"nothing", names).Shown(), 75);
+    EXPECT_EQ(ended(ListSubfolders(dir / L"nothing", names)), std::make_pair(Ending::Failed, init::kErrAccess));
 }
 
 // The key files are read with the size their format has: a longer file is
@@ -1595,12 +1608,12 @@ TEST(InitFiles, KeyFilesAreReadNoFurtherThanTheirFormatAndWipedBeforeTheyAreFree
         const char* name;
         const wchar_t* source;
         std::size_t limit;
-        int result;
+        init::FileError result;
         const Bytes* marker;
     } kCases[] = {
-        {"PAD", L"PAD", padSize, 0, &padMarker},
+        {"PAD", L"PAD", padSize, {}, &padMarker},
         {"PAD, one byte short of room", L"PAD", padSize - 1, init::kErrTooLong, &padMarker},
-        {"mvt.phr", L"mvt.phr", 84, 0, &record},
+        {"mvt.phr", L"mvt.phr", 84, {}, &record},
         {"a long file as a PAD", L"big", padSize, init::kErrTooLong, &bigMarker},
         {"a long file as mvt.phr", L"big", 84, init::kErrTooLong, &bigMarker},
     };
@@ -1608,7 +1621,7 @@ TEST(InitFiles, KeyFilesAreReadNoFurtherThanTheirFormatAndWipedBeforeTheyAreFree
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.name);
         const std::wstring target = dir / (L"copy" + std::to_wstring(++n));
-        int r = -1;
+        init::FileResult r = init::FileFailed({}, {}, L"not run");
         std::size_t largest = 0;
         bool markerFreed = true;
         {
@@ -1616,10 +1629,10 @@ TEST(InitFiles, KeyFilesAreReadNoFurtherThanTheirFormatAndWipedBeforeTheyAreFree
             r = CopyFileIfAbsent(dir / c.source, target, c.limit);
             largest = heapwatch::largest, markerFreed = heapwatch::markerFreed;
         }
-        EXPECT_EQ(r, c.result);
+        EXPECT_EQ(r.Value(), c.result);
         EXPECT_FALSE(markerFreed);
         EXPECT_LE(largest, std::max<std::size_t>(c.limit + 1, 65536));
-        if (r == 0) {
+        if (r.Ok()) {
             EXPECT_EQ(testutil::ReadBytes(target), testutil::ReadBytes(dir / c.source));
         } else {
             EXPECT_FALSE(platform::FileExists(target));
@@ -1648,7 +1661,7 @@ TEST(InitFiles, AFileDigestLeavesTheCallingThreadsMessagesAlone) {
     testutil::TempDir dir(L"mvt_init_digest_");
     testutil::WriteBytes(dir / L"PAD", testutil::AsBytes("abc"));
     std::string digest;
-    platform::Outcome result = platform::Outcome::Cancelled();
+    init::FileResult result = init::FileFailed({}, {}, L"not run");
     bool kept = false;
     std::thread worker([&] {
         MSG msg;
@@ -1743,7 +1756,7 @@ TEST(InitEntry, AFaultEndingTheFirstPassphraseEntryWipesItsFields) {
         leftConfirm = GetWindowTextLengthW(GetDlgItem(entry, IDE_PHRASE_CONFIRM));
     });
     ASSERT_NE(timer, 0u);
-    EXPECT_EQ(ShowFirstPassphraseEntry(nullptr, s), 0);
+    EXPECT_EQ(EnterFirstPassphrase(nullptr, s).Is(), platform::Ending::Cancelled);
     KillTimer(nullptr, timer);
     ASSERT_TRUE(faulted);
     EXPECT_EQ(leftNew, 0);

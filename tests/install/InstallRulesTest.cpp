@@ -35,11 +35,11 @@ TEST(InstallArguments, ParsesQuotedNamesAndNumbers) {
 TEST(InstallArguments, RefusesFolderNamesOutsideOneNewFolder) {
     const struct {
         const wchar_t* name;
-        int want;
+        ExitCode want;
     } cases[] = {
-        {L"Morvantide", 0},
-        {L"My Tools", 0},
-        {L"Morvantide 2.4", 0},
+        {L"Morvantide", kDone},
+        {L"My Tools", kDone},
+        {L"Morvantide 2.4", kDone},
         {L"", kNameEmpty},
         {L".", kNameDots},
         {L"..", kNameDots},
@@ -57,8 +57,8 @@ TEST(InstallArguments, RefusesFolderNamesOutsideOneNewFolder) {
         {L"con.txt", kNameDevice},
         {L"Lpt1", kNameDevice},
         {L"NUL ", kNameDots},
-        {L"COM10", 0},
-        {L"CONSOLE", 0},
+        {L"COM10", kDone},
+        {L"CONSOLE", kDone},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.name, c.name + wcslen(c.name)));

@@ -294,6 +294,27 @@ TEST_F(InstallWin, OnlyItsOwnTemporaryFilesGo) {
         EXPECT_FALSE(platform::FileExists(target + gone)) << Narrow(gone);
 }
 
+// A file under a carried name (".ex_") beside the one a program takes goes
+// only when it is an older copy of ours; a file of the user's of that name
+// stays as it is.
+TEST_F(InstallWin, OnlyItsOwnOlderCopiesUnderTheCarriedNameGo) {
+    const std::wstring name = L"MvtInstallCarried";
+    const std::wstring target = ProgramFiles() + name + L"\\";
+    made_.push_back(target);
+    keys_.push_back(std::wstring(kUninstallKeyRoot) + L"Morvantide_" + name);
+    std::uint32_t err = 0;
+    ASSERT_TRUE(platform::CreateDirectories(StripTrailingBackslashes(target), err));
+    const std::string own = "the user's own notes";
+    const std::vector<std::uint8_t> foreign(own.begin(), own.end());
+    ASSERT_TRUE(platform::WriteFileAtomic(target + L"mvt.ex_", foreign, err));
+    ASSERT_TRUE(CopyFileW(Wide(MVT_INIT_EXE).c_str(), (target + L"init.ex_").c_str(), FALSE));
+    EXPECT_EQ(RunInstall({name, L"0", L"1"}), 1u);
+    EXPECT_EQ(Bytes(target + L"mvt.exe"), Bytes(Wide(MVT_MVT_EXE)));
+    ASSERT_TRUE(platform::FileExists(target + L"mvt.ex_"));
+    EXPECT_EQ(Bytes(target + L"mvt.ex_"), foreign);
+    EXPECT_FALSE(platform::FileExists(target + L"init.ex_"));
+}
+
 // Install into Program Files with a start-menu link, then the installed
 // uninstaller removes it again, driven through its dialog.
 TEST_F(InstallWin, InstallAndUninstallRoundTrip) {

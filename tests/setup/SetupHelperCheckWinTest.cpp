@@ -9,8 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "engine/PhrFile.h"
 #include "platform/File.h"
 #include "platform/Path.h"
+#include "settings/IoErrors.h"
+#include "setup/SetupTexts.h"
 #include "setup/SetupWin.h"
 #include "util/TestStrings.h"
 
@@ -32,7 +35,7 @@ TEST(SetupHelperCheck, TheHeldHelperMustStillBeTheCarriedOne) {
         const std::wstring temp = platform::MakeTempDirectory(L"mvthelper");
         SetupState s;
         s.tempFolder = temp + L"\\";
-        ASSERT_TRUE(HoldTempFolder(s));
+        ASSERT_TRUE(HoldTempFolder(s).Ok());
         const std::wstring helperFolder = StripTrailingBackslashes(FolderOf(HelperPath(s)));
         ASSERT_TRUE(CreateDirectoryW(helperFolder.c_str(), nullptr));
         ASSERT_TRUE(platform::WriteFileAtomic(HelperPath(s), c.bytes, err));
@@ -46,6 +49,31 @@ TEST(SetupHelperCheck, TheHeldHelperMustStillBeTheCarriedOne) {
         ReleaseTempFolder(s);
         EXPECT_TRUE(platform::RemoveTree(temp));
     }
+}
+
+// A helper that cannot be written where it belongs fails the preparation
+// with the folder and the system's reason, which its last page shows.
+TEST(SetupHelperCheck, AHelperThatCannotBeWrittenNamesItsFolderAndWhy) {
+    const std::wstring temp = platform::MakeTempDirectory(L"mvthelper");
+    SetupState s;
+    s.texts.InitLanguages();
+    s.texts.LoadBuiltinTexts();
+    s.texts.FillMissingTexts();
+    s.tempFolder = temp + L"\\";
+    ASSERT_TRUE(HoldTempFolder(s).Ok());
+    // Someone made the helper's folder first: it must be setup's own, fresh.
+    const std::wstring helperFolder = StripTrailingBackslashes(FolderOf(HelperPath(s)));
+    ASSERT_TRUE(CreateDirectoryW(helperFolder.c_str(), nullptr));
+    const platform::Outcome extracted = ExtractToTempFolder(s);
+    EXPECT_EQ(extracted.Is(), platform::Ending::Failed);
+    EXPECT_EQ(extracted.Shown(), sutxt::kPreparingFailed);
+    EXPECT_EQ(extracted.System().code, static_cast<std::uint32_t>(ERROR_ALREADY_EXISTS));
+    EXPECT_EQ(extracted.Path(), helperFolder);
+    EXPECT_EQ(SetupMessage(s, extracted, ToldOn::Page),
+              L"Preparing for Installation failed.\r\n\r\n" + helperFolder + L"\r\nSystem error: " +
+                  IoErrorText(phrfile::FileErrorNumber(ERROR_ALREADY_EXISTS)) + L"\r\n");
+    ReleaseTempFolder(s);
+    EXPECT_TRUE(platform::RemoveTree(temp));
 }
 
 }  // namespace

@@ -2022,7 +2022,7 @@ TEST(SetupInstallRun, AFileAsideThatCannotGoBackIsTold) {
         EXPECT_EQ(failed.Is(), platform::Ending::Failed);
         EXPECT_EQ(failed.Path(), folder + L"\\mvt.exe.~old");
         EXPECT_NE(failed.System().code, 0u);
-        EXPECT_NE(InstallFailureMessage(s, failed).find(folder + L"\\mvt.exe.~old\rSystem error: "), std::wstring::npos);
+        EXPECT_NE(SetupMessage(s, failed, ToldOn::Box).find(folder + L"\\mvt.exe.~old\rSystem error: "), std::wstring::npos);
     }
     EXPECT_FALSE(platform::FileExists(folder + L"\\mvt.exe"));
     EXPECT_FALSE(platform::FileExists(folder + L"\\init.exe"));
@@ -2052,8 +2052,8 @@ TEST(SetupInstallRun, ADriveRootWhoseListingStopsPartWayIsTold) {
     EXPECT_EQ(failed.Is(), platform::Ending::Failed);
     EXPECT_EQ(failed.Path(), L"R:\\");
     EXPECT_EQ(failed.System().code, static_cast<std::uint32_t>(ERROR_DEV_NOT_EXIST));
-    EXPECT_NE(InstallFailureMessage(s, failed).find(L"R:\\\rSystem error: "), std::wstring::npos)
-        << Narrow(InstallFailureMessage(s, failed));
+    EXPECT_NE(SetupMessage(s, failed, ToldOn::Box).find(L"R:\\\rSystem error: "), std::wstring::npos)
+        << Narrow(SetupMessage(s, failed, ToldOn::Box));
     EXPECT_FALSE(platform::FileExists(folder + L"\\mvt.exe"));
     for (const std::wstring& st : starters) EXPECT_FALSE(platform::FileExists(st)) << Narrow(st);
 

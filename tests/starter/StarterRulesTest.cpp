@@ -106,10 +106,8 @@ TEST(StarterSearch, FindsInstallationsTwoLevelsDeepOutsideSystemFolders) {
 
 TEST(StarterSearch, SubfoldersLeaveOutFilesLinksAndSystemFolders) {
     FakeDisk disk{L"E:\\a.txt", L"E:\\Plain\\", L"E:\\Link@", L"E:\\Sys$"};
-    std::vector<std::wstring> out;
-    EXPECT_EQ(CollectSubfolders(disk.Disk(), L"E:", out), 1);
-    EXPECT_EQ(out, std::vector<std::wstring>{L"E:\\Plain"});
-    EXPECT_EQ(CollectSubfolders(disk.Disk(), L"E:\\Missing", out), -1);
+    EXPECT_EQ(Subfolders(disk.Disk(), L"E:"), std::vector<std::wstring>{L"E:\\Plain"});
+    EXPECT_TRUE(Subfolders(disk.Disk(), L"E:\\Missing").empty());
 }
 
 TEST(StarterSearch, ExcludedFoldersAreUpperCaseWithOneBackslash) {
@@ -236,8 +234,9 @@ TEST(StarterRules, MainProgramParametersForEachMode) {
 TEST(StarterRules, LanguageOfTheInstallationsWhenTheyAgree) {
     EXPECT_EQ(CommonLanguage({4, 4, 4}, 1), 4);
     EXPECT_EQ(CommonLanguage({4, 0}, 1), 1);
-    EXPECT_EQ(CommonLanguage({-1, -1}, 0), 0);  // none readable or none stored
-    EXPECT_EQ(CommonLanguage({2, -1}, 0), 0);
+    EXPECT_EQ(CommonLanguage({std::nullopt, std::nullopt}, 0), 0);  // none readable
+    EXPECT_EQ(CommonLanguage({2, std::nullopt}, 0), 0);
+    EXPECT_EQ(CommonLanguage({-1, -1}, 0), 0);  // none stored
     EXPECT_EQ(CommonLanguage({7}, 1), 1);
     EXPECT_EQ(CommonLanguage({}, 5), 5);
 }

@@ -16,11 +16,13 @@
 #include <string>
 #include <vector>
 
+#include "engine/PhrFile.h"
 #include "platform/File.h"
 #include "platform/Path.h"
 #include "platform/SingleInstance.h"
 #include "platform/UniqueHandleWin.h"
 #include "settings/FileVersionInfo.h"
+#include "settings/IoErrors.h"
 #include "starter/StarterIds.h"
 #include "starter/StarterTexts.h"
 #include "starter/StarterWin.h"
@@ -479,6 +481,32 @@ TEST(StarterInProcess, ASearchWhoseListingStopsPartWayIsAFailedStart) {
         EXPECT_FALSE(s.startNow);
     }
     EXPECT_TRUE(platform::RemoveTree(root));
+}
+
+// A failed preparation names on the dialog the folder that failed and why.
+TEST(StarterInProcess, AFailedPreparationNamesItsFolderAndTheSystemsReason) {
+    StarterState s;
+    s.driveRoot = L"R:";
+    s.texts.InitLanguages();
+    s.texts.LoadBuiltinTexts();
+    s.texts.FillMissingTexts();
+    const std::wstring folder = L"R:\\Apps";
+    s.prepare = [&](StarterState&) {
+        return platform::Outcome::Failed(stxt::kStartFailed, platform::SystemError(ERROR_DEV_NOT_EXIST), folder);
+    };
+    std::atomic<INT_PTR> result{-100};
+    std::thread gui([&] { result = ShowStarterDialog(s).ResultOr(IDABORT); });
+    HWND d = ui::WaitForTopWindow({L"#32770", L"Morvantide-Starter", GetCurrentProcessId()});
+    HWND told = d ? ui::FindControl(d, IDT_STARTER_FOLDER) : nullptr;
+    std::wstring text;
+    if (told)
+        ui::WaitUntil([&] { return (text = ui::GetText(told).value_or(L"")).find(folder) != std::wstring::npos; });
+    if (d) ui::WaitUntil([&] { return !IsWindow(d) || !PostMessageW(d, WM_COMMAND, IDCANCEL, 0); });
+    gui.join();
+    ASSERT_TRUE(told);
+    EXPECT_EQ(text, s.texts.GetText(stxt::kStartFailed) + L"\r\n\r\n" + folder + L"\r\n" +
+                        IoErrorText(phrfile::FileErrorNumber(ERROR_DEV_NOT_EXIST)));
+    EXPECT_EQ(result, kStarterNoStart);
 }
 
 // A preparation whose worker does not run to its end (it threw, or it was

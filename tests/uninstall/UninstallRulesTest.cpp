@@ -107,10 +107,10 @@ TEST(UninstallRules, RemovesOnlyWhatIsOurs) {
 }
 
 TEST(UninstallRules, LanguageNamesAndMainProgram) {
-    EXPECT_EQ(ChooseLanguage(true, 4, 1), 4);
-    EXPECT_EQ(ChooseLanguage(true, 9, 1), 1);
-    EXPECT_EQ(ChooseLanguage(true, -1, 3), 3);
-    EXPECT_EQ(ChooseLanguage(false, 0, 1), 1);  // nothing read is not German
+    EXPECT_EQ(ChooseLanguage(4, 1), 4);
+    EXPECT_EQ(ChooseLanguage(9, 1), 1);
+    EXPECT_EQ(ChooseLanguage(-1, 3), 3);
+    EXPECT_EQ(ChooseLanguage(std::nullopt, 1), 1);  // nothing read is not German
 
     EXPECT_EQ(InstallEntryName(L"MORVANTIDE"), L"Morvantide");
     EXPECT_EQ(InstallKeyName(L"MORVANTIDE"), L"Morvantide");

@@ -10,10 +10,12 @@
 #include <chrono>
 #include <thread>
 
+#include "engine/PhrFile.h"
 #include "platform/ComScopeWin.h"
 #include "platform/File.h"
 #include "platform/Path.h"
 #include "settings/FileInfo.h"
+#include "settings/IoErrors.h"
 #include "settings/WindowsInfo.h"
 #include "ui/UiDriver.h"
 #include "uninstall/UninstallIds.h"
@@ -54,6 +56,31 @@ TEST(UninstallInProcess, AButtonThatLooksReadyTakesTheClick) {
     gui.join();
     ASSERT_TRUE(d);
     ASSERT_TRUE(no);
+    EXPECT_EQ(result, IDCANCEL);
+}
+
+// Checks that failed on a file say which and why, as a failed removal does.
+TEST(UninstallInProcess, AFailedCheckTellsItsPathAndTheSystemsReason) {
+    UninstallState s;
+    s.texts.InitLanguages();
+    s.texts.LoadBuiltinTexts();
+    s.texts.FillMissingTexts();
+    const std::wstring file = L"C:\\Mvt Check\\mvt.exe";
+    s.check = [&](UninstallState&) {
+        return platform::Outcome::Failed(utxt::kUninstallerCorrupt, platform::SystemError(ERROR_ACCESS_DENIED), file);
+    };
+    std::atomic<INT_PTR> result{-100};
+    std::thread gui([&] { result = ShowUninstallDialog(s).ResultOr(IDABORT); });
+    HWND d = ui::WaitForTopWindow({L"#32770", L"", GetCurrentProcessId()}, kSlow);
+    HWND notice = d ? ui::FindControl(d, IDC_UNINSTALL_NOTICE) : nullptr;
+    std::wstring told;
+    if (notice)
+        ui::WaitUntil([&] { return (told = ui::GetText(notice).value_or(L"")).find(file) != std::wstring::npos; }, kSlow);
+    if (d) ui::WaitUntil([&] { return !IsWindow(d) || !PostMessageW(d, WM_COMMAND, IDC_UNINSTALL_NO, 0); }, kSlow);
+    gui.join();
+    ASSERT_TRUE(notice);
+    EXPECT_EQ(told, s.T(utxt::kUninstallerCorrupt) + L"\r\n\r\n" + file + L"\r\n" + s.T(utxt::kSystemError) +
+                        IoErrorText(phrfile::FileErrorNumber(ERROR_ACCESS_DENIED)) + L"\r\n");
     EXPECT_EQ(result, IDCANCEL);
 }
 
@@ -105,7 +132,7 @@ TEST(UninstallInProcess, AShortcutListingThatStopsPartWayIsTold) {
         ASSERT_EQ(s.stayed.size(), 1u);
         EXPECT_EQ(LowerPath(s.stayed[0].path), LowerPath(c.folder));
         EXPECT_EQ(s.stayed[0].error, static_cast<std::uint32_t>(ERROR_DEV_NOT_EXIST));
-        const std::wstring text = RemovalFailureText(s, removed);
+        const std::wstring text = UninstallMessage(s, removed);
         EXPECT_NE(LowerPath(text).find(LowerPath(c.folder) + L"\r\n"), std::wstring::npos);
         // One link at most was read before the stop.
         EXPECT_TRUE(platform::FileExists(links[0]) || platform::FileExists(links[1]));

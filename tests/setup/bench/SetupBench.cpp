@@ -95,7 +95,7 @@ int RunRound(const std::wstring& target, Round& r) {
         return 14;
     }
     if (!install.Ok()) {
-        std::fwprintf(stderr, L"installation: %d %ls\n", install.Shown(), s->message.c_str());
+        std::fwprintf(stderr, L"installation: %ls\n", SetupMessage(*s, install, ToldOn::Box).c_str());
         return 15;
     }
     for (const wchar_t* name : kInstalled) {
