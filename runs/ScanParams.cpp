@@ -168,8 +168,13 @@ std::int32_t cMvtScanParams::ObjectCode(const ScanSystem& sys, Object& o) {
     // What a link points to is neither read nor listed.
     if (selfLink) return 0;
     if (o.type == 1) {
-        o.cryptState = CheckEncryptedHeader(sys, o.path);
-        if (o.cryptState == -2) return E::OBJ_UNREADABLE();
+        // The record's crypt state: 1 encrypted, -1 plain, -2 unreadable.
+        const auto header = CheckEncryptedHeader(sys, o.path);
+        if (!header.Ok()) {
+            o.cryptState = -2;
+            return E::OBJ_UNREADABLE();
+        }
+        o.cryptState = header.Value() == FileKind::Encrypted ? 1 : -1;
     } else if (!IsFolderReadable(sys, o.path)) {
         return E::OBJ_UNREADABLE();
     }
@@ -188,26 +193,25 @@ std::int32_t cMvtScanParams::CheckScanObjects(const ScanSystem& sys) {
     return refused;
 }
 
-std::int32_t cMvtScanParams::CheckEncryptedHeader(const ScanSystem& sys, const std::wstring& path) {
+platform::Result<cMvtScanParams::FileKind> cMvtScanParams::CheckEncryptedHeader(const ScanSystem& sys,
+                                                                                 const std::wstring& path) {
     constexpr auto magic = C_MVT_SC_ENGINE_CONST::GetFileMagic();
     const std::int64_t minSize = C_MVT_SC_ENGINE_CONST::GetHeaderSize();
     std::int64_t size = 0;
     std::vector<std::uint8_t> head;
-    if (!sys.ReadFileStart(path, minSize, magic.size(), size, head)) return -2;
-    if (size < minSize) {
+    const auto unreadable = [&] { return platform::Result<FileKind>(platform::Outcome::Failed(0, {}, path)); };
+    const auto plain = [&] {
         ++info_.countPlain;
         info_.bytesPlain += size;
-        return -1;
-    }
-    if (head.size() < magic.size()) return -2;
-    if (std::equal(magic.begin(), magic.end(), head.begin())) {
-        ++info_.countEncrypted;
-        info_.bytesEncrypted += size;
-        return 1;
-    }
-    ++info_.countPlain;
-    info_.bytesPlain += size;
-    return -1;
+        return platform::Result<FileKind>(platform::Outcome::Done(), FileKind::Plain);
+    };
+    if (!sys.ReadFileStart(path, minSize, magic.size(), size, head)) return unreadable();
+    if (size < minSize) return plain();
+    if (head.size() < magic.size()) return unreadable();
+    if (!std::equal(magic.begin(), magic.end(), head.begin())) return plain();
+    ++info_.countEncrypted;
+    info_.bytesEncrypted += size;
+    return {platform::Outcome::Done(), FileKind::Encrypted};
 }
 
 bool cMvtScanParams::IsFolderReadable(const ScanSystem& sys, const std::wstring& path) const {

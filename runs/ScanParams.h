@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/Outcome.h"
 #include "runs/ScanRecords.h"
 
 class C_MVT_SC_ENGINE_CONST;
@@ -47,7 +48,10 @@ class cMvtScanParams {
     std::int32_t ParseScanParameters(const ScanSystem& sys);
     std::int32_t GetObjectType(const ScanSystem& sys, const std::wstring& path) const;
     std::int32_t CheckScanObjects(const ScanSystem& sys);
-    std::int32_t CheckEncryptedHeader(const ScanSystem& sys, const std::wstring& path);
+    // What the start of a file says it is, counted in the scan's figures;
+    // Failed with the path for a file whose start cannot be read.
+    enum class FileKind { Plain, Encrypted };
+    platform::Result<FileKind> CheckEncryptedHeader(const ScanSystem& sys, const std::wstring& path);
     bool IsFolderReadable(const ScanSystem& sys, const std::wstring& path) const;
     std::int32_t CollectScanDrives(const ScanSystem& sys);
     std::int32_t ReadDriveInfo(const ScanSystem& sys);

@@ -217,10 +217,15 @@ TEST(ScanParams, HeaderSignatureDecidesTheCryptState) {
     auto shortOne = Encrypted(header);
     shortOne.pop_back();
     f.sys.Bytes(L"C:\\short.mvt", shortOne);
-    f.Run(L"C:\\enc.mvt C:\\plain.bin C:\\short.mvt \"C:\\My Files\"");
+    // A start that cannot be read is neither kind, and counts in neither.
+    f.sys.Bytes(L"C:\\locked.mvt", Encrypted(header + 100));
+    f.sys.Node(L"C:\\locked.mvt").locked = true;
+    f.Run(L"C:\\enc.mvt C:\\plain.bin C:\\short.mvt C:\\locked.mvt \"C:\\My Files\"");
     EXPECT_EQ(f.objects.GETCRYPTSTATE(0), 1);
     EXPECT_EQ(f.objects.GETCRYPTSTATE(1), -1);
     EXPECT_EQ(f.objects.GETCRYPTSTATE(2), -1);
+    EXPECT_EQ(f.objects.GETCRYPTSTATE(3), -2);
+    EXPECT_EQ(f.objects.GETERROR(3), cMvtScanParamsError::OBJ_UNREADABLE());
     EXPECT_EQ(f.objects.P_COUNTENCRYPT(), 1);
     EXPECT_EQ(f.objects.P_BYTESENCRYPT(), static_cast<std::int64_t>(header + 100));
     EXPECT_EQ(f.objects.P_COUNTDECRYPT(), 2);
