@@ -140,7 +140,9 @@ platform::Outcome Deletion::WholeDriveRoute(const std::wstring& root) {
         return r;
     }
     EndHold();
-    FormatDrive(dialog_, DriveLetterOf(drive), 0, false, b.format);
+    // The wipe is done; the format dialog is an offer, and whatever the
+    // user does there tells its own story on the screen.
+    platform::Ignore(FormatDrive(dialog_, DriveLetterOf(drive), 0, false, b.format));
     return r;
 }
 

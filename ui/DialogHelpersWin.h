@@ -80,9 +80,11 @@ struct FormatDriveSeam {
     std::function<UINT(const std::wstring& root)> driveType;
     std::function<DWORD(HWND owner, UINT drive, UINT formatId, UINT options)> formatDialog;
 };
-constexpr int kFormatRefused = -2;
-// The format dialog's result, or -2 for a drive of a type that is not offered.
-int FormatDrive(HWND owner, int letter, int option, bool quick, const FormatDriveSeam* seam = nullptr);
+// The shell's format dialog for the drive: Done once it formatted, Cancelled
+// when the user closed it unformatted, Refused (with the root) for a drive
+// of a type that is not offered, Failed (with the root) when it could not
+// format or there is no format dialog.
+platform::Outcome FormatDrive(HWND owner, int letter, int option, bool quick, const FormatDriveSeam* seam = nullptr);
 
 struct BrowseFolderRequest {
     RefusedFolders refused;

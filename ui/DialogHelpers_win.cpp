@@ -367,21 +367,32 @@ void ChangeToDrive(const std::wstring& path) {
     SetCurrentDirectoryW(drive.c_str());
 }
 
-int FormatDrive(HWND owner, int letter, int option, bool quick, const FormatDriveSeam* seam) {
+platform::Outcome FormatDrive(HWND owner, int letter, int option, bool quick, const FormatDriveSeam* seam) {
     const UINT options = FormatDialogOption(option, quick);
     const bool typeTest = letter != 0;
     if (letter < 'A' || letter > 'Z') letter = 'A';
+    const std::wstring root = std::wstring(1, static_cast<wchar_t>(letter)) + L":\\";
     if (typeTest) {
-        const std::wstring root = std::wstring(1, static_cast<wchar_t>(letter)) + L":\\";
         const UINT type = seam && seam->driveType ? seam->driveType(root) : GetDriveTypeW(root.c_str());
-        if (!FormatDriveTypeAccepted(type)) return kFormatRefused;
+        if (!FormatDriveTypeAccepted(type)) return platform::Outcome::Refused(0, root);
     }
     const UINT drive = static_cast<UINT>(letter - 'A');
-    if (seam && seam->formatDialog) return static_cast<int>(seam->formatDialog(owner, drive, SHFMT_ID_DEFAULT, options));
-    SystemLibrary shell(L"shell32.dll");
-    auto format = shell.Find<DWORD(WINAPI*)(HWND, UINT, UINT, UINT)>("SHFormatDrive");
-    if (!format) return static_cast<int>(SHFMT_ERROR);
-    return static_cast<int>(format(owner, drive, SHFMT_ID_DEFAULT, options));
+    DWORD answer = SHFMT_ERROR;
+    if (seam && seam->formatDialog) {
+        answer = seam->formatDialog(owner, drive, SHFMT_ID_DEFAULT, options);
+    } else {
+        SystemLibrary shell(L"shell32.dll");
+        auto format = shell.Find<DWORD(WINAPI*)(HWND, UINT, UINT, UINT)>("SHFormatDrive");
+        if (format) answer = format(owner, drive, SHFMT_ID_DEFAULT, options);
+    }
+    // The dialog answers the id of the format it made, or one of its own
+    // three values: cancelled, failed, or the drive cannot be formatted.
+    switch (answer) {
+        case SHFMT_CANCEL: return platform::Outcome::Cancelled();
+        case SHFMT_ERROR:
+        case SHFMT_NOFORMAT: return platform::Outcome::Failed(0, {}, root);
+        default: return platform::Outcome::Done();
+    }
 }
 
 bool BrowseForFolder(HWND owner, const std::wstring& startFolder, const std::wstring& title,

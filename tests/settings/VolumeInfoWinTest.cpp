@@ -56,8 +56,8 @@ TEST(VolumeInfo, RemovableAndCdDrivesOfWine) {
         drive = d;
         return SHFMT_CANCEL;
     };
-    EXPECT_EQ(FormatDrive(nullptr, removable.Letter(), 0, false, &seam), static_cast<int>(SHFMT_CANCEL));
+    EXPECT_EQ(FormatDrive(nullptr, removable.Letter(), 0, false, &seam).Is(), platform::Ending::Cancelled);
     EXPECT_EQ(drive, static_cast<UINT>(removable.Letter() - L'A'));
-    EXPECT_EQ(FormatDrive(nullptr, cd.Letter(), 0, false, &seam), kFormatRefused);
+    EXPECT_EQ(FormatDrive(nullptr, cd.Letter(), 0, false, &seam).Is(), platform::Ending::Refused);
     EXPECT_EQ(calls, 1);
 }

@@ -167,19 +167,21 @@ TEST(SetMenuItemMark, DefaultItemAndRightJustified) {
 }
 
 TEST(FormatDrive, GoesThroughTheSeamWithTheRightDriveAndOption) {
+    using platform::Ending;
     struct Call {
         UINT drive = 0, id = 0, options = 0;
         int count = 0;
     } call;
     std::wstring askedRoot;
     UINT type = DRIVE_REMOVABLE;
+    DWORD answer = 0;
     FormatDriveSeam seam;
     seam.driveType = [&](const std::wstring& root) { return askedRoot = root, type; };
     seam.formatDialog = [&](HWND, UINT d, UINT id, UINT opt) -> DWORD {
         call = {d, id, opt, call.count + 1};
-        return 0;
+        return answer;
     };
-    EXPECT_EQ(FormatDrive(nullptr, 'E', 2, true, &seam), 0);
+    EXPECT_EQ(FormatDrive(nullptr, 'E', 2, true, &seam).Is(), Ending::Done);
     EXPECT_EQ(askedRoot, L"E:\\");
     EXPECT_EQ(call.drive, 4u);
     EXPECT_EQ(call.id, static_cast<UINT>(SHFMT_ID_DEFAULT));
@@ -187,19 +189,44 @@ TEST(FormatDrive, GoesThroughTheSeamWithTheRightDriveAndOption) {
 
     for (UINT refusedType : {0u, 4u, 5u, 6u}) {
         type = refusedType;
-        EXPECT_EQ(FormatDrive(nullptr, 'E', 0, false, &seam), kFormatRefused) << refusedType;
+        const platform::Outcome refused = FormatDrive(nullptr, 'E', 0, false, &seam);
+        EXPECT_EQ(refused.Is(), Ending::Refused) << refusedType;
+        EXPECT_EQ(refused.Path(), L"E:\\");
     }
     EXPECT_EQ(call.count, 1);
 
+    // What the dialog answers: the id of the format it made, or its own
+    // three values.
+    type = DRIVE_REMOVABLE;
+    const struct {
+        DWORD answer;
+        Ending ending;
+    } answers[] = {
+        {0x1234, Ending::Done},
+        {static_cast<DWORD>(SHFMT_CANCEL), Ending::Cancelled},
+        {static_cast<DWORD>(SHFMT_ERROR), Ending::Failed},
+        {static_cast<DWORD>(SHFMT_NOFORMAT), Ending::Failed},
+    };
+    for (const auto& a : answers) {
+        answer = a.answer;
+        const platform::Outcome ended = FormatDrive(nullptr, 'F', 0, false, &seam);
+        EXPECT_EQ(ended.Is(), a.ending) << a.answer;
+        if (a.ending == Ending::Failed) {
+            EXPECT_EQ(ended.Path(), L"F:\\");
+        }
+    }
+    EXPECT_EQ(call.count, 5);
+
     // No letter: drive A without a type test; a letter out of range: A, tested.
+    answer = 0;
     askedRoot.clear();
-    EXPECT_EQ(FormatDrive(nullptr, 0, 0, false, &seam), 0);
+    EXPECT_TRUE(FormatDrive(nullptr, 0, 0, false, &seam).Ok());
     EXPECT_EQ(askedRoot, L"");
     EXPECT_EQ(call.drive, 0u);
     type = DRIVE_FIXED;
-    EXPECT_EQ(FormatDrive(nullptr, 'e', 1, false, &seam), 0);
+    EXPECT_TRUE(FormatDrive(nullptr, 'e', 1, false, &seam).Ok());
     EXPECT_EQ(askedRoot, L"A:\\");
-    EXPECT_EQ(call.count, 3);
+    EXPECT_EQ(call.count, 7);
 }
 
 TEST(EmptyRecycleBin, EmptiesOnlyABinWithItems) {
