@@ -69,23 +69,22 @@ void cCopyFilesMain::Run() {
         const std::wstring& target = data_->GETTARGET(i);
         CreateTargetFolders(FolderOf(target));
 
-        std::uint32_t err = 0;
         std::wstring temp;
-        bool complete = false;
         // A forced copy replaces the old target only once it is whole and
         // verified, so a failure keeps the old file.
-        if (!force_ && (platform::FileExists(target) || platform::DirectoryExists(target)))
-            err = kFileExists;
-        else
-            err = CopyOneFile(source, target, temp, complete);
-        if (err != 0 || !complete) {
+        const platform::Outcome copied =
+            !force_ && (platform::FileExists(target) || platform::DirectoryExists(target))
+                ? platform::Outcome::Failed(0, platform::SystemError(kFileExists), target)
+                : CopyOneFile(source, target, temp);
+        if (!copied.Ok()) {
             // Nothing half-written survives: not after a cancel, a full disk
             // or a failed read.
             if (!temp.empty()) RemoveQuietly(temp);
-            data_->SETERROR(i, static_cast<std::int32_t>(err));
+            data_->SETERROR(i, static_cast<std::int32_t>(copied.System().code));
             if (cancel_) break;
             continue;
         }
+        std::uint32_t err = 0;
 
         // A whole copy. With verification only a copy found equal to its
         // source gets the target's name: one that differs, or whose check
@@ -93,9 +92,10 @@ void cCopyFilesMain::Run() {
         bool keep = !verify_, counted = !verify_;
         if (verify_ && !cancel_) {
             if (hooks_.beforeVerify) hooks_.beforeVerify(temp);
-            const std::int32_t ok = VerifyCopy(source, temp);
-            if (ok >= 0) data_->SETV_OK(i, ok);
-            keep = counted = ok == 1;
+            const platform::Outcome verified = VerifyCopy(source, temp);
+            // A check that a cancel cut short says nothing of the copy.
+            if (verified.Is() != platform::Ending::Cancelled) data_->SETV_OK(i, verified.Ok() ? 1 : 0);
+            keep = counted = verified.Ok();
         }
         if (keep) {
             copyfiles::CopyAttributesWritable(source, temp);
@@ -114,64 +114,67 @@ void cCopyFilesMain::Run() {
     if (verify_) statusBytes_ += remainder_;
 }
 
-std::uint32_t cCopyFilesMain::CopyOneFile(const std::wstring& source, const std::wstring& target, std::wstring& temp,
-                                          bool& complete) {
+platform::Outcome cCopyFilesMain::CopyOneFile(const std::wstring& source, const std::wstring& target,
+                                              std::wstring& temp) {
+    using platform::Outcome, platform::SystemError;
     const std::lock_guard lock(g_copyLock);
-    complete = false;
     std::uint32_t err = 0;
     platform::File in;
     if (!in.Open(source, platform::Access::Read, platform::Disposition::OpenExisting, shareMode_,
                  platform::kFlagSequentialScan, err))
-        return err;
+        return Outcome::Failed(0, SystemError(err), source);
     platform::FileTimes times;
     std::uint64_t size = 0;
-    if (!in.GetTimes(times, err) || !in.Size(size, err)) return err;
+    if (!in.GetTimes(times, err) || !in.Size(size, err)) return Outcome::Failed(0, SystemError(err), source);
     if (verify_) remainder_ += static_cast<std::int64_t>(size % 2);
 
     platform::File out;
-    if (!CreateTemporary(target, shareMode_, out, temp, err)) return err;
+    if (!CreateTemporary(target, shareMode_, out, temp, err)) return Outcome::Failed(0, SystemError(err), target);
     std::uint64_t copied = 0;
     while (copied < size) {
-        if (cancel_) return 0;
+        if (cancel_) return Outcome::Cancelled();
         const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(kBlockSize, size - copied));
         std::size_t got = 0, written = 0;
-        if (!in.Read(buffer1_.get(), want, got, err)) return err;
+        if (!in.Read(buffer1_.get(), want, got, err)) return Outcome::Failed(0, SystemError(err), source);
         // A source that ends before its size said would otherwise be read forever.
-        if (got == 0) return kHandleEof;
-        if (!out.Write(buffer1_.get(), got, written, err)) return err;
-        if (written != got) return platform::winerr::kDiskFull;
+        if (got == 0) return Outcome::Failed(0, SystemError(kHandleEof), source);
+        if (!out.Write(buffer1_.get(), got, written, err)) return Outcome::Failed(0, SystemError(err), temp);
+        if (written != got) return Outcome::Failed(0, SystemError(platform::winerr::kDiskFull), temp);
         copied += written;
         statusBytes_ += static_cast<std::int64_t>(verify_ ? written / 2 : written);
         if (hooks_.afterBlock) hooks_.afterBlock(copied);
     }
-    if (!out.SetTimes(times, err) || !out.Flush(err)) return err;
-    complete = true;
-    return 0;
+    if (!out.SetTimes(times, err) || !out.Flush(err)) return Outcome::Failed(0, SystemError(err), temp);
+    return Outcome::Done();
 }
 
-// 1 equal, 0 different or unreadable, -1 interrupted by a cancel.
-std::int32_t cCopyFilesMain::VerifyCopy(const std::wstring& source, const std::wstring& copy) {
+platform::Outcome cCopyFilesMain::VerifyCopy(const std::wstring& source, const std::wstring& copy) {
+    using platform::Outcome, platform::SystemError;
     const std::lock_guard lock(g_verifyLock);
     std::uint32_t err = 0;
     platform::File a, b;
     std::uint64_t sizeA = 0, sizeB = 0;
-    if (!a.Open(source, platform::Access::Read, platform::Disposition::OpenExisting, shareMode_,
-                platform::kFlagSequentialScan, err) ||
-        !b.Open(copy, platform::Access::Read, platform::Disposition::OpenExisting, shareMode_,
-                platform::kFlagSequentialScan, err) ||
-        !a.Size(sizeA, err) || !b.Size(sizeB, err) || sizeA != sizeB)
-        return 0;
+    const auto open = [&](platform::File& f, const std::wstring& path, std::uint64_t& size) {
+        return f.Open(path, platform::Access::Read, platform::Disposition::OpenExisting, shareMode_,
+                      platform::kFlagSequentialScan, err) &&
+               f.Size(size, err);
+    };
+    if (!open(a, source, sizeA)) return Outcome::Failed(0, SystemError(err), source);
+    if (!open(b, copy, sizeB)) return Outcome::Failed(0, SystemError(err), copy);
+    if (sizeA != sizeB) return Outcome::Failed(0, {}, copy);
     std::uint64_t compared = 0;
     while (compared < sizeA) {
-        if (cancel_) return -1;
+        if (cancel_) return Outcome::Cancelled();
         const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(kBlockSize, sizeA - compared));
         std::size_t gotA = 0, gotB = 0;
-        if (!a.Read(buffer1_.get(), want, gotA, err) || !b.Read(buffer2_.get(), want, gotB, err)) return 0;
-        if (gotA == 0 || gotA != gotB || std::memcmp(buffer1_.get(), buffer2_.get(), gotA) != 0) return 0;
+        if (!a.Read(buffer1_.get(), want, gotA, err)) return Outcome::Failed(0, SystemError(err), source);
+        if (!b.Read(buffer2_.get(), want, gotB, err)) return Outcome::Failed(0, SystemError(err), copy);
+        if (gotA == 0 || gotA != gotB || std::memcmp(buffer1_.get(), buffer2_.get(), gotA) != 0)
+            return Outcome::Failed(0, {}, copy);
         compared += gotA;
         statusBytes_ += static_cast<std::int64_t>(gotA / 2);
     }
-    return 1;
+    return Outcome::Done();
 }
 
 void cCopyFilesMain::CreateTargetFolders(const std::wstring& folder) {

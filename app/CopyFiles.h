@@ -16,6 +16,8 @@
 #include <memory>
 #include <string>
 
+#include "platform/Outcome.h"
+
 // A view of the caller's five parallel arrays over the bounds given to
 // DIMAT. It owns and copies nothing: the caller keeps the arrays alive and
 // unchanged in size until the copy thread has ended.
@@ -81,11 +83,12 @@ class cCopyFilesMain {
 
   private:
     // Copies source into a new temporary beside target (its name in temp):
-    // 0 or the Windows error of the failing step. A cancel half-way also
-    // gives 0, with complete false; the caller removes the temporary.
-    std::uint32_t CopyOneFile(const std::wstring& source, const std::wstring& target, std::wstring& temp,
-                              bool& complete);
-    std::int32_t VerifyCopy(const std::wstring& source, const std::wstring& copy);
+    // Done once the copy is whole, Cancelled half-way, Failed with the
+    // Windows error of the failing step. The caller removes the temporary.
+    platform::Outcome CopyOneFile(const std::wstring& source, const std::wstring& target, std::wstring& temp);
+    // Done when the copy equals its source, Cancelled half-way, Failed when
+    // it differs or either cannot be read (with that error and its path).
+    platform::Outcome VerifyCopy(const std::wstring& source, const std::wstring& copy);
     static void CreateTargetFolders(const std::wstring& folder);
 
     cCopyFilesData* data_ = nullptr;
