@@ -7,6 +7,7 @@
 #include <string>
 
 #include "app/InfoTexts.h"
+#include "platform/Outcome.h"
 
 class C_LANGUAGE;
 struct DialogState;
@@ -31,7 +32,9 @@ struct AboutBoxData {
     CheckValue programCheck{};  // of the last activation
 };
 
-// Both return false when the window could not be made or ended on a fault,
-// true once the user or the program's end closed it.
-bool ShowLicenseAgreement(HWND owner, const AgreementViewerData& data, const InfoDialogServices& services);
-bool ShowAboutDialog(HWND owner, const AboutBoxData& data, const InfoDialogServices& services);
+// Both end Done once the user or the program's end closed the window,
+// Failed when it could not be made (with the system's error) or ended on a
+// fault.
+platform::Outcome ShowLicenseAgreement(HWND owner, const AgreementViewerData& data,
+                                       const InfoDialogServices& services);
+platform::Outcome ShowAboutDialog(HWND owner, const AboutBoxData& data, const InfoDialogServices& services);

@@ -133,12 +133,13 @@ constexpr DLGPROC AboutDialogProc = SuiteDialogProc<AboutBox>;
 
 }  // namespace
 
-bool ShowLicenseAgreement(HWND owner, const AgreementViewerData& data, const InfoDialogServices& services) {
+platform::Outcome ShowLicenseAgreement(HWND owner, const AgreementViewerData& data,
+                                       const InfoDialogServices& services) {
     AgreementViewer state(data, services);
-    return !ShowSuiteDialog(owner, IDD_AGREEMENT, state, LicenseAgreementProc).Failed();
+    return ShowSuiteDialog(owner, IDD_AGREEMENT, state, LicenseAgreementProc).Ended();
 }
 
-bool ShowAboutDialog(HWND owner, const AboutBoxData& data, const InfoDialogServices& services) {
+platform::Outcome ShowAboutDialog(HWND owner, const AboutBoxData& data, const InfoDialogServices& services) {
     AboutBox state(data, services);
-    return !ShowSuiteDialog(owner, IDD_ABOUT, state, AboutDialogProc).Failed();
+    return ShowSuiteDialog(owner, IDD_ABOUT, state, AboutDialogProc).Ended();
 }

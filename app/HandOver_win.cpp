@@ -34,7 +34,7 @@ void ClearHandedInRun(MainState& s, HWND mainWindow) {
 
 platform::Outcome ProcessHandedInPath(MainState& s, HWND mainWindow) {
     if (!TakeHandedInText(s, mainWindow)) return platform::Outcome::Refused(0);
-    platform::Outcome ended = RunDialogEnded(ShowCryptProgressDialog(VisibleWindowOrZero(mainWindow), s.Run));
+    platform::Outcome ended = ShowCryptProgressDialog(VisibleWindowOrZero(mainWindow), s.Run).Ended();
     ClearHandedInRun(s, mainWindow);
     return ended;
 }

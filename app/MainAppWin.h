@@ -117,9 +117,10 @@ void ShutdownCleanup(MainProgram& program, MainApp& app);
 
 // The main window until it is destroyed: a modeless dialog with a loop of
 // its own that translates the accelerators. The owner is usually null; the
-// template comes from app.Module. False when the window could not be
-// created, which has then been said in a message box.
-bool ShowMainWindow(HWND owner, MainProgram& program, MainApp& app);
+// template comes from app.Module. Done once it was destroyed; Failed with
+// the system's error when it could not be created, which has then been
+// said in a message box.
+platform::Outcome ShowMainWindow(HWND owner, MainProgram& program, MainApp& app);
 
 // Calls the settings command makes on the main window after its dialog
 // (and RetextMainWindow, MainWindowWin.h).

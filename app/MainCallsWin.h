@@ -6,6 +6,7 @@
 
 #include "app/ActivationWin.h"
 #include "app/MainAppWin.h"
+#include "app/PassphraseManagerWin.h"
 #include "app/SettingsDialogWin.h"
 
 struct MainWindowState;
@@ -24,8 +25,8 @@ void EndSplash(MainApp& app);
 
 // The passphrase activation: a fault ends the program.
 platform::Outcome Activation(HWND owner, MainProgram& program, MainApp& app);
-// True when a passphrase was stored.
-bool PassphraseManager(HWND owner, MainProgram& program, MainApp& app);
+// The management window: its result says whether a passphrase was stored.
+PassphraseManagerResult PassphraseManager(HWND owner, MainProgram& program, MainApp& app);
 void ReferenceCheck(HWND owner, MainProgram& program, MainApp& app);
 void License(HWND owner, MainProgram& program, MainApp& app);
 void About(HWND owner, MainProgram& program, MainApp& app);

@@ -68,7 +68,7 @@ platform::Outcome Activation(HWND owner, MainProgram& program, MainApp& app) {
     s.ProgramCheckValue = data.programCheck.program;
     return result;
 }
-bool PassphraseManager(HWND owner, MainProgram& program, MainApp& app) {
+PassphraseManagerResult PassphraseManager(HWND owner, MainProgram& program, MainApp& app) {
     MainObjects& o = program.Objects;
     return ShowPassphraseManager(owner, {.phraseFile = o.PhraseFile,
                                          .engine = o.Engine,
@@ -76,8 +76,7 @@ bool PassphraseManager(HWND owner, MainProgram& program, MainApp& app) {
                                          .settings = o.Settings,
                                          .texts = o.Texts,
                                          .dialogs = program.State.Dialogs,
-                                         .help = app.Help.get()})
-        .channelsChanged;
+                                         .help = app.Help.get()});
 }
 // A fault in the reference check puts the user's keys back or sets
 // EndRequested, which ends the main window once the command is done.
@@ -102,13 +101,18 @@ void ReferenceCheck(HWND owner, MainProgram& program, MainApp& app) {
 }
 void License(HWND owner, MainProgram& program, MainApp&) {
     const InfoDialogServices services{program.Objects.Texts, program.State.Dialogs};
-    ShowLicenseAgreement(owner, AgreementViewerData{program.Objects.Settings.I_WINTOPMOST() == 1}, services);
+    // A window that only informs: when it fails, nothing is left undone and
+    // the main window goes on.
+    platform::Ignore(
+        ShowLicenseAgreement(owner, AgreementViewerData{program.Objects.Settings.I_WINTOPMOST() == 1}, services));
 }
 void About(HWND owner, MainProgram& program, MainApp& app) {
     const MainState& s = program.State;
     const AboutBoxData data{VersionFigures(s), s.KeyLengthText, s.PadCheckValue,
                             program.Objects.PhraseFile.GetActiveSlot(), s.ProgramCheckValue};
-    ShowAboutDialog(owner, data, {program.Objects.Texts, program.State.Dialogs, app.Resources.FixedFont.get()});
+    // Only informs, as the agreement does.
+    platform::Ignore(
+        ShowAboutDialog(owner, data, {program.Objects.Texts, program.State.Dialogs, app.Resources.FixedFont.get()}));
 }
 void SettingsCommand(MainWindowState& w) {
     const HWND mainWindow = w.window;
@@ -201,7 +205,9 @@ void SaveProgramFiles(HWND owner, MainProgram& program) {
                                     .programVersion = s.ProgramVersion,
                                     .programDrive = s.Paths.ProgramDrive,
                                     .pauseBeforeCopyMs = s.Waits.saveFilesMs};
-    ShowSaveProgramFilesDialog(owner, data, program.State.Dialogs, o.Texts);
+    // The dialog told what its copy did; the main window goes on whatever
+    // became of the dialog itself.
+    platform::Ignore(ShowSaveProgramFilesDialog(owner, data, program.State.Dialogs, o.Texts));
 }
 
 }  // namespace maincalls

@@ -112,7 +112,7 @@ void ManagePassphrases(MainWindowState& w) {
         Info(w.window, name + kCr + kCr + Text(w, txt::kReadOnly));
         return;
     }
-    UpdateControlStates(w, maincalls::PassphraseManager(w.window, w.program, w.app));
+    UpdateControlStates(w, maincalls::PassphraseManager(w.window, w.program, w.app).channelsChanged);
 }
 
 // The PAD program: started only after the user's OK, and the main window

@@ -619,7 +619,7 @@ void SetMainTopmost(HWND window, bool topmost) {
     SetWindowPos(window, topmost ? HWND_TOPMOST : HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
 }
 
-bool ShowMainWindow(HWND owner, MainProgram& program, MainApp& app) {
+platform::Outcome ShowMainWindow(HWND owner, MainProgram& program, MainApp& app) {
     MainWindow state(program, app);
     // The template from the program's module (CreateSuiteDialog's form, with
     // the module the start-up was given).
@@ -633,7 +633,7 @@ bool ShowMainWindow(HWND owner, MainProgram& program, MainApp& app) {
         const std::wstring text = RoutineFailureMessage(program.Objects.Texts, L"Main.ShowMainWindow") + L" (" +
                                   std::to_wstring(err) + L")";
         MessageBoxW(nullptr, text.c_str(), kCaption, MB_OK | MB_ICONERROR);
-        return false;
+        return platform::Outcome::Failed(0, platform::SystemError(err));
     }
     if (!app.Accelerators) app.Accelerators.reset(maincalls::BuildAccelerators(window));
     MSG msg;
@@ -646,5 +646,5 @@ bool ShowMainWindow(HWND owner, MainProgram& program, MainApp& app) {
     }
     program.State.Dialogs.MainWindow = nullptr;
     program.State.Dialogs.CurrentDialog = nullptr;
-    return true;
+    return platform::Outcome::Done();
 }

@@ -283,7 +283,8 @@ int ProgramMain(HINSTANCE module, const std::wstring& commandText, MainProgram& 
         return 0;
     }
 
-    ShowMainWindow(nullptr, program, app);
+    // A window that could not be made has said so; the program ends either way.
+    platform::Ignore(ShowMainWindow(nullptr, program, app));
     ShutdownCleanup(program, app);
     ChangeToDrive(s.Paths.WindowsFolder);
     return 0;

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "app/SaveProgramFiles.h"
+#include "platform/Outcome.h"
 
 class C_LANGUAGE;
 struct DialogState;
@@ -21,8 +22,8 @@ struct SaveProgramFilesData {
     int pauseBeforeCopyMs = 250;
 };
 
-// Returns when the dialog has closed: true after its own close (its
-// buttons, Esc, the close box, the program's end), false when it could not
-// open or a fault ended it.
-bool ShowSaveProgramFilesDialog(HWND owner, const SaveProgramFilesData& data, DialogState& dialogs,
-                                const C_LANGUAGE& texts);
+// Returns when the dialog has closed: Done after its own close (its
+// buttons, Esc, the close box, the program's end), Failed when it could not
+// open (with the system's error) or a fault ended it.
+platform::Outcome ShowSaveProgramFilesDialog(HWND owner, const SaveProgramFilesData& data, DialogState& dialogs,
+                                             const C_LANGUAGE& texts);

@@ -265,9 +265,8 @@ constexpr DLGPROC SaveProgramFilesDialogProc = SuiteDialogProc<SaveFilesState>;
 
 }  // namespace
 
-bool ShowSaveProgramFilesDialog(HWND owner, const SaveProgramFilesData& data, DialogState& dialogs,
-                                const C_LANGUAGE& texts) {
+platform::Outcome ShowSaveProgramFilesDialog(HWND owner, const SaveProgramFilesData& data, DialogState& dialogs,
+                                             const C_LANGUAGE& texts) {
     SaveFilesState state(data, dialogs, texts);
-    const DialogEnd end = ShowSuiteDialog(owner, IDD_SAVEFILES, state, SaveProgramFilesDialogProc);
-    return !end.Failed();
+    return ShowSuiteDialog(owner, IDD_SAVEFILES, state, SaveProgramFilesDialogProc).Ended();
 }

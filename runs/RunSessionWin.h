@@ -38,10 +38,6 @@ platform::Outcome ShowFirstRefusal(RunSession& s, HWND owner);
 // lists. A null view shows nothing.
 platform::Outcome RunCryptFiles(RunSession& s, CryptView* view, int action);
 
-// A run dialog's end: Done once closed, Failed after a fault or when it
-// could not be made (with the system's error).
-platform::Outcome RunDialogEnded(const DialogEnd& end);
-
 // The end report of the session's run (action 1 encrypt, 2 decrypt,
 // 3 secure deletion), on this thread: no worker creates windows. Done once
 // the user closed it, Failed when it ended on a fault or was not made,

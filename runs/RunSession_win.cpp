@@ -128,14 +128,6 @@ platform::Outcome ShowEndReport(HWND owner, RunSession& s, int all, int action) 
     if (!s.bound.texts) return platform::Outcome::Refused(0);
     EndReportDialog d{ReportInput{&s.files, &s.drives, &s.stats, s.bound.texts, action, all != 0, s.countRefused},
                       &s.dialogs};
-    return RunDialogEnded(ShowEndReportDialog(owner, d));
+    return ShowEndReportDialog(owner, d).Ended();
 }
 
-platform::Outcome RunDialogEnded(const DialogEnd& end) {
-    switch (end.Is()) {
-        case DialogEnd::How::NotMade: return platform::Outcome::Failed(0, platform::SystemError(end.System()));
-        case DialogEnd::How::Fault: return platform::Outcome::Failed(0);
-        case DialogEnd::How::Closed: break;
-    }
-    return platform::Outcome::Done();
-}

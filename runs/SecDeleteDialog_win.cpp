@@ -215,7 +215,7 @@ DialogEnd ShowSecDeleteDialog(HWND owner, RunSession& session, bool freeSpaceAtO
 
 platform::Outcome DeleteSelection(HWND owner, RunSession& s, bool freeSpaceAtOnce) {
     const platform::Outcome scanned = RunScanParams(s, nullptr, 0, 0, s.parameterText, false, false, true);
-    if (scanned.Ok()) return RunDialogEnded(ShowSecDeleteDialog(owner, s, freeSpaceAtOnce));
+    if (scanned.Ok()) return ShowSecDeleteDialog(owner, s, freeSpaceAtOnce).Ended();
     if (scanned.Is() == platform::Ending::Refused) {
         if (s.bound.texts) FillRefusalMessages(s.objects, s.drives, *s.bound.texts);
         // A refusal without a message, or a box that could not be made, leaves nothing more to say.

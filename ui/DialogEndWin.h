@@ -4,6 +4,8 @@
 #pragma once
 #include <windows.h>
 
+#include "platform/Outcome.h"
+
 class [[nodiscard]] DialogEnd {
   public:
     enum class How { Closed, Fault, NotMade };
@@ -18,6 +20,16 @@ class [[nodiscard]] DialogEnd {
     // True when it closed with result.
     bool EndedWith(INT_PTR result) const { return !Failed() && result_ == result; }
     DWORD System() const { return system_; }
+    // As the vocabulary says it: Done once closed, Failed after a fault or
+    // when it could not be made (with the system's error).
+    platform::Outcome Ended() const {
+        switch (how_) {
+            case How::NotMade: return platform::Outcome::Failed(0, platform::SystemError(system_));
+            case How::Fault: return platform::Outcome::Failed();
+            case How::Closed: break;
+        }
+        return platform::Outcome::Done();
+    }
 
   private:
     DialogEnd(How how, INT_PTR result, DWORD system) : how_(how), result_(result), system_(system) {}

@@ -186,7 +186,22 @@ foreach(source ${sources})
     list(APPEND faults "${name}: reads the engine's code outside app/EngineEnds: ${line}")
   endforeach()
 endforeach()
+# A function that shows a window says how the window ended (an outcome, a
+# DialogEnd, a result of its own), never in a bare bool or int whose
+# meaning a caller has to learn.
+foreach(folder ${layers} ${programs})
+  file(GLOB_RECURSE sources ${ROOT}/${folder}/*.h)
+  foreach(source ${sources})
+    file(STRINGS ${source} shows REGEX "^(bool|int|INT_PTR|std::int32_t|DWORD|UINT)[ \t]+Show[A-Za-z]*[ \t]*\\(")
+    foreach(line ${shows})
+      file(RELATIVE_PATH name ${ROOT} ${source})
+      string(STRIP "${line}" line)
+      string(REPLACE ";" "" line "${line}")  # a list separator to CMake
+      list(APPEND faults "${name}: a window's end in a bare value: ${line}")
+    endforeach()
+  endforeach()
+endforeach()
 if(faults)
   list(JOIN faults "\n" text)
-  message(FATAL_ERROR "Includes or links from a folder above, results dropped or decided on by their text, engine codes read outside their edge, windows ended, controls hooked or handles released by hand:\n${text}")
+  message(FATAL_ERROR "Includes or links from a folder above, windows whose end is a bare value, results dropped or decided on by their text, engine codes read outside their edge, windows ended, controls hooked or handles released by hand:\n${text}")
 endif()

@@ -74,7 +74,7 @@ class HostedWindow {
   public:
     explicit HostedWindow(BoundProgram& bound, bool cleanUp = false) : bound_(bound) {
         thread_ = std::thread([this, cleanUp] {
-            ShowMainWindow(nullptr, *bound_.program, bound_.app);
+            platform::Ignore(ShowMainWindow(nullptr, *bound_.program, bound_.app));  // said in its box
             if (cleanUp) ShutdownCleanup(*bound_.program, bound_.app);
             ended_ = true;
         });

@@ -38,7 +38,7 @@ struct InfoDialogs : ::testing::Test {
     void OpenAbout(const CheckValue& programCheck) {
         about = {VersionFigures(s), s.KeyLengthText, s.PadCheckValue, p->Objects.PhraseFile.GetActiveSlot(),
                  programCheck};
-        gui.Start([this] { return static_cast<INT_PTR>(ShowAboutDialog(nullptr, about, services)); });
+        gui.Start([this] { return static_cast<INT_PTR>(ShowAboutDialog(nullptr, about, services).Ok()); });
     }
 };
 
@@ -62,7 +62,7 @@ TEST_F(InfoDialogs, ViewerShowsTheAgreementOfTheLanguage) {
         SCOPED_TRACE(c.language);
         p->Objects.Texts.SetCurrentLanguage(c.language);
         const std::wstring caption = p->Objects.Texts.GetText(130);
-        gui.Start([this] { return static_cast<INT_PTR>(ShowLicenseAgreement(nullptr, {}, services)); });
+        gui.Start([this] { return static_cast<INT_PTR>(ShowLicenseAgreement(nullptr, {}, services).Ok()); });
         HWND d = ui::WaitForTopWindow({L"#32770", caption, GetCurrentProcessId()});
         ASSERT_TRUE(d);
         const std::wstring text = Text(d, IDE_AGREE_TEXT);
@@ -79,7 +79,7 @@ TEST_F(InfoDialogs, ViewerShowsTheAgreementOfTheLanguage) {
 }
 
 TEST_F(InfoDialogs, ViewerClosesItselfWhenTheProgramMustEnd) {
-    gui.Start([this] { return static_cast<INT_PTR>(ShowLicenseAgreement(nullptr, {}, services)); });
+    gui.Start([this] { return static_cast<INT_PTR>(ShowLicenseAgreement(nullptr, {}, services).Ok()); });
     HWND d = ui::WaitForTopWindow({L"#32770", L"Morvantide - User license agreement", GetCurrentProcessId()});
     ASSERT_TRUE(d);
     EXPECT_EQ(dialogs.CurrentDialog.load(), d);

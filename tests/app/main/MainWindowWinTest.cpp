@@ -1063,7 +1063,7 @@ TEST_F(MainWindowWin, AWindowThatCannotBeCreatedIsSaid) {
     bound_->Bind(dir_.path, C_MVT_PHRFILE::PHR_SLOT_A());
     bound_->app.Module = GetModuleHandleW(L"kernel32.dll");  // holds no main window template
     std::atomic<int> shown{-1};
-    std::thread gui([&] { shown = ShowMainWindow(nullptr, *bound_->program, bound_->app) ? 1 : 0; });
+    std::thread gui([&] { shown = ShowMainWindow(nullptr, *bound_->program, bound_->app).Ok() ? 1 : 0; });
     const HWND box = ui::WaitForMessageBox(GetCurrentProcessId(), L"Morvantide");
     const auto info = box ? ui::ReadMessageBox(box) : std::nullopt;
     if (box) ui::ClickById(box, IDOK);

@@ -90,7 +90,7 @@ struct SaveProgramFilesWin : ::testing::Test {
         guiDone = false;
         shown = false;
         gui = std::thread([this] {
-            shown = ShowSaveProgramFilesDialog(nullptr, data, program->State.Dialogs, program->Objects.Texts);
+            shown = ShowSaveProgramFilesDialog(nullptr, data, program->State.Dialogs, program->Objects.Texts).Ok();
             guiDone = true;
         });
         const std::wstring caption = Text(txt::kSaveProgramFilesTitle);

@@ -149,7 +149,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
     }
     return RunProgram(instance, MainProgramShell(program, app), [&] {
         if (atStart) return ProgramMain(instance, L"", program, app, options);
-        ShowMainWindow(nullptr, program, app);
+        platform::Ignore(ShowMainWindow(nullptr, program, app));  // said in its box
         ShutdownCleanup(program, app);
         return 0;
     });
