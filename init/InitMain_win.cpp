@@ -107,7 +107,7 @@ int InitMain(HINSTANCE instance, const std::wstring& commandLine) {
     if (!end.Ok() || !platform::FileExists(mvt)) return exitCode;
     // The arguments go on whole, however long they are. A start that fails
     // says so, as the starter does, rather than leaving the user with nothing.
-    if (!StartSuiteProgram(mvt, arguments, FolderOf(mvt)))
+    if (!StartSuiteProgram(mvt, arguments, FolderOf(mvt)).Ok())
         MessageBoxW(nullptr, failed.c_str(), init::kCaption, MB_SYSTEMMODAL | MB_ICONWARNING);
     return exitCode;
 }

@@ -54,7 +54,7 @@ int StarterMain(HINSTANCE instance, const std::wstring& commandLine) {
             if (platform::FileExists(file)) {
                 s.reset();
                 lookup.mutex.reset();
-                if (!StartSuiteProgram(file, parameters, folder)) message = failed;
+                if (!StartSuiteProgram(file, parameters, folder).Ok()) message = failed;
             } else {
                 message = failed;
             }

@@ -33,10 +33,11 @@ bool ShellExecuteVerb(HWND owner, const std::wstring& verb, const std::wstring& 
                       const std::wstring& folder, int showCommand);
 
 // Starts another program of the suite without waiting for it, the
-// parameters whole. A failure is the caller's to report, once: the shell
-// shows no box of its own. The start is through when it returns, so the
-// caller may end at once.
-bool StartSuiteProgram(const std::wstring& file, const std::wstring& parameters, const std::wstring& folder);
+// parameters whole: Done, or Failed with the system's error and the file.
+// A failure is the caller's to report, once: the shell shows no box of its
+// own. The start is through when it returns, so the caller may end at once.
+platform::Outcome StartSuiteProgram(const std::wstring& file, const std::wstring& parameters,
+                                    const std::wstring& folder);
 
 // The shell's recycle-bin functions; tests put their own in place.
 struct RecycleBinSeam {

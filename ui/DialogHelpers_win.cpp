@@ -237,7 +237,8 @@ bool ShellExecuteVerb(HWND owner, const std::wstring& verb, const std::wstring& 
     return ShellExecuteExW(&sei) != FALSE;
 }
 
-bool StartSuiteProgram(const std::wstring& file, const std::wstring& parameters, const std::wstring& folder) {
+platform::Outcome StartSuiteProgram(const std::wstring& file, const std::wstring& parameters,
+                                    const std::wstring& folder) {
     SHELLEXECUTEINFOW sei = {};
     sei.cbSize = sizeof(sei);
     sei.fMask = SEE_MASK_NOCLOSEPROCESS | SEE_MASK_UNICODE | SEE_MASK_FLAG_NO_UI | SEE_MASK_NOASYNC;
@@ -246,8 +247,10 @@ bool StartSuiteProgram(const std::wstring& file, const std::wstring& parameters,
     sei.lpDirectory = folder.empty() ? nullptr : folder.c_str();
     sei.nShow = SW_SHOW;
     const bool started = ShellExecuteExW(&sei) != FALSE;
+    const DWORD error = started ? 0 : GetLastError();
     const platform::UniqueHandle process(sei.hProcess);  // not waited for
-    return started;
+    if (!started) return platform::Outcome::Failed(0, platform::SystemError(error), file);
+    return platform::Outcome::Done();
 }
 
 void EmptyRecycleBin(HWND owner, const std::wstring& root, const RecycleBinSeam* seam) {

@@ -274,6 +274,24 @@ TEST(ShellExecuteVerb, PassesLongParametersWholeAndRefusesLongPaths) {
     EXPECT_FALSE(ShellExecuteVerb(nullptr, L"", probe, L"", L"C:\\" + std::wstring(260, L'd'), SW_HIDE));
 }
 
+TEST(StartSuiteProgram, StartsWithTheParametersWholeOrSaysWhyNot) {
+    TempDir dir;
+    const std::wstring probe = ProgramFolder() + L"\\settings_probe_mvt.exe";
+    const std::wstring out = dir / L"cmdline.txt";
+    const std::wstring tail(2000, L'q');
+    EXPECT_TRUE(StartSuiteProgram(probe, L"\"" + out + L"\" " + tail, dir.path).Ok());
+    EXPECT_TRUE(WaitFor([&] { return ReadWide(out).find(tail) != std::wstring::npos; }));
+
+    // A program that is not there: the system's reason and the file, for
+    // the caller's message.
+    const std::wstring missing = dir / L"gone.exe";
+    const platform::Outcome failed = StartSuiteProgram(missing, L"", dir.path);
+    EXPECT_EQ(failed.Is(), platform::Ending::Failed);
+    EXPECT_EQ(failed.System(), platform::SystemError(ERROR_FILE_NOT_FOUND));
+    EXPECT_EQ(failed.Path(), missing);
+    EXPECT_EQ(failed.Shown(), 0);
+}
+
 TEST(ListExeFiles, ProgramFilesOnlyAndTheQuitRequestSurvives) {
     TempDir dir;
     ASSERT_TRUE(WriteBytes(dir / L"a.exe", AsBytes("MZ")));
