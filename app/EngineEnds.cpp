@@ -35,11 +35,15 @@ Outcome CheckSum(C_MVT_SC_ENGINE& engine, std::span<std::uint8_t> workBuffer, co
     return Outcome::Failed(0, {}, path);
 }
 
-platform::Result<int> LoadPhraseFile(C_MVT_PHRFILE& phrases, const std::uint8_t padCheck[8]) {
+platform::Result<std::optional<IoErrorNumber>> LoadPhraseFile(C_MVT_PHRFILE& phrases, const std::uint8_t padCheck[8]) {
     const int r = phrases.LoadPhraseFile(padCheck);
-    if (r == C_MVT_PHRFILE::PHRERR_OK()) return {Outcome::Done(), 0};
-    if (r == C_MVT_PHRFILE::PHRERR_PAD_MISMATCH()) return {Outcome::Refused(0, phrases.GetPhraseFileName()), r};
-    return {Outcome::Failed(0, {}, phrases.GetPhraseFileName()), r};
+    if (r == C_MVT_PHRFILE::PHRERR_OK()) return {Outcome::Done()};
+    if (r == C_MVT_PHRFILE::PHRERR_PAD_MISMATCH()) return {Outcome::Refused(0, phrases.GetPhraseFileName())};
+    // The file's positive codes are file error numbers; its negative ones
+    // say what is wrong inside it.
+    const Outcome failed = Outcome::Failed(0, {}, phrases.GetPhraseFileName());
+    if (r < 0) return {failed};
+    return {failed, IoErrorNumber(r)};
 }
 
 Outcome StoreSlot(C_MVT_PHRFILE& phrases, int letter, const std::uint8_t check[8]) {

@@ -8,7 +8,10 @@
 #include <span>
 #include <string>
 
+#include <optional>
+
 #include "platform/Outcome.h"
+#include "settings/IoErrors.h"
 
 class C_MVT_PHRFILE;
 class C_MVT_SC_ENGINE;
@@ -42,8 +45,8 @@ platform::Outcome CheckSum(C_MVT_SC_ENGINE& engine, std::span<std::uint8_t> work
 
 // How the passphrase file loaded against the PAD's check value: Refused for
 // a file written for another PAD; Failed for any other fault, with the file
-// error number the start's message shows (negative: a faulty file).
-platform::Result<int> LoadPhraseFile(C_MVT_PHRFILE& phrases, const std::uint8_t padCheck[8]);
+// error number the start's message shows, or none for a faulty file.
+platform::Result<std::optional<IoErrorNumber>> LoadPhraseFile(C_MVT_PHRFILE& phrases, const std::uint8_t padCheck[8]);
 
 // A channel stored into or cleared from the passphrase file: Failed with
 // the file's path where the file could not be written.

@@ -19,6 +19,7 @@ namespace mainrules {
 namespace {
 
 constexpr wchar_t kCr = L'\r';
+constexpr IoErrorNumber kFileNotFoundNumber{53};
 
 std::wstring Trimmed(std::wstring s, std::wstring_view cut) {
     const std::size_t first = s.find_first_not_of(cut.data(), 0, cut.size());
@@ -44,21 +45,23 @@ std::wstring KeyMemoryFailureMessage(std::uint32_t winError) {
     return std::wstring(kCorruptProgramText) + L" (" + std::to_wstring(winError) + L")";
 }
 
-std::wstring LoadFailureMessage(const C_LANGUAGE& texts, const std::wstring& path, int result) {
+std::wstring LoadFailureMessage(const C_LANGUAGE& texts, const std::wstring& path,
+                               std::optional<IoErrorNumber> error) {
     std::wstring text = path + kCr + kCr;
-    if (result < 0) return text + texts.GetText(txt::kFileMissingOrFaulty);
-    if (result == 53) return text + texts.GetText(txt::kFileNotFound);
+    if (!error) return text + texts.GetText(txt::kFileMissingOrFaulty);
+    if (*error == kFileNotFoundNumber) return text + texts.GetText(txt::kFileNotFound);
     return text + texts.GetText(txt::kCannotLoadFile) + kCr + kCr + kCr + L"( " + texts.GetText(txt::kSystemErrorLabel) +
-           IoErrorText(result) + L" )";
+           IoErrorText(error->number) + L" )";
 }
 
 std::wstring SettingsLoadMessage(const C_LANGUAGE& texts, const std::wstring& path,
                                  const platform::Result<C_MVT_INIFILE::Found>& read) {
-    constexpr int kFileNotFoundNumber = 53, kFaulty = -1;
     if (read.Ok()) return LoadFailureMessage(texts, path, kFileNotFoundNumber);
     const std::uint32_t system = read.Ended().System().code;
-    // The reader's numbers are the system's own, as the message has always said them.
-    return LoadFailureMessage(texts, path, system != 0 ? static_cast<int>(system) : kFaulty);
+    if (system == 0) return LoadFailureMessage(texts, path, std::nullopt);
+    // The reader's system errors are said by their own numbers, as the
+    // message has always said them.
+    return LoadFailureMessage(texts, path, IoErrorNumber(static_cast<int>(system)));
 }
 
 std::wstring PadSizeMessage(const C_LANGUAGE& texts, const std::wstring& padPath, std::int64_t sizeResult) {
@@ -67,13 +70,14 @@ std::wstring PadSizeMessage(const C_LANGUAGE& texts, const std::wstring& padPath
                          sizeResult == -static_cast<std::int64_t>(we::kPathNotFound);
     if (sizeResult < 0 && !missing) {
         const std::uint64_t err = static_cast<std::uint64_t>(-sizeResult);
-        return LoadFailureMessage(texts, padPath, phrfile::FileErrorNumber(static_cast<std::uint32_t>(err)));
+        return LoadFailureMessage(texts, padPath, IoErrorNumber(phrfile::FileErrorNumber(static_cast<std::uint32_t>(err))));
     }
     return padPath + kCr + kCr + texts.GetText(txt::kFileMissingOrFaulty);
 }
 
 std::wstring PadLoadMessage(const C_LANGUAGE& texts, const std::wstring& padPath, const platform::Outcome& load) {
-    if (load.System().code != 0) return LoadFailureMessage(texts, padPath, phrfile::FileErrorNumber(load.System().code));
+    if (load.System().code != 0)
+        return LoadFailureMessage(texts, padPath, IoErrorNumber(phrfile::FileErrorNumber(load.System().code)));
     return padPath + kCr + kCr + texts.GetText(txt::kFileLoadFailed);
 }
 

@@ -14,6 +14,7 @@
 
 #include "resources/version/Version.h"
 #include "settings/IniFile.h"
+#include "settings/IoErrors.h"
 
 class C_LANGUAGE;
 class cFileInfo;
@@ -39,8 +40,9 @@ inline constexpr const wchar_t* kCaption = suite::kProduct;
 // The key memory could not be allocated: the message with the Windows error.
 std::wstring KeyMemoryFailureMessage(std::uint32_t winError);
 // The settings or passphrase file could not be read: its path, then text
-// 245 for a negative result, 168 for 53, else 166 with the I/O error text.
-std::wstring LoadFailureMessage(const C_LANGUAGE& texts, const std::wstring& path, int result);
+// 245 for a file missing or faulty as a whole (no error number), 168 for
+// error 53, else 166 with the error's text.
+std::wstring LoadFailureMessage(const C_LANGUAGE& texts, const std::wstring& path, std::optional<IoErrorNumber> error);
 // The settings file was not read in: a missing file is text 168, a system
 // error is said as LoadFailureMessage says its number, and a file too large
 // to be ours (or a reader not set up) is text 245.

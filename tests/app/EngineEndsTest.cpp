@@ -53,14 +53,14 @@ TEST(EngineEnds, APassphraseFileOfAnotherPadIsRefusedAndOthersFail) {
     const auto none = engineends::LoadPhraseFile(phrases, written.data());
     EXPECT_EQ(none.Ended().Is(), Ending::Failed);
     EXPECT_EQ(none.Ended().Path(), dir.path + L"\\mvt.phr");
-    EXPECT_EQ(none.Value(), 53);  // said as "File not found."
+    EXPECT_EQ(none.Value(), IoErrorNumber(53));  // said as "File not found."
 
     ASSERT_EQ(phrases.CreatePhraseFile(written.data(), 0), 0);
     EXPECT_EQ(engineends::LoadPhraseFile(phrases, other.data()).Ended().Is(), Ending::Refused);
-    // A file without a stored channel is faulty: a negative number.
+    // A file without a stored channel is faulty: no error number to say.
     const auto empty = engineends::LoadPhraseFile(phrases, written.data());
     EXPECT_EQ(empty.Ended().Is(), Ending::Failed);
-    EXPECT_LT(empty.Value(), 0);
+    EXPECT_EQ(empty.Value(), std::nullopt);
 }
 
 TEST(EngineEnds, APhraseStepIsDoneOnlyWhenItsWorkerRanAndSaidSo) {

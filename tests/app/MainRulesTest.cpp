@@ -43,10 +43,11 @@ TEST(StartCommand, UsbIsAWholeItemAndAnythingElseIsAPath) {
 TEST(FatalMessages, ComposedFromThePathTheResultAndTheTexts) {
     const C_LANGUAGE& en = MainTexts(C_LANGUAGE::EnglishIndex());
     const std::wstring p = L"E:\\MVT\\mvt.ini";
-    EXPECT_EQ(LoadFailureMessage(en, p, -3), p + L"\r\rThe file doesn't exist or includes faulty entries.");
-    EXPECT_EQ(LoadFailureMessage(en, p, 53), p + L"\r\rFile not found.");
-    EXPECT_EQ(LoadFailureMessage(en, p, 61), p + L"\r\rCan't load file.\r\r\r( System error: Disk full )");
-    EXPECT_EQ(LoadFailureMessage(en, p, 1234), p + L"\r\rCan't load file.\r\r\r( System error: Error 1234 )");
+    EXPECT_EQ(LoadFailureMessage(en, p, std::nullopt), p + L"\r\rThe file doesn't exist or includes faulty entries.");
+    EXPECT_EQ(LoadFailureMessage(en, p, IoErrorNumber(53)), p + L"\r\rFile not found.");
+    EXPECT_EQ(LoadFailureMessage(en, p, IoErrorNumber(61)), p + L"\r\rCan't load file.\r\r\r( System error: Disk full )");
+    EXPECT_EQ(LoadFailureMessage(en, p, IoErrorNumber(1234)),
+              p + L"\r\rCan't load file.\r\r\r( System error: Error 1234 )");
     // The settings reader's endings: its system errors are said by their own
     // numbers, as they always were.
     using Found = C_MVT_INIFILE::Found;
@@ -86,7 +87,7 @@ TEST(FatalMessages, ComposedFromThePathTheResultAndTheTexts) {
     EXPECT_EQ(KeyMemoryFailureMessage(1455), L"Initialization error or program is corrupt. (1455)");
 
     const C_LANGUAGE& de = MainTexts(C_LANGUAGE::GermanIndex());
-    EXPECT_EQ(LoadFailureMessage(de, p, 53), p + L"\r\rDatei nicht gefunden.");
+    EXPECT_EQ(LoadFailureMessage(de, p, IoErrorNumber(53)), p + L"\r\rDatei nicht gefunden.");
     EXPECT_EQ(RoutineFailureMessage(de, L"Main.PhraseCheck"), L"Unerwarteter Fehler in Main.PhraseCheck()");
 }
 
