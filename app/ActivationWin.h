@@ -7,6 +7,7 @@
 #include <string>
 
 #include "app/PhraseDialogs.h"
+#include "platform/Outcome.h"
 
 class cHtmlHelp;
 class C_LANGUAGE;
@@ -40,18 +41,13 @@ struct ActivationServices {
     const cHtmlHelp* help = nullptr;  // for the tips (null: every tip is a box)
 };
 
-struct ActivationResult {
-    // The check thread failed, deriving the key failed or gave another check
-    // value, a program check value could not be computed, or the dialog
-    // could not be made or failed: nothing it activated can be trusted, and
-    // the caller ends the program. False after an activation and after a
-    // close without one (Cancel, three passphrases that match no channel,
-    // the end request).
-    // A fault that no box of the dialog's own has said (the dialog failed
-    // or could not be made) is told as an unexpected error once the program
-    // ends; the dialog's own ends (-1, -2, -3) said theirs already.
-    bool fault = false;
-};
-
-ActivationResult ShowActivationDialog(HWND owner, ActivationDialogData& data, const ActivationServices& services,
-                                      const PhraseWaits& waits = {});
+// Done after an activation; Cancelled after a close without one (Cancel,
+// three passphrases that match no channel, the end request). Failed where
+// the check thread failed, deriving the key failed or gave another check
+// value, or a program check value could not be computed: the dialog's box
+// said so (the text it told is the outcome's). WorkerFailed where the
+// dialog could not be made or failed: told as an unexpected error once the
+// program ends. After either failure nothing it activated can be trusted,
+// and the caller ends the program.
+platform::Outcome ShowActivationDialog(HWND owner, ActivationDialogData& data, const ActivationServices& services,
+                                       const PhraseWaits& waits = {});

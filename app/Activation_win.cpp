@@ -6,6 +6,7 @@
 
 #include "app/ActivationIds.h"
 #include "app/ActivationWin.h"
+#include "app/EngineEnds.h"
 #include "app/MainTexts.h"
 #include "ui/PassphraseEditWin.h"
 #include "engine/PhrFile.h"
@@ -40,12 +41,14 @@ class ActivationDialog final : public SuiteDialog {
         edit_.pasteItem = PasteItemText(x_.texts);
         edit_.userAction = [this] { timeout_.Action(); };
     }
+    // How it ended: Cancelled until an attempt ends it.
+    const platform::Outcome& Ending() const { return ending_; }
 
   private:
     INT_PTR Message(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) override;
     void Aborted() override { WipePassphrase(data_.passphrase); }
     bool MayEnd() const override { return !ended_; }
-    INT_PTR CloseResult() const override { return 0; }  // a close is no failure
+    INT_PTR CloseResult() const override { return IDCANCEL; }  // the ending stays Cancelled
 
     std::wstring T(int id) const { return x_.texts.GetText(id); }
     HWND Field() const { return GetDlgItem(dialog_, IDE_ACT_PHRASE); }
@@ -54,9 +57,15 @@ class ActivationDialog final : public SuiteDialog {
     int Box(const std::wstring& text, const std::wstring& caption, UINT style) {
         return CenteredMessageBox(dialog_, text, caption, style);
     }
-    void End(int result) {
+    void End(platform::Outcome ending) {
         ended_ = true;
-        EndWindow(dialog_, result);
+        ending_ = std::move(ending);
+        EndWindow(dialog_, IDOK);
+    }
+    // An attempt failed: its box says the unexpected error, and the dialog ends.
+    void Fail(std::wstring_view routine) {
+        Box(UnexpectedErrorIn(x_.texts, routine), T(txt::kActivatePassphrase), MB_ICONERROR);
+        End(platform::Outcome::Failed(txt::kUnexpectedError));
     }
 
     void Init();
@@ -82,6 +91,7 @@ class ActivationDialog final : public SuiteDialog {
     int failures_ = 0;
     bool shown_ = false;  // the field shows its text in clear ("***" on the toggle)
     bool ended_ = false;
+    platform::Outcome ending_ = platform::Outcome::Cancelled();
 };
 
 void ActivationDialog::Init() {
@@ -158,19 +168,16 @@ void ActivationDialog::Attempt() {
     checker.P_DELPHR(0);  // the key is derived from the same text below
     // A step counts only when its worker ran through the barrier and said 1.
     const auto ranStep = [this](auto& worker, int n) {
-        return Guard()
-                   .Run([&] {
-                       if (waits_.beforePhraseStep) waits_.beforePhraseStep(n);
-                       worker.Run();
-                   })
-                   .Ok() &&
-               worker.P_RESULT() == 1;
+        const platform::Outcome ran = Guard().Run([&] {
+            if (waits_.beforePhraseStep) waits_.beforePhraseStep(n);
+            worker.Run();
+        });
+        return engineends::PhraseStep(ran, worker.P_RESULT()).Ok();
     };
     const bool checked = ranStep(checker, 1);
     if (!checked) {
         WipePassphrase(phrase);
-        Box(UnexpectedErrorIn(x_.texts, L"Phr.PhraseCheck"), T(txt::kActivatePassphrase), MB_ICONERROR);
-        End(-1);
+        Fail(L"Phr.PhraseCheck");
         return;
     }
     C_MVT_PHRFILE& phrases = x_.phrases;
@@ -197,23 +204,18 @@ void ActivationDialog::Attempt() {
     const bool derivedOk = ranStep(init, 2);
     WipePassphrase(phrase);
     if (!derivedOk || derived != check) {
-        Box(UnexpectedErrorIn(x_.texts, L"Phr.PhraseInit"), T(txt::kActivatePassphrase), MB_ICONERROR);
-        End(-2);
+        Fail(L"Phr.PhraseInit");
         return;
     }
     // The program file is read for its check value on the worker too: the
     // dialog keeps answering and shows the wait cursor meanwhile.
-    int computed = 0;
-    if (!Guard()
-             .Run([&] {
-                 if (waits_.beforeProgramRead) waits_.beforeProgramRead();
-                 computed = ComputeProgramCheckValues(data_.programFiles, x_.engine, data_.programCheck);
-             })
-             .Ok())
-        computed = 0;
-    if (computed != 1) {
-        Box(UnexpectedErrorIn(x_.texts, L"Phr.CheckSumFile"), T(txt::kActivatePassphrase), MB_ICONERROR);
-        End(-3);
+    platform::Outcome computed = platform::Outcome::Failed();
+    const platform::Outcome ran = Guard().Run([&] {
+        if (waits_.beforeProgramRead) waits_.beforeProgramRead();
+        computed = ComputeProgramCheckValues(data_.programFiles, x_.engine, data_.programCheck);
+    });
+    if (!ran.Ok() || !computed.Ok()) {
+        Fail(L"Phr.CheckSumFile");
         return;
     }
     if (nonAnsi) Box(T(txt::kUnicodeDoNotEncrypt), suite::kProduct, MB_ICONWARNING);
@@ -222,7 +224,7 @@ void ActivationDialog::Attempt() {
     if (!data_.running) EnableWindow(GetDlgItem(dialog_, letter), TRUE);
     SetChannelBox(letter, ChannelBox::Active);
     Guard().Pause(waits_.stepMs);
-    End(0);
+    End(platform::Outcome::Done());
 }
 
 void ActivationDialog::IdleTick() {
@@ -333,12 +335,12 @@ constexpr DLGPROC ActivationDialogProc = SuiteDialogProc<ActivationDialog>;
 
 }  // namespace
 
-ActivationResult ShowActivationDialog(HWND owner, ActivationDialogData& data, const ActivationServices& services,
-                                      const PhraseWaits& waits) {
+platform::Outcome ShowActivationDialog(HWND owner, ActivationDialogData& data, const ActivationServices& services,
+                                       const PhraseWaits& waits) {
     ActivationDialog state(data, services, waits);
     const DialogEnd end = ShowSuiteDialog(owner, IDD_ACTIVATION, state, ActivationDialogProc);
-    // End values: 0, or the fault's -1, -2, -3, each after its own box. A
-    // dialog that could not be made or ended on a fault activated nothing
+    // A dialog that could not be made or ended on a fault activated nothing
     // that can be trusted either, and said nothing: the pattern tells it.
-    return ActivationResult{.fault = end.ResultOr(-1) < 0};
+    if (end.Failed()) return platform::Outcome::WorkerFailed(platform::SystemError(end.System()));
+    return state.Ending();
 }

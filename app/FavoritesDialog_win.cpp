@@ -463,7 +463,7 @@ void FavoritesWindow::Save(HWND dialog) {
     const fav::Size size = fav::ClampSize(ClientSize(dialog));
     services.settings.I_FAVWINWIDTH(size.width);
     services.settings.I_FAVWINHEIGHT(size.height);
-    if (services.iniFile.WriteIniFile() != 0)
+    if (!services.iniFile.WriteIniFile().Ok())
         CenteredMessageBox(dialog, T(txt::kChangesNotSaved), T(txt::kFavorites), MB_ICONINFORMATION);
     modified = false;
 }

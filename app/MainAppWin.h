@@ -64,9 +64,9 @@ struct MainApp {
     struct PadLoadResult {
         bool sizeOk = false;
         std::int64_t size = 0;       // FileSize's result: minus the system's error where it failed
-        int pad = 0;                 // LoadPad's result
-        std::uint32_t padError = 0;  // the system's error where LoadPad could not open or read
-        int phraseCheck = 0;         // the empty passphrase's check
+        // Not loaded nor checked until the size is right.
+        platform::Outcome pad = platform::Outcome::Refused();
+        platform::Outcome phraseCheck = platform::Outcome::Refused();  // the empty passphrase's
     } PadLoaded;
     // From any thread but the load's own (a fault there must not wait for
     // itself); the lock keeps two threads from joining at once.

@@ -23,7 +23,7 @@ void ShowSplash(MainProgram& program, MainApp& app);
 void EndSplash(MainApp& app);
 
 // The passphrase activation: a fault ends the program.
-ActivationResult Activation(HWND owner, MainProgram& program, MainApp& app);
+platform::Outcome Activation(HWND owner, MainProgram& program, MainApp& app);
 // True when a passphrase was stored.
 bool PassphraseManager(HWND owner, MainProgram& program, MainApp& app);
 void ReferenceCheck(HWND owner, MainProgram& program, MainApp& app);

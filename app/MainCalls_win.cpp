@@ -50,7 +50,7 @@ void EndSplash(MainApp& app) {
 // the end: a failed activation left them as they were.
 // The tips of the dialogs go through the program's help, as the main
 // window's do.
-ActivationResult Activation(HWND owner, MainProgram& program, MainApp& app) {
+platform::Outcome Activation(HWND owner, MainProgram& program, MainApp& app) {
     MainState& s = program.State;
     MainObjects& o = program.Objects;
     ActivationDialogData data{.passphrase = s.PassphraseString,
@@ -60,7 +60,7 @@ ActivationResult Activation(HWND owner, MainProgram& program, MainApp& app) {
                               .programCheck = {s.ProgramFileCheckValue, s.PadProgramCheckValue, s.PadProgramPresent,
                                                s.ProgramCheckValue}};
     const ActivationServices services{o.Engine, o.PhraseFile, o.Texts, o.Settings, s.Dialogs, app.Help.get()};
-    const ActivationResult result =
+    platform::Outcome result =
         ShowActivationDialog(owner, data, services, app.ActivationWaits ? *app.ActivationWaits : PhraseWaits{});
     s.ProgramFileCheckValue = data.programCheck.programFile;
     s.PadProgramCheckValue = data.programCheck.padProgram;
@@ -88,15 +88,17 @@ void ReferenceCheck(HWND owner, MainProgram& program, MainApp& app) {
                                   .programPath = s.Paths.ProgramPath,
                                   .padProgramPath = s.Paths.PadProgramPath,
                                   .padPath = s.Paths.PadPath};
-    ShowReferenceCheck(owner, data,
-                       {.engine = o.Engine,
-                        .padCheck = s.PadCheckValue,
-                        .phrase = s.PassphraseString,
-                        .workBuffer = s.WorkBuffer(),
-                        .settings = o.Settings,
-                        .texts = o.Texts,
-                        .dialogs = s.Dialogs,
-                        .resources = app.Resources});
+    // Every failure was told by the dialog's box or by the pattern, and
+    // one that leaves other keys than the user's has asked the end.
+    platform::Ignore(ShowReferenceCheck(owner, data,
+                                        {.engine = o.Engine,
+                                         .padCheck = s.PadCheckValue,
+                                         .phrase = s.PassphraseString,
+                                         .workBuffer = s.WorkBuffer(),
+                                         .settings = o.Settings,
+                                         .texts = o.Texts,
+                                         .dialogs = s.Dialogs,
+                                         .resources = app.Resources}));
 }
 void License(HWND owner, MainProgram& program, MainApp&) {
     const InfoDialogServices services{program.Objects.Texts, program.State.Dialogs};
@@ -143,7 +145,7 @@ SettingsDialogResult RunSettingsCommand(HWND mainWindow, MainProgram& program, c
 
     if (result.changed) {
         // A failed write keeps the changed settings in effect until the end.
-        if (o.IniFile.WriteIniFile() != 0)
+        if (!o.IniFile.WriteIniFile().Ok())
             CenteredMessageBox(mainWindow,
                                o.Texts.GetText(txt::kChangesNotSaved) + L"\r\r" +
                                    o.Texts.GetText(txt::kChangesTemporary),

@@ -81,8 +81,8 @@ void SelectAndRun(MainWindowState& w, int command) {
 }
 
 void Activate(MainWindowState& w) {
-    const ActivationResult result = maincalls::Activation(VisibleWindowOrZero(w.window), w.program, w.app);
-    if (result.fault) {
+    const platform::Outcome result = maincalls::Activation(VisibleWindowOrZero(w.window), w.program, w.app);
+    if (result.Is() == platform::Ending::Failed || result.Is() == platform::Ending::WorkerFailed) {
         w.End();
         return;
     }

@@ -52,6 +52,15 @@ std::wstring LoadFailureMessage(const C_LANGUAGE& texts, const std::wstring& pat
            IoErrorText(result) + L" )";
 }
 
+std::wstring SettingsLoadMessage(const C_LANGUAGE& texts, const std::wstring& path,
+                                 const platform::Result<C_MVT_INIFILE::Found>& read) {
+    constexpr int kFileNotFoundNumber = 53, kFaulty = -1;
+    if (read.Ok()) return LoadFailureMessage(texts, path, kFileNotFoundNumber);
+    const std::uint32_t system = read.Ended().System().code;
+    // The reader's numbers are the system's own, as the message has always said them.
+    return LoadFailureMessage(texts, path, system != 0 ? static_cast<int>(system) : kFaulty);
+}
+
 std::wstring PadSizeMessage(const C_LANGUAGE& texts, const std::wstring& padPath, std::int64_t sizeResult) {
     namespace we = platform::winerr;
     const bool missing = sizeResult == -static_cast<std::int64_t>(we::kFileNotFound) ||
@@ -63,10 +72,8 @@ std::wstring PadSizeMessage(const C_LANGUAGE& texts, const std::wstring& padPath
     return padPath + kCr + kCr + texts.GetText(txt::kFileMissingOrFaulty);
 }
 
-std::wstring PadLoadMessage(const C_LANGUAGE& texts, const std::wstring& padPath, int loadResult,
-                            std::uint32_t winError) {
-    if (loadResult == C_MVT_SC_ENGINE::kPadUnreadable && winError != 0)
-        return LoadFailureMessage(texts, padPath, phrfile::FileErrorNumber(winError));
+std::wstring PadLoadMessage(const C_LANGUAGE& texts, const std::wstring& padPath, const platform::Outcome& load) {
+    if (load.System().code != 0) return LoadFailureMessage(texts, padPath, phrfile::FileErrorNumber(load.System().code));
     return padPath + kCr + kCr + texts.GetText(txt::kFileLoadFailed);
 }
 

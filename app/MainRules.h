@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "resources/version/Version.h"
+#include "settings/IniFile.h"
 
 class C_LANGUAGE;
 class cFileInfo;
@@ -40,15 +41,19 @@ std::wstring KeyMemoryFailureMessage(std::uint32_t winError);
 // The settings or passphrase file could not be read: its path, then text
 // 245 for a negative result, 168 for 53, else 166 with the I/O error text.
 std::wstring LoadFailureMessage(const C_LANGUAGE& texts, const std::wstring& path, int result);
+// The settings file was not read in: a missing file is text 168, a system
+// error is said as LoadFailureMessage says its number, and a file too large
+// to be ours (or a reader not set up) is text 245.
+std::wstring SettingsLoadMessage(const C_LANGUAGE& texts, const std::wstring& path,
+                                 const platform::Result<C_MVT_INIFILE::Found>& read);
 // The PAD's size check failed: sizeResult is what cFileInfo::FileSize gave.
 // A wrong size or a missing PAD is text 245; a PAD that could not be opened
 // (another program writes it or holds it alone) is said with its system
 // error, as for the settings file, never as a faulty file.
 std::wstring PadSizeMessage(const C_LANGUAGE& texts, const std::wstring& padPath, std::int64_t sizeResult);
-// LoadPad did not give 1: a PAD that could not be opened or read is said
-// with the system error (winError, 0 when none), else text 248.
-std::wstring PadLoadMessage(const C_LANGUAGE& texts, const std::wstring& padPath, int loadResult,
-                            std::uint32_t winError);
+// The PAD did not load: one that could not be opened or read is said with
+// the system error the load carries, else text 248.
+std::wstring PadLoadMessage(const C_LANGUAGE& texts, const std::wstring& padPath, const platform::Outcome& load);
 // The passphrase file was written for another PAD: the PAD is what changed
 // (a whole PAD cannot be told from another by its size), so the message
 // names the PAD and not the intact passphrase file.

@@ -5,6 +5,7 @@
 #include <array>
 #include <string>
 
+#include "app/EngineEnds.h"
 #include "app/MainTexts.h"
 #include "ui/PassphraseEditWin.h"
 #include "app/PassphraseManagerIds.h"
@@ -237,7 +238,8 @@ void ManagerDialog::Program() {
     checker.P_DLGVIEW(1);
     checker.P_HASH(check.data());
     checker.P_DELPHR(1);
-    const bool computed = Guard().Run([&] { checker.Run(); }).Ok() && checker.P_RESULT() == 1;
+    const platform::Outcome ran = Guard().Run([&] { checker.Run(); });
+    const bool computed = engineends::PhraseStep(ran, checker.P_RESULT()).Ok();
     WipePassphrase(passphrase_);
     if (!computed) {
         Box(UnexpectedErrorIn(texts_, L"Pro.PhraseCheck"), T(txt::kProgramming), MB_ICONERROR);
@@ -250,12 +252,12 @@ void ManagerDialog::Program() {
         timeout_.Action();
         return;
     }
-    int stored = 0;
+    platform::Outcome stored = platform::Outcome::Failed();
     {
         const DialogState::RunHold writing(dialogs_);
-        stored = phrases_.StoreSlot(letter, check.data());
+        stored = engineends::StoreSlot(phrases_, letter, check.data());
     }
-    if (stored == 0) {
+    if (!stored.Ok()) {
         Box(PhraseFileFailure(texts_, txt::kChannelProgramFailed, letter, phrases_.GetPhraseFileName()),
             T(txt::kProgramming), MB_ICONERROR);
         return;
@@ -283,12 +285,12 @@ void ManagerDialog::Delete() {
         EvaluateSelection();
         return;
     }
-    int cleared = 0;
+    platform::Outcome cleared = platform::Outcome::Failed();
     {
         const DialogState::RunHold writing(dialogs_);
-        cleared = phrases_.ClearSlot(letter);
+        cleared = engineends::ClearSlot(phrases_, letter);
     }
-    if (cleared == 0) {
+    if (!cleared.Ok()) {
         Box(PhraseFileFailure(texts_, txt::kChannelDeleteFailed, letter, phrases_.GetPhraseFileName()),
             T(txt::kDelete), MB_ICONERROR);
         return;

@@ -3,6 +3,7 @@
 #include <initializer_list>
 
 #include "app/ActivationIds.h"
+#include "app/EngineEnds.h"
 #include "app/MainTexts.h"
 #include "app/PassphraseManagerIds.h"
 #include "engine/CheckSum.h"
@@ -121,15 +122,21 @@ std::array<std::uint8_t, 8> CombineProgramCheck(std::span<const std::uint8_t, 8>
     return out;
 }
 
-int ComputeProgramCheckValues(const ProgramCheckFiles& files, C_MVT_SC_ENGINE& engine, ProgramCheckValues& values) {
+platform::Outcome ComputeProgramCheckValues(const ProgramCheckFiles& files, C_MVT_SC_ENGINE& engine,
+                                            ProgramCheckValues& values) {
     std::array<std::uint8_t, 8> file{}, pad{};
-    if (CheckSumFile(engine, files.workBuffer, files.programPath, file.data()) != 1) return 0;
+    if (platform::Outcome r = engineends::CheckSum(engine, files.workBuffer, files.programPath, file.data()); !r.Ok())
+        return r;
     // Tested now: the PAD program may have come or gone since start-up.
     const bool present = !files.padProgramPath.empty() && platform::FileExists(files.padProgramPath);
-    if (present && CheckSumFile(engine, files.workBuffer, files.padProgramPath, pad.data()) != 1) return 0;
+    if (present) {
+        if (platform::Outcome r = engineends::CheckSum(engine, files.workBuffer, files.padProgramPath, pad.data());
+            !r.Ok())
+            return r;
+    }
     values.programFile = file;
     values.padProgramPresent = present;
     values.padProgram = present ? pad : std::array<std::uint8_t, 8>{};
     values.program = CombineProgramCheck(file, pad, present);
-    return 1;
+    return platform::Outcome::Done();
 }

@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "engine/Random.h"  // RandomPrintableText
+#include "platform/Outcome.h"
 #include "ui/DialogState.h"
 
 class C_LANGUAGE;
@@ -143,6 +144,8 @@ struct ProgramCheckValues {
     bool padProgramPresent = false;
     std::array<std::uint8_t, 8> program{};
 };
-// Recomputes the values under the engine's active key: 1, or 0 when a
-// file's value could not be computed (values keeps its old contents then).
-int ComputeProgramCheckValues(const ProgramCheckFiles& files, C_MVT_SC_ENGINE& engine, ProgramCheckValues& values);
+// Recomputes the values under the engine's active key: Failed with the path
+// of a file whose value could not be computed (values keeps its old
+// contents then).
+platform::Outcome ComputeProgramCheckValues(const ProgramCheckFiles& files, C_MVT_SC_ENGINE& engine,
+                                            ProgramCheckValues& values);

@@ -10,6 +10,7 @@
 #include "app/MainAppWin.h"
 #include "app/MainCallsWin.h"
 #include "app/MainRules.h"
+#include "app/EngineEnds.h"
 #include "app/MainTexts.h"
 #include "ui/PhraseThreadsWin.h"
 #include "platform/MessagePump.h"
@@ -67,9 +68,9 @@ void StartPadLoad(MainProgram& program, MainApp& app, const std::function<void()
         out.size = fileInfo.FileSize(path);
         out.sizeOk = out.size == size;
         if (!out.sizeOk) return;
-        out.pad = engine.LoadPad(path, padCheck);
-        if (out.pad != 1) out.padError = engine.GetLastWinError();
-        if (out.pad == 1) out.phraseCheck = RunPhraseCheck(engine, phrase, nullptr, 0, phraseCheck, 0);
+        out.pad = engineends::LoadPad(engine, path, padCheck).Ended();
+        if (out.pad.Ok())
+            out.phraseCheck = engineends::PhraseStep(RunPhraseCheck(engine, phrase, nullptr, 0, phraseCheck, 0));
     };
     try {
         app.PadLoad = std::thread(load);
@@ -184,8 +185,8 @@ int ProgramMain(HINSTANCE module, const std::wstring& commandText, MainProgram& 
 
     // The PAD is read while the settings and texts are made; a failure to
     // get the key memory is said below, where it always was.
-    const bool keyMemory = o.Engine.AllocateKeyMemory() == 1;
-    if (keyMemory) StartPadLoad(program, app, options.beforePadRead);
+    const platform::Outcome keyMemory = engineends::AllocateKeyMemory(o.Engine);
+    if (keyMemory.Ok()) StartPadLoad(program, app, options.beforePadRead);
 
     // The texts, the settings object bound to its file, the engine's values.
     BindMainProgram(program);
@@ -197,9 +198,9 @@ int ProgramMain(HINSTANCE module, const std::wstring& commandText, MainProgram& 
     if (DataFileMissing(program) && o.FileInfo.FileExists(s.Paths.InitProgramPath))
         return StartInit(program, app, commandText);
 
-    if (!keyMemory) return Fatal(program, app, KeyMemoryFailureMessage(o.Engine.GetLastWinError()));
-    if (const int r = o.IniFile.ReadIniFile(); r != 0)
-        return Fatal(program, app, LoadFailureMessage(o.Texts, s.Paths.SettingsFilePath, r));
+    if (!keyMemory.Ok()) return Fatal(program, app, KeyMemoryFailureMessage(keyMemory.System().code));
+    if (const auto read = o.IniFile.ReadIniFile(); !C_MVT_INIFILE::WasRead(read))
+        return Fatal(program, app, SettingsLoadMessage(o.Texts, s.Paths.SettingsFilePath, read));
 
     o.Texts.SetCurrentLanguage(o.Settings.I_LANGUAGE());
     BuildLinkPaths(s.Paths, o.Settings.I_LINKLABEL());
@@ -221,13 +222,12 @@ int ProgramMain(HINSTANCE module, const std::wstring& commandText, MainProgram& 
     app.JoinPadLoad();
     const MainApp::PadLoadResult& loaded = app.PadLoaded;
     if (!loaded.sizeOk) return Fatal(program, app, PadSizeMessage(o.Texts, s.Paths.PadPath, loaded.size));
-    if (loaded.pad != 1)
-        return Fatal(program, app, PadLoadMessage(o.Texts, s.Paths.PadPath, loaded.pad, loaded.padError));
-    if (loaded.phraseCheck != 1) return Fatal(program, app, RoutineFailureMessage(o.Texts, L"Main.PhraseCheck"));
-    if (const int r = o.PhraseFile.LoadPhraseFile(s.PadCheckValue.data()); r != 0) {
-        if (r == C_MVT_PHRFILE::PHRERR_PAD_MISMATCH())
+    if (!loaded.pad.Ok()) return Fatal(program, app, PadLoadMessage(o.Texts, s.Paths.PadPath, loaded.pad));
+    if (!loaded.phraseCheck.Ok()) return Fatal(program, app, RoutineFailureMessage(o.Texts, L"Main.PhraseCheck"));
+    if (const auto phrases = engineends::LoadPhraseFile(o.PhraseFile, s.PadCheckValue.data()); !phrases.Ok()) {
+        if (phrases.Ended().Is() == platform::Ending::Refused)
             return Fatal(program, app, PadMismatchMessage(o.Texts, s.Paths.PadPath));
-        return Fatal(program, app, LoadFailureMessage(o.Texts, o.PhraseFile.GetPhraseFileName(), r));
+        return Fatal(program, app, LoadFailureMessage(o.Texts, phrases.Ended().Path(), phrases.Value()));
     }
 
     app.Help = std::make_unique<cHtmlHelp>();
@@ -240,14 +240,15 @@ int ProgramMain(HINSTANCE module, const std::wstring& commandText, MainProgram& 
     }
 
     if (!s.Dialogs.EndRequested) {
-        const ActivationResult activation = [&] {
+        const platform::Outcome activation = [&] {
             // Busy while the activation is open, for whoever reads MainBusy
             // before the main window and its own guard exist.
             BusyGuard starting(s.MainBusy);
             const BusyGuard::Hold busy(starting);
             return maincalls::Activation(nullptr, program, app);
         }();
-        if (activation.fault) {
+        // A close without an activation ends below, as none ended it.
+        if (activation.Is() == platform::Ending::Failed || activation.Is() == platform::Ending::WorkerFailed) {
             ShutdownCleanup(program, app);
             return 0;
         }

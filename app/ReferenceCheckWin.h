@@ -12,6 +12,7 @@
 #include <string>
 
 #include "app/InfoTexts.h"
+#include "platform/Outcome.h"
 
 class C_LANGUAGE;
 class C_MVT_INI_DATA;
@@ -47,17 +48,13 @@ struct ReferenceCheckProbe {
     std::function<void(HWND dialog)> calculated;
 };
 
-// How the dialog ended. Either way no caller goes on with other keys than
-// the user's.
-struct ReferenceCheckResult {
-    // The program must end; EndRequested is set.
-    bool programEnds = false;
-    // A fault ended the dialog (or it could not open). After a fault the
-    // user's PAD and key state are put back and the fault is reported;
-    // where that fails, the program ends too.
-    bool fault = false;
-};
-
-ReferenceCheckResult ShowReferenceCheck(HWND owner, const ReferenceCheckData& data,
-                                        const ReferenceCheckServices& services,
-                                        const ReferenceCheckProbe* probe = nullptr);
+// How the dialog ended; either way no caller goes on with other keys than
+// the user's. Done: closed, the user's keys back. Cancelled: the program's
+// end closed it. Failed: the user's keys could not be had (the built-in PAD
+// at the opening, the PAD file at the close), its box said so, and the
+// program ends (EndRequested is set). WorkerFailed: a fault ended the
+// dialog (or it could not open); the user's PAD and key state are put back
+// and the fault is reported, and where that fails the program ends too.
+platform::Outcome ShowReferenceCheck(HWND owner, const ReferenceCheckData& data,
+                                     const ReferenceCheckServices& services,
+                                     const ReferenceCheckProbe* probe = nullptr);

@@ -3,12 +3,12 @@
 #include <array>
 #include <string>
 
+#include "app/EngineEnds.h"
 #include "app/InfoTexts.h"
 #include "app/MainStateWin.h"
 #include "app/MainTexts.h"
 #include "app/ReferenceCheckIds.h"
 #include "app/ReferenceCheckWin.h"
-#include "engine/CheckSum.h"
 #include "engine/PhraseThreads.h"
 #include "engine/Random.h"
 #include "engine/ScEngine.h"
@@ -48,9 +48,10 @@ void OverwriteField(HWND dialog, int id, int length) {
 // What the worker computes: the key state from the check phrase, then the
 // program file's and the PAD program's check values under it.
 struct ChecksumJob {
-    int initResult = 0;
-    int programResult = 0;
-    int padProgramResult = 1;
+    // Failed until the worker has derived the check phrase's key, and until
+    // it has read the program files under it.
+    platform::Outcome derived = platform::Outcome::Failed();
+    platform::Outcome summed = platform::Outcome::Failed();
     bool padProgramPresent = false;
     CheckValue phraseCheck{}, programFile{}, padProgram{};
 };
@@ -63,6 +64,8 @@ class ReferenceCheck final : public SuiteDialog {
     // A fault ends the dialog; the keys are put back once it has gone
     // (RecoverKeys), when no worker can still be deriving.
     void RecoverKeys(HWND owner);
+    // How a close ended it: Cancelled until the dialog is closed.
+    const platform::Outcome& Ending() const { return ending_; }
 
   private:
     INT_PTR Message(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) override;
@@ -77,14 +80,21 @@ class ReferenceCheck final : public SuiteDialog {
     // A close puts the user's key state back first.
     void OnClose(HWND dialog, CloseBy) override { Close(dialog); }
 
-    // The user's PAD (file) and saved key state back in the engine: false
+    // The user's PAD (file) and saved key state back in the engine: Failed
     // when the PAD file no longer gives the PAD held at the opening.
-    bool RestoreUserKeys();
+    platform::Outcome RestoreUserKeys();
+    // Ends the window with how it ended.
+    void End(HWND dialog, platform::Outcome ending) {
+        ending_ = std::move(ending);
+        EndWindow(dialog, IDOK);
+    }
 
     const ReferenceCheckData& data_;
     const ReferenceCheckServices& with_;
     const ReferenceCheckProbe* probe_;
     bool keySaved_ = false;  // the engine holds another key state than the user's
+    // The program's end closed it, unless a close ends it otherwise.
+    platform::Outcome ending_ = platform::Outcome::Cancelled();
 
     // The user's PAD as it was when the dialog opened: what closing must
     // find again in the PAD file.
@@ -109,11 +119,12 @@ void ReferenceCheck::Open(HWND dialog) {
     engine.SaveKeyState();
     keySaved_ = true;
     if (UsesDefaultPad()) {
-        const int r = engine.LoadPad(L"", with_.padCheck.data());
-        if (r != 1) {
-            CenteredMessageBox(dialog, DefaultPadFailedText(with_.texts, r), T(txt::kReferenceCheck), MB_ICONERROR);
+        const auto loaded = engineends::LoadPad(engine, L"", with_.padCheck.data());
+        if (!loaded.Ok()) {
+            CenteredMessageBox(dialog, DefaultPadFailedText(with_.texts, loaded.Value().number),
+                               T(txt::kReferenceCheck), MB_ICONERROR);
             d.EndRequested = true;
-            EndWindow(dialog, 0);
+            End(dialog, platform::Outcome::Failed(txt::kUnexpectedError));
             return;
         }
     }
@@ -164,23 +175,23 @@ void ReferenceCheck::Calculate(HWND dialog) {
         init.P_DLGVIEW(1);
         init.P_HASH(job.phraseCheck.data());
         init.Run();
-        job.initResult = init.P_RESULT();
-        if (job.initResult != 1) return;
-        job.programResult = CheckSumFile(engine, buffer, programPath, job.programFile.data());
+        job.derived = engineends::PhraseStep(init.P_RESULT());
+        if (!job.derived.Ok()) return;
+        job.summed = engineends::CheckSum(engine, buffer, programPath, job.programFile.data());
         job.padProgramPresent = platform::FileExists(padProgramPath);
-        if (job.programResult == 1 && job.padProgramPresent)
-            job.padProgramResult = CheckSumFile(engine, buffer, padProgramPath, job.padProgram.data());
+        if (job.summed.Ok() && job.padProgramPresent)
+            job.summed = engineends::CheckSum(engine, buffer, padProgramPath, job.padProgram.data());
     });
     if (!out.Ok()) {
         WipePassphrase(phrase);
-        job.initResult = 0;
+        job.derived = out;
     }
-    if (job.initResult != 1) {
+    if (!job.derived.Ok()) {
         CenteredMessageBox(dialog, RoutineFailedText(with_.texts, L"PhraseInit"), T(txt::kReferenceCheck),
                            MB_ICONERROR);
         return;
     }
-    if (job.programResult != 1 || job.padProgramResult != 1) {
+    if (!job.summed.Ok()) {
         CenteredMessageBox(dialog, RoutineFailedText(with_.texts, L"CheckSumFile"), T(txt::kReferenceCheck),
                            MB_ICONERROR);
         return;
@@ -192,16 +203,17 @@ void ReferenceCheck::Calculate(HWND dialog) {
     if (probe_ && probe_->calculated) probe_->calculated(dialog);
 }
 
-bool ReferenceCheck::RestoreUserKeys() {
+platform::Outcome ReferenceCheck::RestoreUserKeys() {
     if (UsesDefaultPad()) {
-        const int r = with_.engine.LoadPad(data_.padPath, with_.padCheck.data());
+        const auto loaded = engineends::LoadPad(with_.engine, data_.padPath, with_.padCheck.data());
+        if (!loaded.Ok()) return loaded.Ended();
         // Another PAD in the file would encrypt every later file with keys
         // that no restart brings back: as fatal as a file that is gone.
-        if (r != 1 || with_.padCheck != heldPadCheck_) return false;
+        if (with_.padCheck != heldPadCheck_) return platform::Outcome::Failed(0, {}, data_.padPath);
     }
     with_.engine.RestoreKeyState();
     keySaved_ = false;
-    return true;
+    return platform::Outcome::Done();
 }
 
 // After a fault the dialog ended without its close: the engine may still
@@ -211,7 +223,7 @@ bool ReferenceCheck::RestoreUserKeys() {
 void ReferenceCheck::RecoverKeys(HWND owner) {
     if (!keySaved_) return;
     DialogState& d = Dialogs();
-    if (RestoreUserKeys()) {
+    if (RestoreUserKeys().Ok()) {
         CenteredMessageBox(owner, RoutineFailedText(with_.texts, L"ReferenceCheck"), T(txt::kReferenceCheck),
                            MB_ICONERROR);
         return;
@@ -225,22 +237,22 @@ void ReferenceCheck::RecoverKeys(HWND owner) {
 void ReferenceCheck::Close(HWND dialog) {
     DialogState& d = Dialogs();
     if (d.EndRequested) {
-        EndWindow(dialog, 0);
+        End(dialog, platform::Outcome::Cancelled());
         return;
     }
     d.ResetIdle();
     const BusyGuard::Hold busy(Guard());
     SetDlgItemTextW(dialog, IDE_REF_PHRASE, std::wstring(static_cast<std::size_t>(MaxLength()), L' ').c_str());
     SetDlgItemTextW(dialog, IDE_REF_PHRASE, L"");
-    if (!RestoreUserKeys()) {
+    if (!RestoreUserKeys().Ok()) {
         if (!d.EndRequested)
             CenteredMessageBox(dialog, PadReloadFailedText(with_.texts, data_.padPath), T(txt::kReferenceCheck),
                                MB_ICONERROR);
         d.EndRequested = true;
-        EndWindow(dialog, 0);
+        End(dialog, platform::Outcome::Failed(txt::kUnexpectedError, {}, data_.padPath));
         return;
     }
-    EndWindow(dialog, 1);
+    End(dialog, platform::Outcome::Done());
 }
 
 INT_PTR ReferenceCheck::Message(HWND dialog, UINT msg, WPARAM wp, LPARAM) {
@@ -274,14 +286,11 @@ constexpr DLGPROC ReferenceCheckProc = SuiteDialogProc<ReferenceCheck>;
 
 }  // namespace
 
-ReferenceCheckResult ShowReferenceCheck(HWND owner, const ReferenceCheckData& data,
-                                        const ReferenceCheckServices& services, const ReferenceCheckProbe* probe) {
+platform::Outcome ShowReferenceCheck(HWND owner, const ReferenceCheckData& data,
+                                     const ReferenceCheckServices& services, const ReferenceCheckProbe* probe) {
     ReferenceCheck state(data, services, probe);
-    // The dialog ends with 1 after its close, 0 when the program must end.
     const DialogEnd end = ShowSuiteDialog(owner, IDD_REFCHECK, state, ReferenceCheckProc);
     if (end.Is() == DialogEnd::How::Fault) state.RecoverKeys(owner);
-    ReferenceCheckResult result;
-    result.fault = end.Failed();
-    result.programEnds = end.EndedWith(0) || (result.fault && services.dialogs.EndRequested);
-    return result;
+    if (end.Failed()) return platform::Outcome::WorkerFailed(platform::SystemError(end.System()));
+    return state.Ending();
 }

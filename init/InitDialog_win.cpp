@@ -334,18 +334,18 @@ class InitDialog final : public SuiteDialog {
         if (Dialogs().EndRequested) return Checks::Stopped;
         // Settings that were moved in are used; a file that is there but
         // cannot be read is never replaced by defaults.
-        const int read = s_.ReadSettings();
-        if (read != 0 && read != C_MVT_INIFILE::kNotFound) {
+        const auto read = s_.ReadSettings();
+        if (!read.Ok()) {
             std::wstring text = s_.paths.iniPath + CR + CR + s_.texts.GetText(itxt::kCantLoad);
             // A system error is said as the run says one; the reader's own
             // refusals (too long, not set up) have none.
-            if (read > 0 && read < 256 && read != C_MVT_INIFILE::kNoPath && read != C_MVT_INIFILE::kNotSetUp)
+            if (const std::uint32_t system = read.Ended().System().code; system > 0 && system < 256)
                 text += std::wstring(CR) + CR + CR + s_.texts.GetText(itxt::kSystemError) +
-                        init::FileErrorDescription(init::FileErrorOf(static_cast<std::uint32_t>(read)));
+                        init::FileErrorDescription(init::FileErrorOf(system));
             Box(dialog, text, MB_ICONWARNING);
             return Checks::Stopped;
         }
-        if (read == 0 && !languageChosen_ && s_.startLanguage >= 0 && s_.startLanguage <= 5 &&
+        if (C_MVT_INIFILE::WasRead(read) && !languageChosen_ && s_.startLanguage >= 0 && s_.startLanguage <= 5 &&
             s_.startLanguage != s_.texts.CurrentLanguage()) {
             s_.texts.SetCurrentLanguage(s_.startLanguage);
             SetTexts(dialog);

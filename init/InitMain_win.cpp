@@ -87,7 +87,7 @@ int InitMain(HINSTANCE instance, const std::wstring& commandLine) {
         return -1;
     }
     s->Bind(SystemInitPaths(RunningProgramPath()));
-    if (s->ReadSettings() == 0) s->texts.SetCurrentLanguage(s->settings.I_LANGUAGE());
+    if (C_MVT_INIFILE::WasRead(s->ReadSettings())) s->texts.SetCurrentLanguage(s->settings.I_LANGUAGE());
     s->failed = init::FileDone();
 
     const init::FileResult end = ShowInitDialog(*s);

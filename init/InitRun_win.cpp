@@ -219,10 +219,9 @@ FileResult RunInitialisation(InitState& s, HWND dialog) {
         const bool wasRead = s.ini.IsLoaded() != 0;
         if (!wasRead) s.ini.SetIniDefaults();
         s.settings.I_LANGUAGE(language);
-        const int e = s.ini.WriteIniFile();
-        if (e != 0) {
-            const init::FileError n =
-                e > 0 && e < 256 ? init::FileErrorOf(static_cast<std::uint32_t>(e)) : init::kErrInternal;
+        if (const platform::Outcome written = s.ini.WriteIniFile(); !written.Ok()) {
+            const std::uint32_t e = written.System().code;
+            const init::FileError n = e > 0 && e < 256 ? init::FileErrorOf(e) : init::kErrInternal;
             return FileFailed(n, {}, s.ini.IniPath(), itxt::kCantSave);
         }
         s.underWay = std::wstring(wasRead ? L"Write " : L"Create ") + s.ini.IniPath() + L", Language: " +

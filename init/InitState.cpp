@@ -19,10 +19,10 @@ void InitState::Bind(const init::InitPaths& p) {
     settings.SETCONST(suite::kProduct, -1, 6, 64);
 }
 
-int InitState::ReadSettings() {
-    const int r = ini.ReadIniFile();
-    if (r != 0 && r != C_MVT_INIFILE::kNotFound) return r;  // kept as it is: nothing taken from it
-    if (r != 0) ini.SetIniDefaults();
+platform::Result<C_MVT_INIFILE::Found> InitState::ReadSettings() {
+    auto r = ini.ReadIniFile();
+    if (!r.Ok()) return r;  // kept as it is: nothing taken from it
+    if (!C_MVT_INIFILE::WasRead(r)) ini.SetIniDefaults();
     startLanguage = settings.I_LANGUAGE();
     minPhraseLength = settings.I_PHRASEMINLEN();
     maxPhraseLength = settings.I_PHRASEMAXLEN();

@@ -30,7 +30,7 @@ struct InitState {
     void Bind(const init::InitPaths& p);
     // Reads mvt.ini when it exists: 0 read, 53 missing (defaults set), any
     // other value unreadable (nothing set, the file must not be replaced).
-    int ReadSettings();
+    platform::Result<C_MVT_INIFILE::Found> ReadSettings();
 
     C_LANGUAGE texts;
     DialogState dialogs;  // of init's two windows

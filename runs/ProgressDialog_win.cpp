@@ -404,7 +404,7 @@ void ProgressDialog::KeepUnwipedDrives(bool reportShown) {
     C_MVT_INI_DATA* settings = s_.bound.settings;
     const bool untold = c_.EndRequested || !reportShown;
     if (!settings || !NoteUnwipedDrives(s_.drives, untold, *settings)) return;
-    if (s_.bound.iniFile && s_.bound.iniFile->WriteIniFile() == 0) return;
+    if (s_.bound.iniFile && s_.bound.iniFile->WriteIniFile().Ok()) return;
     if (untold) NoteUnkeptDrives(s_.drives, s_.unkeptDrives);
 }
 

@@ -260,10 +260,11 @@ std::vector<std::uint8_t> FormatIniFile(const C_MVT_INI_DATA& data, const C_MVT_
 
 namespace {
 
-// Every file-system failure is a positive number, also when the seam gave none.
-std::int32_t FileError(std::uint32_t err) {
+// Every file-system failure carries a system error, also when the seam gave none.
+platform::Outcome FileFailed(std::uint32_t err, const std::wstring& path) {
     constexpr std::uint32_t kGeneralFailure = 31;
-    return static_cast<std::int32_t>(err == 0 || err > INT32_MAX ? kGeneralFailure : err);
+    return platform::Outcome::Failed(0, platform::SystemError(err == 0 || err > INT32_MAX ? kGeneralFailure : err),
+                                     path);
 }
 
 }  // namespace
@@ -279,10 +280,10 @@ void C_MVT_INIFILE::SetIniDefaults() {
     if (data_) data_->SetDefaults();
 }
 
-std::int32_t C_MVT_INIFILE::ReadIniFile() {
-    if (!data_ || !data_->P_SETCONST()) return kNotSetUp;
-    if (path_.empty()) return kNoPath;
-    if (!platform::FileExists(path_)) return kNotFound;
+platform::Result<C_MVT_INIFILE::Found> C_MVT_INIFILE::ReadIniFile() {
+    using platform::Outcome;
+    if (!data_ || !data_->P_SETCONST() || path_.empty()) return Outcome::Refused(0, path_);
+    if (!platform::FileExists(path_)) return {Outcome::Done(), Found::Missing};
 
     std::vector<std::uint8_t> bytes;
     {
@@ -292,15 +293,15 @@ std::int32_t C_MVT_INIFILE::ReadIniFile() {
         if (!f.Open(path_, platform::Access::Read, platform::Disposition::OpenExisting,
                     platform::kShareRead | platform::kShareWrite | platform::kShareDelete,
                     platform::kFlagSequentialScan, err))
-            return FileError(err);
+            return FileFailed(err, path_);
         std::uint64_t size = 0;
-        if (!f.Size(size, err)) return FileError(err);
-        if (size > kMaxFileSize) return kTooLarge;
+        if (!f.Size(size, err)) return FileFailed(err, path_);
+        if (size > kMaxFileSize) return Outcome::Failed(0, {}, path_);
         bytes.resize(static_cast<std::size_t>(size));
         std::size_t have = 0;
         while (have < bytes.size()) {
             std::size_t got = 0;
-            if (!f.Read(bytes.data() + have, bytes.size() - have, got, err)) return FileError(err);
+            if (!f.Read(bytes.data() + have, bytes.size() - have, got, err)) return FileFailed(err, path_);
             if (got == 0) break;  // shorter than it was a moment ago
             have += got;
         }
@@ -309,19 +310,19 @@ std::int32_t C_MVT_INIFILE::ReadIniFile() {
 
     ini::ApplyIniText(ini::DecodeIniBytes(bytes, detect_), *data_, fav_);
     loaded_ = true;
-    return 0;
+    return {Outcome::Done(), Found::Read};
 }
 
-std::int32_t C_MVT_INIFILE::WriteIniFile() {
-    if (!data_ || !data_->P_SETCONST()) return kNotSetUp;
-    if (path_.empty()) return kNoPath;
+platform::Outcome C_MVT_INIFILE::WriteIniFile() {
+    using platform::Outcome;
+    if (!data_ || !data_->P_SETCONST() || path_.empty()) return Outcome::Refused(0, path_);
     // A read-only file stays as it is. Windows refuses to rename over one, but
     // not every system that runs us does, so the rule is kept here.
-    if (ini::IsReadOnlyFile(path_)) return static_cast<std::int32_t>(platform::winerr::kAccessDenied);
+    if (ini::IsReadOnlyFile(path_)) return FileFailed(platform::winerr::kAccessDenied, path_);
     const std::vector<std::uint8_t> bytes = ini::FormatIniFile(*data_, fav_);
     // Never delete-then-write: the old file stays whole until the new one is.
     std::uint32_t err = 0;
     const Writer write = writer_ ? writer_ : &platform::WriteFileAtomic;
-    if (!write(path_, bytes, err)) return FileError(err);
-    return 0;
+    if (!write(path_, bytes, err)) return FileFailed(err, path_);
+    return Outcome::Done();
 }

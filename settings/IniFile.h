@@ -6,18 +6,17 @@
 #include <string>
 #include <vector>
 
+#include "platform/Outcome.h"
 #include "settings/IniData.h"
 #include "settings/IniFav.h"
 
 class C_MVT_INIFILE {
   public:
-    // Results of ReadIniFile and WriteIniFile besides 0 and the file-system
-    // error numbers (Windows error codes).
-    static constexpr std::int32_t kNotSetUp = 99;       // SETCONST has not run
-    static constexpr std::int32_t kNoPath = 52;
-    static constexpr std::int32_t kNotFound = 53;       // reading only
-    static constexpr std::int32_t kTooLarge = -6;       // reading only
     static constexpr std::uint64_t kMaxFileSize = 10485760;
+
+    // What a read that ended Done found: the file read in, or no file (the
+    // settings and favourites are left as they were).
+    enum class Found { Read, Missing };
 
     // Neither is owned; the favourites may stay unbound.
     void SetFavoritesObject(C_MVT_INI_FAV* fav) { fav_ = fav; }
@@ -31,8 +30,14 @@ class C_MVT_INIFILE {
     // Effective on the first call only.
     void InitIniFile(const std::wstring& path, std::int32_t detect);
     void SetIniDefaults();
-    [[nodiscard]] std::int32_t ReadIniFile();
-    [[nodiscard]] std::int32_t WriteIniFile();
+    // Both end Refused while no settings object with its constants is bound
+    // or no path is set; Failed with the system's error where the file
+    // system failed, and a read Failed without one for a file too large to
+    // be ours. Neither tells a text: the caller chooses what it says.
+    [[nodiscard]] platform::Result<Found> ReadIniFile();
+    [[nodiscard]] platform::Outcome WriteIniFile();
+    // Done with the file read in.
+    static bool WasRead(const platform::Result<Found>& r) { return r.Ok() && r.Value() == Found::Read; }
 
     // How the finished file reaches the disk; a test puts a failing one here.
     using Writer = bool (*)(const std::wstring& path, std::span<const std::uint8_t> data, std::uint32_t& err);

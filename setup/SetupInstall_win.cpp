@@ -280,19 +280,18 @@ platform::Outcome WriteLanguageToIni(const SetupState& s, const std::wstring& pa
     file.SetFavoritesObject(&fav);
     file.InitIniFile(path, 1);
     data.SETCONST(kProduct, -1, 6, 64);
-    const std::int32_t read = file.ReadIniFile();
+    const auto read = file.ReadIniFile();
     // A settings file that cannot be read is left as it is.
-    if (read == C_MVT_INIFILE::kNotFound) file.SetIniDefaults();
-    else if (read != 0) return platform::Outcome::Done();
+    if (!read.Ok()) return platform::Outcome::Done();
+    if (read.Value() == C_MVT_INIFILE::Found::Missing) file.SetIniDefaults();
     else if (data.I_LANGUAGE() == s.texts.CurrentLanguage()) {
         if (ours) *ours = true;
         return platform::Outcome::Done();
     }
     data.I_LANGUAGE(s.texts.CurrentLanguage());
-    const int written = file.WriteIniFile();
-    if (ours) *ours = written == 0;
-    if (written != 0) return platform::Outcome::Failed(0, platform::SystemError(static_cast<std::uint32_t>(written)), path);
-    return platform::Outcome::Done();
+    platform::Outcome written = file.WriteIniFile();
+    if (ours) *ours = written.Ok();
+    return written;
 }
 
 // While the helper works, and while its elevation prompt waits, the page

@@ -46,7 +46,7 @@ bool ListFolder(const std::wstring& folder, std::vector<starter::DirEntry>& entr
 
 std::optional<int> StoredSetting(StarterState& s, const std::wstring& iniPath, IniSetting setting) {
     s.ini.SetIniPath(iniPath);
-    if (s.ini.ReadIniFile() != 0) return std::nullopt;
+    if (!C_MVT_INIFILE::WasRead(s.ini.ReadIniFile())) return std::nullopt;
     return s.settings.Get(setting);
 }
 

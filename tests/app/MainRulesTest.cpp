@@ -47,6 +47,22 @@ TEST(FatalMessages, ComposedFromThePathTheResultAndTheTexts) {
     EXPECT_EQ(LoadFailureMessage(en, p, 53), p + L"\r\rFile not found.");
     EXPECT_EQ(LoadFailureMessage(en, p, 61), p + L"\r\rCan't load file.\r\r\r( System error: Disk full )");
     EXPECT_EQ(LoadFailureMessage(en, p, 1234), p + L"\r\rCan't load file.\r\r\r( System error: Error 1234 )");
+    // The settings reader's endings: its system errors are said by their own
+    // numbers, as they always were.
+    using Found = C_MVT_INIFILE::Found;
+    using platform::Outcome, platform::SystemError;
+    const std::wstring faultyIni = p + L"\r\rThe file doesn't exist or includes faulty entries.";
+    const struct {
+        platform::Result<Found> read;
+        std::wstring want;
+    } reads[] = {
+        {{Outcome::Done(), Found::Missing}, p + L"\r\rFile not found."},
+        {Outcome::Failed(0, SystemError(61), p), p + L"\r\rCan't load file.\r\r\r( System error: Disk full )"},
+        {Outcome::Failed(0, SystemError(1234), p), p + L"\r\rCan't load file.\r\r\r( System error: Error 1234 )"},
+        {Outcome::Failed(0, {}, p), faultyIni},
+        {Outcome::Refused(0, p), faultyIni},
+    };
+    for (const auto& r : reads) EXPECT_EQ(SettingsLoadMessage(en, p, r.read), r.want);
     // The PAD: a wrong size or a missing file is a faulty file; one that
     // another program holds is said with the system's error, never so.
     const std::wstring pad = L"E:\\PAD";
@@ -64,9 +80,8 @@ TEST(FatalMessages, ComposedFromThePathTheResultAndTheTexts) {
     };
     for (const auto& c : sizes) EXPECT_EQ(PadSizeMessage(en, pad, c.size), c.want) << c.size;
     EXPECT_EQ(PadSizeMessage(en, pad, -5), pad + L"\r\rCan't load file.\r\r\r( System error: Path/file access error )");
-    EXPECT_EQ(PadLoadMessage(en, pad, -5, 0), notLoaded);  // short
-    EXPECT_EQ(PadLoadMessage(en, pad, -51, 0), notLoaded);
-    EXPECT_EQ(PadLoadMessage(en, pad, -51, 32), locked);
+    EXPECT_EQ(PadLoadMessage(en, pad, platform::Outcome::Failed(0, {}, pad)), notLoaded);  // short
+    EXPECT_EQ(PadLoadMessage(en, pad, platform::Outcome::Failed(0, platform::SystemError(32), pad)), locked);
     EXPECT_EQ(RoutineFailureMessage(en, L"Main.PhraseCheck"), L"Unexpected error in Main.PhraseCheck()");
     EXPECT_EQ(KeyMemoryFailureMessage(1455), L"Initialization error or program is corrupt. (1455)");
 

@@ -942,7 +942,7 @@ TEST_F(InitWin, DiskFullInTheRunLeavesEveryFileWholeOrAsItWas) {
         if (c.keep) {
             InitState s;
             s.Bind(init::BuildInitPaths(In(L"init.exe"), L"C:\\NoAppData", L"C:\\NoProgramFiles", L""));
-            ASSERT_EQ(s.ReadSettings(), 0);
+            ASSERT_TRUE(C_MVT_INIFILE::WasRead(s.ReadSettings()));
             EXPECT_EQ(s.settings.I_LANGUAGE(), 0);
         } else {
             EXPECT_EQ(testutil::ReadBytes(In(L"mvt.ini")), ini);
@@ -1105,7 +1105,7 @@ TEST(InitReadyInside, AcceptAndDeclineTakeTheClickTheMomentTheyComeOn) {
     s.texts.FillMissingTexts();
     ASSERT_EQ(s.engine.AllocateKeyMemory(), 1);
     s.Bind(SystemInitPaths(RunningProgramPath()));
-    ASSERT_EQ(s.ReadSettings(), 0);
+    ASSERT_TRUE(C_MVT_INIFILE::WasRead(s.ReadSettings()));
     s.texts.SetCurrentLanguage(1);
     HHOOK hook = SetWindowsHookExW(WH_CALLWNDPROC, ready::Watch, nullptr, GetCurrentThreadId());
     ASSERT_TRUE(hook);
@@ -1248,7 +1248,7 @@ TEST_F(InitWin, TheRunLoadsBackTheMvtPhrItLeaves) {
     s.texts.SetCurrentLanguage(1);
     ASSERT_EQ(s.engine.AllocateKeyMemory(), 1);
     s.Bind(init::BuildInitPaths(In(L"init.exe"), L"C:\\NoAppData", L"C:\\NoProgramFiles", L""));
-    ASSERT_EQ(s.ReadSettings(), 0);
+    ASSERT_TRUE(C_MVT_INIFILE::WasRead(s.ReadSettings()));
     BusyGuard guard;
     ASSERT_TRUE(RunPadPhraseCheckStep(s, guard, 0).Ok());
     ASSERT_TRUE(s.phrase.IsPhraseFileLoaded());
@@ -1295,7 +1295,7 @@ TEST_F(InitWin, TheRunSetsMvtPhrAsideNoFurtherThanItsRecord) {
         s.texts.SetCurrentLanguage(1);
         ASSERT_EQ(s.engine.AllocateKeyMemory(), 1);
         s.Bind(init::BuildInitPaths(In(L"init.exe"), L"C:\\NoAppData", L"C:\\NoProgramFiles", L""));
-        ASSERT_EQ(s.ReadSettings(), 0);
+        ASSERT_TRUE(C_MVT_INIFILE::WasRead(s.ReadSettings()));
         std::wstring entry = L"another secret";
         s.TakePassphrase(entry);
         const Bytes marker(c.phr.begin(), c.phr.begin() + std::min<std::size_t>(c.phr.size(), 84));

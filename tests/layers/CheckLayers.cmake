@@ -171,6 +171,21 @@ foreach(folder ${layers} ${programs})
     endforeach()
   endforeach()
 endforeach()
+# The main program reads the engine's and the passphrase file's result
+# codes in one file, which turns them into outcomes; the rest of app/ reads
+# those.
+file(GLOB sources ${ROOT}/app/*.h ${ROOT}/app/*.cpp)
+list(REMOVE_ITEM sources ${ROOT}/app/EngineEnds.h ${ROOT}/app/EngineEnds.cpp)
+foreach(source ${sources})
+  file(STRINGS ${source} codes REGEX
+       "C_MVT_SC_ENGINE::k|PHRERR_|P_RESULT\\(\\)[ \t]*[!=<>]|[.>](LoadPad|LoadPhraseFile|AllocateKeyMemory|StoreSlot|ClearSlot)[ \t]*\\(|(^|[^:A-Za-z_])CheckSumFile[ \t]*\\(")
+  foreach(line ${codes})
+    file(RELATIVE_PATH name ${ROOT} ${source})
+    string(STRIP "${line}" line)
+    string(REPLACE ";" "" line "${line}")  # a list separator to CMake
+    list(APPEND faults "${name}: reads the engine's code outside app/EngineEnds: ${line}")
+  endforeach()
+endforeach()
 if(faults)
   list(JOIN faults "\n" text)
   message(FATAL_ERROR "Includes or links from a folder above, results dropped or decided on by their text, engine codes read outside their edge, windows ended, controls hooked or handles released by hand:\n${text}")

@@ -55,7 +55,7 @@ struct BoundProgram {
         o.Texts.SetResourceModule(app.Module);
         o.Texts.LoadResourceLanguages();
         o.Texts.FillMissingTexts();
-        ASSERT_EQ(o.IniFile.ReadIniFile(), 0);
+        ASSERT_TRUE(C_MVT_INIFILE::WasRead(o.IniFile.ReadIniFile()));
         o.Texts.SetCurrentLanguage(o.Settings.I_LANGUAGE());
         BuildLinkPaths(s.Paths, o.Settings.I_LINKLABEL());
         o.PhraseFile.SetNoSlotText(o.Texts.GetText(124));

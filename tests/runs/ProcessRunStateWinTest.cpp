@@ -442,7 +442,7 @@ struct UnwipedRun {
         h.ini.I_UNWIPEDDRIVES(before);
         file.InitIniFile(h.dir + L"\\mvt.ini", 1);
         file.SetSettingsObject(&h.ini);
-        EXPECT_EQ(file.WriteIniFile(), 0);
+        EXPECT_TRUE(file.WriteIniFile().Ok());
         h.Bind(state.Run);
         state.Run.bound.iniFile = &file;
         state.Run.bound.usbMode = true;
@@ -472,7 +472,7 @@ struct UnwipedRun {
         C_MVT_INIFILE back;
         back.InitIniFile(h.dir + L"\\mvt.ini", 1);
         back.SetSettingsObject(&stored);
-        EXPECT_EQ(back.ReadIniFile(), 0);
+        EXPECT_TRUE(C_MVT_INIFILE::WasRead(back.ReadIniFile()));
         return stored.I_UNWIPEDDRIVES();
     }
 };

@@ -236,7 +236,7 @@ TEST_F(DialogFixture, CyclesConfirmationAndDeletionOfAFolder) {
     C_MVT_INIFILE back;
     back.InitIniFile(In(L"mvt.ini"), 0);
     back.SetSettingsObject(&stored);
-    ASSERT_EQ(back.ReadIniFile(), 0);
+    ASSERT_TRUE(C_MVT_INIFILE::WasRead(back.ReadIniFile()));
     EXPECT_EQ(stored.I_SAVEKILLMENUROUND(), 7);
     // Nothing of the run is left behind.
     EXPECT_EQ(c.files.P_COUNT(), 0);
@@ -653,14 +653,14 @@ TEST_F(DialogFixture, KeptUnwipedDrivesAreOfferedTheirFreeSpaceWipe) {
     const std::wstring before = gone + L";" + other + L";" + asked;
     h.ini.I_UNWIPEDDRIVES(before);
     ASSERT_EQ(h.ini.I_UNWIPEDDRIVES(), before);
-    ASSERT_EQ(file.WriteIniFile(), 0);
+    ASSERT_TRUE(file.WriteIniFile().Ok());
     const auto stored = [&] {
         C_MVT_INI_DATA back;
         back.SETCONST(L"Morvantide", -1, 6, 64);
         C_MVT_INIFILE read;
         read.InitIniFile(In(L"mvt.ini"), 1);
         read.SetSettingsObject(&back);
-        EXPECT_EQ(read.ReadIniFile(), 0);
+        EXPECT_TRUE(C_MVT_INIFILE::WasRead(read.ReadIniFile()));
         return back.I_UNWIPEDDRIVES();
     };
 

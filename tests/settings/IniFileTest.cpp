@@ -31,9 +31,9 @@ struct IniFixture {
         file.InitIniFile(dir / L"mvt.ini", 1);
         SetUpAsMainProgram(data);
     }
-    std::int32_t ReadText(const std::wstring& text) {
+    bool ReadText(const std::wstring& text) {
         EXPECT_TRUE(WriteBytes(file.IniPath(), Utf16(text)));
-        return file.ReadIniFile();
+        return C_MVT_INIFILE::WasRead(file.ReadIniFile());
     }
     std::vector<std::uint8_t> FileBytes() {
         std::vector<std::uint8_t> bytes;
@@ -119,11 +119,11 @@ TEST(IniFile, EverySettingAtItsBoundsAndJustOutside) {
         direct.Set(s, c.value);
         EXPECT_EQ(direct.Get(s), c.stored);
 
-        ASSERT_EQ(f.ReadText(L"[Morvantide]\r\n" + line + L"\r\n"), 0);
+        ASSERT_TRUE(f.ReadText(L"[Morvantide]\r\n" + line + L"\r\n"));
         EXPECT_EQ(f.data.Get(s), c.stored);
-        ASSERT_EQ(f.file.WriteIniFile(), 0);
+        ASSERT_TRUE(f.file.WriteIniFile().Ok());
         f.data.SetDefaults();
-        ASSERT_EQ(f.file.ReadIniFile(), 0);
+        ASSERT_TRUE(C_MVT_INIFILE::WasRead(f.file.ReadIniFile()));
         EXPECT_EQ(f.data.Get(s), c.stored);
     }
 }
@@ -135,7 +135,7 @@ TEST(IniFile, WritesTheFixedLayout) {
     f.fav.ADDFAVORIT(L"**\\Documents\\letters");
     f.fav.ADDFAVORIT(L"");
     f.fav.ADDFAVORIT(L"C:\\Data");
-    ASSERT_EQ(f.file.WriteIniFile(), 0);
+    ASSERT_TRUE(f.file.WriteIniFile().Ok());
     const std::wstring want =
         L"[Morvantide]\r\nEncryptKeyLen=8\r\nSaveDelAfterEncrypt=1\r\nSaveDelAfterEncryptRound=1\r\n"
         L"SaveDelAfterDecrypt=1\r\nSaveDelAfterDecryptRound=0\r\nSaveDelAfterEncryptHD=1\r\n"
@@ -151,19 +151,19 @@ TEST(IniFile, WritesTheFixedLayout) {
     // list it still carries the section.
     IniFixture noFav(false);
     noFav.file.SetIniDefaults();
-    ASSERT_EQ(noFav.file.WriteIniFile(), 0);
+    ASSERT_TRUE(noFav.file.WriteIniFile().Ok());
     EXPECT_EQ(noFav.FileBytes(), Utf16(want.substr(0, want.find(L"\r\n\r\n") + 2)));
     f.fav.FAVINIT();
-    ASSERT_EQ(f.file.WriteIniFile(), 0);
+    ASSERT_TRUE(f.file.WriteIniFile().Ok());
     EXPECT_EQ(f.FileBytes(), Utf16(want.substr(0, want.find(L"**"))));
 }
 
 TEST(IniFile, DefaultsAndTextRoundTrip) {
     IniFixture f;
     f.file.SetIniDefaults();
-    ASSERT_EQ(f.file.WriteIniFile(), 0);
+    ASSERT_TRUE(f.file.WriteIniFile().Ok());
     f.data.I_LANGUAGE(3);
-    ASSERT_EQ(f.file.ReadIniFile(), 0);
+    ASSERT_TRUE(C_MVT_INIFILE::WasRead(f.file.ReadIniFile()));
     EXPECT_EQ(f.file.IsLoaded(), 1);
     ExpectDefaults(f.data);
 
@@ -172,9 +172,9 @@ TEST(IniFile, DefaultsAndTextRoundTrip) {
     const std::wstring path = L"C:\\\x65E5\x672C\\" + Emoji() + L" file";
     f.data.I_LINKLABEL(label);
     f.fav.ADDFAVORIT(path);
-    ASSERT_EQ(f.file.WriteIniFile(), 0);
+    ASSERT_TRUE(f.file.WriteIniFile().Ok());
     f.data.SetDefaults();
-    ASSERT_EQ(f.file.ReadIniFile(), 0);
+    ASSERT_TRUE(C_MVT_INIFILE::WasRead(f.file.ReadIniFile()));
     EXPECT_EQ(f.data.I_LINKLABEL(), label);
     EXPECT_EQ(FavList(f.fav), std::vector<std::wstring>{path});
 }
@@ -245,19 +245,19 @@ TEST(IniFile, ReaderRulesForSettingLines) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         f.data.I_LANGUAGE(77);
-        ASSERT_EQ(f.ReadText(c.text), 0);
+        ASSERT_TRUE(f.ReadText(c.text));
         EXPECT_EQ(f.data.Get(SettingOf(c.key)), c.want);
     }
-    ASSERT_EQ(f.ReadText(L"LinkLabel=   A: long label?   \r\n"), 0);
+    ASSERT_TRUE(f.ReadText(L"LinkLabel=   A: long label?   \r\n"));
     EXPECT_EQ(f.data.I_LINKLABEL(), L"A_ long label_");
-    ASSERT_EQ(f.ReadText(L"LinkLabel=" + longValue), 0);
+    ASSERT_TRUE(f.ReadText(L"LinkLabel=" + longValue));
     EXPECT_EQ(f.data.I_LINKLABEL(), longValue.substr(0, 64));
 }
 
 TEST(IniFile, ReaderRulesForFavorites) {
     IniFixture f;
     f.fav.ADDFAVORIT(L"C:\\From before");
-    ASSERT_EQ(f.ReadText(L"[Morvantide]\r\nLanguage=1\r\n[Favorites]\r\n"
+    ASSERT_TRUE(f.ReadText(L"[Morvantide]\r\nLanguage=1\r\n[Favorites]\r\n"
                          L"Fav1=\"C:\\My Files\\\"\r\n"
                          L"D:\r\n"
                          L"  \"E:\\\" \r\n"
@@ -270,8 +270,7 @@ TEST(IniFile, ReaderRulesForFavorites) {
                          L"C:\\dup\r\n  C:\\dup  \r\nC:\\DUP\r\n"
                          L";C:\\commented\r\n"
                          L"\\\\\r\n\"\"\r\n=\r\n"
-                         L"[Favorites]\r\n"),
-              0);
+                         L"[Favorites]\r\n"));
     EXPECT_EQ(f.data.I_LANGUAGE(), 1);
     const std::vector<std::wstring> want = {L"C:\\My Files", L"D:\\", L"E:\\", L"b", L"2",
                                             L"**\\Documents\\letters", L"C:\\Trail", L"C:\\dup", L"C:\\DUP", L"[Favorites]"};
@@ -281,11 +280,11 @@ TEST(IniFile, ReaderRulesForFavorites) {
     const std::vector<std::wstring> awkward = {L"C:\\my=folder", L";odd", L"\xFEFF" L"mark", L"=", L"b"};
     f.fav.FAVINIT();
     for (const auto& p : awkward) f.fav.ADDFAVORIT(p);
-    ASSERT_EQ(f.file.WriteIniFile(), 0);
-    ASSERT_EQ(f.file.ReadIniFile(), 0);
+    ASSERT_TRUE(f.file.WriteIniFile().Ok());
+    ASSERT_TRUE(C_MVT_INIFILE::WasRead(f.file.ReadIniFile()));
     EXPECT_EQ(FavList(f.fav), awkward);
 
-    ASSERT_EQ(f.ReadText(L"[Morvantide]\r\nLanguage=1\r\n"), 0);
+    ASSERT_TRUE(f.ReadText(L"[Morvantide]\r\nLanguage=1\r\n"));
     EXPECT_EQ(f.fav.P_FAVCOUNT(), 0);
     EXPECT_EQ(f.fav.P_FAVUBOUND(), -1);
 }
@@ -321,7 +320,7 @@ TEST(IniFile, DecidesTheEncodingFromTheBytes) {
         file.InitIniFile(dir / L"mvt.ini", c.detect);
         SetUpAsMainProgram(data);
         ASSERT_TRUE(WriteBytes(file.IniPath(), c.bytes));
-        ASSERT_EQ(file.ReadIniFile(), 0);
+        ASSERT_TRUE(C_MVT_INIFILE::WasRead(file.ReadIniFile()));
         EXPECT_EQ(data.I_VIEWSPLASH(), c.viewSplash);
         EXPECT_EQ(data.I_LINKLABEL(), c.label);
     }
@@ -340,32 +339,44 @@ TEST(IniFile, FailuresBeforeReadingKeepThePreviousContents) {
         EXPECT_EQ(FavList(f.fav), std::vector<std::wstring>{L"C:\\Keep"});
     };
 
+    using platform::Ending;
+    using Found = C_MVT_INIFILE::Found;
+    auto expectMissing = [&] {
+        const auto read = f.file.ReadIniFile();
+        EXPECT_TRUE(read.Ok());
+        EXPECT_EQ(read.Value(), Found::Missing);
+        expectUntouched();
+    };
     dirty();
-    EXPECT_EQ(f.file.ReadIniFile(), C_MVT_INIFILE::kNotFound);
-    expectUntouched();
+    expectMissing();
 
     std::uint32_t err = 0;
     ASSERT_TRUE(platform::CreateDirectories(f.dir / L"folder.ini", err));
     f.file.SetIniPath(f.dir / L"folder.ini");
-    EXPECT_EQ(f.file.ReadIniFile(), C_MVT_INIFILE::kNotFound);
-    expectUntouched();
+    expectMissing();
 
     f.file.SetIniPath(f.dir / L"big.ini");
     std::vector<std::uint8_t> big = Utf16(L"Language=1\r\n");
     big.resize(C_MVT_INIFILE::kMaxFileSize + 1, 0x20);
     ASSERT_TRUE(WriteBytes(f.file.IniPath(), big));
-    EXPECT_EQ(f.file.ReadIniFile(), C_MVT_INIFILE::kTooLarge);
+    {
+        // Too large to be ours: a failure with no system error to tell.
+        const auto read = f.file.ReadIniFile();
+        EXPECT_EQ(read.Ended().Is(), Ending::Failed);
+        EXPECT_EQ(read.Ended().System(), platform::SystemError{});
+        EXPECT_EQ(read.Ended().Path(), f.file.IniPath());
+    }
     expectUntouched();
     EXPECT_EQ(f.file.IsLoaded(), 0);
     big.resize(C_MVT_INIFILE::kMaxFileSize);
     ASSERT_TRUE(WriteBytes(f.file.IniPath(), big));
-    EXPECT_EQ(f.file.ReadIniFile(), 0);
+    EXPECT_TRUE(C_MVT_INIFILE::WasRead(f.file.ReadIniFile()));
     EXPECT_EQ(f.data.I_LANGUAGE(), 1);
     dirty();
 
     f.file.SetIniPath(L"");
-    EXPECT_EQ(f.file.ReadIniFile(), C_MVT_INIFILE::kNoPath);
-    EXPECT_EQ(f.file.WriteIniFile(), C_MVT_INIFILE::kNoPath);
+    EXPECT_EQ(f.file.ReadIniFile().Ended().Is(), Ending::Refused);
+    EXPECT_EQ(f.file.WriteIniFile().Is(), Ending::Refused);
     f.file.SetIniPath(f.dir / L"big.ini");
     expectUntouched();
 
@@ -373,11 +384,11 @@ TEST(IniFile, FailuresBeforeReadingKeepThePreviousContents) {
     C_MVT_INI_DATA fresh;
     C_MVT_INIFILE early;
     early.InitIniFile(f.dir / L"big.ini", 1);
-    EXPECT_EQ(early.ReadIniFile(), C_MVT_INIFILE::kNotSetUp);
-    EXPECT_EQ(early.WriteIniFile(), C_MVT_INIFILE::kNotSetUp);
+    EXPECT_EQ(early.ReadIniFile().Ended().Is(), Ending::Refused);
+    EXPECT_EQ(early.WriteIniFile().Is(), Ending::Refused);
     early.SetSettingsObject(&fresh);
-    EXPECT_EQ(early.ReadIniFile(), C_MVT_INIFILE::kNotSetUp);
-    EXPECT_EQ(early.WriteIniFile(), C_MVT_INIFILE::kNotSetUp);
+    EXPECT_EQ(early.ReadIniFile().Ended().Is(), Ending::Refused);
+    EXPECT_EQ(early.WriteIniFile().Is(), Ending::Refused);
     EXPECT_EQ(fresh.I_LANGUAGE(), 0);
 }
 
@@ -400,7 +411,7 @@ TEST(IniFile, WriteFailuresLeaveTheOldFileWhole) {
     f.file.SetIniDefaults();
     f.data.I_VIEWSPLASH(0);
     f.fav.ADDFAVORIT(L"C:\\Old");
-    ASSERT_EQ(f.file.WriteIniFile(), 0);
+    ASSERT_TRUE(f.file.WriteIniFile().Ok());
     const std::vector<std::uint8_t> old = f.FileBytes();
 
     // The new file reached its temporary name, then the stick was pulled
@@ -417,9 +428,14 @@ TEST(IniFile, WriteFailuresLeaveTheOldFileWhole) {
     });
     f.data.I_VIEWSPLASH(1);
     f.fav.ADDFAVORIT(L"C:\\New");
-    EXPECT_EQ(f.file.WriteIniFile(), static_cast<std::int32_t>(platform::winerr::kDiskFull));
+    {
+        const platform::Outcome written = f.file.WriteIniFile();
+        EXPECT_EQ(written.Is(), platform::Ending::Failed);
+        EXPECT_EQ(written.System(), platform::SystemError(platform::winerr::kDiskFull));
+        EXPECT_EQ(written.Path(), f.file.IniPath());
+    }
     EXPECT_EQ(f.FileBytes(), old);
-    ASSERT_EQ(f.file.ReadIniFile(), 0);
+    ASSERT_TRUE(C_MVT_INIFILE::WasRead(f.file.ReadIniFile()));
     EXPECT_EQ(f.data.I_VIEWSPLASH(), 0);
     EXPECT_EQ(FavList(f.fav), std::vector<std::wstring>{L"C:\\Old"});
 
@@ -428,16 +444,14 @@ TEST(IniFile, WriteFailuresLeaveTheOldFileWhole) {
         err = 0;
         return false;
     });
-    EXPECT_GT(f.file.WriteIniFile(), 0);
+    EXPECT_NE(f.file.WriteIniFile().System(), platform::SystemError{});
     EXPECT_EQ(f.FileBytes(), old);
 
     // The real writer into a folder that does not exist.
     f.file.SetWriter(nullptr);
     f.file.SetIniPath(f.dir / L"missing\\mvt.ini");
-    const std::int32_t r = f.file.WriteIniFile();
-    EXPECT_TRUE(r == static_cast<std::int32_t>(platform::winerr::kPathNotFound) ||
-                r == static_cast<std::int32_t>(platform::winerr::kFileNotFound))
-        << r;
+    const std::uint32_t r = f.file.WriteIniFile().System().code;
+    EXPECT_TRUE(r == platform::winerr::kPathNotFound || r == platform::winerr::kFileNotFound) << r;
     EXPECT_FALSE(platform::FileExists(f.file.IniPath()));
 }
 
@@ -453,7 +467,7 @@ TEST(IniFile, RandomBytesReadAsDefaults) {
         f.data.I_LANGUAGE(42);
         if (round % 50 == 0) {
             ASSERT_TRUE(WriteBytes(f.file.IniPath(), bytes));
-            ASSERT_EQ(f.file.ReadIniFile(), 0);
+            ASSERT_TRUE(C_MVT_INIFILE::WasRead(f.file.ReadIniFile()));
         } else {
             ini::ApplyIniText(ini::DecodeIniBytes(bytes, true), f.data, &f.fav);
         }
@@ -470,7 +484,7 @@ TEST(IniFile, UsbMarkerSurvivesLoadGroupAndSaveAcrossDriveLetters) {
     f.fav.ADDFAVORIT(L"**\\Letters");
     f.fav.ADDFAVORIT(L"**\\Gone.txt");
     f.fav.ADDFAVORIT(L"**");
-    ASSERT_EQ(f.file.WriteIniFile(), 0);
+    ASSERT_TRUE(f.file.WriteIniFile().Ok());
 
     const struct {
         const wchar_t* drive;
@@ -486,15 +500,15 @@ TEST(IniFile, UsbMarkerSurvivesLoadGroupAndSaveAcrossDriveLetters) {
     };
     for (const auto& s : steps) {
         SCOPED_TRACE(testing::PrintToString(std::wstring(s.drive)));
-        ASSERT_EQ(f.file.ReadIniFile(), 0);
+        ASSERT_TRUE(C_MVT_INIFILE::WasRead(f.file.ReadIniFile()));
         FakeFs fs;
         fs.roots = {L"C:\\", std::wstring(s.drive) + L"\\"};
         fs.folders = {std::wstring(s.drive) + L"\\Letters"};
         fs.files = s.files;
         f.fav.FAVSORT_GROUPTYPE(s.drive, L".mvt", fs);
-        ASSERT_EQ(f.file.WriteIniFile(), 0);
+        ASSERT_TRUE(f.file.WriteIniFile().Ok());
         f.fav.FAVINIT();
-        ASSERT_EQ(f.file.ReadIniFile(), 0);
+        ASSERT_TRUE(C_MVT_INIFILE::WasRead(f.file.ReadIniFile()));
         std::vector<std::wstring> got = FavList(f.fav);
         std::sort(got.begin(), got.end());
         std::vector<std::wstring> want = s.want;
@@ -529,14 +543,13 @@ TEST(IniFile, UnwipedDrivesAreKeptAsDriveLettersWithTheirVolumesAfterTheFixedKey
         f.data.I_UNWIPEDDRIVES(c.value);
         EXPECT_EQ(f.data.I_UNWIPEDDRIVES(), c.stored);
         f.data.I_UNWIPEDDRIVES(L"Z:");
-        ASSERT_EQ(f.ReadText(L"[Morvantide]\r\nLanguage=1\r\nUnwipedDrives=" + std::wstring(c.value) +
-                             L"\r\n[Favorites]\r\nC:\\Data\r\n"),
-                  0);
+        ASSERT_TRUE(f.ReadText(L"[Morvantide]\r\nLanguage=1\r\nUnwipedDrives=" + std::wstring(c.value) +
+                             L"\r\n[Favorites]\r\nC:\\Data\r\n"));
         EXPECT_EQ(f.data.I_UNWIPEDDRIVES(), c.stored);
         EXPECT_EQ(f.data.I_LANGUAGE(), 1);
     }
     // After the favourites header it is a favourite, not a setting.
-    ASSERT_EQ(f.ReadText(L"[Favorites]\r\nUnwipedDrives=T:\r\n"), 0);
+    ASSERT_TRUE(f.ReadText(L"[Favorites]\r\nUnwipedDrives=T:\r\n"));
     EXPECT_EQ(f.data.I_UNWIPEDDRIVES(), L"");
 
     f.file.SetIniDefaults();
@@ -548,13 +561,13 @@ TEST(IniFile, UnwipedDrivesAreKeptAsDriveLettersWithTheirVolumesAfterTheFixedKey
     EXPECT_FALSE(f.data.AddUnwipedDrive(L"\\\\server\\share\\", 1));
     EXPECT_EQ(f.data.UnwipedDrives(), (std::vector<UnwipedDrive>{
                                           {L"U:", std::nullopt}, {L"T:", 0x1A2B3C4D}, {L"T:", 0xFFFFFFFF}}));
-    ASSERT_EQ(f.file.WriteIniFile(), 0);
+    ASSERT_TRUE(f.file.WriteIniFile().Ok());
     std::wstring text = platform::Utf16LeToWide(f.FileBytes());
     EXPECT_NE(text.find(L"Language=-1\r\nUnwipedDrives=U:;T:1A2B-3C4D;T:FFFF-FFFF\r\n\r\n[Favorites]\r\n"),
               std::wstring::npos)
         << testing::PrintToString(text);
     f.data.SetDefaults();
-    ASSERT_EQ(f.file.ReadIniFile(), 0);
+    ASSERT_TRUE(C_MVT_INIFILE::WasRead(f.file.ReadIniFile()));
     EXPECT_EQ(f.data.I_UNWIPEDDRIVES(), L"U:;T:1A2B-3C4D;T:FFFF-FFFF");
 
     // A volume is asked about, and its wipe forgets it, by its own entries
@@ -573,7 +586,7 @@ TEST(IniFile, UnwipedDrivesAreKeptAsDriveLettersWithTheirVolumesAfterTheFixedKey
     EXPECT_EQ(f.data.I_UNWIPEDDRIVES(), L"T:FFFF-FFFF");
     EXPECT_TRUE(f.data.RemoveUnwipedDrive(L"T:", 0xFFFFFFFF));
     EXPECT_TRUE(f.data.UnwipedDrives().empty());
-    ASSERT_EQ(f.file.WriteIniFile(), 0);
+    ASSERT_TRUE(f.file.WriteIniFile().Ok());
     text = platform::Utf16LeToWide(f.FileBytes());
     EXPECT_EQ(text.find(L"UnwipedDrives"), std::wstring::npos);
 }

@@ -34,14 +34,14 @@ struct WinIniFixture {
 TEST(IniFileWin, WritingOverAReadOnlyFileFailsAndKeepsIt) {
     WinIniFixture f;
     f.data.I_LANGUAGE(2);
-    ASSERT_EQ(f.file.WriteIniFile(), 0);
+    ASSERT_TRUE(f.file.WriteIniFile().Ok());
     const auto old = f.FileBytes();
     ASSERT_TRUE(SetFileAttributesW(f.file.IniPath().c_str(), FILE_ATTRIBUTE_READONLY));
 
     f.data.I_LANGUAGE(3);
-    EXPECT_EQ(f.file.WriteIniFile(), ERROR_ACCESS_DENIED);
+    EXPECT_EQ(f.file.WriteIniFile().System(), platform::SystemError(ERROR_ACCESS_DENIED));
     EXPECT_EQ(f.FileBytes(), old);
-    ASSERT_EQ(f.file.ReadIniFile(), 0);
+    ASSERT_TRUE(C_MVT_INIFILE::WasRead(f.file.ReadIniFile()));
     EXPECT_EQ(f.data.I_LANGUAGE(), 2);
     SetFileAttributesW(f.file.IniPath().c_str(), FILE_ATTRIBUTE_NORMAL);
 }
@@ -51,18 +51,18 @@ TEST(IniFileWin, WritingOverAReadOnlyFileFailsAndKeepsIt) {
 TEST(IniFileWin, AFailedRenameLeavesTheOldFileReadable) {
     WinIniFixture f;
     f.fav.ADDFAVORIT(L"C:\\Old");
-    ASSERT_EQ(f.file.WriteIniFile(), 0);
+    ASSERT_TRUE(f.file.WriteIniFile().Ok());
     const auto old = f.FileBytes();
     {
         HANDLE h = CreateFileW(f.file.IniPath().c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                                FILE_ATTRIBUTE_NORMAL, nullptr);
         ASSERT_NE(h, INVALID_HANDLE_VALUE);
         f.fav.ADDFAVORIT(L"C:\\New");
-        EXPECT_GT(f.file.WriteIniFile(), 0);
+        EXPECT_NE(f.file.WriteIniFile().System(), platform::SystemError{});
         CloseHandle(h);
     }
     EXPECT_EQ(f.FileBytes(), old);
-    ASSERT_EQ(f.file.ReadIniFile(), 0);
+    ASSERT_TRUE(C_MVT_INIFILE::WasRead(f.file.ReadIniFile()));
     EXPECT_EQ(FavList(f.fav), std::vector<std::wstring>{L"C:\\Old"});
     // No temporary file is left beside it.
     WIN32_FIND_DATAW fd;

@@ -5,6 +5,8 @@
 // a restarted program decrypts what it wrote.
 #include <windows.h>
 
+#include <optional>
+
 #include <gtest/gtest.h>
 
 #include <stdexcept>
@@ -38,7 +40,8 @@ struct ReferenceCheck : ::testing::Test {
         ownPad = s.PadCheckValue;
     }
 
-    ReferenceCheckResult result;  // read once the GUI thread is done
+    std::optional<platform::Outcome> result;  // read once the GUI thread is done
+    platform::Ending Ended() const { return result ? result->Is() : platform::Ending::WorkerFailed; }
 
     // The dialog on the GUI thread with what the main window gives it.
     void Start(const ReferenceCheckProbe* probe = nullptr) {
@@ -152,8 +155,7 @@ TEST_F(ReferenceCheck, ShowsTheFiguresForTheDefaultPadAndForTheOwnPad) {
 
         ASSERT_TRUE(ui::PostCommand(d, IDCANCEL));
         ASSERT_TRUE(gui.WaitDone());
-        EXPECT_FALSE(result.fault);
-        EXPECT_FALSE(result.programEnds);
+        EXPECT_EQ(Ended(), platform::Ending::Done);
         EXPECT_FALSE(s.Dialogs.EndRequested);
         EXPECT_EQ(s.PadCheckValue, ownPad);
         ExpectRestartDecrypts(*p, dir.path);
@@ -192,8 +194,8 @@ TEST_F(ReferenceCheck, CloseWhileTheWorkerRunsChangesNothing) {
 
     ASSERT_TRUE(ui::PostCommand(d, IDCANCEL));
     ASSERT_TRUE(gui.WaitDone());
-    EXPECT_FALSE(result.fault);
-    EXPECT_FALSE(result.programEnds);
+    EXPECT_EQ(Ended(), platform::Ending::Done);
+    EXPECT_FALSE(s.Dialogs.EndRequested);
     EXPECT_EQ(s.PadCheckValue, ownPad);
     ExpectRestartDecrypts(*p, dir.path);
 }
@@ -228,8 +230,8 @@ TEST_F(ReferenceCheck, PadFileChangedWhileOpenIsReportedAndEndsTheProgram) {
         EXPECT_NE(info->text.find(L"The file couldn't be loaded."), std::wstring::npos) << info->text;
         ASSERT_TRUE(ui::ClickById(box, IDOK));
         ASSERT_TRUE(gui.WaitDone());
-        EXPECT_FALSE(result.fault);
-        EXPECT_TRUE(result.programEnds);
+        EXPECT_EQ(Ended(), platform::Ending::Failed);
+        EXPECT_EQ(result->Path(), s.Paths.PadPath);
         EXPECT_TRUE(s.Dialogs.EndRequested);
     }
 }
@@ -272,8 +274,7 @@ TEST_F(ReferenceCheck, AFaultPutsTheUsersKeysBackOrEndsTheProgram) {
         }
         ASSERT_TRUE(ui::ClickById(box, IDOK));
         ASSERT_TRUE(gui.WaitDone());
-        EXPECT_TRUE(result.fault);
-        EXPECT_EQ(result.programEnds, padChanged);
+        EXPECT_EQ(Ended(), platform::Ending::WorkerFailed);
         EXPECT_EQ(s.Dialogs.EndRequested.load(), padChanged);
         if (!padChanged) {
             EXPECT_EQ(s.PadCheckValue, ownPad);

@@ -66,7 +66,7 @@ std::unique_ptr<MainProgram> MakeProgram(const std::wstring& dataFolder, const O
         },
         activation);
     MainObjects& obj = p->Objects;
-    EXPECT_EQ(obj.IniFile.ReadIniFile(), 0);
+    EXPECT_TRUE(C_MVT_INIFILE::WasRead(obj.IniFile.ReadIniFile()));
     obj.Texts.SetCurrentLanguage(o.language);
     obj.PhraseFile.SetSlotLabel(L"Channel ##");
     obj.PhraseFile.SetActiveSlot(o.slot);

@@ -35,7 +35,7 @@ struct ActivationWin : ::testing::Test {
 
     std::wstring T(int id) const { return program->Objects.Texts.GetText(id); }
     // Opens the form of `running` and waits until its field is up; the
-    // thread's result is the dialog's fault flag.
+    // thread's result is how the dialog ended.
     HWND Open() {
         gui.Finish();
         MainState& s = program->State;
@@ -46,11 +46,17 @@ struct ActivationWin : ::testing::Test {
                                           .programFiles = {s.Paths.ProgramPath, s.Paths.PadProgramPath, s.WorkBuffer()},
                                           .programCheck = {}});
         services.emplace(ActivationServices{o.Engine, o.PhraseFile, o.Texts, o.Settings, dialogs});
-        gui.Start([this] { return static_cast<INT_PTR>(ShowActivationDialog(nullptr, *data, *services, waits).fault); });
+        gui.Start([this] { return static_cast<INT_PTR>(ShowActivationDialog(nullptr, *data, *services, waits).Is()); });
         const std::wstring caption = running ? T(txt::kActivatePassphrase) : L"Morvantide";
         HWND d = ui::WaitForTopWindow({L"#32770", caption, GetCurrentProcessId()});
         EXPECT_TRUE(d);
         return d;
+    }
+    // How the dialog ended; none while it has not.
+    std::optional<platform::Ending> Ended() {
+        const std::optional<INT_PTR> r = gui.WaitResult();
+        if (!r) return std::nullopt;
+        return static_cast<platform::Ending>(*r);
     }
     HWND Field(HWND d) { return ui::FindControl(d, IDE_ACT_PHRASE); }
     void Enter(HWND d, const std::wstring& phrase) {
@@ -67,7 +73,7 @@ TEST_F(ActivationWin, TheRightPassphraseActivatesItsChannelAndTheProgramCheckVal
         HWND d = Open();
         Shot(d, L"activation_startup");
         Enter(d, phrase);
-        EXPECT_EQ(gui.WaitResult(), 0);
+        EXPECT_EQ(Ended(), platform::Ending::Done);
         gui.Finish();
         EXPECT_EQ(Active(), letter);
         std::array<std::uint8_t, 8> own{};
@@ -109,7 +115,7 @@ TEST_F(ActivationWin, TheProgramFileIsReadWhileTheDialogAnswersUnderTheWaitCurso
     AttachThreadInput(GetCurrentThreadId(), dialogThread, FALSE);
     EXPECT_FALSE(gui.Done());
     SetEvent(release.get());
-    EXPECT_EQ(gui.WaitResult(), 0);
+    EXPECT_EQ(Ended(), platform::Ending::Done);
     EXPECT_EQ(answered, 5);
     EXPECT_EQ(waitCursor, answered);
 }
@@ -131,7 +137,7 @@ TEST_F(ActivationWin, TheRunningFormShowsTheChannelsAndSwitchesToAnother) {
     ASSERT_TRUE(ui::WaitUntil([&] { return ui::GetCheck(ui::FindControl(d, IDX_ACT_BOX_A + 1)) == BST_UNCHECKED; }));
     Shot(d, L"activation_running");
     Enter(d, kPhraseC);
-    EXPECT_EQ(gui.WaitResult(), 0);
+    EXPECT_EQ(Ended(), platform::Ending::Done);
     EXPECT_EQ(Active(), 'C');
     EXPECT_TRUE(EncryptsForPassphrase(*program, folder, kPhraseC));
 }
@@ -166,7 +172,7 @@ TEST_F(ActivationWin, ThreeWrongPassphrasesCloseTheStartUpForm) {
             EXPECT_FALSE(gui.Done());
         }
     }
-    EXPECT_EQ(gui.WaitResult(), 0);
+    EXPECT_EQ(Ended(), platform::Ending::Cancelled);
     EXPECT_EQ(Active(), 0);
 }
 
@@ -181,7 +187,7 @@ TEST_F(ActivationWin, AFailedOrAbandonedActivationKeepsTheActiveKey) {
     ASSERT_TRUE(ui::WaitUntil([&] { return IsWindowEnabled(ui::FindControl(d, IDB_ACT_SHOW)); }));
     ASSERT_TRUE(ui::SetText(Field(d), kPhraseC));  // typed, then abandoned
     ASSERT_TRUE(ui::ClickById(d, IDCANCEL) || ui::PostCommand(d, IDCANCEL));
-    EXPECT_EQ(gui.WaitResult(), 0);
+    EXPECT_EQ(Ended(), platform::Ending::Cancelled);
     EXPECT_EQ(Active(), 'A');
     EXPECT_TRUE(EncryptsForPassphrase(*program, folder, kPhraseA));
 }
@@ -207,7 +213,7 @@ TEST_F(ActivationWin, ACloseDuringAnAttemptWaitsForTheAttempt) {
     EXPECT_FALSE(gui.Done());
     dialogs.EndRequested = true;
     ui::SendBounded(d, WM_NULL);
-    EXPECT_EQ(gui.WaitResult(), 0);
+    EXPECT_EQ(Ended(), platform::Ending::Cancelled);
     EXPECT_EQ(Active(), 'A');
     EXPECT_TRUE(EncryptsForPassphrase(*program, folder, kPhraseA));
 }

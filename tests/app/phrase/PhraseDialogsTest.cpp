@@ -111,13 +111,13 @@ TEST(PhraseDialogs, TheProgramCheckValueTakesThePadProgramInWhenItIsThere) {
     std::array<std::uint8_t, 8> own{}, pad{};
     ASSERT_EQ(CheckSumFile(p->Objects.Engine, s.WorkBuffer(), folder.programFile, own.data()), 1);
 
-    ASSERT_EQ(ComputeProgramCheckValues(files, p->Objects.Engine, values), 1);
+    ASSERT_TRUE(ComputeProgramCheckValues(files, p->Objects.Engine, values).Ok());
     EXPECT_FALSE(values.padProgramPresent);
     EXPECT_EQ(values.program, own);
 
     testutil::WriteBytes(s.Paths.PadProgramPath, testutil::PatternBytes(3000, 7));
     ASSERT_EQ(CheckSumFile(p->Objects.Engine, s.WorkBuffer(), s.Paths.PadProgramPath, pad.data()), 1);
-    ASSERT_EQ(ComputeProgramCheckValues(files, p->Objects.Engine, values), 1);
+    ASSERT_TRUE(ComputeProgramCheckValues(files, p->Objects.Engine, values).Ok());
     EXPECT_TRUE(values.padProgramPresent);
     EXPECT_EQ(values.padProgram, pad);
     for (std::size_t i = 0; i < 8; ++i) EXPECT_EQ(values.program[i], own[i] ^ pad[i]) << i;
@@ -125,7 +125,9 @@ TEST(PhraseDialogs, TheProgramCheckValueTakesThePadProgramInWhenItIsThere) {
     // An empty PAD program has no value: a failure, and the old value stays.
     const auto before = values.program;
     testutil::WriteBytes(s.Paths.PadProgramPath, {});
-    EXPECT_EQ(ComputeProgramCheckValues(files, p->Objects.Engine, values), 0);
+    const platform::Outcome empty = ComputeProgramCheckValues(files, p->Objects.Engine, values);
+    EXPECT_EQ(empty.Is(), platform::Ending::Failed);
+    EXPECT_EQ(empty.Path(), s.Paths.PadProgramPath);
     EXPECT_EQ(values.program, before);
 }
 

@@ -67,7 +67,7 @@ struct SettingsFixture : ::testing::Test {
         o.Texts.FillMissingTexts();
         iniPath = o.IniFile.IniPath();
         ASSERT_TRUE(testutil::WriteBytes(iniPath, testutil::AsBytes(kHandMadeIni)));
-        ASSERT_EQ(o.IniFile.ReadIniFile(), 0);
+        ASSERT_TRUE(C_MVT_INIFILE::WasRead(o.IniFile.ReadIniFile()));
         o.Texts.SetCurrentLanguage(o.Settings.I_LANGUAGE());
         o.PhraseFile.SetActiveSlot(C_MVT_PHRFILE::PHR_SLOT_A());
     }
@@ -135,7 +135,7 @@ struct SettingsFixture : ::testing::Test {
         f.SetSettingsObject(&s);
         f.InitIniFile(iniPath, 1);
         s.SETCONST(L"Morvantide", -1, 6, 64);
-        EXPECT_EQ(f.ReadIniFile(), 0);
+        EXPECT_TRUE(C_MVT_INIFILE::WasRead(f.ReadIniFile()));
         return s;
     }
     std::vector<ui::Control> PageControls(HWND d) {

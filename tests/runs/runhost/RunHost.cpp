@@ -56,7 +56,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     SetEnginePassphrase(o.Engine, phrase);
     o.Engine.DerivePassphraseKey(check);
 
-    (void)o.IniFile.ReadIniFile();  // a missing file leaves the defaults
+    platform::Ignore(o.IniFile.ReadIniFile());  // a missing file leaves the defaults
     o.Texts.SetCurrentLanguage(german ? C_LANGUAGE::GermanIndex() : C_LANGUAGE::EnglishIndex());
 
     o.PhraseFile.SetSlotLabel(L"Channel ##");

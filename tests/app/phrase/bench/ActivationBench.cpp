@@ -95,7 +95,7 @@ int wmain() {
                                   .programFiles = {s.Paths.ProgramPath, s.Paths.PadProgramPath, s.WorkBuffer()},
                                   .programCheck = {}};
         const ActivationServices services{o.Engine, o.PhraseFile, o.Texts, o.Settings, s.Dialogs};
-        const bool fault = ShowActivationDialog(nullptr, data, services, noPauses).fault;
+        const bool fault = !ShowActivationDialog(nullptr, data, services, noPauses).Ok();
         LARGE_INTEGER end;
         QueryPerformanceCounter(&end);
         person.join();
