@@ -96,7 +96,7 @@ wchar_t DriveLetterOfBroadcast(LPARAM lp) {
     return setup::DriveLetterOfUnitMask(volume.dbcv_unitmask);
 }
 
-bool TestPathWritable(BusyGuard& guard, const std::wstring& path) {
+bool IsPathWritable(BusyGuard& guard, const std::wstring& path) {
     std::wstring file = StripTrailingBackslashes(path);
     if (file.empty()) return false;
     if (file.size() == 1) file += L':';

@@ -294,12 +294,6 @@ platform::Outcome WriteLanguageToIni(const SetupState& s, const std::wstring& pa
     return written;
 }
 
-// What failed: the file and the system's error (0: none known).
-struct Failure {
-    std::wstring file;
-    std::uint32_t error = 0;
-};
-
 // While the helper works, and while its elevation prompt waits, the page
 // says so instead of showing the confirmation under a dead button.
 void ShowHelperWait(SetupState& s, HWND dialog, bool wait) {
@@ -358,23 +352,34 @@ struct Placement {
     bool written = false, backedUp = false, placed = false;
 };
 
-// A leftover of an earlier run may be read-only (a copy of a read-only
-// program file): its attribute goes first, or it stays for good.
-bool RemoveIfPresent(const std::wstring& path) {
-    const DWORD a = GetFileAttributesW(path.c_str());
-    if (a == INVALID_FILE_ATTRIBUTES) return true;
-    if (a & FILE_ATTRIBUTE_READONLY) SetFileAttributesW(path.c_str(), a & ~FILE_ATTRIBUTE_READONLY);
-    return DeleteFileW(path.c_str()) != FALSE;
+// A step of the copy that failed at path: told as an error installing to
+// the folder, with the system's error.
+platform::Outcome CopyFailed(const std::wstring& path, DWORD error) {
+    return platform::Outcome::Failed(sutxt::kErrorInstallingTo, platform::SystemError(error), path);
 }
 
-// A copy of the old file, on the disk before the new one takes the name.
-bool CopyAside(const std::wstring& from, const std::wstring& to) {
-    if (!CopyFileW(from.c_str(), to.c_str(), FALSE)) return false;
+// Done when nothing is left at path; else Failed (CopyFailed) with the
+// removal's error. A leftover of an earlier run may be read-only (a copy of
+// a read-only program file): its attribute goes first, or it stays for good.
+platform::Outcome RemoveIfPresent(const std::wstring& path) {
+    const DWORD a = GetFileAttributesW(path.c_str());
+    if (a == INVALID_FILE_ATTRIBUTES) return platform::Outcome::Done();
+    if (a & FILE_ATTRIBUTE_READONLY) SetFileAttributesW(path.c_str(), a & ~FILE_ATTRIBUTE_READONLY);
+    if (DeleteFileW(path.c_str())) return platform::Outcome::Done();
+    return CopyFailed(path, GetLastError());
+}
+
+// A copy of the old file, on the disk before the new one takes the name:
+// Done, or Failed (CopyFailed) naming the old file, with the error of the
+// step that failed.
+platform::Outcome CopyAside(const std::wstring& from, const std::wstring& to) {
+    if (!CopyFileW(from.c_str(), to.c_str(), FALSE)) return CopyFailed(from, GetLastError());
     const DWORD a = GetFileAttributesW(to.c_str());
     if (a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_READONLY))
         SetFileAttributesW(to.c_str(), a & ~FILE_ATTRIBUTE_READONLY);
     platform::UniqueHandle h(CreateFileW(to.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr));
-    return h.get() && FlushFileBuffers(h.get());
+    if (!h.get() || !FlushFileBuffers(h.get())) return CopyFailed(from, GetLastError());
+    return platform::Outcome::Done();
 }
 
 struct CopyRun {
@@ -387,7 +392,6 @@ struct CopyRun {
     std::vector<std::wstring> placedNames;  // in the install folder
     std::vector<std::wstring> starters;     // recognised at the drive root
     UpdateJournal journal;                  // left by an update cut off before
-    Failure failure;                        // the first step that failed
 
     void Log(const std::wstring& add) {
         log += add;
@@ -417,32 +421,29 @@ struct CopyRun {
     }
 };
 
-// The first failure of a step, with the system's error of that moment.
-bool Step(bool ok, const std::wstring& file, Failure& failure) {
-    if (!ok && failure.file.empty() && failure.error == 0) failure = {file, GetLastError()};
-    return ok;
-}
-
 // Every old file goes back to its name by one replacing rename, so the name
 // holds a whole file throughout; no temporary name stays. Where a rename
 // back fails, the new file keeps the name and the old one stays beside it
-// under its second name: false.
-bool RollBack(std::vector<Placement>& plan, const std::function<void()>& step) {
+// under its second name: Failed (CopyFailed) naming the first such old
+// copy, after every other file went back all the same.
+platform::Outcome RollBack(std::vector<Placement>& plan, const std::function<void()>& step) {
     const auto next = [&step] {
         if (step) step();
     };
-    bool whole = true;
+    platform::Outcome whole = platform::Outcome::Done();
     for (auto p = plan.rbegin(); p != plan.rend(); ++p) {
         next();
         if (p->placed && p->backedUp) {
             if (MoveFileExW(p->backup.c_str(), p->target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
                 SetFileAttributesW(p->target.c_str(), p->oldAttributes);
-            else
-                whole = false;
+            else if (whole.Ok())
+                whole = CopyFailed(p->backup, GetLastError());
         } else if (p->placed) {
             DeleteFileW(p->target.c_str());  // there was none before
         } else if (p->backedUp) {
-            RemoveIfPresent(p->backup);  // the old file never left its name
+            // The old file never left its name: a copy aside that stays is
+            // one the journal lists, and the next run removes it.
+            platform::Ignore(RemoveIfPresent(p->backup));
             SetFileAttributesW(p->target.c_str(), p->oldAttributes);
         }
         // Only what this run wrote: an entry the run never reached may have
@@ -461,8 +462,10 @@ bool RollBack(std::vector<Placement>& plan, const std::function<void()>& step) {
 // whenever the run is cut off (a stick pulled out): a copy of the old file
 // goes aside first, then the new one takes the name in one replacing
 // rename. A failed step (a help file open in a viewer) puts the old ones
-// back.
-bool Commit(std::vector<Placement>& plan, const std::function<void()>& step, Failure& failure) {
+// back. Done once every new file stands; else Failed (CopyFailed) at the
+// first step that failed, naming its file, with the plan marked for
+// RollBack.
+platform::Outcome Commit(std::vector<Placement>& plan, const std::function<void()>& step) {
     const auto next = [&step] {
         if (step) step();
     };
@@ -470,9 +473,10 @@ bool Commit(std::vector<Placement>& plan, const std::function<void()>& step, Fai
         p.oldAttributes = GetFileAttributesW(p.target.c_str());
         if (p.oldAttributes != INVALID_FILE_ATTRIBUTES) {
             next();
-            if (!Step(CopyAside(p.target, p.backup), p.target, failure)) {
-                RemoveIfPresent(p.backup);
-                return false;
+            if (platform::Outcome aside = CopyAside(p.target, p.backup); !aside.Ok()) {
+                // A half copy aside that stays is one the journal lists.
+                platform::Ignore(RemoveIfPresent(p.backup));
+                return aside;
             }
             p.backedUp = true;
             // A read-only program file is replaced all the same.
@@ -482,32 +486,35 @@ bool Commit(std::vector<Placement>& plan, const std::function<void()>& step, Fai
             }
         }
         next();
-        if (!Step(MoveFileExW(p.temp.c_str(), p.target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH),
-                  p.target, failure))
-            return false;
+        if (!MoveFileExW(p.temp.c_str(), p.target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+            return CopyFailed(p.target, GetLastError());
         p.placed = true;
     }
     for (const Placement& p : plan) {
         if (!p.backedUp) continue;
         next();
-        RemoveIfPresent(p.backup);
+        // Every new file stands: an old copy that stays aside is one the
+        // journal lists, which then stays, and the next run removes it.
+        platform::Ignore(RemoveIfPresent(p.backup));
     }
     next();
-    return true;
+    return platform::Outcome::Done();
 }
 
 // Failed with kFolderNotCreated or kErrorInstallingTo shown, the first
 // step that failed named.
 platform::Outcome CopyRun::CopyProgramFiles() {
-    const auto failed = [this](int shown) {
-        return platform::Outcome::Failed(shown, platform::SystemError(failure.error), failure.file);
-    };
+    using platform::Outcome;
     const std::wstring folder = s.installFolder;
     for (std::size_t at = folder.find(L'\\'); at != std::wstring::npos; at = folder.find(L'\\', at + 1))
         CreateDirectoryW(folder.substr(0, at).c_str(), nullptr);
-    if (!CreateDirectoryW(folder.c_str(), nullptr)) failure = {folder, GetLastError()};
-    if (!platform::DirectoryExists(folder)) return failed(sutxt::kFolderNotCreated);
-    failure = {};
+    // The folder's own creation names it and its error; one that exists
+    // without it is no failure.
+    const bool made = CreateDirectoryW(folder.c_str(), nullptr) != FALSE;
+    const DWORD madeError = made ? 0 : GetLastError();
+    if (!platform::DirectoryExists(folder))
+        return Outcome::Failed(sutxt::kFolderNotCreated, platform::SystemError(madeError),
+                               made ? std::wstring() : folder);
 
     const std::wstring base = folder + L"\\";
     std::vector<Placement> plan;
@@ -538,21 +545,17 @@ platform::Outcome CopyRun::CopyProgramFiles() {
     // not stopped the run before it began, and stops it here too): the new
     // file's always, the old copy's where this run sets one aside again,
     // and what the earlier run's journal lists beyond them.
-    const auto notOurs = [&](const std::wstring& second) {
-        failure = {second, ERROR_FILE_EXISTS};
-        return failed(sutxt::kErrorInstallingTo);
-    };
     for (const Placement& p : plan) {
         const bool starter = LowerPath(p.target) == LowerPath(starterTarget);
         if (platform::FileExists(p.temp)) {
-            if (!IsOwnTemp(s, journal, p.target, starter)) return notOurs(p.temp);
+            if (!IsOwnTemp(s, journal, p.target, starter)) return CopyFailed(p.temp, ERROR_FILE_EXISTS);
             next();
-            if (!Step(RemoveIfPresent(p.temp), p.temp, failure)) return failed(sutxt::kErrorInstallingTo);
+            if (Outcome gone = RemoveIfPresent(p.temp); !gone.Ok()) return gone;
         }
         if (platform::FileExists(p.target) && platform::FileExists(p.backup)) {
-            if (!IsOwnAside(s, journal, p.target, starter)) return notOurs(p.backup);
+            if (!IsOwnAside(s, journal, p.target, starter)) return CopyFailed(p.backup, ERROR_FILE_EXISTS);
             next();
-            if (!Step(RemoveIfPresent(p.backup), p.backup, failure)) return failed(sutxt::kErrorInstallingTo);
+            if (Outcome gone = RemoveIfPresent(p.backup); !gone.Ok()) return gone;
         }
     }
     std::vector<std::wstring> listed;
@@ -567,20 +570,19 @@ platform::Outcome CopyRun::CopyProgramFiles() {
         // An old copy whose name holds nothing is all there is of that file.
         const bool lone = LowerPath(ExtensionOf(stale)) == L".~old" &&
                           !platform::FileExists(stale.substr(0, stale.size() - 5));
+        // One that cannot go stays listed, and so stays ours.
         if (!lone) {
             next();
-            if (RemoveIfPresent(stale)) continue;
+            if (RemoveIfPresent(stale).Ok()) continue;
         }
-        listed.push_back(stale);  // stays ours
+        listed.push_back(stale);
     }
     // The second names are listed before the first is made: an update cut
     // off anywhere from here leaves nothing the next one could not tell for
     // its own.
     next();
-    if (std::uint32_t err = 0; !WriteUpdateJournal(s.installFolder, listed, err)) {
-        failure = {s.installFolder + L"\\" + kUpdateJournalName, err};
-        return failed(sutxt::kErrorInstallingTo);
-    }
+    if (std::uint32_t err = 0; !WriteUpdateJournal(s.installFolder, listed, err))
+        return CopyFailed(s.installFolder + L"\\" + kUpdateJournalName, err);
     journalPaths = listed;
 
     // First every new file under its temporary name, each read back and
@@ -589,14 +591,13 @@ platform::Outcome CopyRun::CopyProgramFiles() {
         Log(L"\t" + p.shown + L" ... ");
         next();
         p.written = true;
-        const platform::Outcome put = p.file ? WriteCheckedFile(p.temp, p.file->bytes, ExtensionOf(p.target))
-                                             : platform::Outcome::Failed(sutxt::kErrorInstallingTo);
+        const Outcome put = p.file ? WriteCheckedFile(p.temp, p.file->bytes, ExtensionOf(p.target))
+                                   : Outcome::Failed(sutxt::kErrorInstallingTo);
         if (!put.Ok()) {
-            if (failure.file.empty()) failure = {p.target, put.System().code};
             // The write's failure is told; nothing new took a name yet.
             platform::Ignore(RollBack(plan, s.commitStep));
             EndJournal();
-            return failed(sutxt::kErrorInstallingTo);
+            return CopyFailed(p.target, put.System().code);
         }
         done += p.file->bytes.size();
         Log(L"OK\r\n");
@@ -607,13 +608,13 @@ platform::Outcome CopyRun::CopyProgramFiles() {
         done += Size(name);
         Bar(95);
     }
-    if (!Commit(plan, s.commitStep, failure)) {
+    if (Outcome committed = Commit(plan, s.commitStep); !committed.Ok()) {
         // The commit's failure is told; an old file that stays beside the
         // new one under its second name is what RollBack can leave, and the
         // journal then stays to call it ours.
         platform::Ignore(RollBack(plan, s.commitStep));
         EndJournal();
-        return failed(sutxt::kErrorInstallingTo);
+        return committed;
     }
     EndJournal();
     if (withStarter) {
@@ -670,7 +671,7 @@ platform::Outcome InstallProgram(SetupState& s, const InstallChoice& choice, Bus
                                  const InstallFacts& facts) {
     using platform::Outcome;
     const int route = choice.route;
-    CopyRun run{s, route, dialog, UpperPath(s.installFolder.substr(0, 2)), {}, {}, 0, 0, false, {}, {}, {}, {}, {}};
+    CopyRun run{s, route, dialog, UpperPath(s.installFolder.substr(0, 2)), {}, {}, 0, 0, false, {}, {}, {}, {}};
     run.starterTarget = facts.starterTarget;
     run.starters = facts.starters;
     run.journal = facts.journal;

@@ -82,26 +82,34 @@ void SetInstalledFileTime(HANDLE file, const std::wstring& extension) {
     SetFileTime(file, &t, &t, &t);
 }
 
-bool DeleteIfPresent(const std::wstring& path) {
-    if (GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES) return true;
+// Done when nothing is left at path; else Failed with the removal's error
+// and the path (nothing shown: the caller says what it was for).
+platform::Outcome DeleteIfPresent(const std::wstring& path) {
+    if (GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES) return platform::Outcome::Done();
     DeleteFileW(path.c_str());
-    return GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES;
+    const DWORD error = GetLastError();
+    // A removal that succeeded may leave the name taken until the last
+    // handle goes: that counts as not removed.
+    if (GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES) return platform::Outcome::Done();
+    return platform::Outcome::Failed(0, platform::SystemError(error), path);
 }
 
-// The whole content through an open handle, from its start.
-bool DigestThrough(HANDLE h, std::string& hex) {
+// The digest of the whole content through an open handle, from its start:
+// Done with it in hex, or Failed with the system's error (nothing shown:
+// the caller says what it was for).
+platform::Result<std::string> DigestThrough(HANDLE h) {
+    const auto failed = [] { return platform::Outcome::Failed(0, platform::SystemError(GetLastError())); };
     LARGE_INTEGER zero = {};
-    if (!SetFilePointerEx(h, zero, nullptr, FILE_BEGIN)) return false;
+    if (!SetFilePointerEx(h, zero, nullptr, FILE_BEGIN)) return failed();
     sha256::Hasher hasher;
     std::vector<std::uint8_t> buf(64 * 1024);
     for (;;) {
         DWORD got = 0;
-        if (!ReadFile(h, buf.data(), static_cast<DWORD>(buf.size()), &got, nullptr)) return false;
+        if (!ReadFile(h, buf.data(), static_cast<DWORD>(buf.size()), &got, nullptr)) return failed();
         if (got == 0) break;
         hasher.Update(buf.data(), got);
     }
-    hex = sha256::ToHex(hasher.Finish());
-    return true;
+    return {platform::Outcome::Done(), sha256::ToHex(hasher.Finish())};
 }
 
 // A folder opened so that it cannot be renamed or removed while held.
@@ -146,10 +154,10 @@ platform::Outcome WriteHeldHelper(SetupState& s, const CarriedFile& f) {
     s.helperHold = platform::UniqueHandle(
         CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!s.helperHold.get()) return failed(path, GetLastError());
-    std::string hex;
-    if (!DigestThrough(s.helperHold.get(), hex)) return failed(path, GetLastError());
+    const platform::Result<std::string> digest = DigestThrough(s.helperHold.get());
+    if (!digest.Ok()) return failed(path, digest.Ended().System().code);
     // Changed between its write and its hold: no system error says so.
-    if (hex != f.sha256) return failed(path, 0);
+    if (digest.Value() != f.sha256) return failed(path, 0);
     return Outcome::Done();
 }
 
@@ -205,11 +213,13 @@ platform::Outcome VerifyEmbeddedFiles(SetupState& s) {
 
 platform::Outcome WriteBufferToFile(bool keep, const std::wstring& path, const std::vector<std::uint8_t>& bytes) {
     const auto failed = [](const std::wstring& at) { return platform::Outcome::Failed(0, platform::SystemError(GetLastError()), at); };
-    if (!DeleteIfPresent(path)) return failed(path);
+    if (platform::Outcome gone = DeleteIfPresent(path); !gone.Ok()) return gone;
     const std::wstring extension = LowerPath(ExtensionOf(path));
     const bool program = extension == L".exe";
     const std::wstring written = program ? path.substr(0, path.size() - 4) + L".ex_" : path;
-    if (program && !DeleteIfPresent(written)) return failed(written);
+    if (program) {
+        if (platform::Outcome gone = DeleteIfPresent(written); !gone.Ok()) return gone;
+    }
     platform::UniqueHandle h(
         CreateFileW(written.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!h.get()) return failed(written);
@@ -251,8 +261,11 @@ platform::Outcome WriteCheckedFile(const std::wstring& path, const std::vector<s
         }
         ok = ok && step(SetEndOfFile(h.get())) && step(FlushFileBuffers(h.get()));
         SetInstalledFileTime(h.get(), LowerPath(extension));
-        std::string back;
-        ok = ok && step(DigestThrough(h.get(), back)) && back == DigestOf(bytes);
+        if (ok) {
+            const platform::Result<std::string> back = DigestThrough(h.get());
+            if (!back.Ok() && failed == 0) failed = back.Ended().System().code;
+            ok = back.Ok() && back.Value() == DigestOf(bytes);
+        }
     }
     if (ok) return platform::Outcome::Done();
     DeleteFileW(path.c_str());
@@ -262,8 +275,7 @@ platform::Outcome WriteCheckedFile(const std::wstring& path, const std::vector<s
 bool FileHasDigest(const std::wstring& path, const char* sha256) {
     platform::UniqueHandle h(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                                          FILE_ATTRIBUTE_NORMAL, nullptr));
-    std::string hex;
-    return h.get() && sha256 && DigestThrough(h.get(), hex) && hex == sha256;
+    return h.get() && sha256 && DigestThrough(h.get()).Value() == sha256;
 }
 
 platform::Outcome ExtractToTempFolder(SetupState& s) {
@@ -319,8 +331,8 @@ bool HelperIsOurs(const SetupState& s) {
     if (held.dwVolumeSerialNumber != named.dwVolumeSerialNumber || held.nFileIndexHigh != named.nFileIndexHigh ||
         held.nFileIndexLow != named.nFileIndexLow)
         return false;
-    std::string hex;
-    return DigestThrough(now.get(), hex) && hex == MVT_DIGEST_INSTALL;
+    // A digest that cannot be read is empty, and no file's.
+    return DigestThrough(now.get()).Value() == MVT_DIGEST_INSTALL;
 }
 
 platform::Outcome PrepareSetup(SetupState& s) {

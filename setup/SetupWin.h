@@ -132,7 +132,10 @@ std::wstring ListUsbDrives();
 // Every worker of the wizard runs through the wizard's guard.
 std::wstring FillDriveCombo(SetupState& s, BusyGuard& guard, HWND dialog, int id);
 wchar_t DriveLetterOfBroadcast(LPARAM lp);
-bool TestPathWritable(BusyGuard& guard, const std::wstring& path);
+// A probe, not a step: a file can be made in the folder at path now (made
+// and gone at once). A probe that could not run shows nothing writable;
+// why is not told: the wizard says the drive is not ready.
+bool IsPathWritable(BusyGuard& guard, const std::wstring& path);
 
 // What a cut-off update left aside under "<name>.~old" goes back to its
 // name where that name holds nothing (the drive root's starters too, when

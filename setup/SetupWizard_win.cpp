@@ -437,7 +437,7 @@ void Wizard::Page3Continue(HWND d) {
     ClearDetected(d);
     const BusyGuard::Hold busy(Guard());
     EnableCloseItem(d, false);
-    if (route_ == kRouteUsb && !TestPathWritable(Guard(), s.usbDrive)) {
+    if (route_ == kRouteUsb && !IsPathWritable(Guard(), s.usbDrive)) {
         MessageBoxW(d, FillPlaceholders(T(sutxt::kDriveNotReady), s.usbDrive).c_str(), kCaption,
                     MB_OK | MB_ICONINFORMATION);
         FillDrives(d);

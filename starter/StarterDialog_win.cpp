@@ -97,9 +97,17 @@ void StarterDialog::Ready(HWND dialog) {
 
 // Only the close box and Esc lead out of a refusal: disabled buttons
 // without a label would look like live ones. The reason is a sentence,
-// not a folder: it takes the dialog's font under a bold heading.
+// not a folder: it takes the dialog's font under a bold heading, and the
+// buttons' place too, since a failed start adds a folder, which may run
+// over several lines, and the system's error under it.
 void StarterDialog::ShowRefusal(HWND dialog) {
     for (int id : {IDB_STARTER_ENCRYPT, IDB_STARTER_START}) Show(dialog, id, false);
+    HWND reason = GetDlgItem(dialog, IDT_STARTER_FOLDER);
+    RECT label{}, buttons{};
+    GetWindowRect(reason, &label);
+    GetWindowRect(GetDlgItem(dialog, IDB_STARTER_START), &buttons);
+    SetWindowPos(reason, nullptr, 0, 0, label.right - label.left, buttons.bottom - label.top,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     const HFONT font = reinterpret_cast<HFONT>(SendMessageW(dialog, WM_GETFONT, 0, 0));
     SendDlgItemMessageW(dialog, IDT_STARTER_FOLDER, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
     headFont.reset(CreateBoldFont(font));

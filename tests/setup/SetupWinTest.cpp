@@ -1535,7 +1535,10 @@ LRESULT CALLBACK FinishLabelProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
 // The last page of a preparation that failed names what failed and why,
 // as the installation's failures do; a refusal says its text alone.
 TEST(SetupWizardInProcess, AFailedPreparationNamesItsPathAndError) {
-    const std::wstring file = L"C:\\users\\x\\Temp\\Morvantide-1\\mvt.ex_";
+    // A temporary folder of the user's choice, with a name wider than the
+    // page: the path is told whole, over two lines.
+    const std::wstring file =
+        L"D:\\Temporaere_Dateien_fuer_Installationsprogramme_Aktualisierungen_und_Sicherungen_aller_Art\\Morvantide-1\\mvt.ex_";
     const struct {
         platform::Outcome prepared;
         std::wstring reason;
@@ -1554,7 +1557,13 @@ TEST(SetupWizardInProcess, AFailedPreparationNamesItsPathAndError) {
         ASSERT_TRUE(d);
         wizard.EndPreparation();
         ASSERT_TRUE(ui::WaitUntil([&] { return IsShown(d, IDC_SETUP_REASON) && IsShown(d, IDOK); }, kSlow));
-        EXPECT_EQ(ui::GetText(ui::FindControl(d, IDC_SETUP_REASON)).value_or(L"?"), c.reason);
+        HWND reason = ui::FindControl(d, IDC_SETUP_REASON);
+        EXPECT_EQ(ui::GetText(reason).value_or(L"?"), c.reason);
+        const std::optional<SIZE> need = ui::TextExtentIn(reason);
+        const std::optional<ui::DrawnInk> ink = ui::DrawnInkOf(reason);
+        ASSERT_TRUE(need && ink);
+        EXPECT_LE(need->cx, ink->width) << "cut at the right";
+        EXPECT_LE(need->cy, ink->height) << "cut at the bottom";
         if (!c.prepared.Path().empty()) ui::Screenshot(d, L"setup_preparation_failed");
     }
 }

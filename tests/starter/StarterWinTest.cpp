@@ -483,14 +483,17 @@ TEST(StarterInProcess, ASearchWhoseListingStopsPartWayIsAFailedStart) {
     EXPECT_TRUE(platform::RemoveTree(root));
 }
 
-// A failed preparation names on the dialog the folder that failed and why.
+// A failed preparation names on the dialog the folder that failed and why,
+// whole: a folder deep on the stick, with a name wider than the dialog,
+// runs over several lines.
 TEST(StarterInProcess, AFailedPreparationNamesItsFolderAndTheSystemsReason) {
     StarterState s;
     s.driveRoot = L"R:";
     s.texts.InitLanguages();
     s.texts.LoadBuiltinTexts();
     s.texts.FillMissingTexts();
-    const std::wstring folder = L"R:\\Apps";
+    const std::wstring folder = L"R:\\Archiv\\Sicherungskopien_der_verschluesselten_Projektordner_vom_Juli\\"
+                                L"Ablage_der_tragbaren_Installationen_fuer_unterwegs_und_die_Arbeit_im_Buero\\Morvantide";
     s.prepare = [&](StarterState&) {
         return platform::Outcome::Failed(stxt::kStartFailed, platform::SystemError(ERROR_DEV_NOT_EXIST), folder);
     };
@@ -501,11 +504,18 @@ TEST(StarterInProcess, AFailedPreparationNamesItsFolderAndTheSystemsReason) {
     std::wstring text;
     if (told)
         ui::WaitUntil([&] { return (text = ui::GetText(told).value_or(L"")).find(folder) != std::wstring::npos; });
+    const std::optional<SIZE> need = told ? ui::TextExtentIn(told) : std::nullopt;
+    const std::optional<ui::DrawnInk> ink = told ? ui::DrawnInkOf(told) : std::nullopt;
+    if (d) ui::Screenshot(d, L"starter_start_failed");
     if (d) ui::WaitUntil([&] { return !IsWindow(d) || !PostMessageW(d, WM_COMMAND, IDCANCEL, 0); });
     gui.join();
     ASSERT_TRUE(told);
     EXPECT_EQ(text, s.texts.GetText(stxt::kStartFailed) + L"\r\n\r\n" + folder + L"\r\n" +
                         IoErrorText(phrfile::FileErrorNumber(ERROR_DEV_NOT_EXIST)));
+    ASSERT_TRUE(need && ink);
+    EXPECT_LE(need->cx, ink->width) << "cut at the right";
+    EXPECT_LE(need->cy, ink->height) << "cut at the bottom";
+    EXPECT_LT(ink->lastRow, ink->height - 1);
     EXPECT_EQ(result, kStarterNoStart);
 }
 

@@ -9,6 +9,7 @@
 
 #include "platform/MessagePump.h"
 #include "platform/Path.h"
+#include "platform/UniqueHandleWin.h"
 
 namespace ui {
 
@@ -627,6 +628,23 @@ std::optional<DrawnInk> DrawnInkOf(HWND control) {
             ink.lastRow = y;
         }
     return ink;
+}
+
+std::optional<SIZE> TextExtentIn(HWND label) {
+    RECT client{};
+    if (!IsWindow(label) || !GetClientRect(label, &client)) return std::nullopt;
+    const std::wstring text = GetText(label).value_or(L"");
+    const LONG style = GetWindowLongW(label, GWL_STYLE);
+    UINT format = DT_CALCRECT | DT_WORDBREAK | DT_EXPANDTABS;
+    if (style & SS_NOPREFIX) format |= DT_NOPREFIX;
+    if (style & SS_EDITCONTROL) format |= DT_EDITCONTROL;
+    RECT need{0, 0, client.right, 0};
+    const platform::ScopedWindowDC dc(label);
+    if (!dc.get()) return std::nullopt;
+    const HGDIOBJ old = SelectObject(dc.get(), reinterpret_cast<HFONT>(SendMessageW(label, WM_GETFONT, 0, 0)));
+    DrawTextW(dc.get(), text.c_str(), -1, &need, format);
+    SelectObject(dc.get(), old);
+    return SIZE{need.right - need.left, need.bottom - need.top};
 }
 
 //// Screenshots ////

@@ -215,6 +215,11 @@ struct DrawnInk {
     int firstRow = -1, lastRow = -1;
 };
 std::optional<DrawnInk> DrawnInkOf(HWND control);
+// The room a static control's text takes, broken into lines as the control
+// breaks it (at word ends, and inside a word where its style says so),
+// measured with its font at its width: wider or taller than its client
+// area, the text is cut. The control must belong to this process.
+std::optional<SIZE> TextExtentIn(HWND label);
 
 //// Screenshots ////
 
