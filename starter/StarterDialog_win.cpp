@@ -81,7 +81,7 @@ void StarterDialog::Ready(HWND dialog) {
     if (Dialogs().EndRequested) return;
     if (!prepared_.Ok()) {
         SetText(dialog, IDT_STARTER_HEAD, T(stxt::kCannotStart));
-        SetText(dialog, IDT_STARTER_FOLDER, StarterMessage(s, prepared_, StarterToldOn::Dialog));
+        SetText(dialog, IDT_STARTER_FOLDER, StarterMessage(s.texts, prepared_, StarterToldOn::Dialog));
         Show(dialog, IDC_STARTER_LIST, false);
         Show(dialog, IDT_STARTER_FOLDER, true);
         Enable(dialog, IDT_STARTER_FOLDER, true);
@@ -204,9 +204,9 @@ platform::Outcome RunPreparingThread(StarterState& s, BusyGuard& guard) {
     return prepared;
 }
 
-std::wstring StarterMessage(const StarterState& s, const platform::Outcome& ended, StarterToldOn on) {
+std::wstring StarterMessage(const C_LANGUAGE& texts, const platform::Outcome& ended, StarterToldOn on) {
     if (ended.Ok() || ended.Is() == platform::Ending::Cancelled) return {};
-    std::wstring text = s.texts.GetText(ended.Shown());
+    std::wstring text = texts.GetText(ended.Shown());
     if (text.empty()) return text;  // a step that shows nothing
     const wchar_t* const br = on == StarterToldOn::Dialog ? L"\r\n" : L"\r";
     if (!ended.Path().empty()) text += std::wstring(br) + br + ended.Path();

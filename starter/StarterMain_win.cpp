@@ -48,19 +48,24 @@ int StarterMain(HINSTANCE instance, const std::wstring& commandLine) {
             const std::wstring file = s->installationFolder + starter::kMainProgramFile;
             const std::wstring parameters = starter::MainProgramParameters(s->parameters);
             const std::wstring folder = s->installationFolder;
-            // Told now: the texts are gone when the start fails.
-            const std::wstring failed = StarterMessage(
-                *s, platform::Outcome::Failed(stxt::kStartFailed, {}, file + L" " + parameters), StarterToldOn::Box);
+            // The failure names the command, and the system's error when
+            // the start itself failed.
+            const auto failed = [&](platform::SystemError error) {
+                return platform::Outcome::Failed(stxt::kStartFailed, error, file + L" " + parameters);
+            };
             if (platform::FileExists(file)) {
+                // The texts outlive the rest of the state, to tell a failed start.
+                const C_LANGUAGE texts = std::move(s->texts);
                 s.reset();
                 lookup.mutex.reset();
-                if (!StartSuiteProgram(file, parameters, folder).Ok()) message = failed;
+                if (const platform::Outcome started = StartSuiteProgram(file, parameters, folder); !started.Ok())
+                    message = StarterMessage(texts, failed(started.System()), StarterToldOn::Box);
             } else {
-                message = failed;
+                message = StarterMessage(s->texts, failed({}), StarterToldOn::Box);
             }
         } else if (!choice.EndedWith(kStarterNoStart)) {
             // The dialog could not be shown or failed inside.
-            message = StarterMessage(*s, platform::Outcome::Failed(stxt::kStartFailed), StarterToldOn::Box);
+            message = StarterMessage(s->texts, platform::Outcome::Failed(stxt::kStartFailed), StarterToldOn::Box);
         }
     }
     s.reset();

@@ -74,7 +74,7 @@ enum class StarterToldOn { Dialog, Box };
 // it was Done or Cancelled or shows no text; else its text, then the path
 // and the system's error it carries. The one place the starter turns an
 // outcome into words.
-std::wstring StarterMessage(const StarterState& s, const platform::Outcome& ended, StarterToldOn on);
+std::wstring StarterMessage(const C_LANGUAGE& texts, const platform::Outcome& ended, StarterToldOn on);
 // The installations into the dialog's list box.
 void FillInstallationList(const StarterState& s, HWND dialog, int id);
 

@@ -364,10 +364,13 @@ TEST_F(StarterWin, RemovalOfItsOwnDriveClosesTheDialog) {
 // by the time of the click, or one there that Windows cannot start. The
 // starter's message is the only one.
 TEST_F(StarterWin, AMainProgramThatCannotBeStartedShowsTheFailure) {
+    // A start that the system refuses adds its error; a file that is gone
+    // was never started, and there is no error to tell.
     const struct {
         const char* name;
         bool remove;
-    } cases[] = {{"missing", true}, {"not a program", false}};
+        std::wstring error;
+    } cases[] = {{"missing", true, L""}, {"not a program", false, L"\rDevice I/O error"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const std::wstring folder = Install(L"Mvt", 0);
@@ -389,7 +392,7 @@ TEST_F(StarterWin, AMainProgramThatCannotBeStartedShowsTheFailure) {
         EXPECT_EQ(ui::FindDialogs(starter_.Id()).size(), 1u);
         const auto info = ui::ReadMessageBox(box);
         ASSERT_TRUE(info);
-        EXPECT_EQ(info->text, L"An error has occurred during the start.\r\r" + mvt + L" x.doc /USB");
+        EXPECT_EQ(info->text, L"An error has occurred during the start.\r\r" + mvt + L" x.doc /USB" + c.error);
         ASSERT_FALSE(info->buttons.empty());
         ASSERT_TRUE(ui::Click(info->buttons[0].hwnd));
         EXPECT_EQ(starter_.WaitExit(), std::optional<DWORD>(0));
