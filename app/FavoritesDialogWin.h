@@ -16,6 +16,7 @@ class C_MVT_PHRFILE;
 class cFileInfo;
 class cHtmlHelp;
 struct DialogState;
+struct OpenFilesSeam;
 
 // What the window shows besides the favourites.
 struct FavoritesDialogData {
@@ -36,6 +37,7 @@ struct FavoritesDialogServices {
     const cFileInfo& files;
     DialogState& dialogs;
     const cHtmlHelp* help = nullptr;  // tips; without it every tip is a box
+    const OpenFilesSeam* openFiles = nullptr;  // null: the system's open-file dialog
 };
 
 struct FavoritesResult {

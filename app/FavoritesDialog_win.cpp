@@ -11,6 +11,7 @@
 #include "app/Favorites.h"
 #include "app/FavoritesDialogWin.h"
 #include "app/FavoritesIds.h"
+#include "app/MainRules.h"
 #include "app/MainTexts.h"
 #include "engine/PhrFile.h"
 #include "engine/ScEngineConst.h"
@@ -132,17 +133,22 @@ SIZE OuterSize(HWND dialog, fav::Size client) {
 }
 
 // The open-file dialog's text: one path, or a folder and names separated
-// by NUL; false on cancel.
+// by NUL; false on cancel, and on a failure, which it tells as the main
+// program tells the dialog's failure.
 bool ChooseFiles(HWND owner, const FavoritesWindow& w, std::wstring& chosen) {
     OpenFilesRequest request;
     request.title = w.T(txt::kFavorites);
     request.filter = FileChoiceFilter(w.services.texts);
     request.bufferChars = kChoiceChars;
     request.defaultExtension = L"*.*";
-    DWORD error = 0;
-    const std::optional<std::wstring> text = PickOpenFiles(owner, request, error);
-    if (text) chosen = *text;
-    return text.has_value();
+    const platform::Result<std::wstring> picked = PickOpenFiles(owner, request, w.services.openFiles);
+    if (picked.Ended().Is() == platform::Ending::Failed)
+        CenteredMessageBox(owner,
+                           mainrules::RoutineFailureMessage(w.services.texts, L"Favorites.GetOpenFileName") + L" (" +
+                               std::to_wstring(picked.Ended().System().code) + L")",
+                           w.T(txt::kFavorites), MB_ICONERROR);
+    if (picked.Ok()) chosen = picked.Value();
+    return picked.Ok();
 }
 
 void FavoritesWindow::Init(HWND dialog) {

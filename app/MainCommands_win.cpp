@@ -39,12 +39,14 @@ std::optional<std::wstring> PickFiles(HWND owner, const std::wstring& title, Mai
     request.filter = FileChoiceFilter(w.O().Texts);
     request.bufferChars = kFileBufferChars;
     request.extraFlags = OFN_NODEREFERENCELINKS;
-    DWORD error = 0;
-    std::optional<std::wstring> text = PickOpenFiles(owner, request, error);
-    if (!text && error != 0)
-        Info(owner, RoutineFailureMessage(w.O().Texts, L"Main.GetOpenFileName") + L" (" + std::to_wstring(error) + L")",
+    const platform::Result<std::wstring> picked = PickOpenFiles(owner, request);
+    if (picked.Ended().Is() == platform::Ending::Failed)
+        Info(owner,
+             RoutineFailureMessage(w.O().Texts, L"Main.GetOpenFileName") + L" (" +
+                 std::to_wstring(picked.Ended().System().code) + L")",
              MB_ICONERROR);
-    return text;
+    if (!picked.Ok()) return std::nullopt;
+    return picked.Value();
 }
 
 std::optional<std::wstring> PickFolder(HWND owner, const std::wstring& title, MainWindowState& w) {

@@ -4,6 +4,7 @@
 #pragma once
 #include <windows.h>
 #include <commctrl.h>
+#include <commdlg.h>
 #include <objbase.h>
 #include <shellapi.h>
 
@@ -104,16 +105,24 @@ inline void SetText(HWND dialog, int id, const std::wstring& text) { SetDlgItemT
 
 // The system's open-file dialog with several files allowed. filter holds
 // pairs of NUL-ended texts (a description, its patterns) and ends with one
-// more NUL. The text the dialog gives: one path, or a folder and
-// NUL-separated names; nullopt on cancel or failure, with error the
-// dialog's extended error (0 for a cancel).
+// more NUL.
 struct OpenFilesRequest {
     std::wstring title, filter;
     DWORD bufferChars = 32768;
     DWORD extraFlags = 0;                       // besides the multi-select explorer dialog's
     const wchar_t* defaultExtension = nullptr;  // none
 };
-std::optional<std::wstring> PickOpenFiles(HWND owner, const OpenFilesRequest& request, DWORD& error);
+// The dialog and its extended error; tests put their own in place.
+struct OpenFilesSeam {
+    std::function<BOOL(OPENFILENAMEW& ofn)> open;
+    std::function<DWORD()> extendedError;
+};
+// Done with the text the dialog gives (one path, or a folder and
+// NUL-separated names); Cancelled when the user closed it; Failed with the
+// dialog's extended error when it could not be shown or went wrong.
+// nullptr: the system's dialog.
+platform::Result<std::wstring> PickOpenFiles(HWND owner, const OpenFilesRequest& request,
+                                             const OpenFilesSeam* seam = nullptr);
 
 // True when a device-change event reports that the program's own drive
 // ("E:") was removed. The first form takes the drive of the running program.

@@ -417,8 +417,8 @@ bool BrowseForFolder(HWND owner, const std::wstring& startFolder, const std::wst
     return ok;
 }
 
-std::optional<std::wstring> PickOpenFiles(HWND owner, const OpenFilesRequest& request, DWORD& error) {
-    error = 0;
+platform::Result<std::wstring> PickOpenFiles(HWND owner, const OpenFilesRequest& request,
+                                             const OpenFilesSeam* seam) {
     std::vector<wchar_t> buffer(request.bufferChars, L'\0');
     OPENFILENAMEW ofn{};
     ofn.lStructSize = sizeof(ofn);
@@ -430,14 +430,18 @@ std::optional<std::wstring> PickOpenFiles(HWND owner, const OpenFilesRequest& re
     ofn.lpstrTitle = request.title.c_str();
     ofn.lpstrDefExt = request.defaultExtension;
     ofn.Flags = OFN_EXPLORER | OFN_ALLOWMULTISELECT | OFN_FILEMUSTEXIST | OFN_HIDEREADONLY | request.extraFlags;
-    if (!GetOpenFileNameW(&ofn)) {
-        error = CommDlgExtendedError();
-        return std::nullopt;
+    const bool chosen = seam && seam->open ? seam->open(ofn) != FALSE : GetOpenFileNameW(&ofn) != FALSE;
+    if (!chosen) {
+        // The dialog says no more than FALSE for a cancel too: only its
+        // extended error tells a failure from it.
+        const DWORD error = seam && seam->extendedError ? seam->extendedError() : CommDlgExtendedError();
+        if (error == 0) return platform::Outcome::Cancelled();
+        return platform::Outcome::Failed(0, platform::SystemError(error));
     }
     // The selection ends with two NULs; everything before them counts.
     std::size_t end = 0;
     while (end + 1 < buffer.size() && !(buffer[end] == L'\0' && buffer[end + 1] == L'\0')) ++end;
-    return std::wstring(buffer.data(), end);
+    return {platform::Outcome::Done(), std::wstring(buffer.data(), end)};
 }
 
 bool IsOwnDriveRemoved(WPARAM code, LPARAM data, const std::wstring& ownDrive) {

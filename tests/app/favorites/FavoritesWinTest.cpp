@@ -3,10 +3,12 @@
 // settings file, and Continue into a real run.
 #include <windows.h>
 #include <commctrl.h>
+#include <cderr.h>
 #include <dbt.h>
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <span>
 #include <string>
 #include <vector>
@@ -465,6 +467,56 @@ TEST(FavoritesWin, AFailedWriteIsSaidAndTheFileStaysAsItWas) {
     // Saved in the program all the same: closing asks nothing.
     ASSERT_TRUE(ui::PostCommand(w, IDCANCEL));
     ASSERT_TRUE(shown.WaitClosed());
+}
+
+// The open-file dialog answers FALSE for a cancel and for a failure alike;
+// only a failure is told, and neither adds anything.
+TEST(FavoritesWin, AFailedOpenFileDialogIsToldAndACancelIsNot) {
+    const struct {
+        const char* name;
+        DWORD error;
+        std::wstring said;
+    } cases[] = {
+        {"cancelled", 0, L""},
+        {"failed", CDERR_DIALOGFAILURE, L"Unexpected error in Favorites.GetOpenFileName() (65535)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Folders f;
+        Options o;
+        o.favorites = {f.File(L"a.txt")};
+        auto p = f.Program(o);
+        std::atomic<int> opened{0};
+        OpenFilesSeam seam;
+        seam.open = [&](OPENFILENAMEW&) {
+            ++opened;
+            return FALSE;
+        };
+        seam.extendedError = [&] { return c.error; };
+        ShownWindow shown(*p, false, &seam);
+        HWND w = shown.WaitReady();
+        ASSERT_NE(w, nullptr);
+        EnterManage(w);
+        ASSERT_TRUE(ChooseAddItem(w, 0));
+        ASSERT_TRUE(ui::WaitUntil([&] { return opened == 1; }));
+        if (c.said.empty()) {
+            Settle(w);
+            EXPECT_EQ(ui::FindDialogs(GetCurrentProcessId()).size(), 1u);
+        } else {
+            HWND box = WaitForOwned(w, p->Objects.Texts.GetText(txt::kFavorites));
+            ASSERT_NE(box, nullptr);
+            const auto info = ui::ReadMessageBox(box);
+            ASSERT_TRUE(info);
+            EXPECT_EQ(info->text, c.said);
+            ASSERT_TRUE(ui::ClickById(box, IDOK));
+            ASSERT_TRUE(ui::WaitForWindowGone(box));
+        }
+        Settle(w);
+        EXPECT_EQ(Names(Rows(w)), (std::vector<std::wstring>{L"a.txt"}));
+        LeaveManage(w, IDB_FAV_CANCEL);
+        ASSERT_TRUE(ui::PostCommand(w, IDCANCEL));
+        ASSERT_TRUE(shown.WaitClosed());
+    }
 }
 
 TEST(FavoritesWin, UnsavedEditsAreAskedForUnlessTheStickIsPulled) {

@@ -93,8 +93,9 @@ int SettingInFile(const std::wstring& settingsFile, const wchar_t* key) {
     return -1;
 }
 
-ShownWindow::ShownWindow(MainProgram& program, bool throughCommand) : program_(program) {
-    thread_ = std::thread([this, throughCommand] {
+ShownWindow::ShownWindow(MainProgram& program, bool throughCommand, const OpenFilesSeam* openFiles)
+    : program_(program) {
+    thread_ = std::thread([this, throughCommand, openFiles] {
         INITCOMMONCONTROLSEX icc{sizeof(icc), ICC_LISTVIEW_CLASSES | ICC_PROGRESS_CLASS | ICC_STANDARD_CLASSES};
         InitCommonControlsEx(&icc);
         if (throughCommand) {
@@ -105,7 +106,7 @@ ShownWindow::ShownWindow(MainProgram& program, bool throughCommand) : program_(p
             MainObjects& o = program_.Objects;
             const FavoritesDialogData data{s.Paths.ProgramDrive, s.Paths.SettingsFilePath, s.UsbMode};
             const FavoritesDialogServices services{o.Favorites,   o.Settings, o.IniFile,  o.Texts,
-                                                   o.PhraseFile, o.FileInfo, s.Dialogs, nullptr};
+                                                   o.PhraseFile, o.FileInfo, s.Dialogs, nullptr, openFiles};
             result_ = ShowFavoritesDialog(nullptr, data, services);
         }
         done_ = true;

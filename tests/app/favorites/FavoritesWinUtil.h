@@ -13,6 +13,7 @@
 
 #include "app/FavoritesDialogWin.h"
 #include "app/MainProgram.h"
+#include "ui/DialogHelpersWin.h"
 #include "ui/UiDriver.h"
 
 namespace favtest {
@@ -43,7 +44,8 @@ int SettingInFile(const std::wstring& settingsFile, const wchar_t* key);
 // alone. The destructor ends whatever still shows.
 class ShownWindow {
   public:
-    ShownWindow(MainProgram& program, bool throughCommand);
+    // openFiles: the open-file dialog of a window shown alone (null: the system's).
+    ShownWindow(MainProgram& program, bool throughCommand, const OpenFilesSeam* openFiles = nullptr);
     ~ShownWindow();
     ShownWindow(const ShownWindow&) = delete;
     ShownWindow& operator=(const ShownWindow&) = delete;
