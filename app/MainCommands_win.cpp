@@ -126,13 +126,13 @@ void StartPadProgram(MainWindowState& w) {
     bool started = false;
     if (w.O().FileInfo.FileExists(path)) {
         if (Info(w.window, Text(w, txt::kOpenPadGenerator), MB_ICONWARNING, MB_OKCANCEL) == IDOK) {
-            started = ShellExecuteVerb(w.window, L"open", path, L"", L"", SW_SHOW);
-            if (!started) {
-                const DWORD err = GetLastError();
-                Info(w.window, path + kCr + kCr + RoutineFailureMessage(w.O().Texts, L"Main.ShellExecuteVerb") + L" (" +
-                                   std::to_wstring(err) + L")",
+            const platform::Outcome opened = ShellExecuteVerb(w.window, L"open", path, L"", L"", SW_SHOW);
+            started = opened.Ok();
+            if (!started)
+                Info(w.window,
+                     path + kCr + kCr + RoutineFailureMessage(w.O().Texts, L"Main.ShellExecuteVerb") + L" (" +
+                         std::to_wstring(opened.System().code) + L")",
                      MB_ICONERROR);
-            }
         }
     } else {
         Info(w.window, Text(w, txt::kTessivoNotInstalled));

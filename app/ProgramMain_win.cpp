@@ -84,9 +84,10 @@ int StartInit(MainProgram& program, MainApp& app, const std::wstring& commandTex
     const std::wstring init = program.State.Paths.InitProgramPath;
     const std::wstring failure = init + L"\r\r" + RoutineFailureMessage(program.Objects.Texts, L"Main.StartInit");
     ShutdownCleanup(program, app);  // the mutex goes before init starts
-    if (!ShellExecuteVerb(nullptr, L"open", init, commandText, L"", SW_SHOW)) {
-        const DWORD err = GetLastError();
-        MessageBoxW(nullptr, (failure + L" (" + std::to_wstring(err) + L")").c_str(), kCaption, MB_OK | MB_ICONERROR);
+    if (const platform::Outcome started = ShellExecuteVerb(nullptr, L"open", init, commandText, L"", SW_SHOW);
+        !started.Ok()) {
+        const std::wstring text = failure + L" (" + std::to_wstring(started.System().code) + L")";
+        MessageBoxW(nullptr, text.c_str(), kCaption, MB_OK | MB_ICONERROR);
     }
     return 0;
 }

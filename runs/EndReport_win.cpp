@@ -186,7 +186,9 @@ void OpenFolderLocation(HWND dialog, const std::wstring& path) {
     std::wstring explorer(windows, n);
     if (explorer.back() != L'\\') explorer += L'\\';
     explorer += L"explorer.exe";
-    ShellExecuteVerb(dialog, L"open", explorer, L"/e,/select,\"" + path + L"\"", L"", SW_SHOWNORMAL);
+    // Explorer that does not come up is said by the shell in a box of its own.
+    platform::Ignore(
+        ShellExecuteVerb(dialog, L"open", explorer, L"/e,/select,\"" + path + L"\"", L"", SW_SHOWNORMAL));
 }
 
 void ReportState::Started(HWND dialog) {

@@ -559,7 +559,9 @@ void Wizard::Finish(HWND d) {
         const std::wstring open =
             StripTrailingBackslashes(route_ == kRouteUsb ? s.usbDrive : s.installFolder) + L"\\";
         if (s.exploreFolder) s.exploreFolder(open);
-        else ShellExecuteVerb(d, L"open", open, L"", L"", SW_SHOWNORMAL);
+        // A folder that does not open is no failure of the installation, and
+        // the shell has said so in a box of its own.
+        else platform::Ignore(ShellExecuteVerb(d, L"open", open, L"", L"", SW_SHOWNORMAL));
         // A moment for the folder window to open before setup ends.
         const int pause = s.finishPauseMs;
         // Setup ends anyway: a pause that cannot run only shortens the moment.

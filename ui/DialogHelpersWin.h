@@ -27,11 +27,12 @@ std::wstring TimestampText();  // local time, yyyymmdd_hhmmss
 HFONT CreateBoldFont(HFONT font);  // the caller deletes it
 int FitControlToText(HWND dialog, int controlId, bool dialogUnits);
 
-// ShellExecuteEx without waiting; verb, file and folder longer than 259
-// characters fail with ERROR_FILENAME_EXCED_RANGE instead of being cut, and
-// the parameters are passed whole.
-bool ShellExecuteVerb(HWND owner, const std::wstring& verb, const std::wstring& file, const std::wstring& parameters,
-                      const std::wstring& folder, int showCommand);
+// ShellExecuteEx without waiting: Done, or Failed with the system's error
+// and the file. Verb, file and folder longer than 259 characters fail with
+// ERROR_FILENAME_EXCED_RANGE instead of being cut, and the parameters are
+// passed whole. The shell may have shown a box of its own for a failure.
+platform::Outcome ShellExecuteVerb(HWND owner, const std::wstring& verb, const std::wstring& file,
+                                   const std::wstring& parameters, const std::wstring& folder, int showCommand);
 
 // Starts another program of the suite without waiting for it, the
 // parameters whole: Done, or Failed with the system's error and the file.

@@ -219,12 +219,10 @@ int FitControlToText(HWND dialog, int controlId, bool dialogUnits) {
     return wDlu;
 }
 
-bool ShellExecuteVerb(HWND owner, const std::wstring& verb, const std::wstring& file, const std::wstring& parameters,
-                      const std::wstring& folder, int showCommand) {
-    if (verb.size() > kShellFieldMax || file.size() > kShellFieldMax || folder.size() > kShellFieldMax) {
-        SetLastError(ERROR_FILENAME_EXCED_RANGE);
-        return false;
-    }
+platform::Outcome ShellExecuteVerb(HWND owner, const std::wstring& verb, const std::wstring& file,
+                                   const std::wstring& parameters, const std::wstring& folder, int showCommand) {
+    if (verb.size() > kShellFieldMax || file.size() > kShellFieldMax || folder.size() > kShellFieldMax)
+        return platform::Outcome::Failed(0, platform::SystemError(ERROR_FILENAME_EXCED_RANGE), file);
     SHELLEXECUTEINFOW sei = {};
     sei.cbSize = sizeof(sei);
     sei.fMask = SEE_MASK_UNICODE | (ContextMenuExecutionHangs() ? 0 : SEE_MASK_INVOKEIDLIST);
@@ -234,7 +232,8 @@ bool ShellExecuteVerb(HWND owner, const std::wstring& verb, const std::wstring& 
     sei.lpParameters = parameters.empty() ? nullptr : parameters.c_str();
     sei.lpDirectory = folder.empty() ? nullptr : folder.c_str();
     sei.nShow = showCommand;
-    return ShellExecuteExW(&sei) != FALSE;
+    if (!ShellExecuteExW(&sei)) return platform::Outcome::Failed(0, platform::SystemError(GetLastError()), file);
+    return platform::Outcome::Done();
 }
 
 platform::Outcome StartSuiteProgram(const std::wstring& file, const std::wstring& parameters,

@@ -263,15 +263,20 @@ TEST(ShellExecuteVerb, PassesLongParametersWholeAndRefusesLongPaths) {
     const std::wstring probe = ProgramFolder() + L"\\settings_probe_mvt.exe";
     const std::wstring out = dir / L"cmdline.txt";
     const std::wstring tail(2000, L'p');
-    ASSERT_TRUE(ShellExecuteVerb(nullptr, L"open", probe, L"\"" + out + L"\" " + tail, dir.path, SW_HIDE));
+    ASSERT_TRUE(ShellExecuteVerb(nullptr, L"open", probe, L"\"" + out + L"\" " + tail, dir.path, SW_HIDE).Ok());
     std::wstring line;
     EXPECT_TRUE(WaitFor([&] { return (line = ReadWide(out)).find(tail) != std::wstring::npos; }));
 
     const std::wstring longPath = L"C:\\" + std::wstring(260, L'x') + L".exe";
-    SetLastError(0);
-    EXPECT_FALSE(ShellExecuteVerb(nullptr, L"open", longPath, L"", L"", SW_HIDE));
-    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILENAME_EXCED_RANGE));
-    EXPECT_FALSE(ShellExecuteVerb(nullptr, L"", probe, L"", L"C:\\" + std::wstring(260, L'd'), SW_HIDE));
+    const struct {
+        std::wstring verb, file, folder;
+    } tooLong[] = {{L"open", longPath, L""}, {L"", probe, L"C:\\" + std::wstring(260, L'd')}};
+    for (const auto& c : tooLong) {
+        const platform::Outcome refused = ShellExecuteVerb(nullptr, c.verb, c.file, L"", c.folder, SW_HIDE);
+        EXPECT_EQ(refused.Is(), platform::Ending::Failed);
+        EXPECT_EQ(refused.System(), platform::SystemError(ERROR_FILENAME_EXCED_RANGE));
+        EXPECT_EQ(refused.Path(), c.file);
+    }
 }
 
 TEST(StartSuiteProgram, StartsWithTheParametersWholeOrSaysWhyNot) {
