@@ -13,9 +13,9 @@
 void TakeHandedOverText(MainState& s, HWND mainWindow);
 
 // The parameter text, trimmed, shown in the main window's hidden controls
-// (CTL_HANDOVER_TEXT, and CTL_HANDOVER_BUSY checked while it is processed);
-// false when there is none.
-bool TakeHandedInText(MainState& s, HWND mainWindow);
+// (CTL_HANDOVER_TEXT, and CTL_HANDOVER_BUSY checked while it is processed):
+// Done, or Refused when there is none.
+platform::Outcome TakeHandedInText(MainState& s, HWND mainWindow);
 // Forgets the text, its hand-over mark and the run's scan results.
 void ClearHandedInRun(MainState& s, HWND mainWindow);
 

@@ -11,16 +11,16 @@ void TakeHandedOverText(MainState& s, HWND mainWindow) {
     s.Run.SetParameterText(instance::ReadHandOverText(mainWindow), RunOrigin::HandedOver);
 }
 
-bool TakeHandedInText(MainState& s, HWND mainWindow) {
+platform::Outcome TakeHandedInText(MainState& s, HWND mainWindow) {
     std::wstring& text = s.Run.parameterText;
     while (!text.empty() && text.front() == L' ') text.erase(text.begin());
     while (!text.empty() && text.back() == L' ') text.pop_back();
-    if (text.empty()) return false;
+    if (text.empty()) return platform::Outcome::Refused();
     if (mainWindow) {
         SetDlgItemTextW(mainWindow, CTL_HANDOVER_TEXT, text.c_str());
         CheckDlgButton(mainWindow, CTL_HANDOVER_BUSY, BST_CHECKED);
     }
-    return true;
+    return platform::Outcome::Done();
 }
 
 void ClearHandedInRun(MainState& s, HWND mainWindow) {
@@ -33,14 +33,14 @@ void ClearHandedInRun(MainState& s, HWND mainWindow) {
 }
 
 platform::Outcome ProcessHandedInPath(MainState& s, HWND mainWindow) {
-    if (!TakeHandedInText(s, mainWindow)) return platform::Outcome::Refused(0);
+    if (platform::Outcome taken = TakeHandedInText(s, mainWindow); !taken.Ok()) return taken;
     platform::Outcome ended = ShowCryptProgressDialog(VisibleWindowOrZero(mainWindow), s.Run).Ended();
     ClearHandedInRun(s, mainWindow);
     return ended;
 }
 
 platform::Outcome ProcessHandedInPathForDeletion(MainState& s, HWND mainWindow) {
-    if (!TakeHandedInText(s, mainWindow)) return platform::Outcome::Refused(0);
+    if (platform::Outcome taken = TakeHandedInText(s, mainWindow); !taken.Ok()) return taken;
     platform::Outcome ended = DeleteSelection(mainWindow, s.Run);
     ClearHandedInRun(s, mainWindow);
     return ended;

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "app/MainState.h"
+#include "platform/Outcome.h"
 #include "platform/UniqueHandleWin.h"
 #include "runs/RunFigures.h"
 
@@ -28,7 +29,9 @@ inline constexpr UINT kTrayCallbackMessage = 1424;
 
 // Courier New, 9 points on this screen.
 LOGFONTW InitFixedFont();
-bool CreateFixedFont(MainResources& r);
+// The fixed font once: Done when it is there, Failed when the system made
+// none (the windows then keep their own font).
+platform::Outcome CreateFixedFont(MainResources& r);
 // The program's icons from module and the outcome icons from the system's
 // stock set (the system's own numbered icons do not load everywhere).
 // Missing ones stay null.

@@ -34,12 +34,12 @@ LOGFONTW InitFixedFont() {
     return lf;
 }
 
-bool CreateFixedFont(MainResources& r) {
+platform::Outcome CreateFixedFont(MainResources& r) {
     if (!r.FixedFont) {
         const LOGFONTW lf = InitFixedFont();
         r.FixedFont.reset(CreateFontIndirectW(&lf));
     }
-    return static_cast<bool>(r.FixedFont);
+    return r.FixedFont ? platform::Outcome::Done() : platform::Outcome::Failed();
 }
 
 namespace {

@@ -232,7 +232,8 @@ int ProgramMain(HINSTANCE module, const std::wstring& commandText, MainProgram& 
     }
 
     app.Help = std::make_unique<cHtmlHelp>();
-    CreateFixedFont(app.Resources);
+    // Without the fixed font the windows show their texts in their own font.
+    platform::Ignore(CreateFixedFont(app.Resources));
     maincalls::BuildMenus(program, app);
 
     if (app.Splash) {

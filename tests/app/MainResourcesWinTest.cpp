@@ -49,7 +49,7 @@ TEST(MainResources, FixedFontIsNinePointCourierNew) {
     EXPECT_EQ(lf.lfItalic | lf.lfUnderline | lf.lfStrikeOut | lf.lfPitchAndFamily, 0);
     EXPECT_STREQ(lf.lfFaceName, L"Courier New");
     MainResources r;
-    ASSERT_TRUE(CreateFixedFont(r));
+    ASSERT_TRUE(CreateFixedFont(r).Ok());
     ReleaseMainResources(r);
     EXPECT_EQ(r.FixedFont.get(), nullptr);
 }

@@ -62,7 +62,7 @@ struct BoundProgram {
         o.PhraseFile.SetSlotLabel(o.Texts.GetText(125));
         s.StartVisible = o.Settings.I_STARTWINMODE() != 0;
         s.InTray = !s.StartVisible;
-        CreateFixedFont(app.Resources);
+        ASSERT_TRUE(CreateFixedFont(app.Resources).Ok());
         LoadMainIcons(app.Resources, app.Module);
         maincalls::BuildMenus(*program, app);
     }

@@ -26,7 +26,7 @@ struct InfoDialogs : ::testing::Test {
     GuiThread gui;
 
     void SetUp() override {
-        ASSERT_TRUE(CreateFixedFont(res));
+        ASSERT_TRUE(CreateFixedFont(res).Ok());
         services.fixedFont = res.FixedFont.get();
         LoadMainIcons(res, GetModuleHandleW(nullptr));
         p->Objects.Texts.LoadResourceLanguages();

@@ -32,7 +32,7 @@ struct ReferenceCheck : ::testing::Test {
 
     void SetUp() override {
         ASSERT_TRUE(s.AllocateWorkBuffer());
-        ASSERT_TRUE(CreateFixedFont(res));
+        ASSERT_TRUE(CreateFixedFont(res).Ok());
         LoadMainIcons(res, GetModuleHandleW(nullptr));
         ASSERT_TRUE(testutil::WriteBytes(s.Paths.PadPath, OwnPad(5)));
         ASSERT_TRUE(testutil::WriteBytes(s.Paths.ProgramPath, testutil::PatternBytes(300000, 6)));
