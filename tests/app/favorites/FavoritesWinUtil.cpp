@@ -3,6 +3,7 @@
 #include <commctrl.h>
 #include <shlobj.h>
 
+#include <atomic>
 #include <chrono>
 
 #include <gtest/gtest.h>
@@ -224,18 +225,53 @@ POINT ListCentre(HWND window) {
     return p;
 }
 
+namespace {
+
+// Counts the Add button's commands that the window has finished with: the
+// menu it opens has closed by then, or the command was refused while the
+// window was busy.
+std::atomic<HWND> g_addWindow{nullptr};
+std::atomic<int> g_addsEnded{0};
+
+LRESULT CALLBACK CountAddsEnded(int code, WPARAM wp, LPARAM lp) {
+    const auto* m = reinterpret_cast<const CWPRETSTRUCT*>(lp);
+    if (code == HC_ACTION && m->hwnd == g_addWindow.load() && m->message == WM_COMMAND &&
+        LOWORD(m->wParam) == IDB_FAV_ADD)
+        ++g_addsEnded;
+    return CallNextHookEx(nullptr, code, wp, lp);
+}
+
+}  // namespace
+
 bool ChooseAddItem(HWND window, int item) {
-    if (!ui::ClickById(window, IDB_FAV_ADD)) return false;
-    HWND menu = nullptr;
-    if (!ui::WaitUntil([&] {
-            menu = ui::FindTopWindow({L"#32768", L"", GetCurrentProcessId()});
-            return menu != nullptr;
-        }))
-        return false;
-    // Keys reach the menu's loop on the window's thread as a person's would.
-    for (int i = 0; i <= item; ++i) PostMessageW(menu, WM_KEYDOWN, VK_DOWN, 0);
-    PostMessageW(menu, WM_KEYDOWN, VK_RETURN, 0);
-    return ui::WaitForWindowGone(menu);
+    g_addWindow = window;
+    struct Unhook {
+        HHOOK h;
+        ~Unhook() {
+            if (h) UnhookWindowsHookEx(h);
+            g_addWindow = nullptr;
+        }
+    } hook{SetWindowsHookExW(WH_CALLWNDPROCRET, CountAddsEnded, nullptr, GetWindowThreadProcessId(window, nullptr))};
+    if (!hook.h) return false;
+    // On a busy screen another program's window can come to the front and
+    // close the menu before it is seen: the click is then made again.
+    const auto deadline = std::chrono::steady_clock::now() + ui::kWaitTimeout;
+    while (std::chrono::steady_clock::now() < deadline) {
+        const int ended = g_addsEnded;
+        if (!ui::ClickById(window, IDB_FAV_ADD)) return false;
+        HWND menu = nullptr;
+        if (!ui::WaitUntil([&] {
+                menu = ui::FindTopWindow({L"#32768", L"", GetCurrentProcessId()});
+                return menu != nullptr || g_addsEnded != ended;
+            }))
+            return false;
+        if (!menu) continue;
+        // Keys reach the menu's loop on the window's thread as a person's would.
+        for (int i = 0; i <= item; ++i) PostMessageW(menu, WM_KEYDOWN, VK_DOWN, 0);
+        PostMessageW(menu, WM_KEYDOWN, VK_RETURN, 0);
+        return ui::WaitForWindowGone(menu);
+    }
+    return false;
 }
 
 namespace {
