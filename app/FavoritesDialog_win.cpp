@@ -144,8 +144,8 @@ bool ChooseFiles(HWND owner, const FavoritesWindow& w, std::wstring& chosen) {
     const platform::Result<std::wstring> picked = PickOpenFiles(owner, request, w.services.openFiles);
     if (picked.Ended().Is() == platform::Ending::Failed)
         CenteredMessageBox(owner,
-                           mainrules::RoutineFailureMessage(w.services.texts, L"Favorites.GetOpenFileName") + L" (" +
-                               std::to_wstring(picked.Ended().System().code) + L")",
+                           mainrules::UnexpectedFailureMessage(w.services.texts, L"Favorites.GetOpenFileName",
+                                                               picked.Ended()),
                            w.T(txt::kFavorites), MB_ICONERROR);
     if (picked.Ok()) chosen = picked.Value();
     return picked.Ok();

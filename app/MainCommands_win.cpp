@@ -41,10 +41,7 @@ std::optional<std::wstring> PickFiles(HWND owner, const std::wstring& title, Mai
     request.extraFlags = OFN_NODEREFERENCELINKS;
     const platform::Result<std::wstring> picked = PickOpenFiles(owner, request);
     if (picked.Ended().Is() == platform::Ending::Failed)
-        Info(owner,
-             RoutineFailureMessage(w.O().Texts, L"Main.GetOpenFileName") + L" (" +
-                 std::to_wstring(picked.Ended().System().code) + L")",
-             MB_ICONERROR);
+        Info(owner, UnexpectedFailureMessage(w.O().Texts, L"Main.GetOpenFileName", picked.Ended()), MB_ICONERROR);
     if (!picked.Ok()) return std::nullopt;
     return picked.Value();
 }
@@ -129,10 +126,7 @@ void StartPadProgram(MainWindowState& w) {
             const platform::Outcome opened = ShellExecuteVerb(w.window, L"open", path, L"", L"", SW_SHOW);
             started = opened.Ok();
             if (!started)
-                Info(w.window,
-                     path + kCr + kCr + RoutineFailureMessage(w.O().Texts, L"Main.ShellExecuteVerb") + L" (" +
-                         std::to_wstring(opened.System().code) + L")",
-                     MB_ICONERROR);
+                Info(w.window, UnexpectedFailureMessage(w.O().Texts, L"Main.ShellExecuteVerb", opened), MB_ICONERROR);
         }
     } else {
         Info(w.window, Text(w, txt::kTessivoNotInstalled));

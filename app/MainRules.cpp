@@ -89,6 +89,13 @@ std::wstring RoutineFailureMessage(const C_LANGUAGE& texts, const std::wstring& 
     return texts.GetText(txt::kUnexpectedError) + L" in " + moduleDotRoutine + L"()";
 }
 
+std::wstring UnexpectedFailureMessage(const C_LANGUAGE& texts, const std::wstring& moduleDotRoutine,
+                                      const platform::Outcome& ended) {
+    const std::wstring named = ended.Path().empty() ? std::wstring() : ended.Path() + kCr + kCr;
+    return named + RoutineFailureMessage(texts, moduleDotRoutine) + L" (" + std::to_wstring(ended.System().code) +
+           L")";
+}
+
 std::optional<std::wstring> PellomiraxFolderFor(const std::wstring& dataFolder) {
     const std::wstring folder = StripTrailingBackslashes(dataFolder);
     const std::size_t slash = folder.find_last_of(L'\\');

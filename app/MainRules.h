@@ -62,6 +62,10 @@ std::wstring PadLoadMessage(const C_LANGUAGE& texts, const std::wstring& padPath
 std::wstring PadMismatchMessage(const C_LANGUAGE& texts, const std::wstring& padPath);
 // A named routine failed: text 235 + " in Module.Routine()".
 std::wstring RoutineFailureMessage(const C_LANGUAGE& texts, const std::wstring& moduleDotRoutine);
+// How the main program tells a routine whose step failed unexpectedly: the
+// path the outcome names, the routine, and the system's code it carries.
+std::wstring UnexpectedFailureMessage(const C_LANGUAGE& texts, const std::wstring& moduleDotRoutine,
+                                      const platform::Outcome& ended);
 
 // The other suite's folder beside the data folder ("X:\A\" gives
 // "X:\PELLOMIRAX\"), excluded from every run; none for a data folder that

@@ -629,11 +629,10 @@ platform::Outcome ShowMainWindow(HWND owner, MainProgram& program, MainApp& app)
     if (!window) {
         // After an activation the user waits for this window: an end
         // without a word would look like a crash.
-        const DWORD err = GetLastError();
-        const std::wstring text = RoutineFailureMessage(program.Objects.Texts, L"Main.ShowMainWindow") + L" (" +
-                                  std::to_wstring(err) + L")";
+        const platform::Outcome failed = platform::Outcome::Failed(0, platform::SystemError(GetLastError()));
+        const std::wstring text = UnexpectedFailureMessage(program.Objects.Texts, L"Main.ShowMainWindow", failed);
         MessageBoxW(nullptr, text.c_str(), kCaption, MB_OK | MB_ICONERROR);
-        return platform::Outcome::Failed(0, platform::SystemError(err));
+        return failed;
     }
     if (!app.Accelerators) app.Accelerators.reset(maincalls::BuildAccelerators(window));
     MSG msg;

@@ -82,11 +82,10 @@ void StartPadLoad(MainProgram& program, MainApp& app, const std::function<void()
 // Starts init with the whole command text; a start that fails is said.
 int StartInit(MainProgram& program, MainApp& app, const std::wstring& commandText) {
     const std::wstring init = program.State.Paths.InitProgramPath;
-    const std::wstring failure = init + L"\r\r" + RoutineFailureMessage(program.Objects.Texts, L"Main.StartInit");
     ShutdownCleanup(program, app);  // the mutex goes before init starts
     if (const platform::Outcome started = ShellExecuteVerb(nullptr, L"open", init, commandText, L"", SW_SHOW);
         !started.Ok()) {
-        const std::wstring text = failure + L" (" + std::to_wstring(started.System().code) + L")";
+        const std::wstring text = UnexpectedFailureMessage(program.Objects.Texts, L"Main.StartInit", started);
         MessageBoxW(nullptr, text.c_str(), kCaption, MB_OK | MB_ICONERROR);
     }
     return 0;
@@ -215,9 +214,7 @@ int ProgramMain(HINSTANCE module, const std::wstring& commandText, MainProgram& 
     s.InTray = !s.StartVisible;
 
     if (const platform::Outcome excluded = FillExcludedFiles(program, &options.listingStop); !excluded.Ok()) {
-        return Fatal(program, app,
-                     excluded.Path() + L"\r\r" + RoutineFailureMessage(o.Texts, L"Main.FillExcludedFiles") + L" (" +
-                         std::to_wstring(excluded.System().code) + L")");
+        return Fatal(program, app, UnexpectedFailureMessage(o.Texts, L"Main.FillExcludedFiles", excluded));
     }
 
     app.JoinPadLoad();

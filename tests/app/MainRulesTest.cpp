@@ -84,6 +84,13 @@ TEST(FatalMessages, ComposedFromThePathTheResultAndTheTexts) {
     EXPECT_EQ(PadLoadMessage(en, pad, platform::Outcome::Failed(0, {}, pad)), notLoaded);  // short
     EXPECT_EQ(PadLoadMessage(en, pad, platform::Outcome::Failed(0, platform::SystemError(32), pad)), locked);
     EXPECT_EQ(RoutineFailureMessage(en, L"Main.PhraseCheck"), L"Unexpected error in Main.PhraseCheck()");
+    // A step's unexpected failure: the path it names (when it names one),
+    // the routine and the system's code.
+    using platform::Outcome, platform::SystemError;
+    EXPECT_EQ(UnexpectedFailureMessage(en, L"Main.StartInit", Outcome::Failed(0, SystemError(2), p)),
+              p + L"\r\rUnexpected error in Main.StartInit() (2)");
+    EXPECT_EQ(UnexpectedFailureMessage(en, L"Main.GetOpenFileName", Outcome::Failed(0, SystemError(12290))),
+              L"Unexpected error in Main.GetOpenFileName() (12290)");
     EXPECT_EQ(KeyMemoryFailureMessage(1455), L"Initialization error or program is corrupt. (1455)");
 
     const C_LANGUAGE& de = MainTexts(C_LANGUAGE::GermanIndex());
