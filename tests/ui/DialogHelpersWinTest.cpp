@@ -11,6 +11,7 @@
 #include "resources/version/Version.h"
 #include "ui/DialogHelpersWin.h"
 #include "ui/HtmlHelp.h"
+#include "ui/UiDriver.h"
 
 using namespace witest;
 
@@ -458,24 +459,11 @@ TEST(BrowseForFolder, GreysOutOkForARefusedFolder) {
         std::thread t([&] { result = BrowseForFolder(nullptr, data, L"Choose a folder", request, chosen); });
         HWND dlg = nullptr;
         HWND ok = nullptr;
-        auto lastSelect = std::chrono::steady_clock::now();
         const bool shown = WaitFor([&] {
             dlg = FindOwnWindow(L"#32770", L"");
             ok = dlg ? GetDlgItem(dlg, IDOK) : nullptr;
-            if (!ok) return false;
-            // The status line names the selection once it has been handled.
-            for (HWND c = GetWindow(dlg, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT))
-                if (_wcsicmp(WindowText(c).c_str(), data.c_str()) == 0) return true;
-            // Wine's tree sometimes ignores the first selection while it is
-            // still filling; select the folder the way a user would again,
-            // now and then: each selection makes the tree fill anew.
-            if (std::chrono::steady_clock::now() - lastSelect < std::chrono::seconds(3)) return false;
-            lastSelect = std::chrono::steady_clock::now();
-            DWORD_PTR r = 0;
-            SendMessageTimeoutW(dlg, BFFM_SETSELECTIONW, TRUE, reinterpret_cast<LPARAM>(data.c_str()),
-                                SMTO_ABORTIFHUNG, 2000, &r);
-            return false;
-        }, std::chrono::seconds(40));
+            return ok != nullptr;
+        }, ui::kSystemDialogTimeout) && ui::SelectInFolderDialog(dlg, data);
         EXPECT_TRUE(shown);
         if (!shown && dlg) {
             for (HWND c = GetWindow(dlg, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT))

@@ -1,6 +1,7 @@
 #include "ui/UiDriver.h"
 
 #include <commctrl.h>
+#include <shlobj.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -495,6 +496,25 @@ std::optional<MessageBoxInfo> ReadMessageBox(HWND box) {
         }
     }
     return info;
+}
+
+bool SelectInFolderDialog(HWND dialog, const std::wstring& folder, Millis timeout) {
+    auto lastSelect = std::chrono::steady_clock::time_point{};
+    return WaitUntil(
+        [&] {
+            for (const Control& c : EnumerateControls(dialog))
+                if (_wcsicmp(c.text.c_str(), folder.c_str()) == 0) return true;
+            // Wine's tree may ignore a selection while it still fills, and
+            // each selection makes it fill anew: select again only now and
+            // then, so that a slow fill can end.
+            if (std::chrono::steady_clock::now() - lastSelect < std::chrono::seconds(3)) return false;
+            lastSelect = std::chrono::steady_clock::now();
+            DWORD_PTR r = 0;
+            SendMessageTimeoutW(dialog, BFFM_SETSELECTIONW, TRUE, reinterpret_cast<LPARAM>(folder.c_str()),
+                                SMTO_ABORTIFHUNG, 2000, &r);
+            return false;
+        },
+        timeout);
 }
 
 //// Clipboard ////

@@ -27,6 +27,9 @@ using Millis = std::chrono::milliseconds;
 constexpr Millis kWaitTimeout{20000};
 // A window that does not answer one message within this is treated as hung.
 constexpr Millis kMessageTimeout{10000};
+// The system's file and folder dialogs fill from the drives, which takes
+// long on a busy machine.
+constexpr Millis kSystemDialogTimeout{60000};
 
 class Deadline {
   public:
@@ -179,6 +182,9 @@ std::vector<HWND> FindDialogs(DWORD processId);
 // A message box (or any dialog) of `processId` with this caption.
 HWND WaitForMessageBox(DWORD processId, const std::wstring& caption, Millis timeout = kWaitTimeout);
 std::optional<MessageBoxInfo> ReadMessageBox(HWND box);
+// The system's folder dialog: the folder selected as a user would, until
+// the dialog's status line names it.
+bool SelectInFolderDialog(HWND dialog, const std::wstring& folder, Millis timeout = kSystemDialogTimeout);
 
 //// Clipboard ////
 

@@ -22,9 +22,6 @@ namespace favtest {
 namespace {
 
 constexpr ui::Millis kCloseTimeout{10000};
-// The system's file and folder dialogs fill from the drives, which takes
-// long on a busy machine.
-constexpr ui::Millis kSystemDialogTimeout{60000};
 
 std::vector<std::uint8_t> Utf16Le(const std::wstring& text) {
     std::vector<std::uint8_t> b;
@@ -291,41 +288,24 @@ HWND FileNameEdit(HWND dialog) {
 }  // namespace
 
 bool ChooseFiles(HWND window, const std::wstring& folder, const std::vector<std::wstring>& names) {
-    HWND dialog = WaitForOwned(window, {}, kSystemDialogTimeout);
+    HWND dialog = WaitForOwned(window, {}, ui::kSystemDialogTimeout);
     HWND edit = dialog ? FileNameEdit(dialog) : nullptr;
     if (!edit) return false;
     // Into the folder first, then the names in it, as a person types them.
     if (!ui::SetText(edit, folder) || !ui::ClickById(dialog, IDOK)) return false;
-    if (!ui::WaitUntil([&] { return ui::GetText(edit).value_or(L"x").empty(); }, kSystemDialogTimeout)) return false;
+    if (!ui::WaitUntil([&] { return ui::GetText(edit).value_or(L"x").empty(); }, ui::kSystemDialogTimeout)) return false;
     std::wstring typed;
     for (const auto& n : names) typed += (typed.empty() ? L"\"" : L" \"") + n + L"\"";
     if (names.size() == 1) typed = names[0];
     if (!ui::SetText(edit, typed) || !ui::ClickById(dialog, IDOK)) return false;
-    return ui::WaitForWindowGone(dialog, kSystemDialogTimeout);
+    return ui::WaitForWindowGone(dialog, ui::kSystemDialogTimeout);
 }
 
 bool ChooseFolder(HWND window, const std::wstring& folder) {
-    HWND dialog = WaitForOwned(window, {}, kSystemDialogTimeout);
+    HWND dialog = WaitForOwned(window, {}, ui::kSystemDialogTimeout);
     if (!dialog) return false;
-    auto lastSelect = std::chrono::steady_clock::time_point{};
-    const bool selected = ui::WaitUntil(
-        [&] {
-            // The status line names the selection once the dialog has taken
-            // it; Wine's tree may ignore a selection while it still fills.
-            // Each selection makes the tree fill anew: select again only
-            // now and then, so that a slow fill can end.
-            for (const auto& c : ui::EnumerateControls(dialog))
-                if (_wcsicmp(c.text.c_str(), folder.c_str()) == 0) return true;
-            if (std::chrono::steady_clock::now() - lastSelect < std::chrono::seconds(3)) return false;
-            lastSelect = std::chrono::steady_clock::now();
-            DWORD_PTR r = 0;
-            SendMessageTimeoutW(dialog, BFFM_SETSELECTIONW, TRUE, reinterpret_cast<LPARAM>(folder.c_str()),
-                                SMTO_ABORTIFHUNG, 2000, &r);
-            return false;
-        },
-        kSystemDialogTimeout);
-    if (!selected || !ui::ClickById(dialog, IDOK)) return false;
-    return ui::WaitForWindowGone(dialog, kSystemDialogTimeout);
+    if (!ui::SelectInFolderDialog(dialog, folder) || !ui::ClickById(dialog, IDOK)) return false;
+    return ui::WaitForWindowGone(dialog, ui::kSystemDialogTimeout);
 }
 
 }  // namespace favtest

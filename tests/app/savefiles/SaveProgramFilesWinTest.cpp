@@ -30,10 +30,6 @@ using savetest::LastWrite;
 
 namespace {
 
-// Wine fills the folder dialog's tree slowly (it walks every drive) when
-// the machine is busy; the selection is taken only once it is filled.
-constexpr std::chrono::seconds kFolderTreeTimeout{30};
-
 // A portable installation: the program folder is its data folder. The PAD
 // generator and the copy program are not installed.
 struct SaveProgramFilesWin : ::testing::Test {
@@ -117,19 +113,13 @@ struct SaveProgramFilesWin : ::testing::Test {
         const std::wstring before = ui::GetText(Control(IDE_SAVEFILES_FOLDER)).value_or(L"");
         EXPECT_TRUE(ui::ClickById(dialog, IDB_SAVEFILES_SAVEAS));
         HWND browse = nullptr;
-        const bool selected = ui::WaitUntil([&] {
-            browse = nullptr;
+        EXPECT_TRUE(ui::WaitUntil([&] {
             for (HWND w : ui::FindDialogs(GetCurrentProcessId()))
                 if (w != dialog && GetDlgItem(w, IDOK)) browse = w;
-            if (!browse) return false;
-            for (const ui::Control& c : ui::EnumerateControls(browse))
-                if (_wcsicmp(c.text.c_str(), parent.c_str()) == 0) return true;
-            // Wine's tree may ignore a selection while it still fills.
-            ui::SendBounded(browse, BFFM_SETSELECTIONW, TRUE, reinterpret_cast<LPARAM>(parent.c_str()));
-            return false;
-        }, kFolderTreeTimeout);
-        EXPECT_TRUE(selected) << "the folder dialog did not take the selection";
+            return browse != nullptr;
+        }, ui::kSystemDialogTimeout)) << "no folder dialog";
         if (!browse) return {};
+        EXPECT_TRUE(ui::SelectInFolderDialog(browse, parent)) << "the folder dialog did not take the selection";
         EXPECT_TRUE(ui::ClickById(browse, IDOK));
         std::wstring folder;
         EXPECT_TRUE(ui::WaitUntil([&] {
