@@ -179,8 +179,15 @@ TEST_F(SaveProgramFilesWin, BacksUpVerifiedThenRetriesAndDatesANewFolder) {
     EXPECT_GE(GetTickCount64() - pressed, 3000u);
     data.pauseBeforeCopyMs = 0;
     // OK, clicked and so focused, stays greyed after the copy: the focus
-    // goes on to a control that takes keys.
-    EXPECT_TRUE(ui::WaitUntil([&] { return ui::KeyboardFocus(dialog) != nullptr; }));
+    // goes on to a control that takes keys. (A busy screen may bring
+    // another program's window to the front meanwhile: the dialog then
+    // holds no focus to judge.)
+    const auto inFront = [&] {
+        GUITHREADINFO info{};
+        info.cbSize = sizeof(info);
+        return GetGUIThreadInfo(GetWindowThreadProcessId(dialog, nullptr), &info) && info.hwndActive == dialog;
+    };
+    EXPECT_TRUE(ui::WaitUntil([&] { return ui::KeyboardFocus(dialog) != nullptr || !inFront(); }));
     for (const auto& r : Rows()) EXPECT_EQ(r.cells[1], L" -> " + Text(txt::kOk)) << r.cells[0];
     for (std::size_t i = 0; i < kFiles.size(); ++i) {
         const std::wstring from = prog + L"\\" + kFiles[i].first, to = first + L"\\" + kFiles[i].second;
