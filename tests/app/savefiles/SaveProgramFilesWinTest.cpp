@@ -111,15 +111,28 @@ struct SaveProgramFilesWin : ::testing::Test {
     // the way a user would and OK pressed. The edit then names the dated folder.
     std::wstring ChooseFolder(const std::wstring& parent) {
         const std::wstring before = ui::GetText(Control(IDE_SAVEFILES_FOLDER)).value_or(L"");
-        EXPECT_TRUE(ui::ClickById(dialog, IDB_SAVEFILES_SAVEAS));
+        // On a busy machine Wine's tree can stay busy filling and miss the
+        // selection: the dialog is then closed and opened again, as a user
+        // would.
         HWND browse = nullptr;
-        EXPECT_TRUE(ui::WaitUntil([&] {
-            for (HWND w : ui::FindDialogs(GetCurrentProcessId()))
-                if (w != dialog && GetDlgItem(w, IDOK)) browse = w;
-            return browse != nullptr;
-        }, ui::kSystemDialogTimeout)) << "no folder dialog";
-        if (!browse) return {};
-        EXPECT_TRUE(ui::SelectInFolderDialog(browse, parent)) << "the folder dialog did not take the selection";
+        bool selected = false;
+        for (int attempt = 0; attempt < 3 && !selected; ++attempt) {
+            EXPECT_TRUE(ui::ClickById(dialog, IDB_SAVEFILES_SAVEAS));
+            browse = nullptr;
+            EXPECT_TRUE(ui::WaitUntil([&] {
+                for (HWND w : ui::FindDialogs(GetCurrentProcessId()))
+                    if (w != dialog && GetDlgItem(w, IDOK)) browse = w;
+                return browse != nullptr;
+            }, ui::kSystemDialogTimeout)) << "no folder dialog";
+            if (!browse) return {};
+            selected = ui::SelectInFolderDialog(browse, parent, std::chrono::seconds(25));
+            if (!selected) {
+                EXPECT_TRUE(ui::ClickById(browse, IDCANCEL));
+                EXPECT_TRUE(ui::WaitForWindowGone(browse, ui::kSystemDialogTimeout));
+            }
+        }
+        EXPECT_TRUE(selected) << "the folder dialog did not take the selection";
+        if (!selected) return {};
         EXPECT_TRUE(ui::ClickById(browse, IDOK));
         std::wstring folder;
         EXPECT_TRUE(ui::WaitUntil([&] {
