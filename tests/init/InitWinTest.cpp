@@ -142,6 +142,18 @@ class InitWin : public testing::Test {
     void SetUp() override { Use(dir_.path); }
     void TearDown() override { init_.Kill(); }
 
+    // An init state over this folder as init's start makes it: English
+    // texts, key memory, the paths and the settings read.
+    void Ready(InitState& s) {
+        s.texts.InitLanguages();
+        s.texts.LoadBuiltinTexts();
+        s.texts.FillMissingTexts();
+        s.texts.SetCurrentLanguage(1);
+        ASSERT_EQ(s.engine.AllocateKeyMemory(), 1);
+        s.Bind(init::BuildInitPaths(In(L"init.exe"), L"C:\\NoAppData", L"C:\\NoProgramFiles", L""));
+        ASSERT_TRUE(C_MVT_INIFILE::WasRead(s.ReadSettings()));
+    }
+
     // init.exe and the stand-in mvt.exe in folder.
     void Use(const std::wstring& folder, const wchar_t* mvt = L"" MVT_MVT_PROBE) {
         folder_ = folder;
@@ -1242,13 +1254,7 @@ TEST_F(InitWin, EachPadAndPhraseFileCheckForgetsWhatTheLastOneLoaded) {
 TEST_F(InitWin, TheRunLoadsBackTheMvtPhrItLeaves) {
     Initialise();
     InitState s;
-    s.texts.InitLanguages();
-    s.texts.LoadBuiltinTexts();
-    s.texts.FillMissingTexts();
-    s.texts.SetCurrentLanguage(1);
-    ASSERT_EQ(s.engine.AllocateKeyMemory(), 1);
-    s.Bind(init::BuildInitPaths(In(L"init.exe"), L"C:\\NoAppData", L"C:\\NoProgramFiles", L""));
-    ASSERT_TRUE(C_MVT_INIFILE::WasRead(s.ReadSettings()));
+    ASSERT_NO_FATAL_FAILURE(Ready(s));
     BusyGuard guard;
     ASSERT_TRUE(RunPadPhraseCheckStep(s, guard, 0).Ok());
     ASSERT_TRUE(s.phrase.IsPhraseFileLoaded());
@@ -1289,13 +1295,7 @@ TEST_F(InitWin, TheRunSetsMvtPhrAsideNoFurtherThanItsRecord) {
         platform::RemoveTree(In(L"archive"));
         testutil::WriteBytes(In(L"mvt.phr"), c.phr);
         InitState s;
-        s.texts.InitLanguages();
-        s.texts.LoadBuiltinTexts();
-        s.texts.FillMissingTexts();
-        s.texts.SetCurrentLanguage(1);
-        ASSERT_EQ(s.engine.AllocateKeyMemory(), 1);
-        s.Bind(init::BuildInitPaths(In(L"init.exe"), L"C:\\NoAppData", L"C:\\NoProgramFiles", L""));
-        ASSERT_TRUE(C_MVT_INIFILE::WasRead(s.ReadSettings()));
+        ASSERT_NO_FATAL_FAILURE(Ready(s));
         std::wstring entry = L"another secret";
         s.TakePassphrase(entry);
         const Bytes marker(c.phr.begin(), c.phr.begin() + std::min<std::size_t>(c.phr.size(), 84));
